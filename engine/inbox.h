@@ -1,0 +1,27 @@
+#pragma once
+// Messages from other threads (the host bridge) to a named method of a named scene object.
+// Post from any thread; the World delivers them on the main thread in its input phase.
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct InboxMessage {
+  std::string object;  // name of an active scene object
+  std::string method;  // method registered on one of its components, taking a string
+  std::string text;
+};
+
+class Inbox {
+ public:
+  void Post(InboxMessage m);
+  /// Takes every waiting message (main thread).
+  std::vector<InboxMessage> Take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<InboxMessage> waiting_;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// The resource store: content files under one or more asset roots, addressed by resource path
+// without extension ("Config/Level/00007" -> Config/Level/00007.asset). Earlier roots win.
+//
+// Kinds: configuration assets (.asset, JSON), object templates (.prefab, JSON), scenes (.scene,
+// JSON), and raw files (audio, fonts). Malformed content is reported once on the error log,
+// naming the file and the JSON path, and loads as nothing. Parsed templates and assets are
+// cached; UnloadUnused() trims what nobody holds, keeping the most recently used.
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+class ComponentTypes;
+struct Template;
+
+class Resources {
+ public:
+  /// How many parsed files UnloadUnused() keeps even when nobody holds them.
+  static constexpr std::size_t kKeepUnused = 64;
+
+  Resources(const ComponentTypes& types, std::vector<std::filesystem::path> roots);
+  ~Resources();
+
+  const std::vector<std::filesystem::path>& roots() const { return roots_; }
+  void SetRoots(std::vector<std::filesystem::path> roots);
+
+  /// The file for `path` + `extension` in the first root that has it. Paths that are absolute
+  /// or step outside a root ("..") find nothing.
+  std::optional<std::filesystem::path> Locate(std::string_view path, std::string_view extension) const;
+  bool Exists(std::string_view path, std::string_view extension) const { return Locate(path, extension).has_value(); }
+
+  /// A configuration asset's JSON object; nullptr when missing or malformed.
+  std::shared_ptr<const nlohmann::json> LoadAsset(std::string_view path);
+  /// An object template (.prefab); nullptr when missing or malformed.
+  std::shared_ptr<const Template> LoadTemplate(std::string_view path);
+  /// A scene (.scene); nullptr when missing or malformed.
+  std::shared_ptr<const Template> LoadScene(std::string_view path);
+
+  /// Drops cached files nobody holds, beyond the kKeepUnused most recently used.
+  void UnloadUnused();
+  std::size_t cachedCount() const { return cache_.size(); }
+  /// Files parsed since construction (a cache hit does not count).
+  std::uint64_t parseCount() const { return parseCount_; }
+
+  /// Roots to use when none are given: Assets/Resources next to the executable, one folder up
+  /// from it, or in the working folder (the first that exists).
+  static std::vector<std::filesystem::path> DefaultRoots(const std::filesystem::path& executable);
+
+ private:
+  struct Entry {
+    std::shared_ptr<const void> data;
+    std::list<std::string>::iterator lru;
+  };
+  std::shared_ptr<const void> Cached(const std::string& key);
+  void Store(const std::string& key, std::shared_ptr<const void> data);
+  std::shared_ptr<const Template> LoadTree(std::string_view path, std::string_view extension, bool scene);
+
+  const ComponentTypes& types_;
+  std::vector<std::filesystem::path> roots_;
+  std::unordered_map<std::string, Entry> cache_;
+  std::list<std::string> lru_;  // most recent first
+  std::uint64_t parseCount_ = 0;
+  std::vector<std::string> loading_;  // template paths being parsed (cycle guard)
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Object templates: a parsed, validated tree of scene objects that the World deep-copies.
+// Templates are parsed once and shared; instantiation never fails.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/types.h"
+
+namespace engine {
+
+struct TemplateComponent {
+  const ComponentType* type = nullptr;
+  bool enabled = true;
+  std::vector<std::pair<const FieldBinding*, FieldValue>> fields;
+};
+
+struct TemplateNode {
+  std::string name;
+  std::string tag = "Untagged";
+  bool active = true;
+  Vec3 position{};
+  float rotation = 0;
+  Vec3 scale{1, 1, 1};
+  std::vector<TemplateComponent> components;
+  std::vector<TemplateNode> children;
+};
+
+/// A template file (.prefab: one root) or a scene file (.scene: several roots).
+struct Template {
+  std::string path;  // resource path it was loaded from
+  std::vector<TemplateNode> roots;
+};
+
+}  // namespace engine

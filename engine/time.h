@@ -1,0 +1,25 @@
+#pragma once
+// Clock of one World. Game time is the frame time times the time scale; fixed steps, delays,
+// routines, tweens and animations all run on game time.
+
+#include <cstdint>
+
+namespace engine {
+
+struct Time {
+  static constexpr float kFixedStep = 0.02f;     // seconds of game time per fixed step
+  static constexpr int kMaxStepsPerFrame = 8;    // a longer frame drops the rest of its backlog
+
+  double time = 0;            // game seconds since the World started (at the current frame)
+  double unscaledTime = 0;    // real seconds since the World started
+  float deltaTime = 0;        // game seconds of the current frame
+  float unscaledDeltaTime = 0;
+  float timeScale = 1;
+  std::uint64_t frameCount = 0;
+  std::uint64_t fixedStepCount = 0;
+
+  /// The fixed step's length; the Δt of every fixed-step hook and of physics.
+  static constexpr float stepTime() { return kFixedStep; }
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "engine/types.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/object.h"
+
+namespace engine {
+
+const FieldBinding* ComponentType::FindField(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const MethodBinding* ComponentType::FindMethod(std::string_view n) const {
+  auto it = methods.find(std::string(n));
+  return it == methods.end() ? nullptr : &it->second;
+}
+
+bool ConvertValue(const Value& v, bool& out) {
+  if (auto* b = std::get_if<bool>(&v)) return out = *b, true;
+  return false;
+}
+bool ConvertValue(const Value& v, int& out) {
+  if (auto* i = std::get_if<int>(&v)) return out = *i, true;
+  if (auto* f = std::get_if<float>(&v); f && std::isfinite(*f)) return out = static_cast<int>(*f), true;
+  return false;
+}
+bool ConvertValue(const Value& v, float& out) {
+  if (auto* f = std::get_if<float>(&v)) return out = *f, true;
+  if (auto* i = std::get_if<int>(&v)) return out = static_cast<float>(*i), true;
+  return false;
+}
+bool ConvertValue(const Value& v, std::string& out) {
+  if (auto* s = std::get_if<std::string>(&v)) return out = *s, true;
+  return false;
+}
+
+ComponentType& ComponentTypes::Add(std::string name, std::type_index type) {
+  auto t = std::make_unique<ComponentType>();
+  t->name = std::move(name);
+  t->type = type;
+  ComponentType* raw = t.get();
+  // Registering a type again replaces its earlier entry.
+  byName_[raw->name] = raw;
+  byType_[type] = raw;
+  types_.push_back(std::move(t));
+  return *raw;
+}
+
+const ComponentType* ComponentTypes::Find(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const ComponentType* ComponentTypes::Of(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+const ComponentType* ComponentTypes::Of(const Component& c) const { return Of(std::type_index(typeid(c))); }
+
+std::string ComponentTypes::NameOf(const Component& c) const {
+  if (const ComponentType* t = Of(c)) return t->name;
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && demangled ? demangled : typeid(c).name();
+  std::free(demangled);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#pragma once
+// The component type registry: every component type a template can name is registered here
+// with its name, a factory, its authored fields and the methods that can be called by name
+// (delayed calls, messages, host messages).
+//
+//   types.Register<Mover>("Mover").Field("speed", &Mover::speed).Method("Stop", &Mover::Stop);
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/math.h"
+#include "engine/value.h"
+
+namespace engine {
+
+class Component;
+
+/// An authored field value, converted from the template's JSON when the template is parsed.
+using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, std::vector<float>,
+                                std::vector<std::string>, std::shared_ptr<const nlohmann::json>>;
+
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, FloatList, StringList, Json };
+
+struct FieldBinding {
+  std::string name;
+  FieldKind kind;
+  std::function<void(Component&, const FieldValue&)> set;
+};
+
+struct MethodBinding {
+  bool takesValue = false;
+  std::function<void(Component&, const Value&)> call;
+};
+
+struct ComponentType {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;  // empty: not instantiable from templates
+  std::vector<FieldBinding> fields;
+  std::unordered_map<std::string, MethodBinding> methods;
+
+  const FieldBinding* FindField(std::string_view name) const;
+  const MethodBinding* FindMethod(std::string_view name) const;
+};
+
+/// Converts a by-name call's value to a method's parameter type; false when it does not fit.
+bool ConvertValue(const Value& v, bool& out);
+bool ConvertValue(const Value& v, int& out);
+bool ConvertValue(const Value& v, float& out);
+bool ConvertValue(const Value& v, std::string& out);
+
+template <class T>
+class TypeBuilder;
+
+class ComponentTypes {
+ public:
+  template <class T>
+  TypeBuilder<T> Register(std::string name);
+
+  const ComponentType* Find(std::string_view name) const;
+  const ComponentType* Of(const Component& c) const;
+  template <class T>
+  const ComponentType* Of() const { return Of(std::type_index(typeid(T))); }
+  const ComponentType* Of(std::type_index type) const;
+  /// Registered name of c's type, or its demangled C++ name.
+  std::string NameOf(const Component& c) const;
+
+ private:
+  template <class T>
+  friend class TypeBuilder;
+  ComponentType& Add(std::string name, std::type_index type);
+
+  std::vector<std::unique_ptr<ComponentType>> types_;
+  std::unordered_map<std::string, ComponentType*> byName_;
+  std::unordered_map<std::type_index, ComponentType*> byType_;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(ComponentType& t) : t_(t) {}
+
+  /// Copies the fields and methods already registered for base B.
+  template <class B>
+  TypeBuilder& Inherits(const ComponentTypes& types) {
+    if (const ComponentType* b = types.Of<B>()) {
+      for (auto& f : b->fields) t_.fields.push_back(f);
+      for (auto& [n, m] : b->methods) t_.methods.emplace(n, m);
+    }
+    return *this;
+  }
+
+  template <class M>
+  TypeBuilder& Field(std::string name, M T::*member) {
+    t_.fields.push_back({std::move(name), KindOf<M>(), [member](Component& c, const FieldValue& v) {
+                           static_cast<T&>(c).*member = std::get<M>(v);
+                         }});
+    return *this;
+  }
+  /// A field read through a setter (custom parsing, e.g. of a JSON subtree).
+  template <class V>
+  TypeBuilder& Field(std::string name, void (T::*setter)(const V&)) {
+    t_.fields.push_back({std::move(name), KindOf<V>(), [setter](Component& c, const FieldValue& v) {
+                           (static_cast<T&>(c).*setter)(std::get<V>(v));
+                         }});
+    return *this;
+  }
+
+  TypeBuilder& Method(std::string name, void (T::*f)()) {
+    t_.methods[std::move(name)] = {false, [f](Component& c, const Value&) { (static_cast<T&>(c).*f)(); }};
+    return *this;
+  }
+  template <class A>
+  TypeBuilder& Method(std::string name, void (T::*f)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    t_.methods[std::move(name)] = {true, [f](Component& c, const Value& v) {
+                                     Arg a{};
+                                     if (ConvertValue(v, a)) (static_cast<T&>(c).*f)(a);
+                                   }};
+    return *this;
+  }
+
+ private:
+  template <class M>
+  static constexpr FieldKind KindOf() {
+    if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
+    else if constexpr (std::is_same_v<M, int>) return FieldKind::Int;
+    else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
+    else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
+    else if constexpr (std::is_same_v<M, Vec2>) return FieldKind::Vec2;
+    else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
+    else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
+    else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
+    else {
+      static_assert(std::is_same_v<M, std::shared_ptr<const nlohmann::json>>, "unsupported field type");
+      return FieldKind::Json;
+    }
+  }
+  ComponentType& t_;
+};
+
+template <class T>
+TypeBuilder<T> ComponentTypes::Register(std::string name) {
+  ComponentType& t = Add(std::move(name), std::type_index(typeid(T)));
+  if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+    t.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+  return TypeBuilder<T>(t);
+}
+
+}  // namespace engine

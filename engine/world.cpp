@@ -1,0 +1,576 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/template.h"
+
+namespace engine {
+namespace {
+
+World* g_current = nullptr;
+
+// Pre-order list of a subtree, as handles: hooks run while walking may change the tree.
+void Collect(SceneObject& root, std::vector<Ref<SceneObject>>& out) {
+  out.push_back(root.ref());
+  for (std::size_t i = 0; i < root.childCount(); ++i) Collect(*root.child(i), out);
+}
+
+}  // namespace
+
+World::World(WorldOptions options)
+    : options_(std::move(options)),
+      resources_(std::make_unique<Resources>(types_, options_.assetRoots)),
+      random_(options_.seed) {
+  platform_.persistentDataPath = options_.dataDir;
+  previousCurrent_ = g_current;
+  g_current = this;
+}
+
+World::~World() {
+  // Tear the scene down as a flush would: every object is disabled and gets its destroyed
+  // hooks, so components leave process-wide services (the event bus) cleanly.
+  for (auto& r : roots_) Destroy(*r);
+  FlushDestroyed();
+  roots_.clear();
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  systems_.clear();
+  g_current = previousCurrent_;
+}
+
+World* World::Current() { return g_current; }
+
+// ---- objects ---------------------------------------------------------------------------
+
+SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+  auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+  SceneObject& ref = *obj;
+  if (parent) {
+    ref.parent_ = parent;
+    parent->children_.push_back(std::move(obj));
+  } else {
+    roots_.push_back(std::move(obj));
+  }
+  return ref;
+}
+
+SceneObject& World::Build(const TemplateNode& node, SceneObject* parent) {
+  SceneObject& o = CreateObject(node.name, parent);
+  // Built inactive so that no hook runs until the whole tree exists.
+  o.activeSelf_ = false;
+  o.tag_ = node.tag;
+  o.transform_.SetLocalPosition(node.position);
+  o.transform_.SetLocalRotation(node.rotation);
+  o.transform_.SetLocalScale(node.scale);
+  for (const TemplateComponent& tc : node.components) {
+    std::unique_ptr<Component> c = tc.type->create();
+    c->owner_ = &o;
+    c->enabled_ = tc.enabled;
+    for (const auto& [field, value] : tc.fields) field->set(*c, value);
+    o.components_.push_back(std::move(c));
+  }
+  for (const TemplateNode& child : node.children) {
+    SceneObject& ch = Build(child, &o);
+    ch.activeSelf_ = child.active;
+  }
+  return o;
+}
+
+SceneObject& World::Instantiate(const Template& t, SceneObject* parent) {
+  const TemplateNode& node = t.roots.front();
+  SceneObject& o = Build(node, parent);
+  o.activeSelf_ = node.active;
+  Reconcile(o);
+  return o;
+}
+
+SceneObject* World::Instantiate(std::string_view path, SceneObject* parent) {
+  std::shared_ptr<const Template> t = resources_->LoadTemplate(path);
+  if (!t) return nullptr;
+  return &Instantiate(*t, parent);
+}
+
+void World::Destroy(SceneObject& object) {
+  if (object.destroyPending_) return;
+  std::vector<Ref<SceneObject>> subtree;
+  Collect(object, subtree);
+  for (auto& r : subtree) {
+    r->destroyPending_ = true;
+    for (auto& c : r->components_) c->destroyPending_ = true;
+  }
+  pendingDestroy_.push_back(object.ref());
+}
+
+void World::Destroy(Component& component) {
+  if (component.destroyPending_) return;
+  component.destroyPending_ = true;
+  pendingComponentDestroy_.push_back(component.ref());
+}
+
+void World::SurviveSceneLoad(SceneObject& object) {
+  SceneObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  root->surviveSceneLoad_ = true;
+}
+
+bool World::LoadScene(std::string_view path) {
+  std::shared_ptr<const Template> scene = resources_->LoadScene(path);
+  if (!scene) {
+    LogError("Scene not loaded: " + std::string(path));
+    return false;
+  }
+  for (auto& r : roots_)
+    if (!r->surviveSceneLoad_) Destroy(*r);
+  pendingScene_ = std::move(scene);
+  if (!inFrame_) FlushDestroyed();
+  return true;
+}
+
+void World::ApplyPendingScene() {
+  std::shared_ptr<const Template> scene = std::move(pendingScene_);
+  pendingScene_.reset();
+  // Build every root first, then activate them in order, so that the scene's hooks can find
+  // each other's objects.
+  std::vector<Ref<SceneObject>> built;
+  for (const TemplateNode& node : scene->roots) built.push_back(Build(node, nullptr).ref());
+  for (std::size_t i = 0; i < built.size(); ++i)
+    if (SceneObject* o = built[i].get()) {
+      o->activeSelf_ = scene->roots[i].active;
+      Reconcile(*o);
+    }
+}
+
+void World::ForEachActive(const std::function<void(SceneObject&)>& fn) const {
+  std::vector<SceneObject*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeSelf_) continue;
+    fn(*o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+SceneObject* World::Find(std::string_view name) const {
+  SceneObject* found = nullptr;
+  ForEachActive([&](SceneObject& o) {
+    if (!found && o.name_ == name) found = &o;
+  });
+  return found;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+  SceneObject* found = nullptr;
+  ForEachActive([&](SceneObject& o) {
+    if (!found && o.tag_ == tag) found = &o;
+  });
+  return found;
+}
+
+int World::CallMethod(SceneObject& object, std::string_view method, const Value& value) {
+  int called = 0;
+  // Index walk: a handler may add components to the object.
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (c.destroyPending_) continue;
+    const ComponentType* type = types_.Of(c);
+    const MethodBinding* m = type ? type->FindMethod(method) : nullptr;
+    if (!m) continue;
+    ++called;
+    Ref<Component> keep = c.ref();
+    CallHook(c, method.data(), [&] { m->call(c, value); });
+  }
+  return called;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------
+
+template <class F>
+void World::CallHook(Component& c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    LogError(std::string("Exception in ") + hook + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) +
+             "): " + e.what());
+  } catch (...) {
+    LogError(std::string("Exception in ") + hook + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) + ")");
+  }
+}
+
+void World::OnAttached(Component& c) { ReconcileComponent(c); }
+
+void World::Reconcile(SceneObject& root) {
+  std::vector<Ref<SceneObject>> subtree;
+  Collect(root, subtree);
+  for (auto& r : subtree) {
+    SceneObject* o = r.get();
+    if (!o) continue;
+    for (std::size_t i = 0; i < o->components_.size(); ++i) ReconcileComponent(*o->components_[i]);
+  }
+}
+
+// Brings one component's reported state in line with its real state. Every hook is called only
+// on a real transition, so a walk that meets a component already handled by a nested change
+// (a hook that activated or deactivated something) calls nothing twice.
+void World::ReconcileComponent(Component& c) {
+  Ref<Component> keep = c.ref();
+  SceneObject& o = *c.owner_;
+  const bool objectActive = o.activeInHierarchy();
+  if (objectActive && !c.created_ && !c.destroyPending_) {
+    c.created_ = true;
+    CallHook(c, "OnCreate", [&] { c.OnCreate(); });
+    if (!keep) return;
+  }
+  const bool wanted = c.created_ && c.enabled_ && !c.destroyPending_ && o.activeInHierarchy();
+  if (wanted && !c.notifiedEnabled_) {
+    c.notifiedEnabled_ = true;
+    if (c.updateIndex_ < 0) {
+      c.updateIndex_ = static_cast<int>(updateList_.size());
+      updateList_.push_back(&c);
+    }
+    if (!c.started_ && !c.startQueued_) {
+      c.startQueued_ = true;
+      pendingStarts_.push_back(c.ref());
+    }
+    CallHook(c, "OnEnable", [&] { c.OnEnable(); });
+  } else if (!wanted && c.notifiedEnabled_) {
+    c.notifiedEnabled_ = false;
+    CallHook(c, "OnDisable", [&] { c.OnDisable(); });
+  }
+  if (keep && !o.activeInHierarchy()) StopRoutinesOf(c);
+}
+
+void World::RunPendingStarts() {
+  // Starts queued by these hooks run in this same pass.
+  for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+    Component* c = pendingStarts_[i].get();
+    if (!c || c->started_) continue;
+    if (!c->notifiedEnabled_ || c->destroyPending_) {
+      c->startQueued_ = false;  // queued again when next enabled
+      continue;
+    }
+    c->started_ = true;
+    CallHook(*c, "OnStart", [&] { c->OnStart(); });
+  }
+  pendingStarts_.clear();
+}
+
+void World::RunFixedHooks() {
+  // Components enabled during the walk are appended past `n` and wait for the next step.
+  const std::size_t n = updateList_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = updateList_[i];
+    if (!c || !c->notifiedEnabled_ || !c->started_ || c->destroyPending_) continue;
+    CallHook(*c, "OnFixedStep", [&] { c->OnFixedStep(); });
+  }
+}
+
+void World::RunUpdateHooks() {
+  const std::size_t n = updateList_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = updateList_[i];
+    if (!c || !c->notifiedEnabled_ || !c->started_ || c->destroyPending_) continue;
+    CallHook(*c, "OnUpdate", [&] { c->OnUpdate(); });
+  }
+}
+
+void World::DeliverInbox() {
+  for (InboxMessage& m : inbox_.Take()) {
+    SceneObject* target = Find(m.object);
+    if (!target) {
+      LogWarning("Message '" + m.method + "' for missing object '" + m.object + "' dropped");
+      continue;
+    }
+    if (CallMethod(*target, m.method, Value(m.text)) == 0)
+      LogWarning("Message '" + m.method + "' has no receiver on '" + m.object + "'");
+  }
+}
+
+// ---- destruction -----------------------------------------------------------------------
+
+void World::FlushDestroyed() {
+  // Destroyed hooks may destroy more; loop until nothing is pending.
+  while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty() || pendingScene_) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(pendingComponentDestroy_);
+    for (auto& r : comps) {
+      Component* c = r.get();
+      if (!c) continue;
+      if (c->notifiedEnabled_) {
+        c->notifiedEnabled_ = false;
+        CallHook(*c, "OnDisable", [&] { c->OnDisable(); });
+      }
+      if (c->created_) CallHook(*c, "OnDestroy", [&] { c->OnDestroy(); });
+      FreeComponent(*c);
+    }
+
+    std::vector<Ref<SceneObject>> objs;
+    objs.swap(pendingDestroy_);
+    for (auto& r : objs) {
+      SceneObject* root = r.get();
+      if (!root) continue;
+      std::vector<Ref<SceneObject>> subtree;
+      Collect(*root, subtree);
+      for (auto& s : subtree)
+        if (SceneObject* o = s.get())
+          for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.notifiedEnabled_) {
+              c.notifiedEnabled_ = false;
+              CallHook(c, "OnDisable", [&] { c.OnDisable(); });
+            }
+          }
+      for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)  // children first
+        if (SceneObject* o = it->get())
+          for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.created_) CallHook(c, "OnDestroy", [&] { c.OnDestroy(); });
+          }
+      if (r) Free(*root);
+    }
+    if (pendingScene_ && pendingDestroy_.empty() && pendingComponentDestroy_.empty()) ApplyPendingScene();
+  }
+  // Compact the update list: drop freed slots and components no longer enabled.
+  std::size_t w = 0;
+  for (Component* c : updateList_) {
+    if (!c) continue;
+    if (!c->notifiedEnabled_) {
+      c->updateIndex_ = -1;
+      continue;
+    }
+    c->updateIndex_ = static_cast<int>(w);
+    updateList_[w++] = c;
+  }
+  updateList_.resize(w);
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                [](const DelayedCall& d) { return d.cancelled || !d.target; }),
+                 delayed_.end());
+}
+
+void World::FreeComponent(Component& c) {
+  StopRoutinesOf(c);
+  if (c.updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c.updateIndex_)] = nullptr;
+  auto& list = c.owner_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void World::Free(SceneObject& object) {
+  std::vector<Ref<SceneObject>> subtree;
+  Collect(object, subtree);
+  for (auto& s : subtree)
+    for (auto& c : s->components_) {
+      StopRoutinesOf(*c);
+      if (c->updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c->updateIndex_)] = nullptr;
+    }
+  auto& list = object.parent_ ? object.parent_->children_ : roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
+  if (it != list.end()) list.erase(it);  // frees the subtree
+}
+
+// ---- delayed calls ---------------------------------------------------------------------
+
+void World::AddDelayedCall(Component& c, std::string_view method, float delay, float interval) {
+  delayed_.push_back({c.ref(), std::string(method), time_.time + std::max(delay, 0.0f), interval});
+}
+
+void World::CancelDelayedCalls(const Component& c, std::string_view method) {
+  for (DelayedCall& d : delayed_)
+    if (d.target.get() == &c && (method.empty() || d.method == method)) d.cancelled = true;
+}
+
+bool World::HasDelayedCall(const Component& c, std::string_view method) const {
+  return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) {
+    return !d.cancelled && d.target.get() == &c && d.method == method;
+  });
+}
+
+void World::RunDelayedCalls() {
+  const std::size_t n = delayed_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (delayed_[i].cancelled || delayed_[i].due > time_.time + 1e-9) continue;
+    Component* c = delayed_[i].target.get();
+    if (!c || c->destroyPending_) {
+      delayed_[i].cancelled = true;
+      continue;
+    }
+    const std::string method = delayed_[i].method;
+    if (delayed_[i].interval < 0)
+      delayed_[i].cancelled = true;
+    else
+      delayed_[i].due += std::max(static_cast<double>(delayed_[i].interval), 1e-6);
+    const ComponentType* type = types_.Of(*c);
+    const MethodBinding* m = type ? type->FindMethod(method) : nullptr;
+    if (!m) {
+      LogError("Delayed call: '" + types_.NameOf(*c) + "' has no method '" + method + "'");
+      continue;
+    }
+    CallHook(*c, method.c_str(), [&] { m->call(*c, Value{}); });
+  }
+}
+
+// ---- routines --------------------------------------------------------------------------
+
+std::uint64_t World::StartRoutine(Component& owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return 0;
+  if (!owner.owner_->activeInHierarchy() || owner.destroyPending_) {
+    LogError("Routine not started: '" + owner.owner_->name_ + "' is inactive");
+    h.destroy();
+    return 0;
+  }
+  const std::uint64_t id = nextRoutineId_++;
+  routines_.push_back({id, owner.ref(), h, 0, false, false});
+  // Resume by id: the routine may start others, which moves the records.
+  for (std::size_t i = routines_.size(); i-- > 0;)
+    if (routines_[i].id == id) {
+      RoutineRecord& r = routines_[i];
+      if (!Resume(r)) return 0;
+      return id;
+    }
+  return 0;
+}
+
+// Runs a routine to its next wait. False when it ended (or was stopped) and its frame is gone.
+bool World::Resume(RoutineRecord& rec) {
+  const std::uint64_t id = rec.id;
+  Routine::Handle h = rec.handle;
+  Component* owner = rec.owner.get();
+  rec.running = true;
+  h.resume();
+  // The record may have moved while the routine ran; find it again.
+  auto it = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineRecord& r) { return r.id == id; });
+  RoutineRecord& r = *it;
+  r.running = false;
+  if (h.promise().error) {
+    try {
+      std::rethrow_exception(h.promise().error);
+    } catch (const std::exception& e) {
+      LogError("Exception in routine of '" + (owner && r.owner ? owner->owner_->name_ : std::string("?")) + "': " + e.what());
+    } catch (...) {
+      LogError("Exception in routine");
+    }
+    r.stopped = true;
+  }
+  if (h.done() || r.stopped) {
+    h.destroy();
+    r.handle = {};
+    r.stopped = true;
+    return false;
+  }
+  r.due = time_.time + h.promise().waitSeconds;
+  return true;
+}
+
+void World::StopRoutine(std::uint64_t id) {
+  for (RoutineRecord& r : routines_)
+    if (r.id == id && !r.stopped) {
+      r.stopped = true;
+      if (!r.running && r.handle) {
+        r.handle.destroy();
+        r.handle = {};
+      }
+    }
+}
+
+void World::StopRoutinesOf(const Component& owner) {
+  for (RoutineRecord& r : routines_)
+    if (!r.stopped && r.owner.get() == &owner) StopRoutine(r.id);
+}
+
+void World::RunRoutines() {
+  const std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (routines_[i].stopped || routines_[i].running) continue;
+    if (!routines_[i].owner) {
+      StopRoutine(routines_[i].id);
+      continue;
+    }
+    if (routines_[i].due > time_.time + 1e-9) continue;
+    Resume(routines_[i]);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const RoutineRecord& r) { return r.stopped && !r.running && !r.handle; }),
+                  routines_.end());
+}
+
+// ---- systems ---------------------------------------------------------------------------
+
+void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system, int order) {
+  systemIndex_[type] = system.get();
+  auto pos = std::upper_bound(systems_.begin(), systems_.end(), order,
+                              [](int o, const SystemEntry& e) { return o < e.order; });
+  systems_.insert(pos, SystemEntry{std::move(system), order});
+}
+
+// ---- the frame -------------------------------------------------------------------------
+
+void World::Frame(float frameSeconds) {
+  World* saved = g_current;
+  g_current = this;
+  inFrame_ = true;
+  time_.unscaledDeltaTime = frameSeconds;
+  time_.deltaTime = frameSeconds * time_.timeScale;
+  time_.unscaledTime += frameSeconds;
+  time_.time += time_.deltaTime;
+  ++time_.frameCount;
+
+  // 1. First-frame hooks of everything enabled since the last frame.
+  RunPendingStarts();
+
+  // 2. Fixed steps: as many as this frame's game time allows, each one running the fixed-step
+  //    hooks, then the systems' step (physics, whose trigger events are delivered after it).
+  accumulator_ += time_.deltaTime;
+  int steps = 0;
+  while (accumulator_ + 1e-7 >= Time::kFixedStep) {
+    if (steps == Time::kMaxStepsPerFrame) {
+      accumulator_ = 0;  // too far behind: drop the backlog rather than spiral
+      break;
+    }
+    accumulator_ -= Time::kFixedStep;
+    ++steps;
+    ++time_.fixedStepCount;
+    RunFixedHooks();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(Time::kFixedStep);
+  }
+
+  // 3. Messages from the host, then input and UI pointer events.
+  DeliverInbox();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Input();
+
+  // 4. First-frame hooks of what steps 2 and 3 enabled, so nothing misses its first update.
+  RunPendingStarts();
+
+  // 5. Per-frame hooks.
+  RunUpdateHooks();
+
+  // 6. Timers (systems ordered before 0), delayed calls, routines, then tweens and animations.
+  std::size_t s = 0;
+  for (; s < systems_.size() && systems_[s].order < 0; ++s) systems_[s].system->Late(time_.deltaTime);
+  RunDelayedCalls();
+  RunRoutines();
+  for (; s < systems_.size(); ++s) systems_[s].system->Late(time_.deltaTime);
+
+  // 7. Render.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Render();
+  if (renderer_) renderer_->Render(*this);
+
+  // 8. Deferred destruction: whatever this frame destroyed is gone before the next physics step.
+  FlushDestroyed();
+  input_.EndFrame();
+  inFrame_ = false;
+  g_current = saved;
+}
+
+void World::RunFor(double gameSeconds, float frameSeconds) {
+  const double end = time_.time + gameSeconds - 1e-9;
+  if (time_.timeScale <= 0) return;
+  while (time_.time < end) Frame(frameSeconds);
+}
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+#pragma once
+// The World: owner of the scene tree and of everything that runs it — the frame loop, time,
+// delayed calls, routines, world systems (physics, tweens, ...), the resource store and the
+// platform services. One World is current at a time (the game's static lookups use it).
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/inbox.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/time.h"
+#include "engine/types.h"
+
+namespace engine {
+
+class Resources;
+struct Template;
+struct TemplateNode;
+
+/// A subsystem the frame loop drives at fixed points. Created on first use by World::System<T>(),
+/// which needs T(World&); T may set kOrder to run its Late phase before (< 0) or after (>= 0)
+/// the World's delayed calls and routines.
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void FixedStep(float /*step*/) {}  // after the fixed-step hooks (physics)
+  virtual void Input() {}                    // UI pointer events
+  virtual void Late(float /*dt*/) {}         // timers, tweens, animations
+  virtual void Render() {}
+};
+
+/// Backend seam: draws the World once per frame (the headless backend has none).
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void Render(World& world) = 0;
+};
+
+struct WorldOptions {
+  std::vector<std::filesystem::path> assetRoots;  // earlier roots win
+  std::filesystem::path dataDir = DefaultDataDir();
+  std::uint64_t seed = 0x0C0FFEE;
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The World created last and still alive (nullptr when none).
+  static World* Current();
+
+  // Objects.
+  /// A new empty active object, a root or the last child of `parent`.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  /// Deep-copies a template (as a root, or the last child of `parent` keeping the template's
+  /// local values); its components are created and enabled before this returns when active.
+  SceneObject& Instantiate(const Template& t, SceneObject* parent = nullptr);
+  /// Loads the template at resource path `path`; nullptr (and nothing created) when missing or
+  /// malformed.
+  SceneObject* Instantiate(std::string_view path, SceneObject* parent = nullptr);
+  /// Marks the object and its subtree; the end-of-frame flush disables them, calls OnDestroy
+  /// (children first) and frees them. Safe to call twice or from any hook.
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+  /// Keeps a root object (and its subtree) through scene loads.
+  void SurviveSceneLoad(SceneObject& root);
+  /// Replaces every root not marked to survive with the roots of the scene file at `path`.
+  /// Inside a frame the swap happens at the end-of-frame flush, otherwise at once.
+  /// False (and nothing changed) when the scene is missing or malformed.
+  bool LoadScene(std::string_view path);
+
+  // Global lookups (active objects only, in tree order).
+  SceneObject* Find(std::string_view name) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  template <class T>
+  std::vector<T*> FindAll() const {
+    std::vector<T*> out;
+    ForEachActive([&](SceneObject& o) {
+      for (T* t : o.GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+  }
+  std::size_t rootCount() const { return roots_.size(); }
+  SceneObject* root(std::size_t i) const { return roots_[i].get(); }
+
+  // The frame loop.
+  /// Runs one frame of `frameSeconds` real time.
+  void Frame(float frameSeconds);
+  /// Runs frames of `frameSeconds` until `gameSeconds` of game time have passed.
+  void RunFor(double gameSeconds, float frameSeconds = 1.0f / 60.0f);
+  bool inFrame() const { return inFrame_; }
+
+  // Services.
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  ComponentTypes& types() { return types_; }
+  Resources& resources() { return *resources_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Inbox& inbox() { return inbox_; }
+  Platform& platform() { return platform_; }
+  void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+
+  template <class T>
+  T& System() {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+    int order = 0;
+    if constexpr (requires { T::kOrder; }) order = T::kOrder;
+    auto s = std::make_unique<T>(*this);
+    T& ref = *s;
+    AddSystem(std::type_index(typeid(T)), std::move(s), order);
+    return ref;
+  }
+  template <class T>
+  T* FindSystem() const {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  /// Calls `method` on every component of `object` whose type registers it; the count called.
+  int CallMethod(SceneObject& object, std::string_view method, const Value& value);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+
+  struct DelayedCall {
+    Ref<Component> target;
+    std::string method;
+    double due;
+    float interval;  // < 0: once
+    bool cancelled = false;
+  };
+  struct RoutineRecord {
+    std::uint64_t id;
+    Ref<Component> owner;
+    Routine::Handle handle;
+    double due;
+    bool running = false;
+    bool stopped = false;
+  };
+  struct SystemEntry {
+    std::unique_ptr<WorldSystem> system;
+    int order;
+  };
+
+  void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system, int order);
+  SceneObject& Build(const TemplateNode& node, SceneObject* parent);
+  void ForEachActive(const std::function<void(SceneObject&)>& fn) const;
+
+  // Lifecycle plumbing.
+  template <class F>
+  void CallHook(Component& c, const char* hook, F&& f);
+  void OnAttached(Component& c);
+  void Reconcile(SceneObject& root);
+  void ReconcileComponent(Component& c);
+  void RunPendingStarts();
+  void RunFixedHooks();
+  void RunUpdateHooks();
+  void RunDelayedCalls();
+  void RunRoutines();
+  void DeliverInbox();
+  void FlushDestroyed();
+  void Free(SceneObject& object);
+  void FreeComponent(Component& c);
+  void ApplyPendingScene();
+
+  // Routines and delayed calls.
+  std::uint64_t StartRoutine(Component& owner, Routine routine);
+  void StopRoutine(std::uint64_t id);
+  void StopRoutinesOf(const Component& owner);
+  bool Resume(RoutineRecord& r);
+  void AddDelayedCall(Component& c, std::string_view method, float delay, float interval);
+  void CancelDelayedCalls(const Component& c, std::string_view method);
+  bool HasDelayedCall(const Component& c, std::string_view method) const;
+
+  WorldOptions options_;
+  Time time_;
+  double accumulator_ = 0;
+  bool inFrame_ = false;
+  ComponentTypes types_;
+  std::unique_ptr<Resources> resources_;
+  Random random_;
+  Input input_;
+  Inbox inbox_;
+  Platform platform_;
+  Renderer* renderer_ = nullptr;
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Component*> updateList_;         // components that were enabled; nulls are freed
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<Ref<SceneObject>> pendingDestroy_;
+  std::vector<Ref<Component>> pendingComponentDestroy_;
+  std::shared_ptr<const Template> pendingScene_;
+  std::vector<DelayedCall> delayed_;
+  std::vector<RoutineRecord> routines_;
+  std::uint64_t nextRoutineId_ = 1;
+  std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+  std::vector<SystemEntry> systems_;  // sorted by order
+  World* previousCurrent_ = nullptr;
+};
+
+}  // namespace engine
