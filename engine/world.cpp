@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/engine_types.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/template.h"
@@ -25,6 +26,7 @@ World::World(WorldOptions options)
       resources_(std::make_unique<Resources>(types_, options_.assetRoots)),
       random_(options_.seed) {
   platform_.persistentDataPath = options_.dataDir;
+  RegisterEngineTypes(types_);
   previousCurrent_ = g_current;
   g_current = this;
 }
@@ -170,6 +172,25 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
     if (!found && o.tag_ == tag) found = &o;
   });
   return found;
+}
+
+SceneObject* World::FindIf(const std::function<bool(const SceneObject&)>& pred) const {
+  SceneObject* found = nullptr;
+  ForEachActive([&](SceneObject& o) {
+    if (!found && pred(o)) found = &o;
+  });
+  return found;
+}
+
+void World::DeliverTrigger(SceneObject& target, Collider2D& other, bool begin) {
+  for (std::size_t i = 0; i < target.components_.size(); ++i) {
+    Component& c = *target.components_[i];
+    if (!c.notifiedEnabled_ || c.destroyPending_) continue;
+    if (begin)
+      CallHook(c, "OnTriggerBegin", [&] { c.OnTriggerBegin(other); });
+    else
+      CallHook(c, "OnTriggerEnd", [&] { c.OnTriggerEnd(other); });
+  }
 }
 
 int World::CallMethod(SceneObject& object, std::string_view method, const Value& value) {

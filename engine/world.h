@@ -4,6 +4,7 @@
 // platform services. One World is current at a time (the game's static lookups use it).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,8 @@ class World {
   // Global lookups (active objects only, in tree order).
   SceneObject* Find(std::string_view name) const;
   SceneObject* FindWithTag(std::string_view tag) const;
+  /// The first active object, in tree order, for which `pred` holds.
+  SceneObject* FindIf(const std::function<bool(const SceneObject&)>& pred) const;
   template <class T>
   std::vector<T*> FindAll() const {
     std::vector<T*> out;
@@ -129,6 +132,10 @@ class World {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
   }
+
+  /// Delivers a trigger contact to the enabled components of `target`; `other` is the collider
+  /// it touched. Used by the physics system after each step.
+  void DeliverTrigger(SceneObject& target, Collider2D& other, bool begin);
 
   /// Calls `method` on every component of `object` whose type registers it; the count called.
   int CallMethod(SceneObject& object, std::string_view method, const Value& value);

@@ -1,0 +1,151 @@
+#pragma once
+// Lazily created single instances, and the two log switches every singleton carries.
+//
+// Singleton<T>: a plain object created on first Instance() (thread-safe one-time init).
+// Singleton1<T>: the same, created under an explicit lock with a re-check inside it.
+// MonoSingleton<T>: a component on the one scene object "Manager" of the current World,
+// created on first Instance(); placed duplicates are destroyed.
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/world.h"
+
+namespace Orvane {
+
+/// The log-switch contract.
+class IS {
+ public:
+  virtual ~IS() = default;
+  virtual bool LogicDebug() const = 0;
+  virtual bool LogEnable() const = 0;
+  virtual void SetLogicDebug(bool debug) = 0;
+  virtual void SetLogEnable(bool enable) = 0;
+};
+
+/// Stores the log switches; nothing in the game reads them.
+class S : public IS {
+ public:
+  bool LogicDebug() const override { return logicDebug_; }
+  bool LogEnable() const override { return logEnable_; }
+  void SetLogicDebug(bool debug) override { logicDebug_ = debug; }
+  void SetLogEnable(bool enable) override { logEnable_ = enable; }
+
+ private:
+  bool logicDebug_ = false;
+  bool logEnable_ = false;
+};
+
+template <class T>
+class Singleton : public S {
+ public:
+  static T& Instance() { return Inner::Get(); }
+
+ private:
+  struct Inner {
+    static T& Get() {
+      static T INSTANCE;  // one-time initialisation, safe under concurrent first access
+      return INSTANCE;
+    }
+  };
+};
+
+template <class T>
+class Singleton1 : public S {
+ public:
+  static T& Instance() {
+    if (T* i = _instance) return *i;
+    std::lock_guard lock(_lock);
+    if (!_instance) _instance = new T();  // a throwing constructor leaves it null for a retry
+    return *_instance;
+  }
+
+ private:
+  static inline T* _instance = nullptr;  // lives for the process
+  static inline std::mutex _lock;
+};
+
+/// Hook run once after SingletonCreator builds an object.
+class ISingleton {
+ public:
+  virtual ~ISingleton() = default;
+  virtual void OnInit() = 0;
+};
+
+template <class T>
+class ISingletonFactory {
+ public:
+  virtual ~ISingletonFactory() = default;
+  virtual T* Create() = 0;
+};
+
+class SingletonCreator {
+ public:
+  /// A new T on every call; OnInit() runs when T is an ISingleton. The caller owns it.
+  template <class T>
+  static std::unique_ptr<T> Create() {
+    auto t = std::make_unique<T>();
+    if constexpr (std::is_base_of_v<ISingleton, T>) static_cast<ISingleton&>(*t).OnInit();
+    return t;
+  }
+};
+
+/// Per-World holders of the component singletons (one World is one game process).
+class MonoSingletonHolders : public engine::WorldSystem {
+ public:
+  explicit MonoSingletonHolders(engine::World&) {}
+  engine::Ref<engine::Component>& Slot(std::type_index type) { return slots_[type]; }
+
+ private:
+  std::unordered_map<std::type_index, engine::Ref<engine::Component>> slots_;
+};
+
+/// Finds or makes the live "Manager" object of `world` (one marked for destruction is ignored).
+engine::SceneObject& ManagerObject(engine::World& world);
+
+template <class T>
+class MonoSingleton : public engine::Component {
+ public:
+  /// The one T of the current World, created on first use. A destroyed instance is made anew
+  /// rather than handed out dangling.
+  static T& Instance() {
+    engine::World& world = *engine::World::Current();
+    engine::Ref<engine::Component>& slot = world.System<MonoSingletonHolders>().Slot(std::type_index(typeid(T)));
+    if (engine::Component* c = slot.get(); c && !c->object().destroyPending()) return static_cast<T&>(*c);
+    T& created = Inner::Create(world);
+    slot = created.ref();
+    return created;
+  }
+  /// The instance if it exists already, without creating it.
+  static T* Existing() {
+    engine::World* world = engine::World::Current();
+    if (!world) return nullptr;
+    auto* holders = world->FindSystem<MonoSingletonHolders>();
+    if (!holders) return nullptr;
+    return static_cast<T*>(holders->Slot(std::type_index(typeid(T))).get());
+  }
+
+  bool LogicDebug() const { return logicDebug_; }
+  bool LogEnable() const { return logEnable_; }
+  virtual void SetLogicDebug(bool debug) { logicDebug_ = debug; }
+  virtual void SetLogEnable(bool enable) { logEnable_ = enable; }
+
+ private:
+  struct Inner {
+    static T& Create(engine::World& world) {
+      // Placed duplicates go: their whole object, except "Manager" itself, which keeps every
+      // other manager and loses only the duplicate component.
+      for (T* placed : world.FindAll<T>()) {
+        if (placed->object().name() == "Manager")
+          world.Destroy(*placed);
+        else
+          world.Destroy(placed->object());
+      }
+      return ManagerObject(world).template AddComponent<T>();
+    }
+  };
+  bool logicDebug_ = false;
+  bool logEnable_ = false;
+};
+
+}  // namespace Orvane

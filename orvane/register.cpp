@@ -1,0 +1,12 @@
+#include "orvane/register.h"
+
+#include "engine/types.h"
+
+namespace Orvane {
+
+void RegisterTypes(engine::ComponentTypes& types) {
+  // Each subsystem registers its own types; bases before the types that inherit them.
+  (void)types;
+}
+
+}  // namespace Orvane
