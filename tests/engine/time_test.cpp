@@ -1,0 +1,250 @@
+// Game time: fixed steps, delayed calls and routines all follow the time scale; routines and
+// delayed calls never outlive their component.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/log.h"
+#include "engine/routine.h"
+#include "engine/world.h"
+#include "probe.h"
+
+namespace enginetest {
+namespace {
+
+using engine::Routine;
+using engine::SceneObject;
+using engine::WaitSeconds;
+using engine::World;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class Counter : public engine::Component {
+ public:
+  int fixedSteps = 0;
+  int pings = 0;
+  std::vector<double> stamps;  // game time at each routine step
+  void Ping() { ++pings; }
+
+ protected:
+  void OnFixedStep() override { ++fixedSteps; }
+};
+
+Routine Ticks(Counter& c, int n, double wait) {
+  for (int i = 0; i < n; ++i) {
+    c.stamps.push_back(c.world().time().time);
+    co_await WaitSeconds{wait};
+  }
+  c.stamps.push_back(-1);  // finished
+}
+
+class TimeTest : public ::testing::Test {
+ protected:
+  TimeTest() {
+    world.types().Register<Counter>("Counter").Method("Ping", &Counter::Ping);
+    RegisterProbe(world.types());
+  }
+  Counter& MakeCounter(const std::string& name = "c") { return world.CreateObject(name).AddComponent<Counter>(); }
+  Journal journal;  // outlives the world, whose teardown still reports hooks
+  World world;
+};
+
+TEST_F(TimeTest, TimeScaleSlowsFixedStepsDelaysAndRoutinesAlike) {
+  struct Case {
+    float scale;
+    int expectedSteps;   // over one real second
+    bool delayFired;     // Invoke("Ping", 0.5)
+    std::size_t routineSteps;  // a routine stepping every 0.3 game seconds
+  };
+  for (const Case& c : {Case{1.0f, 50, true, 4}, Case{0.1f, 5, false, 1}, Case{0.0f, 0, false, 1}}) {
+    SCOPED_TRACE(c.scale);
+    World w;
+    w.types().Register<Counter>("Counter").Method("Ping", &Counter::Ping);
+    Counter& counter = w.CreateObject("c").AddComponent<Counter>();
+    w.time().timeScale = c.scale;
+    counter.Invoke("Ping", 0.5f);
+    counter.StartRoutine(Ticks(counter, 100, 0.3));
+    for (int i = 0; i < 60; ++i) w.Frame(kFrame);
+    EXPECT_EQ(counter.fixedSteps, c.expectedSteps);
+    EXPECT_EQ(counter.pings > 0, c.delayFired);
+    EXPECT_EQ(counter.stamps.size(), c.routineSteps);
+    EXPECT_NEAR(w.time().unscaledTime, 1.0, 1e-4);
+    EXPECT_NEAR(w.time().time, c.scale * 1.0, 1e-4);
+  }
+}
+
+TEST_F(TimeTest, FixedStepsFollowTheAccumulatorAndCapLongFrames) {
+  Counter& c = MakeCounter();
+  world.Frame(0.05f);  // two steps, 0.01 carried
+  EXPECT_EQ(c.fixedSteps, 2);
+  world.Frame(0.01f);  // the carried 0.01 completes a step
+  EXPECT_EQ(c.fixedSteps, 3);
+  world.Frame(10.0f);  // a stall runs at most the cap and drops the backlog
+  EXPECT_EQ(c.fixedSteps, 3 + engine::Time::kMaxStepsPerFrame);
+  world.Frame(0.0f);
+  EXPECT_EQ(c.fixedSteps, 3 + engine::Time::kMaxStepsPerFrame);
+}
+
+TEST_F(TimeTest, RoutineRunsAtOnceToItsFirstWaitThenOnGameTime) {
+  Counter& c = MakeCounter();
+  c.StartRoutine(Ticks(c, 3, 0.5));
+  ASSERT_EQ(c.stamps.size(), 1u);  // first step ran inside StartRoutine
+  world.RunFor(0.45, kFrame);
+  EXPECT_EQ(c.stamps.size(), 1u);
+  world.RunFor(0.05, kFrame);
+  ASSERT_EQ(c.stamps.size(), 2u);
+  EXPECT_NEAR(c.stamps[1], 0.5, kFrame + 1e-6);
+  world.RunFor(2.0, kFrame);
+  ASSERT_EQ(c.stamps.size(), 4u);
+  EXPECT_EQ(c.stamps.back(), -1);
+}
+
+struct StopCase {
+  const char* name;
+  std::function<void(World&, Counter&, std::uint64_t)> stop;
+  bool resumesAfterReactivation;  // a stopped routine never comes back
+};
+
+TEST_F(TimeTest, RoutineStopsWithDeactivationDestructionOrItsId) {
+  const std::vector<StopCase> cases = {
+      {"object deactivated", [](World&, Counter& c, std::uint64_t) { c.object().SetActive(false); }, false},
+      {"parent deactivated",
+       [](World&, Counter& c, std::uint64_t) { c.object().parent()->SetActive(false); }, false},
+      {"object destroyed", [](World& w, Counter& c, std::uint64_t) { w.Destroy(c.object()); }, false},
+      {"stopped by id", [](World&, Counter& c, std::uint64_t id) { c.StopRoutine(id); }, false},
+      {"stop all", [](World&, Counter& c, std::uint64_t) { c.StopAllRoutines(); }, false},
+  };
+  for (const StopCase& sc : cases) {
+    SCOPED_TRACE(sc.name);
+    World w;
+    SceneObject& parent = w.CreateObject("parent");
+    Counter& c = w.CreateObject("c", &parent).AddComponent<Counter>();
+    const std::uint64_t id = c.StartRoutine(Ticks(c, 10, 0.1));
+    w.RunFor(0.25, kFrame);
+    const std::size_t before = c.stamps.size();
+    ASSERT_GE(before, 3u);
+    engine::Ref<Counter> ref = c.refAs<Counter>();
+    sc.stop(w, c, id);
+    w.RunFor(0.5, kFrame);
+    if (!ref) continue;  // destroyed: the routine's frame went with it (ASan checks the rest)
+    EXPECT_EQ(c.stamps.size(), before);
+    parent.SetActive(true);
+    c.object().SetActive(true);
+    w.RunFor(0.5, kFrame);
+    EXPECT_EQ(c.stamps.size(), before);
+  }
+}
+
+Routine DeactivateSelf(Counter& c) {
+  c.stamps.push_back(1);
+  co_await WaitSeconds{0.1};
+  c.object().SetActive(false);  // stops this very routine
+  c.stamps.push_back(2);
+  co_await WaitSeconds{0.1};
+  c.stamps.push_back(3);
+}
+
+TEST_F(TimeTest, RoutineThatDeactivatesItsOwnObjectEndsAtItsNextWait) {
+  Counter& c = MakeCounter();
+  c.StartRoutine(DeactivateSelf(c));
+  world.RunFor(1.0, kFrame);
+  EXPECT_EQ(c.stamps, (std::vector<double>{1, 2}));
+}
+
+TEST_F(TimeTest, RoutineOnInactiveObjectDoesNotStart) {
+  engine::LogCapture log;
+  Counter& c = MakeCounter();
+  c.object().SetActive(false);
+  EXPECT_EQ(c.StartRoutine(Ticks(c, 3, 0.1)), 0u);
+  EXPECT_TRUE(c.stamps.empty());
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Routine not started"), 1u);
+}
+
+Routine Throws(Counter& c) {
+  c.stamps.push_back(1);
+  co_await WaitSeconds{0.1};
+  throw std::runtime_error("routine broke");
+}
+
+TEST_F(TimeTest, ExceptionInRoutineIsLoggedAndEndsOnlyThatRoutine) {
+  engine::LogCapture log;
+  Counter& c = MakeCounter();
+  c.StartRoutine(Throws(c));
+  c.StartRoutine(Ticks(c, 5, 0.1));
+  world.RunFor(1.0, kFrame);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "routine broke"), 1u);
+  EXPECT_EQ(c.stamps.back(), -1);
+}
+
+TEST_F(TimeTest, DelayedCallsFireOnTimeRepeatCancelAndDieWithTheirComponent) {
+  Counter& once = MakeCounter("once");
+  Counter& repeat = MakeCounter("repeat");
+  Counter& cancelled = MakeCounter("cancelled");
+  Counter& doomed = MakeCounter("doomed");
+  once.Invoke("Ping", 0.5f);
+  repeat.InvokeRepeating("Ping", 0.1f, 0.2f);
+  cancelled.Invoke("Ping", 0.5f);
+  doomed.Invoke("Ping", 0.5f);
+  EXPECT_TRUE(cancelled.IsInvoking("Ping"));
+  cancelled.CancelInvoke("Ping");
+  EXPECT_FALSE(cancelled.IsInvoking("Ping"));
+  world.RunFor(0.45, kFrame);
+  EXPECT_EQ(once.pings, 0);
+  world.Destroy(doomed.object());
+  world.RunFor(0.1, kFrame);
+  EXPECT_EQ(once.pings, 1);
+  world.RunFor(0.46, kFrame);  // repeat fired at 0.1, 0.3, 0.5, 0.7, 0.9 (within a frame)
+  EXPECT_EQ(repeat.pings, 5);
+  EXPECT_EQ(once.pings, 1);
+  EXPECT_EQ(cancelled.pings, 0);
+  repeat.CancelInvoke();
+  world.RunFor(1.0, kFrame);
+  EXPECT_EQ(repeat.pings, 5);
+}
+
+TEST_F(TimeTest, DelayedCallOfAnUnknownMethodIsReported) {
+  engine::LogCapture log;
+  Counter& c = MakeCounter();
+  c.Invoke("Nope", 0);
+  world.Frame(kFrame);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "has no method 'Nope'"), 1u);
+}
+
+TEST_F(TimeTest, MessagesReachEveryAnsweringComponent) {
+  Journal& j = journal;
+  SceneObject& o = world.CreateObject("o");
+  o.AddComponent<Probe>().journal = &j;
+  o.AddComponent<Counter>();  // answers Ping too
+  o.AddComponent<Probe>().journal = &j;
+  world.CreateObject("other").AddComponent<Probe>().journal = &j;
+  j.clear();
+  EXPECT_EQ(o.SendMessage("Ping"), 3);
+  EXPECT_EQ(o.SendMessage("Take", 7), 2);
+  EXPECT_EQ(o.SendMessage("Unknown", 1), 0);
+  EXPECT_EQ(j, (Journal{"o:Ping", "o:Ping", "o:Take7", "o:Take7"}));
+  EXPECT_EQ(o.GetComponent<Counter>()->pings, 1);
+}
+
+class Receiver : public engine::Component {
+ public:
+  std::vector<std::string> got;
+  void OnHostReply(std::string text) { got.push_back(std::move(text)); }
+};
+
+TEST_F(TimeTest, InboxDeliversMessagesFromOtherThreadsOnTheMainThread) {
+  world.types().Register<Receiver>("Receiver").Method("OnHostReply", &Receiver::OnHostReply);
+  Receiver& r = world.CreateObject("SDK").AddComponent<Receiver>();
+  std::thread t([&] {
+    for (int i = 0; i < 3; ++i) world.inbox().Post({"SDK", "OnHostReply", "reply" + std::to_string(i)});
+    world.inbox().Post({"Missing", "OnHostReply", "lost"});
+  });
+  t.join();
+  EXPECT_TRUE(r.got.empty());  // nothing until the frame's message phase
+  engine::LogCapture log;
+  world.Frame(kFrame);
+  EXPECT_EQ(r.got, (std::vector<std::string>{"reply0", "reply1", "reply2"}));
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "'Missing'"), 1u);
+}
+
+}  // namespace
+}  // namespace enginetest
