@@ -47,7 +47,7 @@ class Renderer {
 };
 
 struct WorldOptions {
-  std::vector<std::filesystem::path> assetRoots;  // earlier roots win
+  std::vector<std::filesystem::path> assetRoots = {};  // earlier roots win
   std::filesystem::path dataDir = DefaultDataDir();
   std::uint64_t seed = 0x0C0FFEE;
 };

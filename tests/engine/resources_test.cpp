@@ -1,0 +1,142 @@
+// The resource store: roots, path safety, malformed content, caching and unloading.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/template.h"
+#include "engine/world.h"
+#include "probe.h"
+#include "temp_assets.h"
+
+namespace enginetest {
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::World;
+
+TEST(ResourcesTest, EarlierRootWinsAndPathsCannotLeaveTheRoots) {
+  TempDir overlay, base;
+  overlay.Write("Config/Level/00001.asset", R"({"from":"overlay"})");
+  base.Write("Config/Level/00001.asset", R"({"from":"base"})");
+  base.Write("Config/Level/00002.asset", R"({"from":"base"})");
+  base.Write("secret.asset", R"({"from":"outside"})");
+  World w(engine::WorldOptions{.assetRoots = {overlay.path(), base.path() / "Config"}});
+  auto& r = w.resources();
+  EXPECT_EQ((*r.LoadAsset("Config/Level/00001"))["from"], "overlay");
+  EXPECT_EQ(r.LoadAsset("Config/Level/00002"), nullptr);  // base root is base/Config
+  EXPECT_EQ((*r.LoadAsset("Level/00002"))["from"], "base");
+  for (const char* bad : {"../secret", "Level/../../secret", "/etc/passwd", ""})
+    EXPECT_FALSE(r.Locate(bad, ".asset").has_value()) << bad;
+}
+
+struct MalformedCase {
+  const char* name;
+  const char* text;
+  const char* where;  // JSON path or problem the error line must name
+};
+
+TEST(ResourcesTest, MalformedTemplateIsReportedWithFileAndPathAndLoadsAsNothing) {
+  const MalformedCase cases[] = {
+      {"not json", R"({"name": )", "invalid JSON"},
+      {"root not object", R"([1,2])", ": /: expected an object"},
+      {"unknown key", R"({"name":"a","colour":1})", "/colour: unknown key"},
+      {"bad position", R"({"position":[1]})", "/position: expected 2 or 3 numbers"},
+      {"unknown component", R"({"components":[{"type":"Nope"}]})", "/components/0/type: unknown component type 'Nope'"},
+      {"wrong field type", R"({"children":[{"components":[{"type":"Probe","value":"x"}]}]})",
+       "/children/0/components/0/value: expected an integer"},
+      {"unknown field", R"({"components":[{"type":"Probe","valeu":1}]})", "/components/0/valeu: 'Probe' has no field"},
+      {"integer overflow", R"({"components":[{"type":"Probe","value":3000000000}]})", "integer out of range"},
+      {"missing nested template", R"({"template":"Prefabs/Nowhere"})", "/template: no usable template Prefabs/Nowhere"},
+      {"self reference", R"({"template":"Prefabs/Bad"})", "template refers to itself"},
+  };
+  for (const MalformedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir.Write("Prefabs/Bad.prefab", c.text);
+    World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+    RegisterProbe(w.types());
+    LogCapture log;
+    EXPECT_EQ(w.Instantiate("Prefabs/Bad"), nullptr);
+    EXPECT_EQ(w.rootCount(), 0u);
+    ASSERT_GE(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(file.string())) << log.Lines().back().text;
+    EXPECT_TRUE(log.Contains(c.where)) << log.Lines().back().text;
+  }
+}
+
+TEST(ResourcesTest, TemplateCarriesNamesTransformsFieldsAndNestedTemplates) {
+  TempDir dir;
+  dir.Write("Prefabs/Gold.prefab",
+            R"({"name":"Gold","tag":"Item","position":[0,1.5],"components":[{"type":"Probe","value":7}]})");
+  dir.Write("Prefabs/Row.prefab", R"({"name":"Row","rotation":45,"scale":[2,2],"children":[
+      {"template":"Prefabs/Gold","name":"G1","position":[3,1.5,0]},
+      {"template":"Prefabs/Gold","active":false}]})");
+  World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+  RegisterProbe(w.types());
+  engine::SceneObject* row = w.Instantiate("Prefabs/Row");
+  ASSERT_NE(row, nullptr);
+  EXPECT_FLOAT_EQ(row->transform().localRotation(), 45);
+  EXPECT_FLOAT_EQ(row->transform().localScale().x, 2);
+  ASSERT_EQ(row->childCount(), 2u);
+  engine::SceneObject* g1 = row->child(0);
+  EXPECT_EQ(g1->name(), "G1");
+  EXPECT_EQ(g1->tag(), "Item");
+  EXPECT_FLOAT_EQ(g1->transform().localPosition().x, 3);
+  EXPECT_EQ(g1->GetComponent<Probe>()->value, 7);
+  EXPECT_EQ(row->child(1)->name(), "Gold");
+  EXPECT_FALSE(row->child(1)->activeSelf());
+  // Each instantiation is a deep copy.
+  g1->GetComponent<Probe>()->value = 99;
+  EXPECT_EQ(w.Instantiate("Prefabs/Row")->child(0)->GetComponent<Probe>()->value, 7);
+}
+
+TEST(ResourcesTest, UnloadUnusedBoundsTheCacheWithoutReparsingHotTemplates) {
+  TempDir dir;
+  const std::size_t files = engine::Resources::kKeepUnused * 3;
+  for (std::size_t i = 0; i < files; ++i) dir.Write("Prefabs/P" + std::to_string(i) + ".prefab", R"({"name":"p"})");
+  dir.Write("Prefabs/Hot.prefab", R"({"name":"hot"})");
+  World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+  auto& r = w.resources();
+  for (std::size_t i = 0; i < files; ++i) {
+    w.Destroy(*w.Instantiate("Prefabs/P" + std::to_string(i)));
+    w.Destroy(*w.Instantiate("Prefabs/Hot"));
+    r.UnloadUnused();
+    EXPECT_LE(r.cachedCount(), engine::Resources::kKeepUnused);
+  }
+  w.Frame(0);
+  EXPECT_EQ(r.parseCount(), files + 1);  // "Hot" parsed once, however often it was used
+
+  auto held = r.LoadTemplate("Prefabs/P0");  // parsed again, then held
+  for (std::size_t i = 1; i < files; ++i) r.LoadTemplate("Prefabs/P" + std::to_string(i));
+  r.UnloadUnused();
+  const auto before = r.parseCount();
+  EXPECT_EQ(r.LoadTemplate("Prefabs/P0"), held);  // never dropped while held
+  EXPECT_EQ(r.parseCount(), before);
+}
+
+TEST(ResourcesTest, AssetMustBeAJsonObject) {
+  TempDir dir;
+  dir.Write("Config/A.asset", "[]");
+  dir.Write("Config/B.asset", "{oops");
+  World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+  LogCapture log;
+  EXPECT_EQ(w.resources().LoadAsset("Config/A"), nullptr);
+  EXPECT_EQ(w.resources().LoadAsset("Config/B"), nullptr);
+  EXPECT_EQ(w.resources().LoadAsset("Config/C"), nullptr);  // missing: silent
+  EXPECT_EQ(log.Count(LogLevel::Error, "Malformed asset"), 2u);
+}
+
+TEST(ResourcesTest, DefaultRootsFindTheAssetsNextToTheExecutableOrItsParent) {
+  TempDir dir;
+  dir.Write("Assets/Resources/Scenes/Main.scene", "{}");
+  std::filesystem::create_directories(dir.path() / "build");
+  const auto roots = engine::Resources::DefaultRoots(dir.path() / "build" / "orvane");
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(std::filesystem::weakly_canonical(roots[0]), std::filesystem::weakly_canonical(dir.path() / "Assets/Resources"));
+}
+
+}  // namespace
+}  // namespace enginetest
