@@ -74,7 +74,7 @@ void Warn(ConfigReadContext& context, const std::string& path) {
 }
 
 /// A vector of N floats: a list of exactly that many numbers, or an object with members
-/// named x, y (and z); missing members stay 0.
+/// named x, y (and z); a missing member keeps its value in `out`.
 template <std::size_t N>
 void ReadVector(const json& j, const std::string& path, float (&out)[N], ConfigReadContext& context) {
   static constexpr std::string_view kAxes[] = {"x", "y", "z"};
@@ -84,16 +84,14 @@ void ReadVector(const json& j, const std::string& path, float (&out)[N], ConfigR
     return;
   }
   if (!j.is_object()) Fail(path, "expected a vector (a list of " + std::to_string(N) + " numbers)");
-  float v[N] = {};
   for (const auto& [key, value] : j.items()) {
     const auto axis = std::find(kAxes, kAxes + N, key);
     if (axis == kAxes + N) {
       Warn(context, Join(path, key));
       continue;
     }
-    v[axis - kAxes] = ReadFloat(value, At{path, key});
+    out[axis - kAxes] = ReadFloat(value, At{path, key});
   }
-  std::copy(v, v + N, out);
 }
 
 }  // namespace
@@ -135,7 +133,7 @@ void ConfigNode::Field(std::string_view key, std::string& out) {
 
 void ConfigNode::Field(std::string_view key, engine::Vec2& out) {
   if (const json* j = Take(key)) {
-    float v[2];
+    float v[2] = {out.x, out.y};
     ReadVector(*j, Join(path_, key), v, *context_);
     out = {v[0], v[1]};
   }
@@ -143,7 +141,7 @@ void ConfigNode::Field(std::string_view key, engine::Vec2& out) {
 
 void ConfigNode::Field(std::string_view key, engine::Vec3& out) {
   if (const json* j = Take(key)) {
-    float v[3];
+    float v[3] = {out.x, out.y, out.z};
     ReadVector(*j, Join(path_, key), v, *context_);
     out = {v[0], v[1], v[2]};
   }

@@ -52,9 +52,9 @@ class ConfigNode {
   void Field(std::string_view key, int& out);
   void Field(std::string_view key, float& out);
   void Field(std::string_view key, std::string& out);
-  /// [x, y] or {"x": .., "y": ..}.
+  /// [x, y] or {"x": .., "y": ..} (a missing member keeps its value).
   void Field(std::string_view key, engine::Vec2& out);
-  /// [x, y, z] or {"x": .., "y": .., "z": ..}.
+  /// [x, y, z] or {"x": .., "y": .., "z": ..} (a missing member keeps its value).
   void Field(std::string_view key, engine::Vec3& out);
   void Field(std::string_view key, std::vector<float>& out);
   void Field(std::string_view key, std::vector<std::string>& out);
