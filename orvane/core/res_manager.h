@@ -1,0 +1,77 @@
+#pragma once
+// ResManager: loads from the engine's resource store by resource path — object templates
+// (instantiated at once), configuration assets and sprite atlases. Every template,
+// configuration and atlas load is followed by Resources::UnloadUnused().
+//
+//   std::shared_ptr<const LevelConfig> level =
+//       ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(7));
+//   if (!level) ...  // no asset there, or a malformed one (logged)
+//
+// Configuration records are converted from the engine's cached JSON once and shared; a record
+// is converted again only after the engine has dropped or re-read its JSON.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "orvane/core/config_reader.h"
+#include "orvane/core/singleton.h"
+#include "orvane/core/sprite_atlas.h"
+
+namespace Orvane {
+
+class ResManager : public MonoSingleton<ResManager> {
+ public:
+  /// A new root instance of the panel template SaveConst::UI_ROOT_PATH + name; nullptr for an
+  /// empty name or a missing or malformed template (logged).
+  engine::SceneObject* LoadPanel(std::string_view name);
+  /// A new root instance of the template at `path`, at the template's own position; nullptr
+  /// for an empty path or a missing or malformed template (logged).
+  engine::SceneObject* LoadSceneObject(std::string_view path);
+
+  /// The configuration record of type T at `path` (T needs a ConfigFormat<T>); nullptr when
+  /// there is no asset (not logged) or it is malformed (logged once). Shared and read-only.
+  template <class T>
+  std::shared_ptr<const T> LoadConfig(std::string_view path) {
+    return std::static_pointer_cast<const T>(LoadRecord(std::type_index(typeid(T)), path, &ParseRecord<T>));
+  }
+
+  /// The atlas at SaveConst::SPRITE_ATLAS_PATH + name; nullptr when missing or malformed.
+  std::shared_ptr<const SpriteAtlas> LoadSprite(std::string_view name);
+  /// One entry per requested name, in order: the atlas's sprite of that name, or nullptr when
+  /// the atlas lacks it (every entry nullptr when the atlas is missing). Entries keep the atlas
+  /// alive.
+  std::vector<std::shared_ptr<const Sprite>> LoadSprite(std::string_view name,
+                                                        const std::vector<std::string>& spriteNames);
+
+  // Audio clips (SaveConst::SOUND_PATH + name, handed to a callback) belong here too; they are
+  // raw files the engine's audio loads, and their loads do not unload unused assets.
+
+ private:
+  using RecordParser = std::shared_ptr<const void> (*)(const nlohmann::json& root, std::string_view file,
+                                                      std::set<std::string>* warned);
+  template <class T>
+  static std::shared_ptr<const void> ParseRecord(const nlohmann::json& root, std::string_view file,
+                                                 std::set<std::string>* warned) {
+    return ParseConfig<T>(root, file, warned);
+  }
+
+  engine::SceneObject* Instantiate(const std::string& path);
+  std::shared_ptr<const void> LoadRecord(std::type_index type, std::string_view path, RecordParser parse);
+  void UnloadUnused();
+
+  struct CachedRecord {
+    std::weak_ptr<const nlohmann::json> source;  // the engine's JSON it was converted from
+    std::shared_ptr<const void> record;          // nullptr: the content was malformed
+  };
+  std::map<std::pair<std::type_index, std::string>, CachedRecord> records_;
+  std::set<std::string> warned_;  // unknown fields already reported, per file and JSON path
+};
+
+}  // namespace Orvane

@@ -1,0 +1,26 @@
+#pragma once
+// LevelConfig: one level's track, the asset at LevelConfigKey(level).
+#include <string>
+#include <vector>
+
+#include "orvane/core/config_reader.h"
+#include "orvane/data/barrier_data.h"
+
+namespace Orvane {
+
+struct LevelConfig {
+  std::vector<BarrierData> barrierList;  // one barrier built per entry, in list order
+  std::vector<float> goldPosXList;       // track x of each gold item, in placing order
+  float endPositionX = 0;                // track x of the end marker; progress divisor, 0: no progress
+};
+
+/// SaveConst::LEVEL_CONFIG_PATH + the level number with at least five digits, zero-padded:
+/// 7 -> "Config/Level/00007", 123456 -> "Config/Level/123456", -7 -> "Config/Level/-00007".
+std::string LevelConfigKey(int level);
+
+template <>
+struct ConfigFormat<LevelConfig> {
+  static void Read(ConfigNode& node, LevelConfig& out);
+};
+
+}  // namespace Orvane
