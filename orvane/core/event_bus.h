@@ -271,6 +271,8 @@ class SubscriberMethodFinder {
   std::unordered_map<std::string, std::unique_ptr<const SubscriberClass>> methodCache;
 };
 
+/// Used from the main thread. Register and UnRegister lock the tables while they change them;
+/// Post takes no lock and is not safe to call from other threads.
 class EventBus : public Singleton<EventBus> {
  public:
   EventBus();
