@@ -63,13 +63,17 @@ const ComponentType* ComponentTypes::Of(std::type_index type) const {
 
 const ComponentType* ComponentTypes::Of(const Component& c) const { return Of(std::type_index(typeid(c))); }
 
-std::string ComponentTypes::NameOf(const Component& c) const {
-  if (const ComponentType* t = Of(c)) return t->name;
+std::string DemangledName(const std::type_info& type) {
   int status = 0;
-  char* demangled = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && demangled ? demangled : typeid(c).name();
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && demangled ? demangled : type.name();
   std::free(demangled);
   return out;
+}
+
+std::string ComponentTypes::NameOf(const Component& c) const {
+  if (const ComponentType* t = Of(c)) return t->name;
+  return DemangledName(typeid(c));
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -49,6 +50,9 @@ struct ComponentType {
   const FieldBinding* FindField(std::string_view name) const;
   const MethodBinding* FindMethod(std::string_view name) const;
 };
+
+/// The readable C++ name of a type ("Orvane::Player"), as the compiler spells it.
+std::string DemangledName(const std::type_info& type);
 
 /// Converts a by-name call's value to a method's parameter type; false when it does not fit.
 bool ConvertValue(const Value& v, bool& out);

@@ -1,5 +1,7 @@
 #include "orvane/core/event_bus.h"
 
+#include "engine/types.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -9,10 +11,7 @@
 namespace Orvane {
 
 std::string QualifiedClassName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                   std::free);
-  const std::string_view cpp = status == 0 && demangled ? demangled.get() : type.name();
+  const std::string cpp = engine::DemangledName(type);
   std::string name;
   name.reserve(cpp.size());
   for (std::size_t i = 0; i < cpp.size(); ++i) {
