@@ -1,12 +1,40 @@
 #include "engine/engine_types.h"
 
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/effects.h"
+#include "engine/render.h"
 #include "engine/types.h"
 
 namespace engine {
 
 void RegisterEngineTypes(ComponentTypes& types) {
   // Engine components that templates can name (colliders, animator, renderers, audio, ...).
-  (void)types;
+  types.Register<Animator>("Animator").Field("controller", &Animator::SetControllerJson, &Animator::CheckController);
+
+  types.Register<AudioSource>("AudioSource")
+      .Field("clip", &AudioSource::SetClipName)
+      .Field("loop", &AudioSource::loop)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("volume", &AudioSource::SetVolume)
+      .Method("Play", &AudioSource::Play)
+      .Method("Pause", &AudioSource::Pause)
+      .Method("Stop", &AudioSource::Stop);
+
+  types.Register<Rain2D>("Rain2D").Field("intensity", &Rain2D::SetIntensity);
+  types.Register<PostVolume>("PostVolume")
+      .Field("profile", &PostVolume::SetProfileJson, &PostVolume::CheckProfile)
+      .Field("isGlobal", &PostVolume::isGlobal)
+      .Field("weight", &PostVolume::SetWeight);
+
+  types.Register<SpriteRenderer>("SpriteRenderer")
+      .Field("shape", &SpriteRenderer::SetShapeName, &SpriteRenderer::CheckShapeName)
+      .Field("image", &SpriteRenderer::image)
+      .Field("color", &SpriteRenderer::color)
+      .Field("size", &SpriteRenderer::size)
+      .Field("order", &SpriteRenderer::order)
+      .Field("textureOffset", &SpriteRenderer::SetTextureOffset);
+  types.Register<MeshRenderer>("MeshRenderer").Field("color", &MeshRenderer::color).Field("size", &MeshRenderer::size);
 }
 
 }  // namespace engine

@@ -183,6 +183,8 @@ class Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  /// True from World::Destroy (of it or its object) until it is freed at the end of the frame.
+  bool destroyPending() const { return destroyPending_; }
 
   template <class T>
   T* GetComponent() const { return owner_->GetComponent<T>(); }

@@ -188,7 +188,11 @@ class TemplateParser {
       }
       const FieldBinding* f = c.type->FindField(key);
       if (!f) Fail(here, "'" + c.type->name + "' has no field '" + key + "'");
-      c.fields.emplace_back(f, ReadField(*f, v, here));
+      FieldValue value = ReadField(*f, v, here);
+      if (f->check)
+        if (std::optional<FieldError> e = f->check(value))
+          Fail(e->path.empty() ? here : here + "/" + e->path, e->problem);
+      c.fields.emplace_back(f, std::move(value));
     }
     return c;
   }
@@ -204,6 +208,7 @@ Resources::~Resources() = default;
 void Resources::SetRoots(std::vector<fs::path> roots) {
   roots_ = std::move(roots);
   cache_.clear();
+  rejected_.clear();
   lru_.clear();
 }
 
@@ -255,13 +260,18 @@ std::optional<json> ReadJson(const fs::path& file, const std::string& what) {
 std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   const std::string key = std::string(path) + ".asset";
   if (auto hit = Cached(key)) return std::static_pointer_cast<const json>(hit);
+  if (rejected_.count(key)) return nullptr;
   auto file = Locate(path, ".asset");
   if (!file) return nullptr;
   ++parseCount_;
   std::optional<json> j = ReadJson(*file, "asset");
-  if (!j) return nullptr;
+  if (!j) {
+    rejected_.insert(key);
+    return nullptr;
+  }
   if (!j->is_object()) {
     LogError("Malformed asset " + file->string() + ": /: expected an object");
+    rejected_.insert(key);
     return nullptr;
   }
   auto data = std::make_shared<const json>(std::move(*j));
@@ -275,12 +285,16 @@ std::shared_ptr<const Template> Resources::LoadScene(std::string_view path) { re
 std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::string_view extension, bool scene) {
   const std::string key = std::string(path) + std::string(extension);
   if (auto hit = Cached(key)) return std::static_pointer_cast<const Template>(hit);
+  if (rejected_.count(key)) return nullptr;
   auto file = Locate(path, extension);
   if (!file) return nullptr;
   ++parseCount_;
   const char* what = scene ? "scene" : "template";
   std::optional<json> j = ReadJson(*file, what);
-  if (!j) return nullptr;
+  if (!j) {
+    rejected_.insert(key);
+    return nullptr;
+  }
 
   auto t = std::make_shared<Template>();
   t->path = std::string(path);
@@ -300,10 +314,12 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
   } catch (const ContentError& e) {
     loading_.pop_back();
     LogError(std::string("Malformed ") + what + " " + file->string() + ": " + e.path + ": " + e.problem);
+    rejected_.insert(key);
     return nullptr;
   } catch (const json::exception& e) {
     loading_.pop_back();
     LogError(std::string("Malformed ") + what + " " + file->string() + ": " + e.what());
+    rejected_.insert(key);
     return nullptr;
   }
   loading_.pop_back();

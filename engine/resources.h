@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -71,6 +72,7 @@ class Resources {
   std::list<std::string> lru_;  // most recent first
   std::uint64_t parseCount_ = 0;
   std::vector<std::string> loading_;  // template paths being parsed (cycle guard)
+  std::unordered_set<std::string> rejected_;  // malformed files: reported once, then nothing
 };
 
 }  // namespace engine

@@ -6,8 +6,10 @@
 //   types.Register<Mover>("Mover").Field("speed", &Mover::speed).Method("Stop", &Mover::Stop);
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -29,10 +31,19 @@ using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color
 
 enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, FloatList, StringList, Json };
 
+/// A problem an authored value has beyond its kind: where inside the field (a JSON path
+/// relative to the field, empty for the field itself) and what is wrong.
+struct FieldError {
+  std::string path;
+  std::string problem;
+};
+
 struct FieldBinding {
   std::string name;
   FieldKind kind;
   std::function<void(Component&, const FieldValue&)> set;
+  /// Optional: run when the template is parsed; an error makes the whole template load as nothing.
+  std::function<std::optional<FieldError>(const FieldValue&)> check;
 };
 
 struct MethodBinding {
@@ -105,15 +116,21 @@ class TypeBuilder {
   TypeBuilder& Field(std::string name, M T::*member) {
     t_.fields.push_back({std::move(name), KindOf<M>(), [member](Component& c, const FieldValue& v) {
                            static_cast<T&>(c).*member = std::get<M>(v);
-                         }});
+                         }, {}});
     return *this;
   }
-  /// A field read through a setter (custom parsing, e.g. of a JSON subtree).
-  template <class V>
-  TypeBuilder& Field(std::string name, void (T::*setter)(const V&)) {
-    t_.fields.push_back({std::move(name), KindOf<V>(), [setter](Component& c, const FieldValue& v) {
-                           (static_cast<T&>(c).*setter)(std::get<V>(v));
-                         }});
+  /// A field read through a setter (clamping, custom parsing of a JSON subtree). `check`, when
+  /// given, validates the value once at template parse time.
+  template <class A>
+  TypeBuilder& Field(std::string name, void (T::*setter)(A),
+                     std::function<std::optional<FieldError>(const std::remove_cvref_t<A>&)> check = {}) {
+    using V = std::remove_cvref_t<A>;
+    FieldBinding b{std::move(name), KindOf<V>(), [setter](Component& c, const FieldValue& v) {
+                     (static_cast<T&>(c).*setter)(std::get<V>(v));
+                   }, {}};
+    if (check)
+      b.check = [check = std::move(check)](const FieldValue& v) { return check(std::get<V>(v)); };
+    t_.fields.push_back(std::move(b));
     return *this;
   }
 

@@ -5,7 +5,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "probe.h"
-#include "temp_assets.h"
+#include "tests/support/temp_assets.h"
 
 namespace enginetest {
 namespace {
@@ -25,7 +25,7 @@ std::string Family(bool rootActive, bool childA = true, bool probeA = true) {
 
 class LifecycleTest : public ::testing::Test {
  protected:
-  LifecycleTest() : world(engine::WorldOptions{.assetRoots = {dir.path()}}) {
+  LifecycleTest() : world(engine::WorldOptions{.assetRoots = {dir.root()}}) {
     RegisterProbe(world.types());
     Probe::sink = &journal;
   }
@@ -38,7 +38,7 @@ class LifecycleTest : public ::testing::Test {
     return *o;
   }
 
-  TempDir dir;
+  testsupport::TempAssets dir;
   World world;
   Journal journal;
   int made = 0;

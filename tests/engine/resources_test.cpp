@@ -8,7 +8,7 @@
 #include "engine/template.h"
 #include "engine/world.h"
 #include "probe.h"
-#include "temp_assets.h"
+#include "tests/support/temp_assets.h"
 
 namespace enginetest {
 namespace {
@@ -18,12 +18,12 @@ using engine::LogLevel;
 using engine::World;
 
 TEST(ResourcesTest, EarlierRootWinsAndPathsCannotLeaveTheRoots) {
-  TempDir overlay, base;
+  testsupport::TempAssets overlay, base;
   overlay.Write("Config/Level/00001.asset", R"({"from":"overlay"})");
   base.Write("Config/Level/00001.asset", R"({"from":"base"})");
   base.Write("Config/Level/00002.asset", R"({"from":"base"})");
   base.Write("secret.asset", R"({"from":"outside"})");
-  World w(engine::WorldOptions{.assetRoots = {overlay.path(), base.path() / "Config"}});
+  World w(engine::WorldOptions{.assetRoots = {overlay.root(), base.root() / "Config"}});
   auto& r = w.resources();
   EXPECT_EQ((*r.LoadAsset("Config/Level/00001"))["from"], "overlay");
   EXPECT_EQ(r.LoadAsset("Config/Level/00002"), nullptr);  // base root is base/Config
@@ -54,9 +54,9 @@ TEST(ResourcesTest, MalformedTemplateIsReportedWithFileAndPathAndLoadsAsNothing)
   };
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    testsupport::TempAssets dir;
     const auto file = dir.Write("Prefabs/Bad.prefab", c.text);
-    World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+    World w(engine::WorldOptions{.assetRoots = {dir.root()}});
     RegisterProbe(w.types());
     LogCapture log;
     EXPECT_EQ(w.Instantiate("Prefabs/Bad"), nullptr);
@@ -68,13 +68,13 @@ TEST(ResourcesTest, MalformedTemplateIsReportedWithFileAndPathAndLoadsAsNothing)
 }
 
 TEST(ResourcesTest, TemplateCarriesNamesTransformsFieldsAndNestedTemplates) {
-  TempDir dir;
+  testsupport::TempAssets dir;
   dir.Write("Prefabs/Gold.prefab",
             R"({"name":"Gold","tag":"Item","position":[0,1.5],"components":[{"type":"Probe","value":7}]})");
   dir.Write("Prefabs/Row.prefab", R"({"name":"Row","rotation":45,"scale":[2,2],"children":[
       {"template":"Prefabs/Gold","name":"G1","position":[3,1.5,0]},
       {"template":"Prefabs/Gold","active":false}]})");
-  World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+  World w(engine::WorldOptions{.assetRoots = {dir.root()}});
   RegisterProbe(w.types());
   engine::SceneObject* row = w.Instantiate("Prefabs/Row");
   ASSERT_NE(row, nullptr);
@@ -94,11 +94,11 @@ TEST(ResourcesTest, TemplateCarriesNamesTransformsFieldsAndNestedTemplates) {
 }
 
 TEST(ResourcesTest, UnloadUnusedBoundsTheCacheWithoutReparsingHotTemplates) {
-  TempDir dir;
+  testsupport::TempAssets dir;
   const std::size_t files = engine::Resources::kKeepUnused * 3;
   for (std::size_t i = 0; i < files; ++i) dir.Write("Prefabs/P" + std::to_string(i) + ".prefab", R"({"name":"p"})");
   dir.Write("Prefabs/Hot.prefab", R"({"name":"hot"})");
-  World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+  World w(engine::WorldOptions{.assetRoots = {dir.root()}});
   auto& r = w.resources();
   for (std::size_t i = 0; i < files; ++i) {
     w.Destroy(*w.Instantiate("Prefabs/P" + std::to_string(i)));
@@ -118,10 +118,10 @@ TEST(ResourcesTest, UnloadUnusedBoundsTheCacheWithoutReparsingHotTemplates) {
 }
 
 TEST(ResourcesTest, AssetMustBeAJsonObject) {
-  TempDir dir;
+  testsupport::TempAssets dir;
   dir.Write("Config/A.asset", "[]");
   dir.Write("Config/B.asset", "{oops");
-  World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+  World w(engine::WorldOptions{.assetRoots = {dir.root()}});
   LogCapture log;
   EXPECT_EQ(w.resources().LoadAsset("Config/A"), nullptr);
   EXPECT_EQ(w.resources().LoadAsset("Config/B"), nullptr);
@@ -130,12 +130,12 @@ TEST(ResourcesTest, AssetMustBeAJsonObject) {
 }
 
 TEST(ResourcesTest, DefaultRootsFindTheAssetsNextToTheExecutableOrItsParent) {
-  TempDir dir;
+  testsupport::TempAssets dir;
   dir.Write("Assets/Resources/Scenes/Main.scene", "{}");
-  std::filesystem::create_directories(dir.path() / "build");
-  const auto roots = engine::Resources::DefaultRoots(dir.path() / "build" / "orvane");
+  std::filesystem::create_directories(dir.root() / "build");
+  const auto roots = engine::Resources::DefaultRoots(dir.root() / "build" / "orvane");
   ASSERT_EQ(roots.size(), 1u);
-  EXPECT_EQ(std::filesystem::weakly_canonical(roots[0]), std::filesystem::weakly_canonical(dir.path() / "Assets/Resources"));
+  EXPECT_EQ(std::filesystem::weakly_canonical(roots[0]), std::filesystem::weakly_canonical(dir.root() / "Assets/Resources"));
 }
 
 }  // namespace

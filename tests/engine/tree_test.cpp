@@ -3,7 +3,7 @@
 
 #include "engine/world.h"
 #include "probe.h"
-#include "temp_assets.h"
+#include "tests/support/temp_assets.h"
 
 namespace enginetest {
 namespace {
@@ -166,10 +166,10 @@ TEST(TreeTest, GlobalLookupsSeeActiveObjectsOnly) {
 }
 
 TEST(TreeTest, SceneLoadReplacesRootsNotMarkedToSurvive) {
-  TempDir dir;
+  testsupport::TempAssets dir;
   dir.Write("Scenes/Next.scene", R"({"roots":[{"name":"Fresh","children":[{"name":"Kid"}]},{"name":"Second"}]})");
   dir.Write("Scenes/Broken.scene", R"({"roots":[{"name":1}]})");
-  World w(engine::WorldOptions{.assetRoots = {dir.path()}});
+  World w(engine::WorldOptions{.assetRoots = {dir.root()}});
   SceneObject& keep = w.CreateObject("Manager");
   w.SurviveSceneLoad(keep);
   w.CreateObject("Old");

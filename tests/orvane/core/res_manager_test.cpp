@@ -9,7 +9,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/core/res_manager.h"
-#include "tests/orvane/temp_assets.h"
+#include "tests/support/temp_assets.h"
 
 namespace probe {
 
@@ -157,7 +157,7 @@ TEST(ResManagerCache, EveryLoadKindUnloadsUnusedAssets) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    orvane_test::TempAssets assets;
+    testsupport::TempAssets assets;
     for (std::size_t i = 0; i < kFiles; ++i) assets.Write(c.file(i), c.text);
     engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
     ResManager& res = ResManager::Instance();
@@ -170,7 +170,7 @@ TEST(ResManagerCache, EveryLoadKindUnloadsUnusedAssets) {
 }
 
 TEST(ResManagerCache, HotLoadSharesTheRecordUntilTheStoreReadsTheFileAgain) {
-  orvane_test::TempAssets assets;
+  testsupport::TempAssets assets;
   assets.Write("Config/Probe/A.asset", R"({"value":1})");
   engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
   ResManager& res = ResManager::Instance();
@@ -192,7 +192,7 @@ TEST(ResManagerCache, HotLoadSharesTheRecordUntilTheStoreReadsTheFileAgain) {
 }
 
 TEST(ResManagerCache, OneFileReadAsTwoRecordTypesGivesEachItsOwnRecord) {
-  orvane_test::TempAssets assets;
+  testsupport::TempAssets assets;
   assets.Write("Config/Both.asset", R"({"value":5,"sprites":["a","b"]})");
   engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
   ResManager& res = ResManager::Instance();

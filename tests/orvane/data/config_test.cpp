@@ -16,7 +16,7 @@
 #include "orvane/data/level_config.h"
 #include "orvane/data/move_config.h"
 #include "orvane/data/ui_config.h"
-#include "tests/orvane/temp_assets.h"
+#include "tests/support/temp_assets.h"
 
 namespace {
 using namespace Orvane;
@@ -238,7 +238,7 @@ TEST(ConfigLoadBad, WrongFieldIsOneErrorNamingFileAndPathAndLoadsNothing) {
       {"clothes id a number", "Config/Clothes/A", R"({"_DataList":[{"id":5}]})", "/_DataList/0/id",
        As<ClothesConfig>()},
   };
-  orvane_test::TempAssets assets;
+  testsupport::TempAssets assets;
   for (const BadAsset& c : cases) assets.Write(std::string(c.path) + ".asset", c.json);
   engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
   ResManager& res = ResManager::Instance();
@@ -262,7 +262,7 @@ TEST(ConfigLoadBad, WrongFieldIsOneErrorNamingFileAndPathAndLoadsNothing) {
 }
 
 TEST(ConfigLoadUnknown, UnknownFieldsWarnOnceAndTheRestLoads) {
-  orvane_test::TempAssets assets;
+  testsupport::TempAssets assets;
   const fs::path file = assets.Write("Config/Level/00001.asset",
                                      R"({"barrierList":[{"id":1001,"colour":"red"}],"endPositionX":40,"author":"me"})");
   engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});

@@ -1,0 +1,330 @@
+#include "engine/animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+
+namespace engine {
+using nlohmann::json;
+
+namespace {
+
+constexpr float kExitTolerance = 1e-6f;
+
+struct ParseError {
+  std::string path;
+  std::string problem;
+};
+
+[[noreturn]] void Fail(std::string path, std::string problem) { throw ParseError{std::move(path), std::move(problem)}; }
+
+const char* KindName(AnimatorParamKind k) { return k == AnimatorParamKind::Bool ? "bool" : "trigger"; }
+
+class ControllerParser {
+ public:
+  std::shared_ptr<const AnimatorController> Parse(const json& j) {
+    if (!j.is_object()) Fail("", "expected an object");
+    for (auto& [key, v] : j.items())
+      if (key != "parameters" && key != "states" && key != "default" && key != "transitions")
+        Fail(key, "unknown key");
+    States(j);
+    if (auto it = j.find("parameters"); it != j.end()) Params(*it);
+    if (auto it = j.find("default"); it != j.end()) {
+      if (!it->is_string()) Fail("default", "expected a state name");
+      c_->defaultState = StateIndex(it->get<std::string>(), "default", false);
+    }
+    if (auto it = j.find("transitions"); it != j.end()) {
+      if (!it->is_array()) Fail("transitions", "expected a list of transitions");
+      for (std::size_t i = 0; i < it->size(); ++i) Transition((*it)[i], "transitions/" + std::to_string(i));
+    }
+    return c_;
+  }
+
+ private:
+  void States(const json& j) {
+    auto it = j.find("states");
+    if (it == j.end() || !it->is_array() || it->empty()) Fail("states", "expected a non-empty list of state names");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const json& s = (*it)[i];
+      const std::string at = "states/" + std::to_string(i);
+      std::string name;
+      if (s.is_string()) {
+        name = s.get<std::string>();
+      } else if (s.is_object()) {
+        for (auto& [key, v] : s.items())
+          if (key != "name") Fail(at + "/" + key, "unknown key");
+        auto n = s.find("name");
+        if (n == s.end() || !n->is_string()) Fail(at + "/name", "expected a state name");
+        name = n->get<std::string>();
+      } else {
+        Fail(at, "expected a state name");
+      }
+      if (name.empty() || name == "any") Fail(at, "'" + name + "' cannot name a state");
+      if (std::find(c_->states.begin(), c_->states.end(), name) != c_->states.end())
+        Fail(at, "state '" + name + "' appears twice");
+      c_->states.push_back(name);
+    }
+  }
+
+  int StateIndex(const std::string& name, const std::string& at, bool allowAny) {
+    if (allowAny && name == "any") return -1;
+    auto it = std::find(c_->states.begin(), c_->states.end(), name);
+    if (it == c_->states.end()) Fail(at, "unknown state '" + name + "'");
+    return static_cast<int>(it - c_->states.begin());
+  }
+
+  AnimatorController::Param* FindParam(const std::string& name) {
+    for (auto& p : c_->params)
+      if (p.name == name) return &p;
+    return nullptr;
+  }
+
+  void Params(const json& j) {
+    if (!j.is_array()) Fail("parameters", "expected a list of parameters");
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      const json& p = j[i];
+      const std::string at = "parameters/" + std::to_string(i);
+      if (!p.is_object()) Fail(at, "expected an object");
+      AnimatorController::Param param;
+      bool haveType = false;
+      for (auto& [key, v] : p.items()) {
+        if (key == "name") {
+          if (!v.is_string() || v.get<std::string>().empty()) Fail(at + "/name", "expected a parameter name");
+          param.name = v.get<std::string>();
+        } else if (key == "type") {
+          const std::string t = v.is_string() ? v.get<std::string>() : "";
+          if (t == "bool") param.kind = AnimatorParamKind::Bool;
+          else if (t == "trigger") param.kind = AnimatorParamKind::Trigger;
+          else Fail(at + "/type", "expected \"bool\" or \"trigger\"");
+          haveType = true;
+        } else if (key != "default") {
+          Fail(at + "/" + key, "unknown key");
+        }
+      }
+      if (param.name.empty()) Fail(at + "/name", "expected a parameter name");
+      if (!haveType) Fail(at + "/type", "expected \"bool\" or \"trigger\"");
+      if (auto d = p.find("default"); d != p.end()) {
+        if (param.kind != AnimatorParamKind::Bool || !d->is_boolean())
+          Fail(at + "/default", "only a bool parameter has a default (true or false)");
+        param.initial = d->get<bool>();
+      }
+      if (FindParam(param.name)) Fail(at + "/name", "parameter '" + param.name + "' appears twice");
+      c_->params.push_back(param);
+    }
+  }
+
+  // A parameter a condition names: declared ones must be of the condition's kind; others are
+  // declared here.
+  void UseParam(const std::string& name, AnimatorParamKind kind, const std::string& at) {
+    if (name.empty()) Fail(at, "expected a parameter name");
+    if (AnimatorController::Param* p = FindParam(name)) {
+      if (p->kind != kind)
+        Fail(at, "parameter '" + name + "' is a " + KindName(p->kind) + ", not a " + KindName(kind));
+      return;
+    }
+    c_->params.push_back({name, kind, false});
+  }
+
+  void Transition(const json& j, const std::string& at) {
+    if (!j.is_object()) Fail(at, "expected an object");
+    AnimatorController::Transition t;
+    for (auto& [key, v] : j.items())
+      if (key != "from" && key != "to" && key != "conditions" && key != "exitTime") Fail(at + "/" + key, "unknown key");
+    auto from = j.find("from");
+    if (from == j.end() || !from->is_string()) Fail(at + "/from", "expected a state name or \"any\"");
+    t.from = StateIndex(from->get<std::string>(), at + "/from", true);
+    auto to = j.find("to");
+    if (to == j.end() || !to->is_string()) Fail(at + "/to", "expected a state name");
+    t.to = StateIndex(to->get<std::string>(), at + "/to", false);
+    if (auto e = j.find("exitTime"); e != j.end()) {
+      if (!e->is_number() || !std::isfinite(e->get<double>()) || e->get<double>() < 0)
+        Fail(at + "/exitTime", "expected a number of seconds, 0 or more");
+      t.exitTime = e->get<float>();
+    }
+    if (auto cs = j.find("conditions"); cs != j.end()) {
+      if (!cs->is_array()) Fail(at + "/conditions", "expected a list of conditions");
+      for (std::size_t i = 0; i < cs->size(); ++i) t.conditions.push_back(Condition((*cs)[i], at + "/conditions/" + std::to_string(i)));
+    }
+    if (t.conditions.empty() && !t.exitTime) Fail(at, "a transition needs conditions or an exit time");
+    c_->transitions.push_back(std::move(t));
+  }
+
+  AnimatorController::Condition Condition(const json& j, const std::string& at) {
+    if (!j.is_object()) Fail(at, "expected an object");
+    AnimatorController::Condition c;
+    const bool isBool = j.contains("bool"), isTrigger = j.contains("trigger");
+    if (isBool == isTrigger) Fail(at, "expected one of \"bool\" or \"trigger\"");
+    for (auto& [key, v] : j.items()) {
+      if (key == "bool" || key == "trigger") {
+        if (!v.is_string()) Fail(at + "/" + key, "expected a parameter name");
+        c.param = v.get<std::string>();
+        c.kind = key == "bool" ? AnimatorParamKind::Bool : AnimatorParamKind::Trigger;
+        UseParam(c.param, c.kind, at + "/" + key);
+      } else if (key == "equals" && isBool) {
+        if (!v.is_boolean()) Fail(at + "/equals", "expected true or false");
+        c.equals = v.get<bool>();
+      } else {
+        Fail(at + "/" + key, "unknown key");
+      }
+    }
+    return c;
+  }
+
+  std::shared_ptr<AnimatorController> c_ = std::make_shared<AnimatorController>();
+};
+
+}  // namespace
+
+std::shared_ptr<const AnimatorController> ParseAnimatorController(const json& j, FieldError* error) {
+  try {
+    return ControllerParser().Parse(j);
+  } catch (const ParseError& e) {
+    if (error) *error = {e.path, e.problem};
+  } catch (const json::exception& e) {
+    if (error) *error = {"", e.what()};
+  }
+  return nullptr;
+}
+
+std::optional<FieldError> Animator::CheckController(const std::shared_ptr<const json>& j) {
+  if (!j) return FieldError{"", "expected a controller"};
+  FieldError e;
+  if (!ParseAnimatorController(*j, &e)) return e;
+  return std::nullopt;
+}
+
+void Animator::SetControllerJson(const std::shared_ptr<const json>& j) {
+  FieldError e{"", "expected a controller"};
+  std::shared_ptr<const AnimatorController> c = j ? ParseAnimatorController(*j, &e) : nullptr;
+  if (!c) {
+    LogError("Animator controller: " + (e.path.empty() ? "/" : "/" + e.path) + ": " + e.problem);
+    return;
+  }
+  SetController(std::move(c));
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  controller_ = std::move(controller);
+  params_.clear();
+  state_ = -1;
+  stateTime_ = 0;
+  if (!controller_) return;
+  for (const auto& p : controller_->params) params_[p.name] = {p.kind, p.kind == AnimatorParamKind::Bool && p.initial};
+  state_ = controller_->defaultState;
+}
+
+// ---- parameters ------------------------------------------------------------------------
+
+Animator::Param* Animator::Lookup(std::string_view name, AnimatorParamKind kind, bool create) {
+  auto it = params_.find(std::string(name));
+  if (it == params_.end()) {
+    if (!create) return nullptr;
+    it = params_.emplace(std::string(name), Param{kind, false}).first;
+  }
+  if (it->second.kind != kind) {
+    LogWarning("Animator on '" + object().name() + "': parameter '" + std::string(name) + "' is a " +
+               KindName(it->second.kind) + ", not a " + KindName(kind));
+    return nullptr;
+  }
+  return &it->second;
+}
+
+const Animator::Param* Animator::Lookup(std::string_view name, AnimatorParamKind kind) const {
+  auto it = params_.find(std::string(name));
+  return it != params_.end() && it->second.kind == kind ? &it->second : nullptr;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+  if (Param* p = Lookup(name, AnimatorParamKind::Bool, true)) p->value = value;
+}
+
+bool Animator::GetBool(std::string_view name) const {
+  const Param* p = Lookup(name, AnimatorParamKind::Bool);
+  return p && p->value;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  if (Param* p = Lookup(name, AnimatorParamKind::Trigger, true)) p->value = true;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+  if (Param* p = Lookup(name, AnimatorParamKind::Trigger, true)) p->value = false;
+}
+
+bool Animator::GetTrigger(std::string_view name) const {
+  const Param* p = Lookup(name, AnimatorParamKind::Trigger);
+  return p && p->value;
+}
+
+// ---- state machine ---------------------------------------------------------------------
+
+const std::string& Animator::CurrentState() const {
+  static const std::string none;
+  if (!controller_ || state_ < 0) return none;
+  return controller_->states[static_cast<std::size_t>(state_)];
+}
+
+bool Animator::Holds(const AnimatorController::Transition& t) const {
+  if (t.exitTime && stateTime_ + kExitTolerance < *t.exitTime) return false;
+  for (const auto& c : t.conditions) {
+    const Param* p = Lookup(c.param, c.kind);
+    if (!p) return false;
+    if (c.kind == AnimatorParamKind::Trigger ? !p->value : p->value != c.equals) return false;
+  }
+  return true;
+}
+
+void Animator::Take(const AnimatorController::Transition& t) {
+  for (const auto& c : t.conditions)
+    if (c.kind == AnimatorParamKind::Trigger) params_[c.param].value = false;
+  state_ = t.to;
+  stateTime_ = 0;
+}
+
+void Animator::Evaluate(float dt) {
+  if (!controller_ || state_ < 0) return;
+  stateTime_ += dt;
+  // "any" transitions first; they never lead back into the current state (that would restart
+  // it every frame while a bool condition holds).
+  for (const auto& t : controller_->transitions)
+    if (t.from < 0 && t.to != state_ && Holds(t)) return Take(t);
+  for (const auto& t : controller_->transitions)
+    if (t.from == state_ && Holds(t)) return Take(t);
+}
+
+void Animator::OnEnable() {
+  state_ = controller_ ? controller_->defaultState : -1;
+  stateTime_ = 0;
+  enabledFrame_ = world().time().frameCount;
+  world().System<Animators>().Add(*this);
+}
+
+void Animator::OnDisable() {
+  if (Animators* a = world().FindSystem<Animators>()) a->Remove(*this);
+}
+
+// ---- system ----------------------------------------------------------------------------
+
+void Animators::Add(Animator& a) { animators_.push_back(a.refAs<Animator>()); }
+
+void Animators::Remove(Animator& a) {
+  for (auto& r : animators_)
+    if (r.get() == &a) r.reset();
+}
+
+void Animators::Late(float dt) {
+  const std::uint64_t frame = world_.time().frameCount;
+  // Index walk: nothing an evaluation does adds animators, but stay safe if it ever does.
+  for (std::size_t i = 0; i < animators_.size(); ++i) {
+    Animator* a = animators_[i].get();
+    if (!a || a->destroyPending()) continue;
+    a->Evaluate(frame > a->enabledFrame_ ? dt : 0.0f);
+  }
+  animators_.erase(std::remove_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& r) { return !r; }),
+                   animators_.end());
+}
+
+}  // namespace engine
