@@ -166,13 +166,16 @@ void EventBus::PostSingleEventForEventType(int code, const EventPayload& eventOb
   } walk{walking};
   walking = eventType;
   for (std::size_t i = 0; i < count; ++i) {
-    const Subscription entry = list.entries[i];  // a copy: handlers may grow the list
-    if (entry.subscriber && entry.subscriberMethod->Code() == code) InvokeSubscriber(entry, eventObject);
+    // Indexed afresh each time: a handler may have grown (and moved) the list.
+    const Subscription& entry = list.entries[i];
+    if (entry.code == code && entry.subscriber) InvokeSubscriber(entry, eventObject);
   }
 }
 
 void EventBus::InvokeSubscriber(const Subscription& subscription, const EventPayload& eventObject) {
-  subscription.subscriberMethod->MethodInfo()(*subscription.subscriber, eventObject);
+  // Both read before the call: the handler may move the list `subscription` lives in.
+  const SubscriberMethod::Invoker invoke = subscription.invoke;
+  invoke(*subscription.subscriber, eventObject);
 }
 
 }  // namespace Orvane

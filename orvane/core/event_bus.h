@@ -155,7 +155,10 @@ class SubscriberMethod {
 class Subscription {
  public:
   Subscription(Orvane::Subscriber& subscriber, const Orvane::SubscriberMethod& subscriberMethod)
-      : subscriber(&subscriber), subscriberMethod(&subscriberMethod) {}
+      : subscriber(&subscriber),
+        subscriberMethod(&subscriberMethod),
+        code(subscriberMethod.Code()),
+        invoke(subscriberMethod.MethodInfo()) {}
 
   /// nullptr once the object was unregistered during a delivery that walks this entry.
   Orvane::Subscriber* Subscriber() const { return subscriber; }
@@ -171,6 +174,8 @@ class Subscription {
   friend class EventBus;
   Orvane::Subscriber* subscriber;
   const Orvane::SubscriberMethod* subscriberMethod;
+  int code;  // the record's code and invoker, kept here for the delivery walk
+  Orvane::SubscriberMethod::Invoker invoke;
 };
 
 namespace detail {

@@ -192,7 +192,7 @@ TEST_F(EventBusTest, ChangesDuringADeliveryNeitherSkipNorAddHandlers) {
     Log during;  // the gold delivery in which the change happens
     Log next;    // the following gold delivery
   };
-  auto unregister = [](std::initializer_list<int> targets) {
+  auto unregister = [](std::vector<int> targets) {
     return [targets](EventBus& bus, std::vector<std::unique_ptr<Probe>>& p, Probe&) {
       for (int t : targets) bus.UnRegister(*p[t]);
     };
