@@ -30,7 +30,12 @@ Util::SaveStepHook& StepHook() {
 
 std::string Describe(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+std::string Quoted(const fs::path& p) {
+  std::string out(1, '"');
+  out += p.string();
+  out += '"';
+  return out;
+}
 
 // Closes a descriptor on every path out of a scope.
 class Fd {
@@ -230,7 +235,10 @@ std::optional<fs::path> Util::SetAside(const std::string& dataName, std::string_
     return std::nullopt;
   }
   for (int n = 0; n < kMaxNameAttempts; ++n) {
-    fs::path aside(path->string() + std::string(suffix) + (n == 0 ? std::string() : "." + std::to_string(n)));
+    std::string name = path->string();
+    name += suffix;
+    if (n > 0) (name += '.') += std::to_string(n);
+    fs::path aside(name);
     // A hard link fails on an existing name instead of replacing it.
     if (::link(path->c_str(), aside.c_str()) == 0) {
       if (::unlink(path->c_str()) != 0) {

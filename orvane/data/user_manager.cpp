@@ -15,7 +15,11 @@ constexpr const char* kUnreadableSuffix = ".unreadable";
 
 std::string ProfilePathText() {
   auto path = Util::SavePath(SaveConst::USER_DATA);
-  return path ? "\"" + path->string() + "\"" : std::string(SaveConst::USER_DATA);
+  if (!path) return SaveConst::USER_DATA;
+  std::string out(1, '"');
+  out += path->string();
+  out += '"';
+  return out;
 }
 
 }  // namespace
