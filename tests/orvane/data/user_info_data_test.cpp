@@ -132,7 +132,7 @@ TEST_F(ProfileFileTest, OnlyTheGamesOwnClassAndLibraryNamesAreAProfile) {
       {"Orvane.UserInfoDatb", std::string(GameLibrary::kDisplayName)},
       {"Other.UserInfoData", std::string(GameLibrary::kDisplayName)},
       {"UserInfoData", std::string(GameLibrary::kDisplayName)},
-      {"Orvane.UserInfoData", "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"},
+      {"Orvane.UserInfoData", "Orvane.Gameplaz, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"},
       {"Orvane.UserInfoData", "Orvane.Gameplay"},
       {"Orvane.UserInfoData", ""},
   };
