@@ -67,6 +67,10 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes, int& error) {
       error = errno;
       return false;
     }
+    if (n == 0) {  // no progress on a regular file: give up rather than spin
+      error = EIO;
+      return false;
+    }
     done += static_cast<std::size_t>(n);
   }
   return true;
