@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "orvane/tools/profile_command.h"
 
 namespace {
 
@@ -49,8 +51,14 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
+
+  std::string profileDataDir;
+  CLI::App* profile = app.add_subcommand("profile", "Print the player's profile (made when there is none)");
+  profile->add_option("--data-dir", profileDataDir, "Folder for the player's saved data");
   CLI11_PARSE(app, argc, argv);
 
+  if (*profile)
+    return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
   if (headless) return RunHeadless(common, argv[0], seconds);
   std::puts("The window front end is not built yet; run with --headless --seconds S.");
   return 0;

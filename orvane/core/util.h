@@ -1,0 +1,73 @@
+#pragma once
+// Save files in the save folder of the current World (persistent data directory followed
+// directly by SaveConst::DATA_PATH), written and read as MS-NRBF streams of one record.
+// Failures are written to the engine's error log and swallowed; Util keeps nothing between
+// calls.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "orvane/core/saved_record.h"
+
+namespace Orvane {
+
+class Util {
+ public:
+  Util() = delete;
+
+  /// The save folder of the current World; nothing when no World is current.
+  static std::optional<std::filesystem::path> SaveFolder();
+  /// The save file `dataName` in the save folder ("{folder}/{name}").
+  static std::optional<std::filesystem::path> SavePath(std::string_view dataName);
+
+  /// Writes `data` to the save file `dataName`, creating the folder when missing. The file is
+  /// replaced whole: the stream goes to a temporary file in the same folder, which is flushed
+  /// to disk and renamed over the old one, so a crash leaves either the old or the new file.
+  template <SavedType T>
+  static void SavaData(const std::string& dataName, const T& data) {
+    SavaData(dataName, ToRecord(data));
+  }
+  static void SavaData(const std::string& dataName, const SavedRecord& record);
+
+  /// The T stored in the save file `dataName`. Nothing, without a log line, when the file is
+  /// missing; nothing and an error log line when it cannot be read or holds anything but a T.
+  /// Creates the save folder when missing; never changes the file.
+  template <SavedType T>
+  static std::optional<T> ReadData(const std::string& dataName) {
+    std::optional<T> out;
+    ReadRecord(dataName, [&](const SavedRecord& r, std::string& error) {
+      out = FromRecord<T>(r, error);
+      return out.has_value();
+    });
+    return out;
+  }
+
+  /// True when a file named `dataName` exists in the save folder (does not create the folder).
+  static bool HasData(const std::string& dataName);
+
+  /// Moves the save file `dataName` aside to `dataName + suffix` in the same folder, or to
+  /// `dataName + suffix + ".N"` with the first N that is free; an existing file is never
+  /// replaced. The new path, or nothing and `error` says why.
+  static std::optional<std::filesystem::path> SetAside(const std::string& dataName, std::string_view suffix,
+                                                       std::string& error);
+
+  /// Files under `path` (recursively) whose names do not end in ".meta"; 0 when it is missing.
+  static int GetAssetsNumByDir(const std::string& path);
+
+  /// Points of a save at which a test can stop it as if the process had died there.
+  enum class SaveStep { TempCreated, TempWritten, TempFlushed };
+  /// Called at each SaveStep with the temporary file; returning false abandons the save at that
+  /// point, leaving the temporary file behind and the save file untouched. Empty: no hook.
+  using SaveStepHook = std::function<bool(SaveStep step, const std::filesystem::path& tempFile)>;
+  static void SetSaveStepHookForTesting(SaveStepHook hook);
+
+ private:
+  /// Reads and parses the save file, then hands the record to `accept`, which fills `error`
+  /// and returns false when the record is not the one wanted.
+  using RecordSink = std::function<bool(const SavedRecord& record, std::string& error)>;
+  static void ReadRecord(const std::string& dataName, const RecordSink& accept);
+};
+
+}  // namespace Orvane

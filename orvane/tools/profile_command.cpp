@@ -1,0 +1,37 @@
+#include "orvane/tools/profile_command.h"
+
+#include <ostream>
+
+#include "engine/world.h"
+#include "orvane/core/save_const.h"
+#include "orvane/core/util.h"
+#include "orvane/data/user_manager.h"
+
+namespace Orvane {
+
+int RunProfileCommand(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
+  engine::WorldOptions options;
+  if (!dataDir.empty()) options.dataDir = dataDir;
+  engine::World world(options);
+
+  UserManager& users = UserManager::Instance();
+  if (users.InspectLoad() == UserManager::LoadOutcome::Unreadable) {
+    auto path = Util::SavePath(SaveConst::USER_DATA);
+    err << "profile: " << (path ? path->string() : std::string(SaveConst::USER_DATA))
+        << " cannot be read; it was left unchanged\n";
+    return 2;
+  }
+  // The names and order of the save file.
+  const SavedRecord record = ToRecord(users.UserInfoData());
+  for (const RecordMember& m : record.members) {
+    out << m.name << '=';
+    if (const bool* b = std::get_if<bool>(&m.value))
+      out << (*b ? "true" : "false");
+    else
+      out << std::get<std::int32_t>(m.value);
+    out << '\n';
+  }
+  return 0;
+}
+
+}  // namespace Orvane

@@ -1,0 +1,233 @@
+#include "orvane/core/util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "orvane/core/nrbf.h"
+#include "tests/orvane/temp_data_dir.h"
+
+namespace Orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testing::ListNames;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+struct Gem {
+  int count = 3;
+  bool shiny = false;
+  static const RecordLayout<Gem>& Layout() {
+    static const RecordLayout<Gem> layout{"Orvane.Gem", GameLibrary::kDisplayName,
+                                          {{"count", &Gem::count}, {"shiny", &Gem::shiny}}};
+    return layout;
+  }
+  friend bool operator==(const Gem&, const Gem&) = default;
+};
+
+struct Stone {
+  int count = 0;
+  bool shiny = false;
+  static const RecordLayout<Stone>& Layout() {
+    static const RecordLayout<Stone> layout{"Orvane.Stone", GameLibrary::kDisplayName,
+                                            {{"count", &Stone::count}, {"shiny", &Stone::shiny}}};
+    return layout;
+  }
+};
+
+class UtilTest : public ::testing::Test {
+ protected:
+  UtilTest() : world_(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()}) {}
+  ~UtilTest() override { Util::SetSaveStepHookForTesting({}); }
+
+  fs::path Folder() const { return dir_.path() / "GAMEDATA"; }
+  fs::path File(const std::string& name) const { return Folder() / name; }
+
+  testing::TempDataDir dir_;
+  engine::World world_;
+  engine::LogCapture log_;
+};
+
+TEST_F(UtilTest, SaveFolderIsTheDataDirectoryFollowedByDataPath) {
+  EXPECT_EQ(Util::SaveFolder(), fs::path(dir_.path().string() + "/GAMEDATA"));
+  EXPECT_EQ(Util::SavePath("UserInfo"), fs::path(dir_.path().string() + "/GAMEDATA/UserInfo"));
+}
+
+TEST_F(UtilTest, SavingCreatesTheFolderAndTheFile) {
+  ASSERT_FALSE(fs::exists(Folder()));
+  Util::SavaData("Gem", Gem{7, true});
+  EXPECT_EQ(ReadBytes(File("Gem")), Nrbf::Write(ToRecord(Gem{7, true})));
+  EXPECT_EQ(Util::ReadData<Gem>("Gem"), (Gem{7, true}));
+  EXPECT_EQ(ListNames(Folder()), std::vector<std::string>{"Gem"});  // no temporary file left
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(UtilTest, SavingOverAnyOldFileLeavesExactlyTheNewStream) {
+  const Bytes fresh = Nrbf::Write(ToRecord(Gem{1, false}));
+  for (const Bytes& old : {Nrbf::Write(ToRecord(Gem{9, true})), Bytes(1000, 0xAB), Bytes{}}) {
+    WriteBytes(File("Gem"), old);
+    Util::SavaData("Gem", Gem{1, false});
+    EXPECT_EQ(ReadBytes(File("Gem")), fresh) << old.size();
+  }
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(UtilTest, ReadingAMissingFileGivesNothingLogsNothingAndMakesTheFolder) {
+  EXPECT_FALSE(Util::ReadData<Gem>("Gem"));
+  EXPECT_TRUE(fs::is_directory(Folder()));
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(UtilTest, HasDataSeesOnlyAnExistingFileAndMakesNoFolder) {
+  EXPECT_FALSE(Util::HasData("Gem"));
+  EXPECT_FALSE(fs::exists(Folder()));
+  Util::SavaData("Gem", Gem{});
+  EXPECT_TRUE(Util::HasData("Gem"));
+  EXPECT_FALSE(Util::HasData("Other"));
+}
+
+TEST_F(UtilTest, UnreadableFilesLogAnErrorGiveNothingAndStayAsTheyAre) {
+  Bytes valid = Nrbf::Write(ToRecord(Gem{}));
+  Bytes otherClass = Nrbf::Write(ToRecord(Stone{}));
+  SavedRecord lib = ToRecord(Gem{});
+  lib.libraryName = "Orvane.Gameplay, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+  SavedRecord renamed = ToRecord(Gem{});
+  renamed.members[1].name = "shine";
+  SavedRecord retyped = ToRecord(Gem{});
+  retyped.members[0].value = true;
+  SavedRecord extra = ToRecord(Gem{});
+  extra.members.push_back({"more", std::int32_t{1}});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"empty", {}, "stream ends before header record type"},
+      {"truncated", Bytes(valid.begin(), valid.end() - 1), "message end"},
+      {"other class", otherClass, "class name \"Orvane.Stone\""},
+      {"other library", Nrbf::Write(lib), "library name"},
+      {"other member name", Nrbf::Write(renamed), "\"shine\""},
+      {"other member type", Nrbf::Write(retyped), "wrong primitive type"},
+      {"extra member", Nrbf::Write(extra), "3 members"},
+      {"too large", Bytes((1 << 20) + 1, 0), "larger than"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(File("Gem"), c.bytes);
+    log_.Clear();
+    EXPECT_FALSE(Util::ReadData<Gem>("Gem")) << c.what;
+    ASSERT_EQ(log_.Lines().size(), 1u) << c.what;
+    EXPECT_EQ(log_.Lines()[0].level, engine::LogLevel::Error);
+    EXPECT_NE(log_.Lines()[0].text.find(c.fault), std::string::npos) << c.what << ": " << log_.Lines()[0].text;
+    EXPECT_EQ(ReadBytes(File("Gem")), c.bytes) << c.what;
+  }
+}
+
+TEST_F(UtilTest, ReadingAFolderInPlaceOfTheFileIsAnError) {
+  fs::create_directories(File("Gem"));
+  EXPECT_FALSE(Util::ReadData<Gem>("Gem"));
+  EXPECT_EQ(log_.Count(engine::LogLevel::Error, "not a regular file"), 1u);
+}
+
+// A crash at any point before the rename leaves the old file whole.
+TEST_F(UtilTest, ASaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
+  Util::SavaData("Gem", Gem{5, true});
+  const Bytes old = ReadBytes(File("Gem"));
+  const Bytes next = Nrbf::Write(ToRecord(Gem{6, false}));
+  for (Util::SaveStep stopAt : {Util::SaveStep::TempCreated, Util::SaveStep::TempWritten, Util::SaveStep::TempFlushed}) {
+    fs::path temp;
+    Util::SetSaveStepHookForTesting([&](Util::SaveStep step, const fs::path& t) {
+      temp = t;
+      return step != stopAt;
+    });
+    Util::SavaData("Gem", Gem{6, false});
+    Util::SetSaveStepHookForTesting({});
+
+    EXPECT_EQ(ReadBytes(File("Gem")), old);
+    EXPECT_EQ(Util::ReadData<Gem>("Gem"), (Gem{5, true}));
+    ASSERT_EQ(temp.parent_path(), Folder());
+    ASSERT_TRUE(fs::exists(temp));  // left behind, as by a crash
+    EXPECT_EQ(ReadBytes(temp), stopAt == Util::SaveStep::TempCreated ? Bytes{} : next);
+  }
+  EXPECT_TRUE(log_.Lines().empty());
+
+  Util::SavaData("Gem", Gem{6, false});  // leftovers do not get in the way of the next save
+  EXPECT_EQ(ReadBytes(File("Gem")), next);
+}
+
+TEST_F(UtilTest, FailedSavesAreLoggedAndLeaveNoTemporaryFile) {
+  fs::create_directories(File("Gem") / "inside");  // a folder where the file should go
+  Util::SavaData("Gem", Gem{});
+  EXPECT_EQ(log_.Count(engine::LogLevel::Error, "SavaData(\"Gem\"): cannot replace"), 1u);
+  EXPECT_EQ(ListNames(Folder()), std::vector<std::string>{"Gem"});
+  EXPECT_TRUE(fs::is_directory(File("Gem") / "inside"));
+}
+
+TEST(UtilWithoutFolder, SavingWhereNoFolderCanBeMadeIsLogged) {
+  testing::TempDataDir dir;
+  fs::path notAFolder = dir.path() / "file";
+  std::ofstream(notAFolder) << "x";
+  engine::World world(engine::WorldOptions{.assetRoots = {}, .dataDir = notAFolder});
+  engine::LogCapture log;
+  Util::SavaData("Gem", Gem{});
+  EXPECT_FALSE(Util::ReadData<Gem>("Gem"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "SavaData(\"Gem\"): cannot create"), 1u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);  // reading a file that cannot exist finds nothing
+}
+
+TEST(UtilWithoutWorld, EveryOperationFailsQuietlyForTheCaller) {
+  ASSERT_EQ(engine::World::Current(), nullptr);
+  engine::LogCapture log;
+  Util::SavaData("Gem", Gem{});
+  EXPECT_FALSE(Util::ReadData<Gem>("Gem"));
+  EXPECT_FALSE(Util::HasData("Gem"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "no World"), 2u);
+}
+
+TEST_F(UtilTest, SetAsideTakesTheFirstFreeNameAndNeverReplacesOne) {
+  fs::create_directories(Folder());
+  std::ofstream(File("Gem.bad")) << "kept 0";
+  std::ofstream(File("Gem.bad.1")) << "kept 1";
+  for (const char* expected : {"Gem.bad.2", "Gem.bad.3"}) {
+    WriteBytes(File("Gem"), Bytes{1, 2, 3});
+    std::string error;
+    EXPECT_EQ(Util::SetAside("Gem", ".bad", error), File(expected)) << error;
+    EXPECT_FALSE(fs::exists(File("Gem")));
+    EXPECT_EQ(ReadBytes(File(expected)), (Bytes{1, 2, 3}));
+  }
+  EXPECT_EQ(ReadBytes(File("Gem.bad")), (Bytes{'k', 'e', 'p', 't', ' ', '0'}));
+  EXPECT_EQ(ReadBytes(File("Gem.bad.1")), (Bytes{'k', 'e', 'p', 't', ' ', '1'}));
+
+  std::string error;
+  EXPECT_FALSE(Util::SetAside("Gem", ".bad", error));  // nothing left to move
+  EXPECT_NE(error.find("cannot keep"), std::string::npos) << error;
+}
+
+TEST_F(UtilTest, GetAssetsNumByDirCountsFilesBelowAFolderExceptMetaFiles) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files;  // relative to the counted folder
+    int expected;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0},
+      {"asset and companion", {"a.asset", "a.asset.meta"}, 1},
+      {"nested", {"a.asset", "sub/b.prefab", "sub/b.prefab.meta", "sub/deeper/c", "sub.meta"}, 3},
+      {"only companions", {"x.meta", "y/z.meta"}, 0},
+      {"meta inside a name", {"a.metadata", "b.meta.bak"}, 2},
+  };
+  for (const Case& c : cases) {
+    testing::TempDataDir assets;
+    for (const char* f : c.files) WriteBytes(assets.path() / f, Bytes{0});
+    EXPECT_EQ(Util::GetAssetsNumByDir(assets.path().string()), c.expected) << c.what;
+  }
+  EXPECT_EQ(Util::GetAssetsNumByDir((dir_.path() / "missing").string()), 0);
+}
+
+}  // namespace
+}  // namespace Orvane
