@@ -527,6 +527,16 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system,
   auto pos = std::upper_bound(systems_.begin(), systems_.end(), order,
                               [](int o, const SystemEntry& e) { return o < e.order; });
   systems_.insert(pos, SystemEntry{std::move(system), order});
+  systemsChanged_ = true;
+}
+
+const std::vector<std::pair<WorldSystem*, int>>& World::PhaseSystems() {
+  if (systemsChanged_) {
+    phaseSystems_.clear();
+    for (const SystemEntry& e : systems_) phaseSystems_.emplace_back(e.system.get(), e.order);
+    systemsChanged_ = false;
+  }
+  return phaseSystems_;
 }
 
 // ---- the frame -------------------------------------------------------------------------
@@ -557,12 +567,12 @@ void World::Frame(float frameSeconds) {
     ++steps;
     ++time_.fixedStepCount;
     RunFixedHooks();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(Time::kFixedStep);
+    for (auto [system, order] : PhaseSystems()) system->FixedStep(Time::kFixedStep);
   }
 
   // 3. Messages from the host, then input and UI pointer events.
   DeliverInbox();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Input();
+  for (auto [system, order] : PhaseSystems()) system->Input();
 
   // 4. First-frame hooks of what steps 2 and 3 enabled, so nothing misses its first update.
   RunPendingStarts();
@@ -571,14 +581,16 @@ void World::Frame(float frameSeconds) {
   RunUpdateHooks();
 
   // 6. Timers (systems ordered before 0), delayed calls, routines, then tweens and animations.
-  std::size_t s = 0;
-  for (; s < systems_.size() && systems_[s].order < 0; ++s) systems_[s].system->Late(time_.deltaTime);
+  const auto& late = PhaseSystems();
+  for (auto [system, order] : late)
+    if (order < 0) system->Late(time_.deltaTime);
   RunDelayedCalls();
   RunRoutines();
-  for (; s < systems_.size(); ++s) systems_[s].system->Late(time_.deltaTime);
+  for (auto [system, order] : late)
+    if (order >= 0) system->Late(time_.deltaTime);
 
   // 7. Render.
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Render();
+  for (auto [system, order] : PhaseSystems()) system->Render();
   if (renderer_) renderer_->Render(*this);
 
   // 8. Deferred destruction: whatever this frame destroyed is gone before the next physics step.

@@ -217,6 +217,11 @@ class World {
   std::uint64_t nextRoutineId_ = 1;
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
   std::vector<SystemEntry> systems_;  // sorted by order
+  // What a phase walks: systems_ as it stood when the phase began, so a system created by a
+  // callback inside a phase neither shifts nor repeats the walk; it joins at the next phase.
+  std::vector<std::pair<WorldSystem*, int>> phaseSystems_;
+  bool systemsChanged_ = false;
+  const std::vector<std::pair<WorldSystem*, int>>& PhaseSystems();
   World* previousCurrent_ = nullptr;
 };
 
