@@ -149,12 +149,12 @@ TEST_F(TimerSchedulerTest, DestroyReleasesTheCallbackAtOnceCancelOnTheNextPass) 
 TEST_F(TimerSchedulerTest, CancelAllAndDestroyAllStopEveryEvent) {
   struct Case {
     const char* name;
-    void (engine::TimerScheduler::*stop)();
+    void (*stop)(engine::TimerScheduler&);
     long heldAfterStop;  // references to the token right after stopping (1: all released)
   };
   const Case cases[] = {
-      {"CancelAll", &engine::TimerScheduler::CancelAll, 4},
-      {"DestroyAll", &engine::TimerScheduler::DestroyAll, 1},
+      {"CancelAll", [](engine::TimerScheduler& t) { t.CancelAll(); }, 4},
+      {"DestroyAll", [](engine::TimerScheduler& t) { t.DestroyAll(); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +165,7 @@ TEST_F(TimerSchedulerTest, CancelAllAndDestroyAllStopEveryEvent) {
     timers.In(0, [&runs, token] { ++runs; }, b);
     timers.In(2, [&runs, token] { ++runs; });
     EXPECT_EQ(timers.Count(), 3u);
-    (timers.*c.stop)();
+    c.stop(timers);
     EXPECT_EQ(timers.Count(), 0u);
     EXPECT_FALSE(a.Active());
     EXPECT_FALSE(b.Active());
