@@ -1,12 +1,13 @@
 #include "orvane/register.h"
 
 #include "engine/types.h"
+#include "orvane/core/core_types.h"
 
 namespace Orvane {
 
 void RegisterTypes(engine::ComponentTypes& types) {
   // Each subsystem registers its own types; bases before the types that inherit them.
-  (void)types;
+  RegisterCoreTypes(types);
 }
 
 }  // namespace Orvane

@@ -1,0 +1,107 @@
+#include "engine/timers.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+// Frame times are floats; a delay that is a whole number of frames must run on that frame even
+// when the summed deltas fall a rounding error short of it.
+constexpr double kDueEpsilon = 1e-6;
+
+}  // namespace
+
+void TimerEvent::Destroy() {
+  pending_ = false;
+  // Moved out first: the callback's captures may call back into the scheduler when released.
+  std::function<void()> released = std::move(callback_);
+  callback_ = nullptr;
+}
+
+bool TimerHandle::Active() const {
+  std::shared_ptr<TimerEvent> e = event_.lock();
+  return e && e->Pending();
+}
+
+float TimerHandle::Duration() const {
+  std::shared_ptr<TimerEvent> e = event_.lock();
+  return e ? e->Remaining() : 0.0f;
+}
+
+void TimerHandle::Cancel() {
+  if (std::shared_ptr<TimerEvent> e = event_.lock()) e->Cancel();
+  event_.reset();
+}
+
+void TimerScheduler::Schedule(std::shared_ptr<TimerEvent> event) { events_.push_back(std::move(event)); }
+
+void TimerScheduler::In(float delay, std::function<void()> callback, TimerHandle& handle) {
+  handle.Cancel();
+  auto event = std::make_shared<TimerEvent>(std::max(static_cast<double>(delay), 0.0), std::move(callback));
+  handle.event_ = event;
+  Schedule(std::move(event));
+}
+
+void TimerScheduler::In(float delay, std::function<void()> callback) {
+  Schedule(std::make_shared<TimerEvent>(std::max(static_cast<double>(delay), 0.0), std::move(callback)));
+}
+
+void TimerScheduler::CancelAll() {
+  for (auto& e : events_) e->Cancel();
+}
+
+void TimerScheduler::DestroyAll() {
+  // Index walk over the events present now: releasing a callback may schedule new ones.
+  const std::size_t n = events_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::shared_ptr<TimerEvent> e = events_[i];
+    e->Destroy();
+  }
+  if (!advancing_)
+    events_.erase(std::remove_if(events_.begin(), events_.end(), [](const auto& e) { return !e->Pending(); }),
+                  events_.end());
+}
+
+std::size_t TimerScheduler::Count() const {
+  return static_cast<std::size_t>(
+      std::count_if(events_.begin(), events_.end(), [](const auto& e) { return e->Pending(); }));
+}
+
+void TimerScheduler::Late(float dt) {
+  // Events scheduled by the callbacks below are appended past `n` and wait for the next pass.
+  advancing_ = true;
+  const std::size_t n = events_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::shared_ptr<TimerEvent> e = events_[i];  // kept alive while its callback runs
+    if (!e->pending_) continue;
+    e->remaining_ -= dt;
+    if (e->remaining_ > kDueEpsilon) continue;
+    // Ended before the call, so the callback sees its handle inactive and may rebind it.
+    e->pending_ = false;
+    e->remaining_ = 0;
+    std::function<void()> callback = std::move(e->callback_);
+    e->callback_ = nullptr;
+    if (!callback) continue;
+    try {
+      callback();
+    } catch (const std::exception& ex) {
+      LogError(std::string("Exception in timer callback: ") + ex.what());
+    } catch (...) {
+      LogError("Exception in timer callback");
+    }
+  }
+  advancing_ = false;
+  // Ended events leave here, never during the walk; releasing a cancelled event's callback may
+  // schedule more, so the sweep runs on a list of its own.
+  std::vector<std::shared_ptr<TimerEvent>> ended;
+  auto keep = std::stable_partition(events_.begin(), events_.end(), [](const auto& e) { return e->Pending(); });
+  ended.assign(std::make_move_iterator(keep), std::make_move_iterator(events_.end()));
+  events_.erase(keep, events_.end());
+  ended.clear();
+}
+
+}  // namespace engine

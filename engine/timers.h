@@ -1,0 +1,114 @@
+#pragma once
+// The timer scheduler: delayed callbacks on game time, tracked through handles.
+//
+//   engine::TimerHandle h;                       // owned by the caller
+//   world.System<engine::TimerScheduler>().In(3, [] { ShowPanel(); }, h);
+//   h.Active();     // true while the call is pending
+//   h.Duration();   // game seconds it still has to wait
+//   h.Cancel();     // it will not run
+//
+// Ownership: the scheduler owns its events; a handle only observes the one event it is bound
+// to (weakly), and the scheduler never refers to handles. A handle may therefore be destroyed
+// at any time, also from inside a callback, and may outlive the scheduler (it then reads as
+// inactive). Destroying a handle does not cancel its event.
+//
+// Advancing: once a frame, in the World's late phase before delayed calls and routines, every
+// pending event is lowered by the frame's game time (the scaled delta) and runs when nothing is
+// left. Its handle is inactive before the callback runs, so a callback may reuse the handle or
+// cancel its own group. Callbacks may schedule, cancel and destroy events: nothing is skipped or
+// run twice, and an event scheduled during the pass is first lowered in the next frame's pass.
+// A callback that throws is logged as an error and the pass goes on.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/world.h"
+
+namespace engine {
+
+class TimerScheduler;
+
+/// One scheduled call. Owned by its scheduler; reach it through TimerHandle::Event().
+class TimerEvent {
+ public:
+  TimerEvent(double delay, std::function<void()> callback) : remaining_(delay), callback_(std::move(callback)) {}
+  TimerEvent(const TimerEvent&) = delete;
+  TimerEvent& operator=(const TimerEvent&) = delete;
+
+  /// True until the event runs, is cancelled or is destroyed.
+  bool Pending() const { return pending_; }
+  /// Game seconds left while pending; 0 otherwise.
+  float Remaining() const { return pending_ ? static_cast<float>(remaining_ > 0 ? remaining_ : 0) : 0.0f; }
+  /// The event will not run; its callback is released by the scheduler's next pass.
+  void Cancel() { pending_ = false; }
+  /// The event will not run and its callback (with everything it holds) is released now.
+  void Destroy();
+
+ private:
+  friend class TimerScheduler;
+  double remaining_;
+  std::function<void()> callback_;
+  bool pending_ = true;
+};
+
+/// A caller-owned view of at most one event at a time. Default: unbound (inactive).
+class TimerHandle {
+ public:
+  TimerHandle() = default;
+  TimerHandle(const TimerHandle&) = delete;
+  TimerHandle& operator=(const TimerHandle&) = delete;
+  TimerHandle(TimerHandle&&) noexcept = default;
+  TimerHandle& operator=(TimerHandle&&) noexcept = default;
+
+  /// True while the bound event is pending (false before its callback runs).
+  bool Active() const;
+  /// While active, the game seconds the event still has to wait: starts at the delay and is
+  /// lowered by each frame's game time. 0 when not active.
+  float Duration() const;
+  /// Cancels the bound event if it is pending, and unbinds the handle.
+  void Cancel();
+  /// The bound event while the scheduler still holds it, else nullptr. Valid for the current
+  /// call only (do not keep it).
+  TimerEvent* Event() const { return event_.lock().get(); }
+
+ private:
+  friend class TimerScheduler;
+  std::weak_ptr<TimerEvent> event_;
+};
+
+/// Delayed callbacks of one World, advanced on game time. Obtain with
+/// world.System<TimerScheduler>().
+class TimerScheduler : public WorldSystem {
+ public:
+  /// Runs before the World's delayed calls and routines in the late phase.
+  static constexpr int kOrder = -10;
+
+  explicit TimerScheduler(World&) {}
+
+  /// Calls `callback` once after `delay` game seconds (a delay of 0 or less: on the next pass),
+  /// bound to `handle`. A pending event of `handle` is cancelled first. An empty callback makes
+  /// an event that only times (Active and Duration work as usual).
+  void In(float delay, std::function<void()> callback, TimerHandle& handle);
+  /// The same without a handle: it can only be stopped by CancelAll or DestroyAll.
+  void In(float delay, std::function<void()> callback);
+
+  /// Cancels every pending event.
+  void CancelAll();
+  /// Destroys every event: none runs, and every callback is released now.
+  void DestroyAll();
+
+  /// Number of pending events.
+  std::size_t Count() const;
+
+  /// Lowers every pending event by `dt` game seconds and runs the due ones.
+  void Late(float dt) override;
+
+ private:
+  void Schedule(std::shared_ptr<TimerEvent> event);
+
+  std::vector<std::shared_ptr<TimerEvent>> events_;  // in scheduling order; ended ones swept after a pass
+  bool advancing_ = false;
+};
+
+}  // namespace engine
