@@ -2,12 +2,14 @@
 
 #include "engine/types.h"
 #include "orvane/core/core_types.h"
+#include "orvane/game/game_types.h"
 
 namespace Orvane {
 
 void RegisterTypes(engine::ComponentTypes& types) {
   // Each subsystem registers its own types; bases before the types that inherit them.
   RegisterCoreTypes(types);
+  RegisterGameTypes(types);
 }
 
 }  // namespace Orvane

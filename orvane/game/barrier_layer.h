@@ -1,0 +1,56 @@
+#pragma once
+// BarrierLayer: the level track on the scene object "BarrierLayer". It builds the current
+// level from its LevelConfig (barriers, gold items, the end marker "End_9001001", the title
+// "LevelTitle"), scrolls left every fixed step while the run moves, and posts LEVEL_PROGRESS.
+// Track coordinates: local x starts at 0 and decreases as the track scrolls.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+class Text;
+}
+
+namespace Orvane {
+
+struct LevelConfig;
+
+class BarrierLayer : public engine::Component {
+ public:
+  /// Tears the current build down and builds the current level again.
+  void UpdateLayer();
+  void CreateLayer();
+  /// Reached by the "SetEndPosX" message the build sends to its own object.
+  void SetEndPosX(float posX) { _EndPosX = posX; }
+  /// One scrolling step (every fixed step).
+  void Move();
+  void UpdateLevelTitle();
+  void HideLevelTitle();
+  engine::Routine CreateGoldItem(std::shared_ptr<const LevelConfig> config);
+
+  engine::SceneObject* End_9001001();
+  engine::SceneObject* LevelTitle();
+  engine::Text* LevelTXT();
+
+  float moveSpeed = 0;  // authored: the track's base speed in units per second
+  float EndPosX() const { return _EndPosX; }
+  bool IsTitleShow() const { return isTitleShow; }
+  const std::vector<engine::Ref<engine::SceneObject>>& BarrierObjList() const { return _BarrierObjList; }
+
+ protected:
+  void OnFixedStep() override { Move(); }
+
+ private:
+  std::vector<engine::Ref<engine::SceneObject>> _BarrierObjList;
+  engine::Ref<engine::SceneObject> _EndObj;
+  engine::Ref<engine::SceneObject> _LevelTitle;
+  engine::Ref<engine::Text> _LevelTXT;
+  float _EndPosX = 0;
+  bool isTitleShow = false;
+  std::uint64_t goldRoutine = 0;  // the running gold placement, stopped by a rebuild
+};
+
+}  // namespace Orvane

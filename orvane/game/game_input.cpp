@@ -1,0 +1,20 @@
+#include "orvane/game/game_input.h"
+
+#include "orvane/core/event_bus.h"
+#include "orvane/game/game_manager.h"
+
+namespace Orvane {
+namespace {
+
+void Touch(bool moving) {
+  if (!GameManager::isStart) return;
+  GameManager::isMove = moving;
+  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
+}
+
+}  // namespace
+
+void GameInput::OnPointerDown(const engine::PointerEventData&) { Touch(false); }
+void GameInput::OnPointerUp(const engine::PointerEventData&) { Touch(true); }
+
+}  // namespace Orvane

@@ -1,0 +1,39 @@
+#include "orvane/game/game_manager.h"
+
+#include "engine/world.h"
+#include "orvane/core/timer_manager.h"
+#include "orvane/game/game_layer.h"
+
+namespace Orvane {
+
+Orvane::GameLayer* GameManager::GameLayer() {
+  if (Orvane::GameLayer* cached = gameLayer.get(); cached && !cached->object().destroyPending()) return cached;
+  gameLayer.reset();
+  engine::SceneObject* root = world().Find("LayerList");
+  Orvane::GameLayer* found = root ? root->GetComponent<Orvane::GameLayer>() : nullptr;
+  if (found) gameLayer = found->refAs<Orvane::GameLayer>();
+  return found;
+}
+
+void GameManager::GameStart() {
+  isMove = false;
+  isStart = false;
+  reviveCount = false;
+  moveSpeed = 1;
+  levelGetGoleNum = 0;
+  // A result panel still pending from the run that just ended would land on this new run.
+  TimerManager::Instance().CancelCountdown("ShowWinPanel");
+  TimerManager::Instance().CancelCountdown("ShowRevivePanel");
+  GameLayerReset();
+}
+
+void GameManager::GameLayerReset() {
+  if (Orvane::GameLayer* field = GameLayer()) field->ResetAllLayer();
+}
+
+void GameManager::MoveLayerList(bool isUp, std::function<void()> callback) {
+  // Uses the play field found by the last reset, without a new lookup.
+  if (Orvane::GameLayer* field = gameLayer.get()) field->MoveByShowCapsulePanel(isUp, std::move(callback));
+}
+
+}  // namespace Orvane

@@ -1,0 +1,50 @@
+#pragma once
+// GameManager: the state of the current run, read by every scrolling and acting object.
+//
+// Run state (isStart, isMove): Idle (false, false), Running (true, true), Held (true, false),
+// Dead (false, as before). moveSpeed scales all scrolling: 1 normally, a speed zone's factor,
+// 0 while the first-level guide holds the track.
+#include <functional>
+
+#include "orvane/core/singleton.h"
+
+namespace Orvane {
+
+class GameLayer;
+
+class GameManager : public MonoSingleton<GameManager> {
+ public:
+  static inline bool isMove = false;   // no finger held
+  static inline bool isStart = false;  // a run is in progress
+
+  static bool IsMove() { return isMove; }
+  static void SetIsMove(bool v) { isMove = v; }
+  static bool IsStart() { return isStart; }
+  static void SetIsStart(bool v) { isStart = v; }
+
+  float MoveSpeed() const { return moveSpeed; }
+  void SetMoveSpeed(float v) { moveSpeed = v; }
+  bool ReviveCount() const { return reviveCount; }
+  void SetReviveCount(bool v) { reviveCount = v; }
+  int LevelGetGoleNum() const { return levelGetGoleNum; }
+  void SetLevelGetGoleNum(int v) { levelGetGoleNum = v; }
+
+  /// The play field on the active object "LayerList"; looked up again once destroyed.
+  Orvane::GameLayer* GameLayer();
+
+  /// Prepares a new run: flags off, revive unused, speed 1, no gold; drops result panels still
+  /// pending from the previous run; resets the play field.
+  void GameStart();
+  void GameLayerReset();
+  /// Slides the play field up or back; `callback` (may be empty) runs when the slide ends.
+  void MoveLayerList(bool isUp, std::function<void()> callback);
+
+  bool reviveCount = false;
+  float moveSpeed = 1;
+  int levelGetGoleNum = 0;
+
+ private:
+  engine::Ref<Orvane::GameLayer> gameLayer;
+};
+
+}  // namespace Orvane
