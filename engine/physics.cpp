@@ -14,8 +14,12 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kMinHalfExtent = 1e-4f;
-// With more moving colliders than this, static bodies are tested against their union.
+// With more dynamic colliders than this, static bodies are tested against their union.
 constexpr std::size_t kMaxMoverBoxes = 8;
+// A static body left behind its object stays at least this far from every dynamic collider:
+// beyond the physics world's proximity margin (0.1 around each shape), so that it costs the
+// step nothing.
+constexpr float kParkClearance = 0.3f;
 
 enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
 
@@ -91,42 +95,43 @@ Affine Compose(const Affine& p, const Affine& l) {
   return m;
 }
 
-// World placements of the objects met during one pass over the colliders. Siblings share
-// their parents' entries, so a track of many zones costs one composition per zone.
+// World placements along the last chain of objects walked, root first. Colliders are visited
+// in the order they were enabled, which keeps siblings together, so most lookups share all but
+// the last link with the previous one: a track of many zones costs about one composition per
+// zone, without touching a table.
 class PlacementCache {
  public:
-  void NewPass() {
-    if (++stamp_ == 0) {  // wrapped: forget everything
-      for (Slot& s : slots_) s.stamp = 0;
-      stamp_ = 1;
-    }
-  }
+  void NewPass() { depth_ = 0; }
 
   Affine Of(const SceneObject& o) {
-    Slot& s = slots_[Hash(&o)];
-    if (s.key == &o && s.stamp == stamp_) return s.value;
-    const Affine local = Local(o.transform());
-    const Affine world = o.parent() ? Compose(Of(*o.parent()), local) : local;
-    Slot& store = slots_[Hash(&o)];  // the parent's lookup may have used the same slot
-    store = {&o, stamp_, world};
-    return world;
+    const SceneObject* path[kMaxDepth];
+    std::size_t n = 0;
+    for (const SceneObject* p = &o; p; p = p->parent()) {
+      if (n == kMaxDepth) return Walk(o);  // deeper than any scene we build: no memo
+      path[n++] = p;
+    }
+    // path[n - 1] is the root; keep the links the last chain shares with this one.
+    std::size_t same = 0;
+    while (same < depth_ && same < n && chain_[same] == path[n - 1 - same]) ++same;
+    for (std::size_t i = same; i < n; ++i) {
+      const SceneObject* link = path[n - 1 - i];
+      const Affine local = Local(link->transform());
+      placement_[i] = i == 0 ? local : Compose(placement_[i - 1], local);
+      chain_[i] = link;
+    }
+    depth_ = n;
+    return placement_[n - 1];
   }
 
  private:
-  static constexpr std::size_t kSlots = 512;
-  struct Slot {
-    const SceneObject* key = nullptr;
-    std::uint32_t stamp = 0;
-    Affine value;
-  };
-  static std::size_t Hash(const SceneObject* o) {
-    auto v = reinterpret_cast<std::uintptr_t>(o);
-    v ^= v >> 17;
-    v *= 0x9E3779B1u;
-    return (v >> 7) & (kSlots - 1);
+  static constexpr std::size_t kMaxDepth = 32;
+  static Affine Walk(const SceneObject& o) {
+    const Affine local = Local(o.transform());
+    return o.parent() ? Compose(Walk(*o.parent()), local) : local;
   }
-  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-  std::uint32_t stamp_ = 0;
+  const SceneObject* chain_[kMaxDepth] = {};
+  Affine placement_[kMaxDepth];
+  std::size_t depth_ = 0;
 };
 
 // A collider's shape in world space: a box of half extents (hx, hy) around (x, y), turned by
@@ -171,6 +176,9 @@ void Rigidbody2D::OnDisable() {
 struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   struct Entry {
     Ref<Collider2D> collider;  // empty while the slot is free
+    // The same, for the placement pass: a registered collider is always alive, since it leaves
+    // (OnDisable) before it can be freed.
+    Collider2D* raw = nullptr;
     b2Body* body = nullptr;
     b2Fixture* fixture = nullptr;
     std::uint32_t generation = 1;  // ids are never 0, which marks "not registered"
@@ -275,9 +283,10 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     ++stats.bodiesMoved;
   }
 
-  bool NearMover(const Box& b) const {
+  bool NearMover(const Box& b, float clearance = 0) const {
+    const Box g{b.minX - clearance, b.minY - clearance, b.maxX + clearance, b.maxY + clearance};
     for (const Box& m : moverBoxes)
-      if (Overlaps(b, m)) return true;
+      if (Overlaps(g, m)) return true;
     return false;
   }
 
@@ -330,6 +339,7 @@ void Physics2D::Register(Collider2D& collider) {
   }
   Impl::Entry& e = m.entries[slot];
   e.collider = collider.refAs<Collider2D>();
+  e.raw = &collider;
   e.serial = m.nextSerial++;
   e.group = group;
   e.kind = kind;
@@ -425,7 +435,7 @@ void Physics2D::PlaceBodies() {
   Box all{0, 0, 0, 0};
   for (std::uint32_t slot : m.movers) {
     Impl::Entry& e = m.entries[slot];
-    const Pose p = m.PoseOf(e, *e.collider);
+    const Pose p = m.PoseOf(e, *e.raw);
     if (!p.SamePlace(e.placed) || !p.SameShape(e.placed)) m.Place(e, p);
     if (e.kind != BodyKind::Dynamic) continue;  // kinematic and static bodies never touch
     // Widened a little beyond rounding, so that "apart" here is apart for Box2D too.
@@ -444,9 +454,10 @@ void Physics2D::PlaceBodies() {
   // step reports the same as if it had been moved.
   for (std::uint32_t slot : m.statics) {
     Impl::Entry& e = m.entries[slot];
-    const Pose p = m.PoseOf(e, *e.collider);
+    const Pose p = m.PoseOf(e, *e.raw);
     if (p.SamePlace(e.placed) && p.SameShape(e.placed)) continue;
-    if (!m.exact && p.SameShape(e.placed) && !m.NearMover(e.placedBox) && !m.NearMover(Impl::BoundsOf(p, e.cosA, e.sinA)))
+    if (!m.exact && p.SameShape(e.placed) && !m.NearMover(e.placedBox, kParkClearance) &&
+        !m.NearMover(Impl::BoundsOf(p, e.cosA, e.sinA)))
       continue;
     m.Place(e, p);
   }

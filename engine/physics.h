@@ -4,10 +4,12 @@
 // Every collider is a sensor; contacts are only ever reported, never resolved. Each enabled
 // collider has a body of its own in the physics world. Its type comes from the nearest enabled
 // Rigidbody2D on the collider's object or its ancestors (none: a static body). Before each
-// step every body is placed at its object's world pose; after the step the contacts that began
-// or ended during it are delivered, in the order they were reported, to the enabled components
-// of the collider's own object (not to its parents), once for each side, with the other side's
-// collider as argument. The collider that was enabled earlier hears of a contact first.
+// step every body is placed at its object's world pose (see SetExactPlacement); after the step the contacts that began
+// or ended during it are delivered to the enabled components of the collider's own object (not
+// to its parents), once for each side, with the other side's collider as argument. A pair
+// begins or ends at most once per step; within a step every end comes before any begin (leaving
+// one zone and entering the next reads as that), and pairs come in the order their colliders
+// were enabled. Of the two sides, the collider enabled earlier hears first.
 //
 // A contact is reported only when at least one of its two colliders sits on a dynamic body:
 // zones on the track are static and never touch each other, the character is dynamic. Colliders

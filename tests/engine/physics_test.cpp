@@ -243,6 +243,21 @@ TEST_F(PhysicsTest, NarrowZoneBeginsAndEndsInConsecutiveSteps) {
   EXPECT_EQ(Count("Actor", false), 1u);
 }
 
+TEST_F(PhysicsTest, LeavingOneZoneAndEnteringTheNextInOneStepDeliversTheEndFirst) {
+  MakeActor({0.5f, 1});
+  SceneObject& t = MakeTrack(0, -5);
+  // A's right edge goes from -0.2 to -0.3 in step 20: past the actor (-0.25) and far enough for
+  // B, 0.54 behind it, to reach the actor (0.25). B is enabled first.
+  MakeZone(&t, "B", {2.74f, 0, 0}, {1, 1});
+  MakeZone(&t, "A", {1.2f, 0, 0}, {1, 1});
+  StepTo(30);
+  const std::vector<Hit> actorSide = Of("Actor");
+  ASSERT_EQ(actorSide.size(), 3u);
+  EXPECT_EQ(actorSide[0], (Hit{"Actor", "A", t.child(1)->GetComponent<Collider2D>(), true, 5}));
+  EXPECT_EQ(actorSide[1], (Hit{"Actor", "A", t.child(1)->GetComponent<Collider2D>(), false, 20}));
+  EXPECT_EQ(actorSide[2], (Hit{"Actor", "B", t.child(0)->GetComponent<Collider2D>(), true, 20}));
+}
+
 TEST_F(PhysicsTest, EventsArriveAfterTheStepSoFixedStepHooksSeeTheOldState) {
   MakeActor();
   auto& probe = actor->AddComponent<Probe>(journal);
