@@ -197,14 +197,14 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   };
 
   Impl() {
-    world.SetContactListener(this);
-    world.SetContactFilter(this);
-    world.SetAllowSleeping(false);
-    world.SetContinuousPhysics(false);
+    b2.SetContactListener(this);
+    b2.SetContactFilter(this);
+    b2.SetAllowSleeping(false);
+    b2.SetContinuousPhysics(false);
   }
   ~Impl() override {
     // The physics world frees its bodies without reporting; keep it that way.
-    world.SetContactListener(nullptr);
+    b2.SetContactListener(nullptr);
   }
 
   static std::uint64_t Id(std::uint32_t slot, std::uint32_t generation) {
@@ -303,7 +303,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   std::uint64_t nextGroup = 1;
   bool quiet = false;
   bool exact = false;
-  b2World world{b2Vec2(0, 0)};  // last: destroyed first, while the callbacks above still exist
+  b2World b2{b2Vec2(0, 0)};  // last: destroyed first, while the callbacks above still exist
 };
 
 Physics2D::Physics2D(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
@@ -318,7 +318,9 @@ void Physics2D::SetExactPlacement(bool exact) { impl_->exact = exact; }
 
 void Physics2D::Register(Collider2D& collider) {
   Impl& m = *impl_;
-  if (collider.handle_ != 0 || m.world.IsLocked()) return;
+  // No hook runs inside the step (events wait for its end), so the physics world is never
+  // locked here.
+  if (collider.handle_ != 0 || m.b2.IsLocked()) return;
 
   Rigidbody2D* rb = NearestRigidbody(collider);
   BodyKind kind = BodyKind::Static;
@@ -355,7 +357,7 @@ void Physics2D::Register(Collider2D& collider) {
   bd.fixedRotation = true;
   bd.gravityScale = 0;
   bd.userData.pointer = slot;
-  e.body = m.world.CreateBody(&bd);
+  e.body = m.b2.CreateBody(&bd);
 
   b2PolygonShape shape;
   shape.SetAsBox(p.hx, p.hy);
@@ -384,10 +386,9 @@ void Physics2D::Unregister(Collider2D& collider) {
   Impl::Entry& e = m.entries[slot];
   collider.handle_ = 0;
   collider.rigidbody_.reset();
-  if (m.world.IsLocked()) return;  // not reached: no hook runs inside the step
 
   m.quiet = true;  // destroying the body ends its contacts; nobody hears of it
-  m.world.DestroyBody(e.body);
+  m.b2.DestroyBody(e.body);
   m.quiet = false;
 
   auto& list = e.kind == BodyKind::Static ? m.statics : m.movers;
@@ -469,7 +470,7 @@ void Physics2D::FixedStep(float step) {
   m.stats.colliders = colliderCount();
   PlaceBodies();
   m.pending.clear();
-  m.world.Step(step, 1, 1);
+  m.b2.Step(step, 1, 1);
   m.stats.events = m.pending.size();
   // A pair begins or ends at most once per step. Box2D's order among pairs depends on its
   // internals; ours is: every end before any begin (leaving one zone and entering the next in

@@ -561,9 +561,12 @@ TEST_F(PhysicsTest, CollidersUnderOneRigidbodyNeverTouchEachOther) {
   EXPECT_EQ(Count("Zone", false), 2u);
 }
 
-TEST_F(PhysicsTest, DisablingTheRigidbodyMakesItsCollidersStatic) {
-  SceneObject& a = MakeActor();
-  auto* rb = a.GetComponent<Rigidbody2D>();
+TEST_F(PhysicsTest, RigidbodyAddedOrToggledLaterRetypesTheCollidersBelow) {
+  SceneObject& a = w.CreateObject("Actor");
+  actorCollider = &AddBox(a, {1, 1});
+  a.AddComponent<Recorder>(journal);
+  EXPECT_EQ(actorCollider->attachedRigidbody(), nullptr);
+  auto* rb = &a.AddComponent<Rigidbody2D>();
   EXPECT_EQ(actorCollider->attachedRigidbody(), rb);
   rb->SetEnabled(false);
   EXPECT_EQ(actorCollider->attachedRigidbody(), nullptr);
@@ -573,6 +576,10 @@ TEST_F(PhysicsTest, DisablingTheRigidbodyMakesItsCollidersStatic) {
   EXPECT_TRUE(journal.empty());  // static against static
   rb->SetEnabled(true);
   EXPECT_EQ(actorCollider->attachedRigidbody(), rb);
+  MakeZone(&t, "Late", {7.03f, 0, 0}, {1, 1});  // the track has moved 6 to the left by now
+  StepTo(120);
+  EXPECT_EQ(Count("Actor", true), 1u);  // dynamic again
+  EXPECT_EQ(Count("Late", true), 1u);
 }
 
 // ---- changing a collider in place ----------------------------------------------------------
