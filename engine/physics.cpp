@@ -438,7 +438,7 @@ void Physics2D::PlaceBodies() {
     Impl::Entry& e = m.entries[slot];
     const Pose p = m.PoseOf(e, *e.raw);
     if (!p.SamePlace(e.placed) || !p.SameShape(e.placed)) m.Place(e, p);
-    if (e.kind != BodyKind::Dynamic) continue;  // kinematic and static bodies never touch
+    if (e.kind != BodyKind::Dynamic) continue;  // static bodies meet dynamic ones only
     // Widened a little beyond rounding, so that "apart" here is apart for Box2D too.
     Box b = e.placedBox;
     const float reach = std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minY), std::abs(b.maxY)});
@@ -452,7 +452,8 @@ void Physics2D::PlaceBodies() {
 
   // A static body may stay behind its object as long as neither where it is nor where its
   // object is now comes near a dynamic body: it overlaps nothing in either place, so the
-  // step reports the same as if it had been moved.
+  // step reports the same as if it had been moved. Once near, it follows its object every step
+  // until it is left parked well clear of them all.
   for (std::uint32_t slot : m.statics) {
     Impl::Entry& e = m.entries[slot];
     const Pose p = m.PoseOf(e, *e.raw);

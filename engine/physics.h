@@ -62,7 +62,8 @@ class Collider2D : public Component {
   Ref<Rigidbody2D> rigidbody_;
 };
 
-/// An axis-aligned box in the object's local space; rotated and scaled with the object.
+/// An axis-aligned box in the object's local space; turned and scaled with the object (under a
+/// turned parent with unequal x and y scale, as a box of the scaled size, not a parallelogram).
 class BoxCollider2D final : public Collider2D {
  public:
   /// Width and height; changes take effect at the next step.
