@@ -1,0 +1,243 @@
+#include "orvane/game/player.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/animator.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "orvane/core/res_manager.h"
+#include "orvane/core/save_const.h"
+#include "orvane/core/timer_manager.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/fx/effect_manager.h"
+#include "orvane/game/barriers.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+namespace {
+
+void Missing(const engine::SceneObject& where, std::string_view what) {
+  engine::LogError("'" + where.name() + "': no " + std::string(what));
+}
+
+template <class T>
+T* CachedComponent(engine::Ref<T>& cache, engine::SceneObject& owner) {
+  if (T* hit = cache.get(); hit && !hit->destroyPending()) return hit;
+  T* found = owner.GetComponent<T>();
+  cache = found ? found->template refAs<T>() : engine::Ref<T>{};
+  return found;
+}
+
+}  // namespace
+
+// ---- lookups -----------------------------------------------------------------------------
+
+engine::Animator* Player::RoleAnimator() {
+  return CachedComponent(roleAnimator, object());
+}
+
+engine::MeshRenderer* Player::RoleMesh() {
+  return CachedComponent(roleMesh, object());
+}
+
+engine::SceneObject* Player::ResurgenceEffect() {
+  if (engine::SceneObject* hit = resurgenceEffect.get(); hit && !hit->destroyPending()) return hit;
+  resurgenceEffect.reset();
+  engine::SceneObject* found = object().Find("EffectByResurgence");
+  if (found) resurgenceEffect = found->ref();
+  return found;
+}
+
+// ---- bus ---------------------------------------------------------------------------------
+
+void Player::DeclareHandlers(HandlerTable& table) const {
+  table.On<&Player::IsBossATK>(EventCMD::IS_BOSS_ATK);
+  table.On<&Player::IsPaush>(EventCMD::IS_GAME_PAUSH);
+}
+
+void Player::OnEnable() {
+  isSafety = false;
+  isBossATK = false;
+  EventBus::Instance().Register(*this);
+}
+
+void Player::OnDisable() { EventBus::Instance().UnRegister(*this); }
+
+// ---- state -------------------------------------------------------------------------------
+
+void Player::IsBossATK(bool isATK) {
+  // Only a started run can be lost: a cycle that outlives a win or a death kills no one.
+  if (isATK && !isSafety && GameManager::isStart) {
+    RoleDie();  // the attack is not remembered: the character no longer takes part in it
+    return;
+  }
+  isBossATK = isATK;
+}
+
+void Player::IsPaush(RoleState isDie) {
+  engine::Animator* animator = RoleAnimator();
+  if (!animator) {
+    Missing(object(), "Animator on the character");
+    return;
+  }
+  if (!object().activeSelf()) {
+    object().SetActive(true);  // rejoins the bus with its flags cleared
+    if (engine::MeshRenderer* mesh = RoleMesh())
+      mesh->SetEnabled(true);
+    else
+      Missing(object(), "MeshRenderer on the character");
+  }
+  animator->SetBool("isStart", GameManager::isStart);
+  animator->SetBool("isDown", !GameManager::isMove);
+
+  switch (isDie) {
+    case RoleState::Resurgence:
+      if (engine::SceneObject* effect = ResurgenceEffect()) {
+        effect->SetActive(true);
+        Invoke("HideEffect", 1);
+      } else {
+        Missing(object(), "child \"EffectByResurgence\"");
+      }
+      break;
+    case RoleState::Death:
+      animator->SetTrigger("isDie");
+      TimerManager::Instance().VPInvoke(3, "ShowRevivePanel", [] {
+        const bool used = GameManager::Instance().reviveCount;
+        UIManager::Instance().ShowPanel(used ? PanelName::GameFailed : PanelName::Revive, 0);
+      });
+      break;
+    case RoleState::Normal:
+      break;
+  }
+}
+
+void Player::RoleDie() {
+  GameManager::isStart = false;
+  IsPaush(RoleState::Death);
+}
+
+void Player::HideEffect() {
+  if (engine::SceneObject* effect = ResurgenceEffect())
+    effect->SetActive(false);
+  else
+    Missing(object(), "child \"EffectByResurgence\"");
+}
+
+// ---- contacts ----------------------------------------------------------------------------
+
+void Player::OnTriggerBegin(engine::Collider2D& other) {
+  engine::SceneObject& zone = other.object();
+  const std::string& name = zone.name();
+  if (name == "ChangeSpeed")
+    ChangeSpeedBegin(zone, other);
+  else if (name == "Out")
+    OutBegin();
+  else if (name == "GoldIcon")
+    GoldBegin(zone, other);
+  else if (name == "End")
+    EndBegin(zone);
+}
+
+void Player::OnTriggerEnd(engine::Collider2D& other) {
+  engine::SceneObject& zone = other.object();
+  const std::string& name = zone.name();
+  if (name == "ChangeSpeed")
+    GameManager::Instance().moveSpeed = 1;
+  else if (name == "BossShow")
+    BossShowEnd(zone);
+  else if (name == "Trigger")
+    TriggerEnd(zone);
+  else if (name == "Enter")
+    EnterEnd();
+}
+
+void Player::ChangeSpeedBegin(engine::SceneObject& zone, engine::Collider2D& collider) {
+  if (BarrierBySpeed* barrier = zone.GetComponentInParent<BarrierBySpeed>())
+    barrier->Trigger(collider);
+  else
+    Missing(zone, "BarrierBySpeed on the zone or above it");
+}
+
+void Player::GoldBegin(engine::SceneObject& zone, engine::Collider2D& collider) {
+  if (BarrierByGold* barrier = zone.GetComponentInParent<BarrierByGold>())
+    barrier->Trigger(collider);
+  else
+    Missing(zone, "BarrierByGold on the zone or above it");
+}
+
+void Player::OutBegin() {
+  isSafety = !isSafety;
+  if (isBossATK && GameManager::isStart) RoleDie();
+}
+
+void Player::EnterEnd() {
+  const bool wasSafe = isSafety;
+  isSafety = !isSafety;
+  if (!wasSafe && isSafety && UserManager::Instance().UnlockLevelIndex() == 1) {
+    // The guided level: the track waits for the player's touch on the guide.
+    UIManager::Instance().ShowPanel(PanelName::Guide, 0);
+    GameManager::Instance().moveSpeed = 0;
+  }
+  if (!isSafety && isBossATK && GameManager::isStart) RoleDie();
+}
+
+void Player::EndBegin(engine::SceneObject& zone) {
+  // Only a started run can be won: a dead character cannot also collect a win panel.
+  if (!GameManager::isStart) return;
+  GameManager::isStart = false;
+  GameManager::isMove = false;
+  if (BarrierByEnd* end = zone.GetComponentInParent<BarrierByEnd>()) {
+    end->ShowEndEffect();
+    if (engine::MeshRenderer* mesh = RoleMesh())
+      mesh->SetEnabled(false);  // the character vanishes into the end effect
+    else
+      Missing(object(), "MeshRenderer on the character");
+  } else {
+    Missing(zone, "BarrierByEnd on the zone or above it");
+  }
+  EffectManager::Instance().SetRain2DIntensity(0.13f, 1);
+  IsPaush(RoleState::Normal);
+  TimerManager::Instance().VPInvoke(3, "ShowWinPanel", [] { UIManager::Instance().ShowPanel(PanelName::Win, 0); });
+}
+
+void Player::BossShowEnd(engine::SceneObject& zone) {
+  zone.SetActive(false);
+  EventBus::Instance().Post(EventCMD::IS_BOSS_SHOW, true);
+}
+
+void Player::TriggerEnd(engine::SceneObject& zone) {
+  if (BarrierByMove* barrier = zone.GetComponentInParent<BarrierByMove>())
+    barrier->SetBarrierMove();
+  else
+    Missing(zone, "BarrierByMove on the zone or above it");
+  zone.SetActive(false);
+}
+
+// ---- RoleLayer ---------------------------------------------------------------------------
+
+void RoleLayer::InitRoleObject() {
+  if (curPlayer) return;
+  const int id = UserManager::Instance().RoleID();
+  engine::SceneObject* role =
+      ResManager::Instance().LoadSceneObject(std::string(SaveConst::ROLE_TEMPLATE_PATH) + std::to_string(id));
+  if (!role) return;  // ResManager has reported the missing template
+  role->SetName("Role_" + std::to_string(id));
+  role->SetParent(&object(), false);
+  if (Player* player = role->GetComponent<Player>())
+    curPlayer = player->refAs<Player>();
+  else
+    Missing(*role, "Player on the character");
+}
+
+void RoleLayer::UpdateLayer() {
+  Player* player = curPlayer.get();
+  if (!player) return;
+  player->object().SetActive(false);
+  player->IsPaush(RoleState::Normal);
+}
+
+}  // namespace Orvane

@@ -1,0 +1,93 @@
+#pragma once
+// Player: the character the level track scrolls past, and RoleLayer, which loads it.
+//
+// The character learns everything from trigger contacts with named zones of the barriers:
+//   "ChangeSpeed" begin: the zone's BarrierBySpeed sets the run's speed; end: speed back to 1
+//   "GoldIcon"    begin: the zone's BarrierByGold counts the piece
+//   "Trigger"     end:   the zone's BarrierByMove is set going; the zone is deactivated
+//   "BossShow"    end:   the zone is deactivated and IS_BOSS_SHOW true is posted
+//   "Enter"       end:   safety toggles (on the guided first level, entering safety shows the guide)
+//   "Out"         begin: safety toggles
+//   "End"         begin: the level is won
+// While the boss attacks (IS_BOSS_ATK), a character that is not safe, or that crosses an edge
+// of a safe zone, dies — only while a run is started. Death and the win bring up the result
+// panel three seconds later through the timer tags "ShowRevivePanel" and "ShowWinPanel".
+#include "engine/object.h"
+#include "orvane/core/event_bus.h"
+#include "orvane/core/role_state.h"
+
+namespace engine {
+class Animator;
+class Collider2D;
+class MeshRenderer;
+}  // namespace engine
+
+namespace Orvane {
+
+class Player : public engine::Component, public Subscriber {
+ public:
+  /// Inside a safe zone. Cleared each time the component is enabled.
+  bool IsSafety() const { return isSafety; }
+  void SetIsSafety(bool value) { isSafety = value; }
+  /// The boss's attack is in progress as far as the character knows. Cleared on enable.
+  bool IsBossAttacking() const { return isBossATK; }
+
+  // Found on first use and cached; nullptr when missing.
+  engine::Animator* RoleAnimator();        // on the character's own object
+  engine::MeshRenderer* RoleMesh();        // on the character's own object
+  engine::SceneObject* ResurgenceEffect(); // child "EffectByResurgence"
+
+  /// IS_BOSS_ATK: an attack beginning kills a character that is not safe (during a run).
+  void IsBossATK(bool isATK);
+  /// IS_GAME_PAUSH, and called directly: activates the character if it is inactive, shows the
+  /// run state on the animator, then plays revival or death.
+  void IsPaush(RoleState isDie);
+  /// Stops the run and plays death; the revive or failed panel follows 3 s later.
+  void RoleDie();
+  /// Hides the resurgence effect (a delayed call by name, 1 s after a revival).
+  void HideEffect();
+
+  // Contact steps by the touched zone's name; public so the steps can be driven directly.
+  void OnTriggerBegin(engine::Collider2D& other) override;
+  void OnTriggerEnd(engine::Collider2D& other) override;
+
+ protected:
+  void DeclareHandlers(HandlerTable& table) const override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void ChangeSpeedBegin(engine::SceneObject& zone, engine::Collider2D& collider);
+  void GoldBegin(engine::SceneObject& zone, engine::Collider2D& collider);
+  void OutBegin();
+  void EndBegin(engine::SceneObject& zone);
+  void BossShowEnd(engine::SceneObject& zone);
+  void TriggerEnd(engine::SceneObject& zone);
+  void EnterEnd();
+
+  engine::Ref<engine::Animator> roleAnimator;
+  engine::Ref<engine::MeshRenderer> roleMesh;
+  engine::Ref<engine::SceneObject> resurgenceEffect;
+  bool isSafety = false;
+  bool isBossATK = false;
+};
+
+/// The play field's character layer: loads the profile's character once before its first
+/// frame and resets it for every new run.
+class RoleLayer : public engine::Component {
+ public:
+  /// Loads "Prefabs/RoleSpine/<RoleID>" as the child "Role_<RoleID>". Does nothing once a
+  /// character is loaded.
+  void InitRoleObject();
+  /// Cycles the character (off and on again): idle pose, flags cleared, mesh shown.
+  void UpdateLayer();
+  Player* CurPlayer() const { return curPlayer.get(); }
+
+ protected:
+  void OnStart() override { InitRoleObject(); }
+
+ private:
+  engine::Ref<Player> curPlayer;
+};
+
+}  // namespace Orvane
