@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
 
 namespace {
@@ -33,6 +34,7 @@ engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const char* argv0)
 
 int RunHeadless(const CommonOptions& common, const char* argv0, double seconds) {
   engine::World world(MakeWorldOptions(common, argv0));
+  Orvane::RegisterTypes(world.types());
   if (!world.LoadScene(kStartScene)) return 1;
   world.RunFor(seconds, kHeadlessFrame);
   std::printf("ran %.2f game seconds in %llu frames\n", world.time().time,

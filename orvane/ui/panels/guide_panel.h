@@ -1,0 +1,31 @@
+#pragma once
+// GuidePanel: the first level's hint. The character shows it (and holds the track) each time it
+// reaches safety while only level 1 is unlocked; the next touch, start or revive closes it and
+// lets the track move again.
+#include <functional>
+
+#include "engine/object.h"
+#include "orvane/core/event_bus.h"
+
+namespace Orvane {
+
+class GuidePanel : public engine::Component, public Subscriber {
+ public:
+  engine::SceneObject* TileObj();  // child "Tile"
+  void InitCallback(std::function<void()> _callback) { callback = std::move(_callback); }
+  /// On every IS_GAME_PAUSH (the payload is not looked at).
+  void CloseBtnClick(RoleState isDie);
+
+ protected:
+  void DeclareHandlers(HandlerTable& table) const override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  engine::Ref<engine::SceneObject> tileObj;
+  std::function<void()> callback;
+};
+
+void RegisterPanelTypes(engine::ComponentTypes& types);
+
+}  // namespace Orvane
