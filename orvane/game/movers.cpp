@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/resources.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
@@ -49,6 +50,8 @@ void MoveByRandom::OnStart() {
   // The queue is built once; a group that cannot cycle stays as authored and stays still.
   const MoveConfig* c = Config();
   if (!c) {
+    // A malformed asset has been reported already, naming its file.
+    if (world().resources().Exists(std::string(SaveConst::MOVE_CONFIG_PATH) + object().name(), ".asset")) return;
     engine::LogError("MoveByRandom on '" + object().name() + "': no MoveConfig at " + SaveConst::MOVE_CONFIG_PATH +
                      object().name() + "; the group stays still");
     return;

@@ -306,11 +306,15 @@ TEST_F(MoversTest, BrokenContentKeepsAMoverStillWithOneErrorLine) {
       {"Single", 1, true, "needs at least two decorations, has 1"},
       {"Empty", 0, true, "needs at least two decorations, has 0"},
       {"Neither", 1, false, "no MoveConfig"},
+      {"Malformed", 3, true, "Malformed.asset"},  // reported by the loader, naming the file
   };
   SetRun(RunState::Running);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.config) WriteMoveConfig(c.name, R"({"speed": 50, "isFollow": true, "isRandom": true, "moveX": [10, 0, -10]})");
+    if (c.config)
+      WriteMoveConfig(c.name, std::string(c.name) == "Malformed"
+                                  ? R"({"speed": "fast"})"
+                                  : R"({"speed": 50, "isFollow": true, "isRandom": true, "moveX": [10, 0, -10]})");
     engine::LogCapture log;
     MoveByRandom& group = MakeGroup(c.name, c.decorations);
     std::vector<engine::Vec3> before;
