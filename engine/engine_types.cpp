@@ -4,6 +4,7 @@
 #include "engine/audio.h"
 #include "engine/effects.h"
 #include "engine/render.h"
+#include "engine/text.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -35,6 +36,8 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .Field("order", &SpriteRenderer::order)
       .Field("textureOffset", &SpriteRenderer::SetTextureOffset);
   types.Register<MeshRenderer>("MeshRenderer").Field("color", &MeshRenderer::color).Field("size", &MeshRenderer::size);
+
+  types.Register<Text>("Text").Field("text", &Text::text).Field("fontSize", &Text::fontSize).Field("color", &Text::color);
 }
 
 }  // namespace engine
