@@ -3,6 +3,7 @@
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/effects.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/text.h"
 #include "engine/types.h"
@@ -36,6 +37,12 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .Field("order", &SpriteRenderer::order)
       .Field("textureOffset", &SpriteRenderer::SetTextureOffset);
   types.Register<MeshRenderer>("MeshRenderer").Field("color", &MeshRenderer::color).Field("size", &MeshRenderer::size);
+
+  types.Register<BoxCollider2D>("BoxCollider2D")
+      .Field("size", &BoxCollider2D::size)
+      .Field<Vec2>("offset", &BoxCollider2D::offset)
+      .Field<bool>("isTrigger", &BoxCollider2D::isTrigger);
+  types.Register<Rigidbody2D>("Rigidbody2D").Field("bodyType", &Rigidbody2D::bodyType);
 
   types.Register<Text>("Text").Field("text", &Text::text).Field("fontSize", &Text::fontSize).Field("color", &Text::color);
 }

@@ -1,5 +1,6 @@
 #include "orvane/core/res_manager.h"
 
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "orvane/core/save_const.h"
@@ -54,6 +55,21 @@ std::vector<std::shared_ptr<const Sprite>> ResManager::LoadSprite(std::string_vi
     for (std::size_t i = 0; i < spriteNames.size(); ++i)
       if (const Sprite* s = atlas->GetSprite(spriteNames[i])) sprites[i] = std::shared_ptr<const Sprite>(atlas, s);
   return sprites;
+}
+
+std::shared_ptr<engine::AudioClip> ResManager::LoadAudioClip(std::string_view name, const AudioClipCallback& callback) {
+  const std::string path = std::string(SaveConst::SOUND_PATH) + std::string(name);
+  std::shared_ptr<engine::AudioClip> clip = world().System<engine::Audio>().LoadClip(path);
+  if (!clip) {
+    // A file that is there but unusable has been reported by the audio system already.
+    bool present = false;
+    for (const char* ext : engine::Audio::kExtensions) present = present || world().resources().Exists(path, ext);
+    if (!present) engine::LogError("No audio clip at " + path);
+    return nullptr;
+  }
+  clip->name = std::string(name);
+  if (callback) callback(clip);
+  return clip;
 }
 
 void ResManager::UnloadUnused() {

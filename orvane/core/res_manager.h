@@ -1,7 +1,7 @@
 #pragma once
 // ResManager: loads from the engine's resource store by resource path — object templates
-// (instantiated at once), configuration assets and sprite atlases. Every template,
-// configuration and atlas load is followed by Resources::UnloadUnused().
+// (instantiated at once), configuration assets, sprite atlases and audio clips. Every template,
+// configuration and atlas load is followed by Resources::UnloadUnused(); clip loads are not.
 //
 //   std::shared_ptr<const LevelConfig> level =
 //       ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(7));
@@ -9,6 +9,7 @@
 //
 // Configuration records are converted from the engine's cached JSON once and shared; a record
 // is converted again only after the engine has dropped or re-read its JSON.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,6 +24,10 @@
 #include "orvane/core/config_reader.h"
 #include "orvane/core/singleton.h"
 #include "orvane/core/sprite_atlas.h"
+
+namespace engine {
+struct AudioClip;
+}
 
 namespace Orvane {
 
@@ -50,8 +55,11 @@ class ResManager : public MonoSingleton<ResManager> {
   std::vector<std::shared_ptr<const Sprite>> LoadSprite(std::string_view name,
                                                         const std::vector<std::string>& spriteNames);
 
-  // Audio clips (SaveConst::SOUND_PATH + name, handed to a callback) belong here too; they are
-  // raw files the engine's audio loads, and their loads do not unload unused assets.
+  using AudioClipCallback = std::function<void(const std::shared_ptr<engine::AudioClip>&)>;
+  /// Loads the clip at SaveConst::SOUND_PATH + name through the engine's audio, names it `name`
+  /// and hands it to `callback` (when given) before returning; also returns it. A missing or
+  /// unusable clip is logged once per call and delivers nothing (nullptr).
+  std::shared_ptr<engine::AudioClip> LoadAudioClip(std::string_view name, const AudioClipCallback& callback = {});
 
  private:
   using RecordParser = std::shared_ptr<const void> (*)(const nlohmann::json& root, std::string_view file,

@@ -1,7 +1,9 @@
 #pragma once
 // EffectManager: owner of the two screen effects — the 2D rain ("RainPrefab2D", governed by
 // the weather switch) and the global post-processing volume ("GlobalVolume", governed by the
-// hot-pixel switch) with its vignette and film grain.
+// hot-pixel switch) with its vignette and film grain. The switches are read at each call;
+// the objects are looked up among active objects on first use and cached. A missing object
+// makes the operation do nothing and is reported once on the error log until it is found.
 #include "orvane/core/singleton.h"
 
 namespace engine {
@@ -38,8 +40,10 @@ class EffectManager : public MonoSingleton<EffectManager> {
  private:
   engine::Ref<engine::PostVolume> globalValume;
   engine::Ref<engine::Rain2D> rain2D;
-  engine::FilmGrain* globalFilmGrain = nullptr;  // owned by the volume's profile
+  engine::FilmGrain* globalFilmGrain = nullptr;  // owned by the volume's profile; refreshed at each use
   engine::Vignette* globalVignette = nullptr;
+  bool reportedNoVolume = false;  // a missing object is logged once, until it is found again
+  bool reportedNoRain = false;
 };
 
 }  // namespace Orvane

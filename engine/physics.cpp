@@ -1,0 +1,506 @@
+#include "engine/physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+constexpr float kMinHalfExtent = 1e-4f;
+// With more dynamic colliders than this, static bodies are tested against their union.
+constexpr std::size_t kMaxMoverBoxes = 8;
+// A static body left behind its object stays at least this far from every dynamic collider:
+// beyond the physics world's proximity margin (0.1 around each shape), so that it costs the
+// step nothing.
+constexpr float kParkClearance = 0.3f;
+
+enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
+
+b2BodyType ToBox2D(BodyKind k) {
+  switch (k) {
+    case BodyKind::Dynamic: return b2_dynamicBody;
+    case BodyKind::Kinematic: return b2_kinematicBody;
+    case BodyKind::Static: break;
+  }
+  return b2_staticBody;
+}
+
+BodyKind ParseBodyType(const std::string& text, const SceneObject& where, bool warn = true) {
+  std::string t = text;
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (t == "dynamic") return BodyKind::Dynamic;
+  if (t == "kinematic") return BodyKind::Kinematic;
+  if (t == "static") return BodyKind::Static;
+  if (warn) LogWarning("Rigidbody2D on '" + where.name() + "': unknown body type '" + text + "', using dynamic");
+  return BodyKind::Dynamic;
+}
+
+struct Box {
+  float minX, minY, maxX, maxY;
+};
+
+bool Overlaps(const Box& p, const Box& q) {
+  return p.minX <= q.maxX && q.minX <= p.maxX && p.minY <= q.maxY && q.minY <= p.maxY;
+}
+
+// World placement of a scene object as a 2D affine map, with the engine's world rotation (the
+// sum of the local rotations) and world scale (the product of the local scales).
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1;  // linear part: x' = a x + b y, y' = c x + d y
+  float tx = 0, ty = 0;
+  float rotation = 0;  // degrees
+  float sx = 1, sy = 1;
+};
+
+Affine Local(const Transform& t) {
+  const Vec3 p = t.localPosition(), s = t.localScale();
+  const float r = t.localRotation();
+  Affine m;
+  m.tx = p.x;
+  m.ty = p.y;
+  m.rotation = r;
+  m.sx = s.x;
+  m.sy = s.y;
+  if (r == 0) {
+    m.a = s.x;
+    m.d = s.y;
+  } else {
+    const float cr = std::cos(r * kDegToRad), sr = std::sin(r * kDegToRad);
+    m.a = cr * s.x;
+    m.b = -sr * s.y;
+    m.c = sr * s.x;
+    m.d = cr * s.y;
+  }
+  return m;
+}
+
+Affine Compose(const Affine& p, const Affine& l) {
+  Affine m;
+  m.a = p.a * l.a + p.b * l.c;
+  m.b = p.a * l.b + p.b * l.d;
+  m.c = p.c * l.a + p.d * l.c;
+  m.d = p.c * l.b + p.d * l.d;
+  m.tx = p.a * l.tx + p.b * l.ty + p.tx;
+  m.ty = p.c * l.tx + p.d * l.ty + p.ty;
+  m.rotation = p.rotation + l.rotation;
+  m.sx = p.sx * l.sx;
+  m.sy = p.sy * l.sy;
+  return m;
+}
+
+// World placements along the last chain of objects walked, root first. Colliders are visited
+// in the order they were enabled, which keeps siblings together, so most lookups share all but
+// the last link with the previous one: a track of many zones costs about one composition per
+// zone, without touching a table.
+class PlacementCache {
+ public:
+  void NewPass() { depth_ = 0; }
+
+  Affine Of(const SceneObject& o) {
+    const SceneObject* path[kMaxDepth];
+    std::size_t n = 0;
+    for (const SceneObject* p = &o; p; p = p->parent()) {
+      if (n == kMaxDepth) return Walk(o);  // deeper than any scene we build: no memo
+      path[n++] = p;
+    }
+    // path[n - 1] is the root; keep the links the last chain shares with this one.
+    std::size_t same = 0;
+    while (same < depth_ && same < n && chain_[same] == path[n - 1 - same]) ++same;
+    for (std::size_t i = same; i < n; ++i) {
+      const SceneObject* link = path[n - 1 - i];
+      const Affine local = Local(link->transform());
+      placement_[i] = i == 0 ? local : Compose(placement_[i - 1], local);
+      chain_[i] = link;
+    }
+    depth_ = n;
+    return placement_[n - 1];
+  }
+
+ private:
+  static constexpr std::size_t kMaxDepth = 32;
+  static Affine Walk(const SceneObject& o) {
+    const Affine local = Local(o.transform());
+    return o.parent() ? Compose(Walk(*o.parent()), local) : local;
+  }
+  const SceneObject* chain_[kMaxDepth] = {};
+  Affine placement_[kMaxDepth];
+  std::size_t depth_ = 0;
+};
+
+// A collider's shape in world space: a box of half extents (hx, hy) around (x, y), turned by
+// `angle` degrees.
+struct Pose {
+  float x = 0, y = 0, angle = 0;
+  float hx = 0, hy = 0;
+  bool SamePlace(const Pose& o) const { return x == o.x && y == o.y && angle == o.angle; }
+  bool SameShape(const Pose& o) const { return hx == o.hx && hy == o.hy; }
+};
+
+// The nearest enabled Rigidbody2D on the collider's object or above: it decides the body's type.
+Rigidbody2D* NearestRigidbody(const Collider2D& collider) {
+  for (SceneObject* o = &collider.object(); o; o = o->parent())
+    for (Rigidbody2D* r : o->GetComponents<Rigidbody2D>())
+      if (r->isActiveAndEnabled()) return r;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- components ------------------------------------------------------------------------
+
+void Collider2D::OnEnable() { world().System<Physics2D>().Register(*this); }
+
+void Collider2D::OnDisable() {
+  if (Physics2D* p = world().FindSystem<Physics2D>()) p->Unregister(*this);
+}
+
+void Collider2D::OnDestroy() {
+  if (Physics2D* p = world().FindSystem<Physics2D>()) p->Unregister(*this);
+}
+
+void Rigidbody2D::OnEnable() { world().System<Physics2D>().Rebuild(object()); }
+
+void Rigidbody2D::OnDisable() {
+  if (Physics2D* p = world().FindSystem<Physics2D>()) p->Rebuild(object());
+}
+
+// ---- the system ------------------------------------------------------------------------
+
+struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
+  struct Entry {
+    Ref<Collider2D> collider;  // empty while the slot is free
+    // The same, for the placement pass: a registered collider is always alive, since it leaves
+    // (OnDisable) before it can be freed.
+    Collider2D* raw = nullptr;
+    b2Body* body = nullptr;
+    b2Fixture* fixture = nullptr;
+    std::uint32_t generation = 1;  // ids are never 0, which marks "not registered"
+    std::uint64_t serial = 0;  // registration order
+    std::uint64_t group = 0;   // the Rigidbody2D's id; 0 for none
+    BodyKind kind = BodyKind::Static;
+    std::uint32_t listIndex = 0;  // position in movers or statics
+    Pose placed;                  // where the body is
+    Box placedBox{};              // its bounds there
+    float cosA = 1, sinA = 0, trigAngle = 0;  // cached turn of the last pose computed
+  };
+  struct Event {
+    std::uint64_t a, b;  // a was registered before b
+    std::uint64_t serialA, serialB;
+    bool begin;
+  };
+
+  Impl() {
+    b2.SetContactListener(this);
+    b2.SetContactFilter(this);
+    b2.SetAllowSleeping(false);
+    b2.SetContinuousPhysics(false);
+  }
+  ~Impl() override {
+    // The physics world frees its bodies without reporting; keep it that way.
+    b2.SetContactListener(nullptr);
+  }
+
+  static std::uint64_t Id(std::uint32_t slot, std::uint32_t generation) {
+    return (static_cast<std::uint64_t>(generation) << 32) | slot;
+  }
+  static std::uint32_t SlotOf(std::uint64_t id) { return static_cast<std::uint32_t>(id & 0xffffffffu); }
+  static std::uint32_t SlotOf(b2Fixture* f) { return static_cast<std::uint32_t>(f->GetUserData().pointer); }
+
+  std::uint64_t IdOf(b2Fixture* f) const {
+    const std::uint32_t slot = SlotOf(f);
+    return Id(slot, entries[slot].generation);
+  }
+
+  /// The collider of a registration that is still current and enabled, or nullptr.
+  Collider2D* Live(std::uint64_t id) const {
+    const std::uint32_t slot = SlotOf(id);
+    if (slot >= entries.size()) return nullptr;
+    const Entry& e = entries[slot];
+    if (Id(slot, e.generation) != id) return nullptr;
+    Collider2D* c = e.collider.get();
+    return c && c->isActiveAndEnabled() ? c : nullptr;
+  }
+
+  // Box2D reports during the step; the events wait until it is over.
+  void BeginContact(b2Contact* contact) override { Report(contact, true); }
+  void EndContact(b2Contact* contact) override { Report(contact, false); }
+  void Report(b2Contact* contact, bool begin) {
+    if (quiet) return;  // bodies being destroyed: their contacts end silently
+    std::uint64_t a = IdOf(contact->GetFixtureA()), b = IdOf(contact->GetFixtureB());
+    std::uint64_t sa = entries[SlotOf(a)].serial, sb = entries[SlotOf(b)].serial;
+    if (sa > sb) {
+      std::swap(a, b);
+      std::swap(sa, sb);
+    }
+    pending.push_back({a, b, sa, sb, begin});
+  }
+
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    const std::uint64_t ga = entries[SlotOf(fa)].group, gb = entries[SlotOf(fb)].group;
+    return ga == 0 || ga != gb;
+  }
+
+  Pose PoseOf(Entry& e, const Collider2D& c) {
+    const Affine m = cache.Of(c.object());
+    const Vec2 off = c.offset, size = c.boxSize();
+    Pose p;
+    p.x = m.a * off.x + m.b * off.y + m.tx;
+    p.y = m.c * off.x + m.d * off.y + m.ty;
+    p.angle = m.rotation;
+    p.hx = std::max(std::abs(size.x * m.sx) * 0.5f, kMinHalfExtent);
+    p.hy = std::max(std::abs(size.y * m.sy) * 0.5f, kMinHalfExtent);
+    if (p.angle != e.trigAngle) {
+      e.trigAngle = p.angle;
+      e.cosA = std::cos(p.angle * kDegToRad);
+      e.sinA = std::sin(p.angle * kDegToRad);
+    }
+    return p;
+  }
+
+  static Box BoundsOf(const Pose& p, float cosA, float sinA) {
+    const float ex = std::abs(cosA) * p.hx + std::abs(sinA) * p.hy;
+    const float ey = std::abs(sinA) * p.hx + std::abs(cosA) * p.hy;
+    return {p.x - ex, p.y - ey, p.x + ex, p.y + ey};
+  }
+
+  void Place(Entry& e, const Pose& p) {
+    if (!p.SameShape(e.placed)) {
+      // Resized in place: the contacts stay and are tested against the new outline.
+      auto* shape = static_cast<b2PolygonShape*>(e.fixture->GetShape());
+      shape->SetAsBox(p.hx, p.hy);
+      shape->m_radius = 0;
+    }
+    e.body->SetTransform(b2Vec2(p.x, p.y), p.angle * kDegToRad);
+    e.placed = p;
+    e.placedBox = BoundsOf(p, e.cosA, e.sinA);
+    ++stats.bodiesMoved;
+  }
+
+  bool NearMover(const Box& b, float clearance = 0) const {
+    const Box g{b.minX - clearance, b.minY - clearance, b.maxX + clearance, b.maxY + clearance};
+    for (const Box& m : moverBoxes)
+      if (Overlaps(g, m)) return true;
+    return false;
+  }
+
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> freeSlots;
+  std::vector<std::uint32_t> movers;   // slots of dynamic and kinematic colliders
+  std::vector<std::uint32_t> statics;  // slots of static colliders
+  std::vector<Event> pending;          // reported by the step under way
+  std::vector<Event> delivering;
+  std::vector<Box> moverBoxes;
+  PlacementCache cache;
+  Physics2DStats stats;
+  std::uint64_t nextSerial = 1;
+  std::uint64_t nextGroup = 1;
+  bool quiet = false;
+  bool exact = false;
+  b2World b2{b2Vec2(0, 0)};  // last: destroyed first, while the callbacks above still exist
+};
+
+Physics2D::Physics2D(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+
+Physics2D::~Physics2D() = default;
+
+std::size_t Physics2D::colliderCount() const { return impl_->movers.size() + impl_->statics.size(); }
+
+const Physics2DStats& Physics2D::lastStep() const { return impl_->stats; }
+
+void Physics2D::SetExactPlacement(bool exact) { impl_->exact = exact; }
+
+void Physics2D::Register(Collider2D& collider) {
+  Impl& m = *impl_;
+  // No hook runs inside the step (events wait for its end), so the physics world is never
+  // locked here.
+  if (collider.handle_ != 0 || m.b2.IsLocked()) return;
+
+  Rigidbody2D* rb = NearestRigidbody(collider);
+  BodyKind kind = BodyKind::Static;
+  std::uint64_t group = 0;
+  if (rb) {
+    kind = ParseBodyType(rb->bodyType, rb->object());
+    if (rb->id_ == 0) rb->id_ = m.nextGroup++;
+    group = rb->id_;
+  }
+
+  std::uint32_t slot;
+  if (!m.freeSlots.empty()) {
+    slot = m.freeSlots.back();
+    m.freeSlots.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(m.entries.size());
+    m.entries.emplace_back();
+  }
+  Impl::Entry& e = m.entries[slot];
+  e.collider = collider.refAs<Collider2D>();
+  e.raw = &collider;
+  e.serial = m.nextSerial++;
+  e.group = group;
+  e.kind = kind;
+
+  m.cache.NewPass();
+  const Pose p = m.PoseOf(e, collider);
+  b2BodyDef bd;
+  bd.type = ToBox2D(kind);
+  bd.position.Set(p.x, p.y);
+  bd.angle = p.angle * kDegToRad;
+  bd.allowSleep = false;
+  bd.awake = true;
+  bd.fixedRotation = true;
+  bd.gravityScale = 0;
+  bd.userData.pointer = slot;
+  e.body = m.b2.CreateBody(&bd);
+
+  b2PolygonShape shape;
+  shape.SetAsBox(p.hx, p.hy);
+  shape.m_radius = 0;  // no skin: shapes touch exactly where their outlines meet
+  b2FixtureDef fd;
+  fd.shape = &shape;
+  fd.isSensor = true;
+  fd.density = 0;
+  fd.userData.pointer = slot;
+  e.fixture = e.body->CreateFixture(&fd);
+  e.placed = p;
+  e.placedBox = Impl::BoundsOf(p, e.cosA, e.sinA);
+
+  auto& list = kind == BodyKind::Static ? m.statics : m.movers;
+  e.listIndex = static_cast<std::uint32_t>(list.size());
+  list.push_back(slot);
+
+  collider.handle_ = Impl::Id(slot, e.generation);
+  collider.rigidbody_ = rb ? rb->refAs<Rigidbody2D>() : Ref<Rigidbody2D>{};
+}
+
+void Physics2D::Unregister(Collider2D& collider) {
+  Impl& m = *impl_;
+  if (collider.handle_ == 0) return;
+  const std::uint32_t slot = Impl::SlotOf(collider.handle_);
+  Impl::Entry& e = m.entries[slot];
+  collider.handle_ = 0;
+  collider.rigidbody_.reset();
+
+  m.quiet = true;  // destroying the body ends its contacts; nobody hears of it
+  m.b2.DestroyBody(e.body);
+  m.quiet = false;
+
+  auto& list = e.kind == BodyKind::Static ? m.statics : m.movers;
+  const std::uint32_t moved = list.back();
+  list[e.listIndex] = moved;
+  m.entries[moved].listIndex = e.listIndex;
+  list.pop_back();
+
+  const std::uint32_t generation = e.generation == UINT32_MAX ? 1 : e.generation + 1;
+  e = Impl::Entry{};
+  e.generation = generation;  // pending events of the old registration no longer match
+  m.freeSlots.push_back(slot);
+}
+
+void Physics2D::Rebuild(SceneObject& object) {
+  Impl& m = *impl_;
+  std::vector<Ref<Collider2D>> below;
+  for (const Impl::Entry& e : m.entries)
+    if (Collider2D* c = e.collider.get())
+      if (&c->object() == &object || c->object().IsChildOf(object)) below.push_back(e.collider);
+  for (Ref<Collider2D>& r : below) {
+    Collider2D* c = r.get();
+    if (!c || c->handle_ == 0) continue;
+    if (!c->isActiveAndEnabled()) {
+      Unregister(*c);  // on its way out; its own OnDisable would do the same
+      continue;
+    }
+    // Colliders that keep their body (a nearer Rigidbody2D decides for them) keep their contacts.
+    Rigidbody2D* rb = NearestRigidbody(*c);
+    const Impl::Entry& e = m.entries[Impl::SlotOf(c->handle_)];
+    const BodyKind kind = rb ? ParseBodyType(rb->bodyType, rb->object(), false) : BodyKind::Static;
+    if (rb == c->attachedRigidbody() && kind == e.kind) continue;
+    Unregister(*c);
+    Register(*c);
+  }
+}
+
+void Physics2D::PlaceBodies() {
+  Impl& m = *impl_;
+  m.cache.NewPass();
+  m.moverBoxes.clear();
+
+  // Moving colliders first: the static ones are placed only where a dynamic body can meet
+  // them.
+  Box all{0, 0, 0, 0};
+  for (std::uint32_t slot : m.movers) {
+    Impl::Entry& e = m.entries[slot];
+    const Pose p = m.PoseOf(e, *e.raw);
+    if (!p.SamePlace(e.placed) || !p.SameShape(e.placed)) m.Place(e, p);
+    if (e.kind != BodyKind::Dynamic) continue;  // static bodies meet dynamic ones only
+    // Widened a little beyond rounding, so that "apart" here is apart for Box2D too.
+    Box b = e.placedBox;
+    const float reach = std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minY), std::abs(b.maxY)});
+    const float pad = 0.01f + reach * 1e-5f;
+    b = {b.minX - pad, b.minY - pad, b.maxX + pad, b.maxY + pad};
+    if (m.moverBoxes.empty()) all = b;
+    else all = {std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX), std::max(all.maxY, b.maxY)};
+    m.moverBoxes.push_back(b);
+  }
+  if (m.moverBoxes.size() > kMaxMoverBoxes) m.moverBoxes.assign(1, all);
+
+  // A static body may stay behind its object as long as neither where it is nor where its
+  // object is now comes near a dynamic body: it overlaps nothing in either place, so the
+  // step reports the same as if it had been moved. Once near, it follows its object every step
+  // until it is left parked well clear of them all.
+  for (std::uint32_t slot : m.statics) {
+    Impl::Entry& e = m.entries[slot];
+    const Pose p = m.PoseOf(e, *e.raw);
+    if (p.SamePlace(e.placed) && p.SameShape(e.placed)) continue;
+    if (!m.exact && p.SameShape(e.placed) && !m.NearMover(e.placedBox, kParkClearance) &&
+        !m.NearMover(Impl::BoundsOf(p, e.cosA, e.sinA)))
+      continue;
+    m.Place(e, p);
+  }
+}
+
+void Physics2D::FixedStep(float step) {
+  Impl& m = *impl_;
+  m.stats = {};
+  m.stats.colliders = colliderCount();
+  PlaceBodies();
+  m.pending.clear();
+  m.b2.Step(step, 1, 1);
+  m.stats.events = m.pending.size();
+  // A pair begins or ends at most once per step. Box2D's order among pairs depends on its
+  // internals; ours is: every end before any begin (leaving one zone and entering the next in
+  // the same step reads as that), each in the order the colliders were enabled.
+  std::sort(m.pending.begin(), m.pending.end(), [](const Impl::Event& x, const Impl::Event& y) {
+    if (x.begin != y.begin) return !x.begin;
+    if (x.serialA != y.serialA) return x.serialA < y.serialA;
+    return x.serialB < y.serialB;
+  });
+  Deliver();
+}
+
+void Physics2D::Deliver() {
+  Impl& m = *impl_;
+  m.delivering.swap(m.pending);
+  m.pending.clear();
+  for (const Impl::Event& ev : m.delivering) {
+    // Each side is told only while both colliders are still enabled: an earlier handler may
+    // have disabled or destroyed either of them. The older registration hears first.
+    Collider2D* a = m.Live(ev.a);
+    Collider2D* b = m.Live(ev.b);
+    if (!a || !b) continue;
+    world_.DeliverTrigger(a->object(), *b, ev.begin);
+    a = m.Live(ev.a);
+    b = m.Live(ev.b);
+    if (!a || !b) continue;
+    world_.DeliverTrigger(b->object(), *a, ev.begin);
+  }
+  m.delivering.clear();
+}
+
+}  // namespace engine
