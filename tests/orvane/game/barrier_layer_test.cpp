@@ -10,6 +10,7 @@
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barriers.h"
 #include "orvane/game/game_manager.h"
+#include "orvane/game/movers.h"
 #include "tests/orvane/game/track_support.h"
 
 namespace {
@@ -247,6 +248,15 @@ TEST(LevelTrackBuild, MissingEndMarkerOrTitleIsReportedOncePerBuild) {
     layer.UpdateLayer();
     EXPECT_EQ(log.Count(LogLevel::Error, c.missing), 1u) << "a rebuild reports it once again, not twice";
   }
+}
+
+TEST(LevelTrackBuild, EndPositionReachesEveryComponentOfTheTrackObject) {
+  TrackWorld tw;
+  BarrierLayer& layer = tw.MakeTrack();
+  auto& follower = layer.object().AddComponent<Orvane::MoveByBarrier>();
+  layer.UpdateLayer();
+  EXPECT_FLOAT_EQ(layer.EndPosX(), 70);
+  EXPECT_FLOAT_EQ(follower.EndPosX(), 70) << "the SetEndPosX message goes to the whole object";
 }
 
 // ---- rebuilding --------------------------------------------------------------------------
