@@ -1,0 +1,44 @@
+#include "orvane/core/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+namespace Orvane {
+
+std::string FloatToString(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  std::string out = std::signbit(value) ? "-" : "";
+  if (value == 0) return out + "0";
+
+  // Shortest digits that read back as the same float, as "d.ddde±x".
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  if (ec != std::errc()) return out + "0";
+  const std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  const std::size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits += c;
+  const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+  const int digitCount = static_cast<int>(digits.size());
+  const int scale = exponent + 1;  // digits before the decimal point
+  const int maxDigits = digitCount > 7 ? digitCount : 7;
+
+  if (scale > maxDigits || scale < -3) {
+    out += digits[0];
+    if (digitCount > 1) out += "." + digits.substr(1);
+    out += exponent < 0 ? "E-" : "E+";
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += '0';
+    return out + std::to_string(magnitude);
+  }
+  if (scale <= 0) return out + "0." + std::string(static_cast<std::size_t>(-scale), '0') + digits;
+  if (scale >= digitCount) return out + digits + std::string(static_cast<std::size_t>(scale - digitCount), '0');
+  return out + digits.substr(0, static_cast<std::size_t>(scale)) + "." + digits.substr(static_cast<std::size_t>(scale));
+}
+
+}  // namespace Orvane

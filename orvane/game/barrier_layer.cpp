@@ -1,0 +1,165 @@
+#include "orvane/game/barrier_layer.h"
+
+#include <limits>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/text.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "orvane/core/event_bus.h"
+#include "orvane/core/number_text.h"
+#include "orvane/core/res_manager.h"
+#include "orvane/core/save_const.h"
+#include "orvane/data/level_config.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/game/barriers.h"
+#include "orvane/game/game_manager.h"
+
+namespace Orvane {
+namespace {
+
+constexpr const char* kEndName = "End_9001001";
+constexpr const char* kTitleName = "LevelTitle";
+constexpr const char* kLabelPath = "Spine/root/LevelTXT";
+constexpr const char* kGoldId = "8000000";
+constexpr double kGoldInterval = 0.3;  // seconds of game time between two gold items
+constexpr float kTitleHideX = -10;     // the title goes once the track is further left than this
+
+template <class T>
+T* Live(const engine::Ref<T>& ref) {
+  T* t = ref.get();
+  return t && !t->destroyPending() ? t : nullptr;
+}
+
+std::shared_ptr<const LevelConfig> LoadLevel(int level) { return ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(level)); }
+
+}  // namespace
+
+engine::SceneObject* BarrierLayer::End_9001001() {
+  if (engine::SceneObject* end = Live(_EndObj)) return end;
+  engine::SceneObject* end = object().Find(kEndName);
+  _EndObj = end ? end->ref() : engine::Ref<engine::SceneObject>{};
+  return end;
+}
+
+engine::SceneObject* BarrierLayer::LevelTitle() {
+  if (engine::SceneObject* title = Live(_LevelTitle)) return title;
+  engine::SceneObject* title = object().Find(kTitleName);
+  _LevelTitle = title ? title->ref() : engine::Ref<engine::SceneObject>{};
+  return title;
+}
+
+engine::Text* BarrierLayer::LevelTXT() {
+  if (engine::Text* label = Live(_LevelTXT)) return label;
+  engine::Text* label = nullptr;
+  if (engine::SceneObject* title = LevelTitle())
+    if (engine::SceneObject* holder = title->Find(kLabelPath)) label = holder->GetComponent<engine::Text>();
+  _LevelTXT = label ? label->refAs<engine::Text>() : engine::Ref<engine::Text>{};
+  return label;
+}
+
+void BarrierLayer::UpdateLayer() {
+  // The previous build's gold placement would otherwise go on dropping its items onto the new
+  // track, 0.3 s apart, until its list ran out.
+  if (goldRoutine != 0) {
+    StopRoutine(goldRoutine);
+    goldRoutine = 0;
+  }
+  if (!_BarrierObjList.empty()) {
+    // Instances that destroyed themselves during play (a flown barrier) read as empty here.
+    for (auto it = _BarrierObjList.rbegin(); it != _BarrierObjList.rend(); ++it)
+      if (engine::SceneObject* o = it->get()) world().Destroy(*o);
+    _BarrierObjList.clear();
+    // A missing end marker is reported once, by the build that positions it.
+    if (engine::SceneObject* end = End_9001001()) end->SetActive(false);
+    EventBus::Instance().Post(EventCMD::LEVEL_PROGRESS, 0.0f);
+  }
+  CreateLayer();
+}
+
+void BarrierLayer::CreateLayer() {
+  const engine::Vec3 start = transform().localPosition();
+  transform().SetLocalPosition({0, 0, start.z});
+
+  const int level = UserManager::Instance().CurLevel();
+  std::shared_ptr<const LevelConfig> config = LoadLevel(level);
+  if (!config && level != std::numeric_limits<int>::min()) config = LoadLevel(level - 1);
+  if (!config) return;
+
+  for (const BarrierData& entry : config->barrierList) {
+    const std::string id = std::to_string(entry.id);
+    // A missing template is reported by ResManager; the entry is left out.
+    engine::SceneObject* barrier = ResManager::Instance().LoadSceneObject(std::string(SaveConst::GO_BARRIER_PATH) + id);
+    if (!barrier) continue;
+    barrier->SetParent(&object(), false);
+    barrier->transform().SetLocalPosition({entry.positionX, barrier->transform().localPosition().y, 0});
+    barrier->SetName(id);
+    _BarrierObjList.push_back(barrier->ref());
+    if (engine::SceneObject* bossShow = barrier->Find("BossShow"); bossShow && bossShow->parent() == barrier)
+      bossShow->SetActive(entry.isATK);
+    if (entry.isChangeSpeed) {
+      engine::LogError(FloatToString(entry.changeSpeed));
+      if (auto* speed = barrier->GetComponent<BarrierBySpeed>())
+        speed->SetSpeedChange(entry.changeSpeed);
+      else
+        engine::LogError("BarrierLayer: barrier " + id + " has no BarrierBySpeed for its speed change");
+    }
+  }
+
+  if (engine::SceneObject* end = End_9001001()) {
+    end->transform().SetLocalPosition({config->endPositionX, end->transform().localPosition().y, 0});
+    end->SetActive(true);
+  } else {
+    engine::LogError(std::string("BarrierLayer: no end marker \"") + kEndName + "\" under '" + object().name() + "'");
+  }
+  object().SendMessage("SetEndPosX", config->endPositionX);
+  UpdateLevelTitle();
+
+  if (goldRoutine != 0) StopRoutine(goldRoutine);  // a second build without a teardown
+  goldRoutine = StartRoutine(CreateGoldItem(std::move(config)));
+}
+
+engine::Routine BarrierLayer::CreateGoldItem(std::shared_ptr<const LevelConfig> config) {
+  const std::string path = std::string(SaveConst::GO_BARRIER_PATH) + kGoldId;
+  for (std::size_t i = 0; i < config->goldPosXList.size(); ++i) {
+    if (engine::SceneObject* gold = ResManager::Instance().LoadSceneObject(path)) {
+      gold->SetParent(&object(), false);
+      _BarrierObjList.push_back(gold->ref());
+      gold->transform().SetLocalPosition({config->goldPosXList[i], gold->transform().localPosition().y, 0});
+      gold->SetName(kGoldId);
+    }
+    co_await engine::WaitSeconds{kGoldInterval};
+  }
+  goldRoutine = 0;
+}
+
+void BarrierLayer::UpdateLevelTitle() {
+  engine::SceneObject* title = LevelTitle();
+  if (!title) {
+    engine::LogError(std::string("BarrierLayer: no level title \"") + kTitleName + "\" under '" + object().name() + "'");
+    return;
+  }
+  title->SetActive(true);
+  if (engine::Text* label = LevelTXT())
+    label->text = "level\n<size=7><color=#000000>" + std::to_string(UserManager::Instance().CurLevel()) + "</color></size>";
+  else
+    engine::LogError(std::string("BarrierLayer: no Text at \"") + kLabelPath + "\" under '" + kTitleName + "'");
+  isTitleShow = true;
+}
+
+void BarrierLayer::HideLevelTitle() {
+  isTitleShow = false;
+  if (engine::SceneObject* title = LevelTitle()) title->SetActive(false);
+}
+
+void BarrierLayer::Move() {
+  if (!GameManager::IsMove() || !GameManager::IsStart()) return;
+  const float d = engine::Time::stepTime() * moveSpeed * GameManager::Instance().MoveSpeed();
+  transform().Translate({-d, 0, 0});
+  const float x = transform().localPosition().x;
+  if (_EndPosX != 0) EventBus::Instance().Post(EventCMD::LEVEL_PROGRESS, -x / _EndPosX);
+  if (isTitleShow && x < kTitleHideX) HideLevelTitle();
+}
+
+}  // namespace Orvane
