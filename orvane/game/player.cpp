@@ -36,13 +36,8 @@ T* CachedComponent(engine::Ref<T>& cache, engine::SceneObject& owner) {
 
 // ---- lookups -----------------------------------------------------------------------------
 
-engine::Animator* Player::RoleAnimator() {
-  return CachedComponent(roleAnimator, object());
-}
-
-engine::MeshRenderer* Player::RoleMesh() {
-  return CachedComponent(roleMesh, object());
-}
+engine::Animator* Player::RoleAnimator() { return CachedComponent(roleAnimator, object()); }
+engine::MeshRenderer* Player::RoleMesh() { return CachedComponent(roleMesh, object()); }
 
 engine::SceneObject* Player::ResurgenceEffect() {
   if (engine::SceneObject* hit = resurgenceEffect.get(); hit && !hit->destroyPending()) return hit;
