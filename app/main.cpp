@@ -2,17 +2,21 @@
 // support as subcommands.
 #include <CLI/CLI.hpp>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
+#include "orvane/tools/simulate.h"
 
 namespace {
 
@@ -31,6 +35,25 @@ engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const char* argv0)
   if (!o.dataDir.empty()) w.dataDir = o.dataDir;
   return w;
 }
+
+// A simulation gets a throw-away profile unless a data folder is given: it sets the current
+// level, which must not change a player's real progress.
+class ScratchDataDir {
+ public:
+  ScratchDataDir() {
+    std::error_code ec;
+    path_ = std::filesystem::temp_directory_path(ec) / ("orvane-simulate-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path_, ec);
+  }
+  ~ScratchDataDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 int RunHeadless(const CommonOptions& common, const char* argv0, double seconds) {
   engine::World world(MakeWorldOptions(common, argv0));
@@ -57,8 +80,36 @@ int main(int argc, char** argv) {
   std::string profileDataDir;
   CLI::App* profile = app.add_subcommand("profile", "Print the player's profile (made when there is none)");
   profile->add_option("--data-dir", profileDataDir, "Folder for the player's saved data");
-  CLI11_PARSE(app, argc, argv);
 
+  Orvane::SimulateOptions sim;
+  std::vector<std::string> simAssets;
+  std::string simDataDir;
+  bool simJson = false;
+  CLI::App* simulate = app.add_subcommand("simulate", "Play one level headless; print win, dead or timeout");
+  simulate->add_option("--level", sim.level, "Level to play")->required()->check(CLI::Range(1, INT_MAX));
+  simulate->add_option("--policy", sim.policy, "bot: the reference player; run: never touches")
+      ->required()
+      ->check(CLI::IsMember({"bot", "run"}));
+  simulate->add_option("--assets", simAssets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
+  simulate->add_option("--data-dir", simDataDir, "Profile folder to use (default: a throw-away one)");
+  simulate->add_flag("--json", simJson, "Print the result as one JSON object");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;  // --help is not an error
+  }
+
+  if (*simulate) {
+    for (const auto& a : simAssets) common.assets.push_back(a);
+    const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
+    ScratchDataDir scratch;
+    const std::filesystem::path dataDir = !simDataDir.empty()       ? std::filesystem::path(simDataDir)
+                                          : !common.dataDir.empty() ? std::filesystem::path(common.dataDir)
+                                                                    : scratch.path();
+    return Orvane::RunSimulateCommand(sim, wo.assetRoots, dataDir, simJson, std::cout, std::cerr);
+  }
   if (*profile)
     return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
   if (headless) return RunHeadless(common, argv[0], seconds);

@@ -1,0 +1,160 @@
+#include "orvane/tools/simulate.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "engine/pointer.h"
+#include "engine/world.h"
+#include "orvane/core/event_bus.h"
+#include "orvane/core/timer_manager.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/fx/effect_manager.h"
+#include "orvane/game/game_input.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/game/player.h"
+#include "orvane/register.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+namespace {
+
+bool TagPending(const std::string& tag) {
+  auto& handles = TimerManager::Instance().tagHandles;
+  auto it = handles.find(tag);
+  if (it == handles.end()) return false;
+  for (const auto& h : it->second)
+    if (h && h->Active()) return true;
+  return false;
+}
+
+/// Watches the boss on the bus: a threat runs from the boss showing up until its attack ends.
+class BossWatch : public Subscriber {
+ public:
+  BossWatch() { EventBus::Instance().Register(*this); }
+  ~BossWatch() override { EventBus::Instance().UnRegister(*this); }
+  int threats = 0;  // cycles shown and not yet over (two cycles may overlap)
+
+  void BossShow(bool) { ++threats; }
+  void BossAttack(bool isATK) {
+    if (!isATK && threats > 0) --threats;
+  }
+
+ protected:
+  void DeclareHandlers(HandlerTable& table) const override {
+    table.On<&BossWatch::BossShow>(EventCMD::IS_BOSS_SHOW);
+    table.On<&BossWatch::BossAttack>(EventCMD::IS_BOSS_ATK);
+  }
+};
+
+/// Touches the game screen through GameInput, the way a finger does.
+class Finger {
+ public:
+  explicit Finger(engine::World& world) : world_(world) {}
+  bool down() const { return down_; }
+  void Press() { Send(true); }
+  void Lift() { Send(false); }
+
+ private:
+  void Send(bool press) {
+    std::vector<GameInput*> inputs = world_.FindAll<GameInput>();
+    if (inputs.empty()) return;
+    engine::PointerEventData e;
+    if (press)
+      engine::SendPointerDown(inputs.front()->object(), e);
+    else
+      engine::SendPointerUp(inputs.front()->object(), e);
+    down_ = press;
+  }
+  engine::World& world_;
+  bool down_ = false;
+};
+
+}  // namespace
+
+void PrepareRun() { GameManager::Instance().GameStart(); }
+
+void StartRun() {
+  GameManager::SetIsStart(true);
+  GameManager::SetIsMove(true);
+  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
+  EffectManager::Instance().SetRain2DIntensity(0.13f, 0.5f);
+}
+
+SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
+  // Let the scene's first frame run: the layers load the character and the boss.
+  world.Frame(options.frameSeconds);
+  // As a player who reached level N: it is unlocked (the level list offers unlocked levels only).
+  UserManager& user = UserManager::Instance();
+  if (user.UnlockLevelIndex() < options.level) user.SetUnlockLevelIndex(options.level);
+  user.SetCurLevel(options.level);
+  PrepareRun();
+  world.Frame(options.frameSeconds);
+
+  BossWatch boss;
+  Finger finger(world);
+  const bool bot = options.policy == "bot";
+  StartRun();
+  const double start = world.time().time;
+  SimulateResult r;
+  while (true) {
+    if (TagPending("ShowWinPanel")) {
+      r.result = "win";
+      break;
+    }
+    if (TagPending("ShowRevivePanel")) {
+      r.result = "dead";
+      r.deaths = 1;
+      break;
+    }
+    if (world.time().time - start >= options.maxSeconds) {
+      r.result = "timeout";
+      break;
+    }
+    if (bot) {
+      std::vector<Player*> players = world.FindAll<Player>();
+      const bool safe = !players.empty() && players.front()->IsSafety();
+      const bool hold = boss.threats > 0 && safe;
+      engine::SceneObject* guide = UIManager::Instance().GetPanel(PanelName::Guide);
+      if (guide && guide->activeInHierarchy()) {
+        finger.Press();  // any touch closes the guide; lift again next frame unless holding
+      } else if (hold != finger.down()) {
+        hold ? finger.Press() : finger.Lift();
+      }
+    }
+    world.Frame(options.frameSeconds);
+  }
+  if (finger.down()) finger.Lift();
+  r.gold = GameManager::Instance().LevelGetGoleNum();
+  r.seconds = world.time().time - start;
+  return r;
+}
+
+std::string FormatResult(const SimulateOptions& o, const SimulateResult& r, bool json) {
+  char line[256];
+  if (json)
+    std::snprintf(line, sizeof line,
+                  R"({"level":%d,"policy":"%s","result":"%s","gold":%d,"deaths":%d,"seconds":%.2f})", o.level,
+                  o.policy.c_str(), r.result.c_str(), r.gold, r.deaths, r.seconds);
+  else
+    std::snprintf(line, sizeof line, "level %d, policy %s: %s after %.2f s, gold %d, deaths %d", o.level,
+                  o.policy.c_str(), r.result.c_str(), r.seconds, r.gold, r.deaths);
+  return line;
+}
+
+int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
+                       const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err) {
+  engine::WorldOptions wo;
+  wo.assetRoots = assetRoots;
+  if (!dataDir.empty()) wo.dataDir = dataDir;
+  engine::World world(wo);
+  RegisterTypes(world.types());
+  if (!world.LoadScene(kPlayFieldScene)) {
+    err << "No play field: the scene " << kPlayFieldScene << " is missing or malformed under the asset roots\n";
+    return 1;
+  }
+  out << FormatResult(options, Simulate(world, options), json) << '\n';
+  return 0;
+}
+
+}  // namespace Orvane

@@ -1,0 +1,135 @@
+// Whole runs of the fixture levels, played headless through GameInput only.
+#include "orvane/tools/simulate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/register.h"
+#include "orvane/ui/ui_manager.h"
+#include "tests/support/temp_assets.h"
+
+namespace Orvane {
+namespace {
+
+const std::filesystem::path kFixtures = ORVANE_FIXTURES "/game";
+
+// The fixture play field in a World and profile of its own.
+struct PlayField {
+  PlayField() {
+    GameManager::isStart = GameManager::isMove = false;
+    world.emplace(engine::WorldOptions{.assetRoots = {kFixtures}, .dataDir = data.root()});
+    RegisterTypes(world->types());
+    EXPECT_TRUE(world->LoadScene(kPlayFieldScene));
+  }
+  ~PlayField() { GameManager::isStart = GameManager::isMove = false; }
+
+  testsupport::TempAssets data;
+  std::optional<engine::World> world;
+};
+
+class SimulateTest : public ::testing::Test {
+ protected:
+  PlayField field;
+  engine::World& world = *field.world;
+};
+
+struct RunCase {
+  const char* name;
+  int level;
+  const char* policy;
+  int unlocked;  // the profile's unlocked level before the run (1: the guided first level)
+  const char* result;
+  int gold;
+  int deaths;
+};
+
+TEST(SimulateRuns, PoliciesOnTheFixtureLevels) {
+  const RunCase cases[] = {
+      {"reference player on the guided first level", 1, "bot", 1, "win", 5, 0},
+      {"reference player once level 2 is unlocked", 1, "bot", 2, "win", 5, 0},
+      {"never touching: caught outside the safe zone by the attack", 1, "run", 2, "dead", 3, 1},
+      {"never touching on the guided level: the guide holds the track", 1, "run", 1, "timeout", 2, 0},
+      {"no boss on the level: running through wins", 2, "run", 2, "win", 3, 0},
+      {"level 51 plays level 50", 51, "bot", 51, "win", 1, 0},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayField fresh;
+    UserManager::Instance().SetUnlockLevelIndex(c.unlocked);
+    SimulateOptions o{.level = c.level, .policy = c.policy, .maxSeconds = 60};
+    const SimulateResult r = Simulate(*fresh.world, o);
+    EXPECT_EQ(r.result, c.result);
+    EXPECT_EQ(r.gold, c.gold);
+    EXPECT_EQ(r.deaths, c.deaths);
+    EXPECT_EQ(UserManager::Instance().CurLevel(), c.level);
+  }
+}
+
+TEST_F(SimulateTest, DeathBringsTheRevivePanelThreeSecondsLater) {
+  UserManager::Instance().SetUnlockLevelIndex(2);
+  const SimulateResult r = Simulate(world, {.level = 1, .policy = "run", .maxSeconds = 60});
+  ASSERT_EQ(r.result, "dead");
+  EXPECT_NEAR(r.seconds, 5.7, 0.2);  // the attack begins 3.5 s after the boss's cue at 2.2 s
+  world.RunFor(2.9);
+  EXPECT_EQ(UIManager::Instance().GetPanel("RevivePanel"), nullptr);
+  world.RunFor(0.2);
+  EXPECT_NE(UIManager::Instance().GetPanel("RevivePanel"), nullptr);
+}
+
+TEST_F(SimulateTest, WinStopsTheRunAndBringsTheWinPanelThreeSecondsLater) {
+  const SimulateResult r = Simulate(world, {.level = 2, .policy = "bot", .maxSeconds = 60});
+  ASSERT_EQ(r.result, "win");
+  EXPECT_FALSE(GameManager::isStart);
+  EXPECT_FALSE(GameManager::isMove);
+  world.RunFor(3.1);
+  EXPECT_NE(UIManager::Instance().GetPanel("WinPanel"), nullptr);
+}
+
+TEST(SimulateFormat, JsonAndPlainLines) {
+  SimulateOptions o{.level = 7, .policy = "bot"};
+  SimulateResult r{.result = "win", .gold = 4, .deaths = 0, .seconds = 19.234};
+  EXPECT_EQ(FormatResult(o, r, true), R"({"level":7,"policy":"bot","result":"win","gold":4,"deaths":0,"seconds":19.23})");
+  EXPECT_EQ(FormatResult(o, r, false), "level 7, policy bot: win after 19.23 s, gold 4, deaths 0");
+}
+
+TEST(SimulateCommand, MissingPlayFieldIsReportedNotPlayed) {
+  testsupport::TempAssets empty, data;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunSimulateCommand({}, {empty.root()}, data.root(), true, out, err), 1);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_NE(err.str().find("Scenes/Game"), std::string::npos);
+}
+
+#ifdef ORVANE_BINARY
+TEST(SimulateCommand, ExitCodesOfTheExecutable) {
+  struct Case {
+    std::string args;
+    int code;
+  };
+  const std::string assets = " --assets " + kFixtures.string();
+  const Case cases[] = {
+      {"simulate --level 2 --policy run --json" + assets, 0},
+      {"simulate --level 1 --policy bot" + assets, 0},
+      {"simulate --level 0 --policy bot" + assets, 2},
+      {"simulate --level 1 --policy fly" + assets, 2},
+      {"simulate --policy bot" + assets, 2},
+      {"simulate --level 1 --policy bot --assets /no/such/folder", 2},
+      {"simulate --help", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = std::string(ORVANE_BINARY) + " " + c.args + " > /dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace Orvane
