@@ -3,34 +3,20 @@
 // of the test; and small file helpers for save-file tests.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_assets.h"
+
 namespace Orvane::testing {
 
-class TempDataDir {
+/// A data folder for save-file tests (the shared temporary folder, named for what it holds).
+class TempDataDir : public testsupport::TempAssets {
  public:
-  TempDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDataDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDataDir(const TempDataDir&) = delete;
-  TempDataDir& operator=(const TempDataDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  const std::filesystem::path& path() const { return root(); }
 };
 
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {
