@@ -204,7 +204,7 @@ int World::CallMethod(SceneObject& object, std::string_view method, const Value&
     if (!m) continue;
     ++called;
     Ref<Component> keep = c.ref();
-    CallHook(c, method.data(), [&] { m->call(c, value); });
+    CallHook(c, method, [&] { m->call(c, value); });
   }
   return called;
 }
@@ -212,14 +212,14 @@ int World::CallMethod(SceneObject& object, std::string_view method, const Value&
 // ---- lifecycle -------------------------------------------------------------------------
 
 template <class F>
-void World::CallHook(Component& c, const char* hook, F&& f) {
+void World::CallHook(Component& c, std::string_view hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    LogError(std::string("Exception in ") + hook + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) +
+    LogError("Exception in " + std::string(hook) + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) +
              "): " + e.what());
   } catch (...) {
-    LogError(std::string("Exception in ") + hook + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) + ")");
+    LogError("Exception in " + std::string(hook) + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) + ")");
   }
 }
 
@@ -431,7 +431,7 @@ void World::RunDelayedCalls() {
       LogError("Delayed call: '" + types_.NameOf(*c) + "' has no method '" + method + "'");
       continue;
     }
-    CallHook(*c, method.c_str(), [&] { m->call(*c, Value{}); });
+    CallHook(*c, method, [&] { m->call(*c, Value{}); });
   }
 }
 

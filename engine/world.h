@@ -170,7 +170,7 @@ class World {
 
   // Lifecycle plumbing.
   template <class F>
-  void CallHook(Component& c, const char* hook, F&& f);
+  void CallHook(Component& c, std::string_view hook, F&& f);
   void OnAttached(Component& c);
   void Reconcile(SceneObject& root);
   void ReconcileComponent(Component& c);

@@ -25,6 +25,7 @@ class Counter : public engine::Component {
   int pings = 0;
   std::vector<double> stamps;  // game time at each routine step
   void Ping() { ++pings; }
+  void Boom() { throw std::runtime_error("bad call"); }
 
  protected:
   void OnFixedStep() override { ++fixedSteps; }
@@ -41,7 +42,7 @@ Routine Ticks(Counter& c, int n, double wait) {
 class TimeTest : public ::testing::Test {
  protected:
   TimeTest() {
-    world.types().Register<Counter>("Counter").Method("Ping", &Counter::Ping);
+    world.types().Register<Counter>("Counter").Method("Ping", &Counter::Ping).Method("Boom", &Counter::Boom);
     RegisterProbe(world.types());
   }
   Counter& MakeCounter(const std::string& name = "c") { return world.CreateObject(name).AddComponent<Counter>(); }
@@ -208,6 +209,17 @@ TEST_F(TimeTest, DelayedCallOfAnUnknownMethodIsReported) {
   c.Invoke("Nope", 0);
   world.Frame(kFrame);
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "has no method 'Nope'"), 1u);
+}
+
+TEST_F(TimeTest, ExceptionInACallByNameIsLoggedWithTheMethodAndObject) {
+  engine::LogCapture log;
+  Counter& c = MakeCounter("caller");
+  c.Invoke("Boom", 0);
+  c.Invoke("Ping", 0);
+  world.Frame(kFrame);
+  EXPECT_EQ(c.object().SendMessage("Boom"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Exception in Boom of 'caller' (Counter): bad call"), 2u);
+  EXPECT_EQ(c.pings, 1);  // the next call still ran
 }
 
 TEST_F(TimeTest, MessagesReachEveryAnsweringComponent) {
