@@ -247,7 +247,7 @@ TEST_F(MonoSingletonTest, ADuplicatePlacedOnManagerItselfLosesOnlyThatComponent)
 
   world.Frame(kFrame);
   EXPECT_FALSE(duplicateRef);
-  EXPECT_TRUE(managerRef);
+  ASSERT_TRUE(managerRef);
   EXPECT_TRUE(marker);
   EXPECT_TRUE(betaRef);
   EXPECT_TRUE(keepRef);
