@@ -9,7 +9,9 @@ namespace Orvane {
 Orvane::GameLayer* GameManager::GameLayer() {
   if (Orvane::GameLayer* cached = gameLayer.get(); cached && !cached->object().destroyPending()) return cached;
   gameLayer.reset();
-  engine::SceneObject* root = world().Find("LayerList");
+  // A field still being destroyed is skipped, so a replacement made in the same frame is found.
+  engine::SceneObject* root =
+      world().FindIf([](const engine::SceneObject& o) { return o.name() == "LayerList" && !o.destroyPending(); });
   Orvane::GameLayer* found = root ? root->GetComponent<Orvane::GameLayer>() : nullptr;
   if (found) gameLayer = found->refAs<Orvane::GameLayer>();
   return found;

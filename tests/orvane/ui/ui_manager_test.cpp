@@ -1,0 +1,315 @@
+#include "orvane/ui/ui_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/pointer.h"
+#include "engine/types.h"
+#include "engine/world.h"
+#include "orvane/core/event_bus.h"
+#include "orvane/game/game_input.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/register.h"
+#include "orvane/ui/panels/guide_panel.h"
+#include "tests/support/temp_assets.h"
+
+namespace Orvane::UiManagerTest {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// Counts the hooks of the panel it sits on.
+class PanelProbe : public engine::Component {
+ public:
+  int created = 0;
+  int enabled = 0;
+
+ protected:
+  void OnCreate() override { ++created; }
+  void OnEnable() override { ++enabled; }
+};
+
+/// Notes every IS_GAME_PAUSH it receives.
+class PauseRecorder : public Subscriber {
+ public:
+  std::vector<RoleState> got;
+  void IsPaush(RoleState s) { got.push_back(s); }
+
+ protected:
+  void DeclareHandlers(HandlerTable& table) const override {
+    table.On<&PauseRecorder::IsPaush>(EventCMD::IS_GAME_PAUSH);
+  }
+};
+
+std::size_t CountNamed(const engine::World& world, const std::string& name) {
+  std::size_t n = 0;
+  std::function<void(const engine::SceneObject&)> walk = [&](const engine::SceneObject& o) {
+    if (o.name() == name) ++n;
+    for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+  };
+  for (std::size_t i = 0; i < world.rootCount(); ++i) walk(*world.root(i));
+  return n;
+}
+
+class UIManagerTest : public ::testing::Test {
+ protected:
+  UIManagerTest() : world({.assetRoots = {assets.root()}, .dataDir = data.root()}) {
+    Orvane::RegisterTypes(world.types());
+    world.types().Register<PanelProbe>("PanelProbe");
+    // The template's own root name differs from the panel's: the instance is renamed.
+    assets.Write("Prefabs/UI/TestPanel.prefab",
+                 R"({"name": "Authored", "components": [{"type": "PanelProbe"}], "children": [{"name": "Body"}]})");
+    assets.Write("Prefabs/UI/OtherPanel.prefab", R"({"name": "OtherPanel"})");
+    assets.Write("Prefabs/UI/GuidePanel.prefab",
+                 R"({"name": "GuidePanel", "components": [{"type": "GuidePanel"}], "children": [{"name": "Tile"}]})");
+    GameManager::isStart = false;
+    GameManager::isMove = false;
+  }
+  ~UIManagerTest() override {
+    GameManager::isStart = false;
+    GameManager::isMove = false;
+  }
+
+  /// The UI root: tagged "Canvas", named otherwise, after an untagged decoy named "Canvas".
+  engine::SceneObject& MakeCanvas() {
+    world.CreateObject("Canvas");
+    engine::SceneObject& root = world.CreateObject("UIRoot");
+    root.SetTag("Canvas");
+    return root;
+  }
+
+  UIManager& ui() { return UIManager::Instance(); }
+
+  testsupport::TempAssets assets;
+  testsupport::TempAssets data;
+  engine::World world;
+};
+
+// ---- showing and hiding ----------------------------------------------------------------------
+
+class ShowPlacementTest : public UIManagerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShowPlacementTest, APanelIsMadeOnceUnderTheCanvasAndShownAgainAsTheSameInstance) {
+  const bool withCanvas = GetParam();
+  engine::SceneObject* canvas = withCanvas ? &MakeCanvas() : &world.CreateObject("Canvas");
+  ASSERT_EQ(ui().GetPanel("TestPanel"), nullptr);
+
+  ui().ShowPanel("TestPanel");
+  engine::SceneObject* panel = ui().GetPanel("TestPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->name(), "TestPanel");
+  EXPECT_EQ(panel->parent(), withCanvas ? canvas : nullptr);
+  EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_NE(panel->Find("Body"), nullptr);
+  PanelProbe* probe = panel->GetComponent<PanelProbe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->created, 1);
+
+  ui().HidePanel("TestPanel");
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(ui().GetPanel("TestPanel"), panel);
+
+  ui().ShowPanel("OtherPanel");
+  ui().ShowPanel("TestPanel");
+  EXPECT_EQ(ui().GetPanel("TestPanel"), panel);
+  EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_EQ(probe->created, 1);
+  EXPECT_EQ(probe->enabled, 2);
+  // Shown last, drawn on top of its siblings.
+  const std::size_t siblings = withCanvas ? canvas->childCount() : world.rootCount();
+  EXPECT_EQ(panel->siblingIndex(), siblings - 1);
+
+  ui().ShowPanel("TestPanel");  // already shown
+  world.Frame(kFrame);
+  EXPECT_EQ(CountNamed(world, "TestPanel"), 1u);
+  EXPECT_EQ(CountNamed(world, "Authored"), 0u);
+  EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_EQ(probe->created, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, ShowPlacementTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "UnderCanvas" : "AsRoot"; });
+
+struct DelayCase {
+  float delay;
+  float timeScale;
+};
+
+std::ostream& operator<<(std::ostream& out, const DelayCase& c) {
+  return out << c.delay << " s at time scale " << c.timeScale;
+}
+
+class DelayTest : public UIManagerTest, public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(DelayTest, ADelayedShowComesAfterThatManyGameSeconds) {
+  const DelayCase& c = GetParam();
+  MakeCanvas();
+  world.time().timeScale = c.timeScale;
+  ui().ShowPanel("TestPanel", c.delay);
+  EXPECT_EQ(ui().GetPanel("TestPanel"), nullptr);
+  world.RunFor(c.delay - 0.1);
+  EXPECT_EQ(ui().GetPanel("TestPanel"), nullptr);
+  EXPECT_EQ(CountNamed(world, "Authored") + CountNamed(world, "TestPanel"), 0u);
+  world.RunFor(0.2);
+  engine::SceneObject* panel = ui().GetPanel("TestPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->activeInHierarchy());
+}
+
+TEST_P(DelayTest, ADelayedHideComesAfterThatManyGameSeconds) {
+  const DelayCase& c = GetParam();
+  MakeCanvas();
+  world.time().timeScale = c.timeScale;
+  ui().ShowPanel("TestPanel");
+  engine::SceneObject* panel = ui().GetPanel("TestPanel");
+  ASSERT_NE(panel, nullptr);
+  ui().HidePanel("TestPanel", c.delay);
+  world.RunFor(c.delay - 0.1);
+  EXPECT_TRUE(panel->activeSelf());
+  world.RunFor(0.2);
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(ui().GetPanel("TestPanel"), panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, DelayTest,
+                         ::testing::Values(DelayCase{0.5f, 1}, DelayCase{1, 1}, DelayCase{1, 0.5f}, DelayCase{2, 2}));
+
+class MissingTemplateTest : public UIManagerTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(MissingTemplateTest, AMissingTemplateShowsNothingAndIsLoggedOnce) {
+  MakeCanvas();
+  ui();
+  const std::size_t roots = world.rootCount();
+  engine::LogCapture logs;
+  ui().ShowPanel("NoSuchPanel", GetParam());
+  world.RunFor(GetParam() + 0.1);
+  EXPECT_EQ(ui().GetPanel("NoSuchPanel"), nullptr);
+  EXPECT_EQ(world.rootCount(), roots);
+  EXPECT_EQ(world.FindWithTag("Canvas")->childCount(), 0u);
+  ASSERT_EQ(logs.Lines().size(), 1u);
+  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "Prefabs/UI/NoSuchPanel"), 1u);
+
+  // Hiding a panel that never came is quiet.
+  logs.Clear();
+  ui().HidePanel("NoSuchPanel");
+  EXPECT_TRUE(logs.Lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, MissingTemplateTest, ::testing::Values(0.0f, 0.5f));
+
+// ---- the guide panel -------------------------------------------------------------------------
+
+class GuidePanelTest : public UIManagerTest {
+ protected:
+  GuidePanelTest() { MakeCanvas(); }
+  ~GuidePanelTest() override {
+    for (PauseRecorder* r : registered) EventBus::Instance().UnRegister(*r);
+  }
+
+  /// Shows the guide; its panel component.
+  GuidePanel& ShowGuide() {
+    ui().ShowPanel("GuidePanel");
+    engine::SceneObject* panel = ui().GetPanel("GuidePanel");
+    EXPECT_NE(panel, nullptr);
+    GuidePanel* guide = panel ? panel->GetComponent<GuidePanel>() : nullptr;
+    EXPECT_NE(guide, nullptr);
+    return *guide;
+  }
+  void Listen(PauseRecorder& r) {
+    EventBus::Instance().Register(r);
+    registered.push_back(&r);
+  }
+  static bool GuideListens() { return EventBus::Instance().IsRegister<GuidePanel>(); }
+
+  std::vector<PauseRecorder*> registered;
+};
+
+TEST_F(GuidePanelTest, TheGuideListensToTheBusOnlyWhileShown) {
+  EXPECT_FALSE(GuideListens());
+  GuidePanel& guide = ShowGuide();
+  EXPECT_TRUE(guide.isActiveAndEnabled());
+  EXPECT_TRUE(GuideListens());
+
+  ui().HidePanel("GuidePanel");
+  EXPECT_FALSE(GuideListens());
+  // Hidden, it lets a pause go by: the speed the character set stays.
+  GameManager::Instance().SetMoveSpeed(0);
+  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
+  EXPECT_EQ(GameManager::Instance().MoveSpeed(), 0);
+
+  ShowGuide();
+  EXPECT_TRUE(GuideListens());
+}
+
+class GuideCloseTest : public GuidePanelTest, public ::testing::WithParamInterface<RoleState> {};
+
+TEST_P(GuideCloseTest, APauseClosesTheGuideInsideTheDeliveryWithoutDisturbingOtherHandlers) {
+  const RoleState payload = GetParam();
+  PauseRecorder before, after;
+  Listen(before);
+  GuidePanel& guide = ShowGuide();
+  Listen(after);
+  engine::SceneObject& panel = guide.object();
+  engine::SceneObject* tile = panel.Find("Tile");
+  ASSERT_NE(tile, nullptr);
+  ASSERT_TRUE(tile->activeSelf());
+  GameManager::Instance().SetMoveSpeed(0);  // the character holds the track while the guide shows
+  int calls = 0;
+  guide.InitCallback([&] { ++calls; });
+
+  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, payload);
+  EXPECT_FALSE(tile->activeSelf());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(GameManager::Instance().MoveSpeed(), 1);
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_EQ(ui().GetPanel("GuidePanel"), &panel);  // hidden, not destroyed
+  EXPECT_FALSE(GuideListens());
+  EXPECT_EQ(before.got, std::vector<RoleState>{payload});
+  EXPECT_EQ(after.got, std::vector<RoleState>{payload});
+
+  // The next showing is the same instance; its Tile stays hidden and the callback was used up.
+  EXPECT_EQ(&ShowGuide(), &guide);
+  EXPECT_FALSE(tile->activeSelf());
+  GameManager::Instance().SetMoveSpeed(0);
+  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, payload);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(GameManager::Instance().MoveSpeed(), 1);
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_EQ(before.got.size(), 2u);
+  EXPECT_EQ(after.got.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, GuideCloseTest,
+                         ::testing::Values(RoleState::Normal, RoleState::Death, RoleState::Resurgence),
+                         [](const ::testing::TestParamInfo<RoleState>& i) {
+                           switch (i.param) {
+                             case RoleState::Normal: return "Normal";
+                             case RoleState::Death: return "Death";
+                             case RoleState::Resurgence: return "Resurgence";
+                           }
+                           return "Other";
+                         });
+
+TEST_F(GuidePanelTest, ATouchDuringTheRunClosesTheGuideAndLetsTheTrackMove) {
+  engine::SceneObject& surface = world.CreateObject("GameInput", world.FindWithTag("Canvas"));
+  surface.AddComponent<GameInput>();
+  GameManager::isStart = true;
+  GameManager::isMove = true;
+  GuidePanel& guide = ShowGuide();
+  GameManager::Instance().SetMoveSpeed(0);
+
+  ASSERT_EQ(engine::SendPointerDown(surface, {}), &surface);
+  EXPECT_FALSE(guide.object().activeSelf());
+  EXPECT_FALSE(guide.object().Find("Tile")->activeSelf());
+  EXPECT_EQ(GameManager::Instance().MoveSpeed(), 1);
+  EXPECT_FALSE(GameManager::isMove);  // the finger holds the run
+
+  world.Frame(kFrame);
+  EXPECT_FALSE(guide.object().activeSelf());
+}
+
+}  // namespace Orvane::UiManagerTest
