@@ -116,13 +116,14 @@ class MonoSingleton : public engine::Component {
     slot = created.ref();
     return created;
   }
-  /// The instance if it exists already, without creating it.
+  /// The instance Instance() would return, if it exists already; never creates one.
   static T* Existing() {
     engine::World* world = engine::World::Current();
     if (!world) return nullptr;
     auto* holders = world->FindSystem<MonoSingletonHolders>();
     if (!holders) return nullptr;
-    return static_cast<T*>(holders->Slot(std::type_index(typeid(T))).get());
+    engine::Component* c = holders->Slot(std::type_index(typeid(T))).get();
+    return c && !c->object().destroyPending() ? static_cast<T*>(c) : nullptr;  // as Instance() sees it
   }
 
   bool LogicDebug() const { return logicDebug_; }
