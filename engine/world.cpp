@@ -159,19 +159,11 @@ void World::ForEachActive(const std::function<void(SceneObject&)>& fn) const {
 }
 
 SceneObject* World::Find(std::string_view name) const {
-  SceneObject* found = nullptr;
-  ForEachActive([&](SceneObject& o) {
-    if (!found && o.name_ == name) found = &o;
-  });
-  return found;
+  return FindIf([&](const SceneObject& o) { return o.name_ == name; });
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
-  SceneObject* found = nullptr;
-  ForEachActive([&](SceneObject& o) {
-    if (!found && o.tag_ == tag) found = &o;
-  });
-  return found;
+  return FindIf([&](const SceneObject& o) { return o.tag_ == tag; });
 }
 
 SceneObject* World::FindIf(const std::function<bool(const SceneObject&)>& pred) const {

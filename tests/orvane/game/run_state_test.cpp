@@ -15,23 +15,14 @@
 #include "orvane/game/game_layer.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
+#include "tests/orvane/pause_recorder.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane::RunStateTest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-/// Notes every IS_GAME_PAUSH it receives.
-class PauseRecorder : public Subscriber {
- public:
-  std::vector<RoleState> got;
-  void IsPaush(RoleState s) { got.push_back(s); }
-
- protected:
-  void DeclareHandlers(HandlerTable& table) const override {
-    table.On<&PauseRecorder::IsPaush>(EventCMD::IS_GAME_PAUSH);
-  }
-};
+using testing::PauseRecorder;
 
 class RunStateTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/ui/panels/guide_panel.h"
+#include "tests/orvane/pause_recorder.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane::UiManagerTest {
@@ -33,17 +34,7 @@ class PanelProbe : public engine::Component {
   void OnEnable() override { ++enabled; }
 };
 
-/// Notes every IS_GAME_PAUSH it receives.
-class PauseRecorder : public Subscriber {
- public:
-  std::vector<RoleState> got;
-  void IsPaush(RoleState s) { got.push_back(s); }
-
- protected:
-  void DeclareHandlers(HandlerTable& table) const override {
-    table.On<&PauseRecorder::IsPaush>(EventCMD::IS_GAME_PAUSH);
-  }
-};
+using testing::PauseRecorder;
 
 std::size_t CountNamed(const engine::World& world, const std::string& name) {
   std::size_t n = 0;
