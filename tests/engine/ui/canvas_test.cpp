@@ -10,7 +10,9 @@
 #include "engine/ui/draw_order.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/text.h"
+#include "engine/resources.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/temp_assets.h"
 
 namespace {
 
@@ -58,6 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"a taller phone, matching the width", {1080, 2400}, 0, 1, {1080, 2400}},
                       ScaleCase{"a taller phone, matching the height", {1080, 2400}, 1, 1.25f, {864, 1920}},
                       ScaleCase{"a tablet, halfway", {1536, 2048}, 0.5f, 1.2316812f, {1247.07f, 1662.77f}}));
+
+TEST_F(CanvasTest, AnAuthoredCanvasKeepsItsOwnRectangleAndSettings) {
+  testsupport::TempAssets assets;
+  assets.Write("Prefabs/UI/Root.prefab", R"({"name": "UiRoot", "tag": "Canvas", "components": [
+      {"type": "Canvas", "referenceResolution": [720, 1280], "matchWidthOrHeight": 1, "sortingOrder": 3},
+      {"type": "RectTransform"}]})");
+  world.resources().SetRoots({assets.root()});
+  world.platform().screen = {1440, 2560};
+  engine::SceneObject* root = world.Instantiate("Prefabs/UI/Root");
+  ASSERT_NE(root, nullptr);
+  auto* c = root->GetComponent<engine::ui::Canvas>();
+  EXPECT_EQ(root->GetComponents<engine::ui::RectTransform>().size(), 1u);
+  EXPECT_EQ(c->sortingOrder, 3);
+  EXPECT_EQ(c->scaleFactor(), 2);
+  EXPECT_EQ(c->size(), (Vec2{720, 1280}));
+  EXPECT_EQ(events().canvases().front(), c) << "the higher sorting order is on top";
+}
 
 TEST_F(CanvasTest, AStretchedPanelFollowsAResizedWindowOnTheNextFrame) {
   engine::SceneObject& panel = world.CreateObject("Panel", canvasObject);
