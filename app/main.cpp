@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/register.h"
+#include "orvane/sdk/host_setup.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/simulate.h"
 
@@ -26,6 +28,7 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 struct CommonOptions {
   std::vector<std::string> assets;
   std::string dataDir;
+  Orvane::AdOutcome adOutcome = Orvane::AdOutcome::Success;
 };
 
 engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const char* argv0) {
@@ -58,6 +61,7 @@ class ScratchDataDir {
 int RunHeadless(const CommonOptions& common, const char* argv0, double seconds) {
   engine::World world(MakeWorldOptions(common, argv0));
   Orvane::RegisterTypes(world.types());
+  world.System<Orvane::HostSetup>().adOutcome = common.adOutcome;
   if (!world.LoadScene(kStartScene)) return 1;
   world.RunFor(seconds, kHeadlessFrame);
   std::printf("ran %.2f game seconds in %llu frames\n", world.time().time,
@@ -76,6 +80,12 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
+  const std::map<std::string, Orvane::AdOutcome> adOutcomes = {
+      {"success", Orvane::AdOutcome::Success}, {"failure", Orvane::AdOutcome::Failure}, {"never", Orvane::AdOutcome::Never}};
+  app.add_option_function<std::string>(
+         "--ad-outcome", [&](const std::string& name) { common.adOutcome = adOutcomes.at(name); },
+         "What the simulated host answers to a rewarded advertisement (default success)")
+      ->check(CLI::IsMember({"success", "failure", "never"}));
 
   std::string profileDataDir;
   CLI::App* profile = app.add_subcommand("profile", "Print the player's profile (made when there is none)");
