@@ -1,5 +1,6 @@
 #include "orvane/sdk/simulated_host_sdk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -16,6 +17,8 @@
 namespace Orvane {
 namespace {
 
+constexpr double kDueEpsilon = 1e-6;  // float frame times summed over many frames
+
 void Note(std::string_view what) { engine::LogInfo("Simulated host: " + std::string(what)); }
 
 std::string Seconds(float s) {
@@ -30,18 +33,21 @@ void SimulatedHostSDK::Reply(std::string text) {
   world().inbox().Post({std::string(SDKManager::kObjectName), "FormAndroid", std::move(text)});
 }
 
+std::optional<float> SimulatedHostSDK::AdSecondsLeft() const {
+  if (!adEnd_) return std::nullopt;
+  return static_cast<float>(std::max(0.0, *adEnd_ - world().time().time));
+}
+
 void SimulatedHostSDK::OnUpdate() {
-  if (!adLeft_) return;
-  *adLeft_ -= world().time().deltaTime;
-  if (*adLeft_ <= 0) EndAd(true);
+  if (adEnd_ && *adEnd_ <= world().time().time + kDueEpsilon) EndAd(true);
 }
 
 void SimulatedHostSDK::SkipAd() {
-  if (adLeft_) EndAd(false);
+  if (adEnd_) EndAd(false);
 }
 
 void SimulatedHostSDK::EndAd(bool watched) {
-  adLeft_.reset();
+  adEnd_.reset();
   const HostSetup* setup = world().FindSystem<HostSetup>();
   const AdOutcome outcome = setup ? setup->adOutcome : AdOutcome::Success;
   if (outcome == AdOutcome::Never) {
@@ -58,12 +64,12 @@ void SimulatedHostSDK::EndAd(bool watched) {
 void SimulatedHostSDK::RewardedAdsLoadEvent() { Note("rewarded advertisement loaded"); }
 
 void SimulatedHostSDK::ShowRewardedAdEvent() {
-  if (adLeft_) {
+  if (adEnd_) {
     Note("rewarded advertisement already playing; the request joins it");
     return;
   }
   Note("rewarded advertisement playing for " + Seconds(adSeconds_) + " s");
-  adLeft_ = adSeconds_;
+  adEnd_ = world().time().time + adSeconds_;
 }
 
 void SimulatedHostSDK::InterstitialAdLoadEvent() { Note("interstitial advertisement loaded"); }

@@ -27,7 +27,7 @@ class SimulatedHostSDK : public BaseSDK {
   void SetAdSeconds(float seconds) { adSeconds_ = seconds > 0 ? seconds : 0; }
 
   /// Game seconds left of the advertisement playing now; nothing when none plays.
-  std::optional<float> AdSecondsLeft() const { return adLeft_; }
+  std::optional<float> AdSecondsLeft() const;
   /// The player closes the playing advertisement before its end: replied as a failure (nothing
   /// with the outcome Never). Does nothing when no advertisement plays.
   void SkipAd();
@@ -61,7 +61,7 @@ class SimulatedHostSDK : public BaseSDK {
   void Reply(std::string text);
 
   float adSeconds_ = kDefaultAdSeconds;
-  std::optional<float> adLeft_;
+  std::optional<double> adEnd_;  // game time at which the playing advertisement ends
   bool bannerShown_ = false;
 };
 
