@@ -1,0 +1,72 @@
+#include "app/host_session.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <ostream>
+
+#include "engine/world.h"
+#ifdef ORVANE_JAVA_HOST
+#include "orvane/sdk/jni/java_vm.h"
+#include "orvane/sdk/jni/jni_host_bridge.h"
+#include "orvane/sdk/jni/native_bridge.h"
+#endif
+
+struct HostSession::Java {
+#ifdef ORVANE_JAVA_HOST
+  std::unique_ptr<Orvane::EmbeddedJavaVm> vm;
+#endif
+};
+
+void AddHostOptions(CLI::App& app, HostOptions& options) {
+  static const std::map<std::string, Orvane::AdOutcome> outcomes = {
+      {"success", Orvane::AdOutcome::Success}, {"failure", Orvane::AdOutcome::Failure}, {"never", Orvane::AdOutcome::Never}};
+  app.add_option_function<std::string>(
+         "--ad-outcome", [&options](const std::string& name) { options.adOutcome = outcomes.at(name); },
+         "What the simulated host answers to a rewarded advertisement (default success)")
+      ->check(CLI::IsMember({"success", "failure", "never"}));
+  CLI::Option* host = app.add_option("--host", options.host, "simulated (default), or jvm: a Java host in an embedded VM")
+                          ->check(CLI::IsMember({"simulated", "jvm"}));
+  app.add_option("--java-classpath", options.javaClassPath, "Class path entry of the Java host (repeatable; --host jvm)")
+      ->check(CLI::ExistingPath)
+      ->needs(host);
+}
+
+HostSession::HostSession() = default;
+HostSession::~HostSession() = default;
+
+bool HostSession::Start(const HostOptions& options, const char* argv0, std::ostream& err) {
+  options_ = options;
+  if (options.host != "jvm") return true;
+#ifdef ORVANE_JAVA_HOST
+  std::error_code ec;
+  const std::filesystem::path engineJar =
+      std::filesystem::weakly_canonical(argv0, ec).parent_path() / "java" / "orvane-engine.jar";
+  std::vector<std::filesystem::path> classPath = {engineJar};
+  for (const auto& entry : options.javaClassPath) classPath.emplace_back(entry);
+  std::string error;
+  auto vm = Orvane::EmbeddedJavaVm::Start(classPath, error);
+  if (!vm) {
+    err << "--host jvm: " << error << "\n";
+    return false;
+  }
+  java_ = std::make_unique<Java>();
+  java_->vm = std::move(vm);
+  return true;
+#else
+  (void)argv0;
+  err << "--host jvm: this build has no Java support (no JDK was found when it was built)\n";
+  return false;
+#endif
+}
+
+void HostSession::Attach(engine::World& world) const {
+  auto& setup = world.System<Orvane::HostSetup>();
+  setup.adOutcome = options_.adOutcome;
+#ifdef ORVANE_JAVA_HOST
+  if (java_) {
+    world.System<Orvane::NativeBridgeLink>();
+    setup.javaBridge = Orvane::MakeJniHostBridgeFactory(java_->vm->vm());
+  }
+#endif
+}
