@@ -13,7 +13,7 @@
 // The leak checker cannot read the VM's thread-local storage (its tracer faults on it), and the
 // VM keeps what it allocates until the process ends: no leak of ours.
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libjimage.so\nleak:libnio.so\nleak:libnet.so\n"; }
 #endif
 
 namespace Orvane {
@@ -50,7 +50,7 @@ std::unique_ptr<EmbeddedJavaVm> EmbeddedJavaVm::Start(const std::vector<fs::path
     tried += "\n  " + candidate.string();
     std::error_code ec;
     if (!fs::is_regular_file(candidate, ec)) continue;
-    library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library) {
       found = candidate;
       break;
