@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <map>
 #include <ostream>
 
+#include "engine/log.h"
 #include "engine/world.h"
 #ifdef ORVANE_JAVA_HOST
 #include "orvane/sdk/jni/java_vm.h"
@@ -45,11 +47,14 @@ bool HostSession::Start(const HostOptions& options, const char* argv0, std::ostr
   std::vector<std::filesystem::path> classPath = {engineJar};
   for (const auto& entry : options.javaClassPath) classPath.emplace_back(entry);
   std::string error;
+  const auto t0 = std::chrono::steady_clock::now();
   auto vm = Orvane::EmbeddedJavaVm::Start(classPath, error);
   if (!vm) {
     err << "--host jvm: " << error << "\n";
     return false;
   }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+  engine::LogInfo("Java host: VM of " + vm->library().string() + " started in " + std::to_string(ms.count()) + " ms");
   java_ = std::make_unique<Java>();
   java_->vm = std::move(vm);
   return true;

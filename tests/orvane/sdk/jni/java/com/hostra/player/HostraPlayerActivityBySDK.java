@@ -14,8 +14,9 @@ import org.orvane.engine.NativeBridge;
  * answers a rewarded advertisement from a Java thread after a delay, and throws on demand.
  * The tests steer it through AddFirebaseEvent("Double", command, argument) on an instance of
  * their own (the state is shared by all instances): "reset", "outcome" (the result text of
- * the next advertisements), "delayMs", "throw" (a method name, or "" for none), "journal"
- * (returns the recorded calls, one a line, and forgets them), "send" (calls
+ * the next advertisements; "none": no reply), "delayMs", "throw" (a method name, or "" for none), "journal"
+ * (returns the recorded calls, one a line, and forgets them), "record" ("0" stops recording,
+ * "1" starts it again), "send" (calls
  * NativeBridge.sendMessage on the calling thread with the three lines of the argument, "null"
  * for a null), "sendFromThread" (the same, from the reply thread).
  */
@@ -31,13 +32,14 @@ public class HostraPlayerActivityBySDK {
     private static volatile String outcome = "1";
     private static volatile long delayMs = 20;
     private static volatile String throwIn = "";
+    private static volatile boolean recording = true;
 
     public HostraPlayerActivityBySDK() {}
 
     public void CallSDKFunc(String funcName) {
         record("CallSDKFunc(" + funcName + ")");
         failOnDemand("CallSDKFunc");
-        if ("ShowRewarded".equals(funcName)) replyLater("ShowRewardedAd_" + outcome);
+        if ("ShowRewarded".equals(funcName) && !"none".equals(outcome)) replyLater("ShowRewardedAd_" + outcome);
         if ("AppearBannerAd".equals(funcName)) replyLater("IsBannerShow_0");
     }
 
@@ -55,6 +57,7 @@ public class HostraPlayerActivityBySDK {
 
     /** Also called by the activity stub. */
     public static void record(String call) {
+        if (!recording) return;
         synchronized (journal) {
             journal.add(call);
         }
@@ -78,6 +81,7 @@ public class HostraPlayerActivityBySDK {
                 outcome = "1";
                 delayMs = 20;
                 throwIn = "";
+                recording = true;
                 synchronized (journal) {
                     journal.clear();
                 }
@@ -87,6 +91,9 @@ public class HostraPlayerActivityBySDK {
                 return "";
             case "delayMs":
                 delayMs = Long.parseLong(argument);
+                return "";
+            case "record":
+                recording = "1".equals(argument);
                 return "";
             case "throw":
                 throwIn = argument;
