@@ -9,14 +9,19 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #ifdef ORVANE_JAVA_HOST
-#include "orvane/sdk/jni/java_vm.h"
 #include "orvane/sdk/jni/jni_host_bridge.h"
 #include "orvane/sdk/jni/native_bridge.h"
+#ifdef __ANDROID__
+#include "orvane/sdk/jni/android_vm.h"
+#else
+#include "orvane/sdk/jni/java_vm.h"
+#endif
 #endif
 
 struct HostSession::Java {
-#ifdef ORVANE_JAVA_HOST
-  std::unique_ptr<Orvane::EmbeddedJavaVm> vm;
+  JavaVM_* vm = nullptr;
+#if defined(ORVANE_JAVA_HOST) && !defined(__ANDROID__)
+  std::unique_ptr<Orvane::EmbeddedJavaVm> embedded;
 #endif
 };
 
@@ -39,8 +44,15 @@ HostSession::~HostSession() = default;
 
 bool HostSession::Start(const HostOptions& options, const char* argv0, std::ostream& err) {
   options_ = options;
+#if defined(ORVANE_JAVA_HOST) && defined(__ANDROID__)
+  // Inside the phone's application: its VM is the host, whatever the options say.
+  (void)argv0;
+  (void)err;
+  java_ = std::make_unique<Java>();
+  java_->vm = Orvane::AndroidJavaVm();
+  return true;
+#elif defined(ORVANE_JAVA_HOST)
   if (options.host != "jvm") return true;
-#ifdef ORVANE_JAVA_HOST
   std::error_code ec;
   const std::filesystem::path engineJar =
       std::filesystem::weakly_canonical(argv0, ec).parent_path() / "java" / "orvane-engine.jar";
@@ -56,10 +68,12 @@ bool HostSession::Start(const HostOptions& options, const char* argv0, std::ostr
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
   engine::LogInfo("Java host: VM of " + vm->library().string() + " started in " + std::to_string(ms.count()) + " ms");
   java_ = std::make_unique<Java>();
-  java_->vm = std::move(vm);
+  java_->vm = vm->vm();
+  java_->embedded = std::move(vm);
   return true;
 #else
   (void)argv0;
+  if (options.host != "jvm") return true;
   err << "--host jvm: this build has no Java support (no JDK was found when it was built)\n";
   return false;
 #endif
@@ -69,9 +83,9 @@ void HostSession::Attach(engine::World& world) const {
   auto& setup = world.System<Orvane::HostSetup>();
   setup.adOutcome = options_.adOutcome;
 #ifdef ORVANE_JAVA_HOST
-  if (java_) {
+  if (java_ && java_->vm) {
     world.System<Orvane::NativeBridgeLink>();
-    setup.javaBridge = Orvane::MakeJniHostBridgeFactory(java_->vm->vm());
+    setup.javaBridge = Orvane::MakeJniHostBridgeFactory(java_->vm);
   }
 #endif
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The host a run's platform services talk to, chosen on the command line: the simulated host
 // (default; --ad-outcome picks its answer) or, with --host jvm, a Java VM started in this
-// process with the engine's Java classes and the --java-classpath entries. The session
-// outlives the Worlds it serves (the VM must outlast the bridges on them).
+// process with the engine's Java classes and the --java-classpath entries. On Android the
+// application's own VM is the host. The session outlives the Worlds it serves (the VM must
+// outlast the bridges on them).
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "orvane/sdk/host_setup.h"
+
+struct JavaVM_;
 
 namespace CLI {
 class App;
