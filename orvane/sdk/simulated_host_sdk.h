@@ -4,7 +4,9 @@
 //
 // - a rewarded advertisement "plays" for `adSeconds` of game time, then the outcome of the
 //   World's HostSetup is replied ("ShowRewardedAd_1", "ShowRewardedAd_0", or nothing); while it
-//   plays, AdSecondsLeft() tells a front end what to draw and SkipAd() ends it as a failure;
+//   plays, AdSecondsLeft() tells a front end what to draw (a count-down) and SkipAd() ends it
+//   as a failure (its skip button). A front end finds it as the BaseSDK of the "SDKManager"
+//   object: `dynamic_cast<SimulatedHostSDK*>(SDKManager::Instance().baseSdk())`;
 // - analytics events are appended as JSON lines to kAnalyticsFile in the data folder;
 // - vibration, store-page, interstitial and banner requests are logged; the banner's shown
 //   state is kept, and the answer to "is the banner showing" is an "IsBannerShow" reply.
