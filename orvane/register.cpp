@@ -3,6 +3,7 @@
 #include "engine/types.h"
 #include "orvane/core/core_types.h"
 #include "orvane/game/game_types.h"
+#include "orvane/sdk/sdk_types.h"
 #include "orvane/ui/panels/guide_panel.h"
 
 namespace Orvane {
@@ -11,6 +12,7 @@ void RegisterTypes(engine::ComponentTypes& types) {
   // Each subsystem registers its own types; bases before the types that inherit them.
   RegisterCoreTypes(types);
   RegisterGameTypes(types);
+  RegisterSdkTypes(types);
   RegisterPanelTypes(types);
 }
 
