@@ -48,7 +48,11 @@ class TemplateParser {
   /// `depth`: of this object in the file, its root being 1.
   TemplateNode Node(const json& j, const JsonPath& at, std::size_t depth) {
     reader_.ExpectObject(j, at);
-    if (baseDepth_ + depth > Resources::kMaxDepth) throw NestingError(at.str(), "objects nested more than " + kMaxDepthText + " deep");
+    if (baseDepth_ + depth > Resources::kMaxDepth) {
+      std::string problem = "objects nested more than " + kMaxDepthText + " deep";
+      if (baseDepth_ > 0) problem += ", with " + std::to_string(baseDepth_) + " objects above it where it is used";
+      throw NestingError(at.str(), std::move(problem));
+    }
     TemplateNode n;
     if (auto it = j.find("template"); it != j.end()) {
       n = Base(*it, JsonPath(at, "template"), depth);
