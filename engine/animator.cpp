@@ -88,13 +88,10 @@ class ControllerParser {
     for (std::size_t i = 0; i < j.size(); ++i) {
       const json& p = j[i];
       const JsonPath here(at, i);
-      reader_.ExpectObject(p, here);
       const JsonPath nameAt(here, "name"), typeAt(here, "type");
       AnimatorController::Param param;
       bool haveType = false;
-      for (auto it = p.begin(); it != p.end(); ++it) {
-        const std::string& key = it.key();
-        const json& v = *it;
+      reader_.ReadObject(p, here, [&](const std::string& key, const json& v, const JsonPath&) {
         if (key == "name") {
           if (!v.is_string() || v.get<std::string>().empty()) JsonFail(nameAt, "expected a parameter name");
           param.name = v.get<std::string>();
@@ -105,9 +102,10 @@ class ControllerParser {
           else JsonFail(typeAt, "expected \"bool\" or \"trigger\"");
           haveType = true;
         } else if (key != "default") {
-          reader_.Unknown(JsonPath(here, key));
+          return false;
         }
-      }
+        return true;
+      });
       if (param.name.empty()) JsonFail(nameAt, "expected a parameter name");
       if (!haveType) JsonFail(typeAt, "expected \"bool\" or \"trigger\"");
       if (auto d = p.find("default"); d != p.end()) {
@@ -160,20 +158,19 @@ class ControllerParser {
     AnimatorController::Condition c;
     const bool isBool = j.contains("bool"), isTrigger = j.contains("trigger");
     if (isBool == isTrigger) JsonFail(at, "expected one of \"bool\" or \"trigger\"");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const std::string& key = it.key();
-      const JsonPath here(at, key);
+    reader_.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
       if (key == "bool" || key == "trigger") {
-        if (!it->is_string()) JsonFail(here, "expected a parameter name");
-        c.param = it->get<std::string>();
+        if (!v.is_string()) JsonFail(here, "expected a parameter name");
+        c.param = v.get<std::string>();
         c.kind = key == "bool" ? AnimatorParamKind::Bool : AnimatorParamKind::Trigger;
         UseParam(c.param, c.kind, here);
       } else if (key == "equals" && isBool) {
-        c.equals = reader_.ReadBool(*it, here);
+        c.equals = reader_.ReadBool(v, here);
       } else {
-        reader_.Unknown(here);
+        return false;
       }
-    }
+      return true;
+    });
     return c;
   }
 

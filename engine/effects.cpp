@@ -37,29 +37,25 @@ void Clamped(const JsonReader& reader, ClampedFloatParameter& p, const json& v, 
 }
 
 void ReadVignette(const JsonReader& reader, Vignette& o, const json& j, const JsonPath& at) {
-  reader.ExpectObject(j, at);
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& key = it.key();
-    const JsonPath here(at, key);
-    if (key == "active") o.active = reader.ReadBool(*it, here);
-    else if (key == "intensity") Clamped(reader, o.intensity, *it, here);
-    else if (key == "smoothness") Clamped(reader, o.smoothness, *it, here);
-    else if (key == "color") o.color.Override(reader.ReadColor(*it, here));
-    else if (key == "center") o.center.Override(reader.ReadVec2(*it, here, o.center.value));
-    else reader.Unknown(here);
-  }
+  reader.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
+    if (key == "active") o.active = reader.ReadBool(v, here);
+    else if (key == "intensity") Clamped(reader, o.intensity, v, here);
+    else if (key == "smoothness") Clamped(reader, o.smoothness, v, here);
+    else if (key == "color") o.color.Override(reader.ReadColor(v, here));
+    else if (key == "center") o.center.Override(reader.ReadVec2(v, here, o.center.value));
+    else return false;
+    return true;
+  });
 }
 
 void ReadFilmGrain(const JsonReader& reader, FilmGrain& o, const json& j, const JsonPath& at) {
-  reader.ExpectObject(j, at);
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& key = it.key();
-    const JsonPath here(at, key);
-    if (key == "active") o.active = reader.ReadBool(*it, here);
-    else if (key == "intensity") Clamped(reader, o.intensity, *it, here);
-    else if (key == "response") Clamped(reader, o.response, *it, here);
-    else reader.Unknown(here);
-  }
+  reader.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
+    if (key == "active") o.active = reader.ReadBool(v, here);
+    else if (key == "intensity") Clamped(reader, o.intensity, v, here);
+    else if (key == "response") Clamped(reader, o.response, v, here);
+    else return false;
+    return true;
+  });
 }
 
 }  // namespace

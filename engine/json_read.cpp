@@ -203,6 +203,14 @@ void JsonReader::ExpectObject(const json& v, const JsonPath& at) const {
   if (!v.is_object()) JsonFail(at, "expected an object");
 }
 
+void JsonReader::ReadObject(const json& v, const JsonPath& at, const MemberRead& read) const {
+  ExpectObject(v, at);
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const JsonPath here(at, it.key());
+    if (!read(it.key(), *it, here)) Unknown(here);
+  }
+}
+
 void JsonReader::ExpectDepth(const json& v, const JsonPath& at, std::size_t limit) const {
   // An explicit stack: the point is to refuse content too deep for recursion.
   std::vector<std::pair<const json*, std::size_t>> stack{{&v, 0}};

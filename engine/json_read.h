@@ -103,6 +103,9 @@ class JsonReader {
 
   /// Fails unless `v` is an object.
   void ExpectObject(const nlohmann::json& v, const JsonPath& at) const;
+  /// An object, member by member: `read` returns false for a key it does not know.
+  using MemberRead = std::function<bool(const std::string& key, const nlohmann::json& value, const JsonPath& at)>;
+  void ReadObject(const nlohmann::json& v, const JsonPath& at, const MemberRead& read) const;
   /// Fails when `v` nests arrays and objects more than `limit` levels deep.
   void ExpectDepth(const nlohmann::json& v, const JsonPath& at, std::size_t limit = kMaxJsonDepth) const;
   /// A member that no read knows: an error, or told to the UnknownMember given.

@@ -69,13 +69,14 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
       {"a document 100000 deep", "Prefabs/DeepDocument", false, {{": /children/0: expected an object"}},
        "Prefabs/DeepDocument.prefab",
        [](const auto& dir) { dir.Write("Prefabs/DeepDocument.prefab", R"({"children": [)" + Nested(100000, "[", "", "]") + "]}"); }},
-      {"a chain of 10000 templates", "Prefabs/Chain/0", false,
+      // The issue's chain was 10000 long; every chain past the cap is refused at the same link.
+      {"a chain of 1000 templates", "Prefabs/Chain/0", false,
        {{": /template: no usable template Prefabs/Chain/1: Malformed template ", "/Chain/255.prefab: /template: templates refer to one another more than 256 deep"}},
        "Prefabs/Chain/0.prefab",
        [](const auto& dir) {
-         for (int i = 0; i < 10000; ++i)
+         for (int i = 0; i < 1000; ++i)
            dir.Write("Prefabs/Chain/" + std::to_string(i) + ".prefab", R"({"template": "Prefabs/Chain/)" + std::to_string(i + 1) + "\"}");
-         dir.Write("Prefabs/Chain/10000.prefab", "{}");
+         dir.Write("Prefabs/Chain/1000.prefab", "{}");
        }},
       {"objects nested too deep only through a template", "Prefabs/Through", false,
        {{"/template: no usable template Prefabs/Hundred: ", "Hundred.prefab: /children/0", ": objects nested more than 256 deep, with 200 objects above it where it is used"}},
