@@ -93,7 +93,7 @@ class Resources {
   std::list<std::string> lru_;  // most recent first
   std::uint64_t parseCount_ = 0;
   std::vector<std::string> loading_;  // template paths being parsed (cycle and chain guard)
-  std::unordered_map<std::string, std::string> rejected_;  // malformed file -> its error line
+  std::unordered_map<std::string, std::string> rejected_;  // malformed file -> the line of its fault
 };
 
 }  // namespace engine
