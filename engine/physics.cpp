@@ -141,7 +141,16 @@ struct Pose {
   float hx = 0, hy = 0;
   bool SamePlace(const Pose& o) const { return x == o.x && y == o.y && angle == o.angle; }
   bool SameShape(const Pose& o) const { return hx == o.hx && hy == o.hy; }
+  // Box2D aborts the process on a position or angle that is not a number or infinite.
+  bool Finite() const {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(angle * kDegToRad) && std::isfinite(hx) &&
+           std::isfinite(hy);
+  }
 };
+
+void LogRefused(const SceneObject& o) {
+  LogError("Physics2D: the collider on '" + o.name() + "' has a pose that is not finite; its body is left out until it has one");
+}
 
 // The nearest enabled Rigidbody2D on the collider's object or above: it decides the body's type.
 Rigidbody2D* NearestRigidbody(const Collider2D& collider) {
@@ -188,6 +197,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     std::uint32_t listIndex = 0;  // position in movers or statics
     Pose placed;                  // where the body is
     Box placedBox{};              // its bounds there
+    bool refused = false;         // its pose is not finite: the body is disabled until it is
     float cosA = 1, sinA = 0, trigAngle = 0;  // cached turn of the last pose computed
   };
   struct Event {
@@ -283,6 +293,27 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     ++stats.bodiesMoved;
   }
 
+  /// False while the collider's pose is not finite: its body is disabled (its contacts end
+  /// silently), with one error line, until a finite pose places it again.
+  bool Usable(Entry& e, const Pose& p) {
+    if (!p.Finite()) {
+      if (!e.refused) {
+        LogRefused(e.raw->object());
+        e.refused = true;
+        quiet = true;
+        e.body->SetEnabled(false);
+        quiet = false;
+      }
+      return false;
+    }
+    if (e.refused) {
+      e.refused = false;
+      e.body->SetEnabled(true);
+      Place(e, p);
+    }
+    return true;
+  }
+
   bool NearMover(const Box& b, float clearance = 0) const {
     const Box g{b.minX - clearance, b.minY - clearance, b.maxX + clearance, b.maxY + clearance};
     for (const Box& m : moverBoxes)
@@ -347,9 +378,12 @@ void Physics2D::Register(Collider2D& collider) {
   e.kind = kind;
 
   m.cache.NewPass();
-  const Pose p = m.PoseOf(e, collider);
+  Pose p = m.PoseOf(e, collider);
+  const bool finite = p.Finite();
+  if (!finite) p = Pose{0, 0, 0, kMinHalfExtent, kMinHalfExtent};  // created disabled, placed once finite
   b2BodyDef bd;
   bd.type = ToBox2D(kind);
+  bd.enabled = finite;
   bd.position.Set(p.x, p.y);
   bd.angle = p.angle * kDegToRad;
   bd.allowSleep = false;
@@ -370,6 +404,10 @@ void Physics2D::Register(Collider2D& collider) {
   e.fixture = e.body->CreateFixture(&fd);
   e.placed = p;
   e.placedBox = Impl::BoundsOf(p, e.cosA, e.sinA);
+  if (!finite) {
+    e.refused = true;
+    LogRefused(collider.object());
+  }
 
   auto& list = kind == BodyKind::Static ? m.statics : m.movers;
   e.listIndex = static_cast<std::uint32_t>(list.size());
@@ -437,6 +475,7 @@ void Physics2D::PlaceBodies() {
   for (std::uint32_t slot : m.movers) {
     Impl::Entry& e = m.entries[slot];
     const Pose p = m.PoseOf(e, *e.raw);
+    if (!m.Usable(e, p)) continue;
     if (!p.SamePlace(e.placed) || !p.SameShape(e.placed)) m.Place(e, p);
     if (e.kind != BodyKind::Dynamic) continue;  // static bodies meet dynamic ones only
     // Widened a little beyond rounding, so that "apart" here is apart for Box2D too.
@@ -457,6 +496,7 @@ void Physics2D::PlaceBodies() {
   for (std::uint32_t slot : m.statics) {
     Impl::Entry& e = m.entries[slot];
     const Pose p = m.PoseOf(e, *e.raw);
+    if (!m.Usable(e, p)) continue;
     if (p.SamePlace(e.placed) && p.SameShape(e.placed)) continue;
     if (!m.exact && p.SameShape(e.placed) && !m.NearMover(e.placedBox, kParkClearance) &&
         !m.NearMover(Impl::BoundsOf(p, e.cosA, e.sinA)))

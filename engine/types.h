@@ -31,8 +31,8 @@ using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color
 
 enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, FloatList, StringList, Json };
 
-/// A problem an authored value has beyond its kind: where inside the field (a JSON path
-/// relative to the field, empty for the field itself) and what is wrong.
+/// A problem an authored value has beyond its kind: where inside the field (a JSON pointer
+/// relative to the field: "/states/1", empty for the field itself) and what is wrong.
 struct FieldError {
   std::string path;
   std::string problem;

@@ -84,8 +84,13 @@ void BarrierLayer::CreateLayer() {
 
   const int level = UserManager::Instance().CurLevel();
   std::shared_ptr<const LevelConfig> config = LoadLevel(level);
-  if (!config && level != std::numeric_limits<int>::min()) config = LoadLevel(level - 1);
-  if (!config) return;
+  const bool hasPrevious = level != std::numeric_limits<int>::min();
+  if (!config && hasPrevious) config = LoadLevel(level - 1);
+  if (!config) {
+    engine::LogError("BarrierLayer: no level configuration " + LevelConfigKey(level) +
+                     (hasPrevious ? " nor " + LevelConfigKey(level - 1) : std::string()) + ": the track stays empty");
+    return;
+  }
 
   for (const BarrierData& entry : config->barrierList) {
     const std::string id = std::to_string(entry.id);
