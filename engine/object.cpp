@@ -198,20 +198,20 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyPending_ && owner_->activeInHierarchy(); }
 
-void Component::Invoke(std::string_view method, float delay) { world().AddDelayedCall(*this, method, delay, -1); }
+void Component::Invoke(std::string_view method, float delay) { world().scheduler_.Invoke(*this, method, delay, -1); }
 
 void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
-  world().AddDelayedCall(*this, method, delay, std::max(interval, 0.0f));
+  world().scheduler_.Invoke(*this, method, delay, std::max(interval, 0.0f));
 }
 
-void Component::CancelInvoke(std::string_view method) { world().CancelDelayedCalls(*this, method); }
+void Component::CancelInvoke(std::string_view method) { world().scheduler_.CancelInvoke(*this, method); }
 
-bool Component::IsInvoking(std::string_view method) const { return world().HasDelayedCall(*this, method); }
+bool Component::IsInvoking(std::string_view method) const { return world().scheduler_.IsInvoking(*this, method); }
 
-std::uint64_t Component::StartRoutine(Routine routine) { return world().StartRoutine(*this, std::move(routine)); }
+std::uint64_t Component::StartRoutine(Routine routine) { return world().scheduler_.Start(*this, std::move(routine)); }
 
-void Component::StopRoutine(std::uint64_t id) { world().StopRoutine(id); }
+void Component::StopRoutine(std::uint64_t id) { world().scheduler_.Stop(id); }
 
-void Component::StopAllRoutines() { world().StopRoutinesOf(*this); }
+void Component::StopAllRoutines() { world().scheduler_.StopAllOf(*this); }
 
 }  // namespace engine

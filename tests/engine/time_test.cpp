@@ -2,6 +2,7 @@
 // delayed calls never outlive their component.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "engine/log.h"
@@ -175,6 +176,76 @@ TEST_F(TimeTest, ExceptionInRoutineIsLoggedAndEndsOnlyThatRoutine) {
   world.RunFor(1.0, kFrame);
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "routine broke"), 1u);
   EXPECT_EQ(c.stamps.back(), -1);
+}
+
+// A local of a routine whose destructor runs arbitrary code when the routine's frame goes.
+struct OnRelease {
+  std::function<void()> run;
+  ~OnRelease() {
+    if (run) run();
+  }
+};
+
+Routine HoldsUntilReleased(std::function<void()> onRelease, bool endsAfterFirstWait) {
+  OnRelease guard{std::move(onRelease)};
+  co_await WaitSeconds{0.05};
+  if (endsAfterFirstWait) co_return;
+  co_await WaitSeconds{100};
+}
+
+struct ReleaseCase {
+  const char* name;
+  bool endsByItself;
+  std::function<void(World&, Counter&, std::uint64_t)> stop;  // none: the World is destroyed
+};
+
+// Whatever ends a routine destroys its frame; the frame's destructors may start and stop other
+// routines (moving the World's list of them) and create and destroy objects, while the routines
+// are being walked.
+TEST_F(TimeTest, CodeRunByARoutinesFrameDestructorsIsSafeWhereverTheRoutineEnds) {
+  const std::vector<ReleaseCase> cases = {
+      {"stopped by id", false, [](World&, Counter& c, std::uint64_t id) { c.StopRoutine(id); }},
+      {"stop all", false, [](World&, Counter& c, std::uint64_t) { c.StopAllRoutines(); }},
+      {"object deactivated", false, [](World&, Counter& c, std::uint64_t) { c.object().SetActive(false); }},
+      {"object destroyed", false, [](World& w, Counter& c, std::uint64_t) { w.Destroy(c.object()); }},
+      {"component destroyed", false, [](World& w, Counter& c, std::uint64_t) { w.Destroy(c); }},
+      {"ended by itself", true, [](World&, Counter&, std::uint64_t) {}},
+      {"world destroyed", false, nullptr},
+  };
+  for (const ReleaseCase& rc : cases) {
+    SCOPED_TRACE(rc.name);
+    int released = 0;
+    {
+      World w;
+      Counter& c = w.CreateObject("c").AddComponent<Counter>();
+      Counter& bystander = w.CreateObject("bystander").AddComponent<Counter>();
+      const std::uint64_t other = bystander.StartRoutine(Ticks(bystander, 1000, 0.01));
+      std::size_t started = 0, bystanderSteps = 0;
+      const std::uint64_t id = c.StartRoutine(HoldsUntilReleased(
+          [&, other] {
+            ++released;
+            // Enough new routines to move the list, on an object made for them (during the
+            // World's teardown every other object is on its way out).
+            Counter& fresh = w.CreateObject("fresh").AddComponent<Counter>();
+            for (int i = 0; i < 64; ++i)
+              if (fresh.StartRoutine(Ticks(fresh, 3, 0.1)) != 0) ++started;
+            fresh.StopRoutine(other);
+            bystanderSteps = bystander.stamps.size();
+            w.Destroy(fresh.object());
+          },
+          rc.endsByItself));
+      w.RunFor(0.2, kFrame);
+      if (rc.stop) {
+        rc.stop(w, c, id);
+        w.RunFor(0.5, kFrame);
+        EXPECT_EQ(released, 1);
+        EXPECT_EQ(started, 64u);
+        EXPECT_GT(bystanderSteps, 0u);
+        EXPECT_EQ(bystander.stamps.size(), bystanderSteps);  // the release stopped it
+      }
+    }
+    EXPECT_EQ(released, 1);
+  }
 }
 
 TEST_F(TimeTest, DelayedCallsFireOnTimeRepeatCancelAndDieWithTheirComponent) {
