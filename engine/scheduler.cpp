@@ -62,8 +62,8 @@ void Scheduler::RunDelayedCalls() {
       if (!m)
         LogError("Delayed call: " + where + " has no method '" + method + "'");
       else
-        LogWarning("Delayed call of '" + method + "' on " + where + " does not run: the method takes a " +
-                   std::string(m->parameter) + " and a delayed call passes no value");
+        LogWarning("Delayed call of '" + method + "' on " + where + " does not run: the method takes a value (" +
+                   std::string(m->parameter) + ") and a delayed call passes none");
       delayed_[i].cancelled = true;  // a repeating call would fail the same way every time
       continue;
     }

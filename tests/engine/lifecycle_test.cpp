@@ -2,6 +2,8 @@
 // deactivate, destroy, first frame.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "probe.h"
@@ -183,6 +185,45 @@ TEST_F(LifecycleTest, WorldTeardownDisablesAndDestroysEverything) {
     j.clear();
   }
   EXPECT_EQ(j, (Journal{"Y:OnDisable", "Y:OnDestroy"}));
+}
+
+struct CurrentCase {
+  const char* name;
+  std::vector<int> destroyOrder;  // of Worlds 0, 1, 2, created in that order
+};
+
+TEST(CurrentWorldTest, IsTheNewestLiveWorldWhateverOrderWorldsGoIn) {
+  const std::vector<CurrentCase> cases = {
+      {"newest first", {2, 1, 0}}, {"oldest first", {0, 1, 2}}, {"middle first", {1, 0, 2}},
+      {"oldest, then newest", {0, 2, 1}},
+  };
+  for (const CurrentCase& cc : cases) {
+    SCOPED_TRACE(cc.name);
+    ASSERT_EQ(World::Current(), nullptr);
+    std::vector<std::unique_ptr<World>> worlds;
+    for (int i = 0; i < 3; ++i) worlds.push_back(std::make_unique<World>());
+    EXPECT_EQ(World::Current(), worlds.back().get());
+    for (int gone : cc.destroyOrder) {
+      worlds[static_cast<std::size_t>(gone)].reset();
+      World* newest = nullptr;
+      for (auto& w : worlds)
+        if (w) newest = w.get();
+      EXPECT_EQ(World::Current(), newest);
+    }
+  }
+}
+
+TEST(CurrentWorldTest, IsTheFramingWorldInsideItsFrameAndTheNewestAfter) {
+  World older;
+  RegisterProbe(older.types());
+  World newer;
+  World* seen = nullptr;
+  Probe& p = older.CreateObject("p").AddComponent<Probe>();
+  p.hookToAct = "OnUpdate";
+  p.action = [&](Probe&) { seen = World::Current(); };
+  older.Frame(1.0f / 60);
+  EXPECT_EQ(seen, &older);
+  EXPECT_EQ(World::Current(), &newer);
 }
 
 }  // namespace
