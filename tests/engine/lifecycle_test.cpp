@@ -154,14 +154,18 @@ TEST_F(LifecycleTest, HandlesReadEmptyOnlyAfterTheFlush) {
   SceneObject& o = Make(Family(true));
   engine::Ref<SceneObject> root = o.ref();
   engine::Ref<Probe> child = o.Find("A")->GetComponent<Probe>()->refAs<Probe>();
+  EXPECT_EQ(root.live(), &o);
   world.Destroy(o);
   world.Destroy(o);  // twice is harmless
   EXPECT_TRUE(root);
   EXPECT_TRUE(root->destroyPending());
   EXPECT_TRUE(child);
+  EXPECT_EQ(root.live(), nullptr);  // out of play from the moment it is destroyed
+  EXPECT_EQ(child.live(), nullptr);
   world.Frame(0);
   EXPECT_FALSE(root);
   EXPECT_FALSE(child);
+  EXPECT_EQ(root.live(), nullptr);
   EXPECT_EQ(Only(journal, "OnDestroy").size(), 3u);
 }
 
