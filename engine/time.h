@@ -8,7 +8,7 @@ namespace engine {
 
 struct Time {
   static constexpr float kFixedStep = 0.02f;     // seconds of game time per fixed step
-  static constexpr int kMaxStepsPerFrame = 8;
+  static constexpr int kMaxStepsPerFrame = 8;    // fixed steps one frame runs at most
   /// The most game time one frame advances by: a longer frame (a hitch) is cut to what its
   /// fixed steps cover, and every clock of the World loses the same time.
   static constexpr float kMaxFrameTime = kFixedStep * kMaxStepsPerFrame;

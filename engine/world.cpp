@@ -1,7 +1,6 @@
 #include "engine/world.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/engine_types.h"
 #include "engine/log.h"
@@ -443,10 +442,10 @@ void World::Frame(float frameSeconds) {
   // 1. First-frame hooks of everything enabled since the last frame.
   RunPendingStarts();
 
-  // 2. Fixed steps: as many as this frame's game time allows, each one running the fixed-step
-  //    hooks, then the systems' step (physics, whose trigger events are delivered after it).
+  // 2. Fixed steps: as many as this frame's game time allows (kMaxStepsPerFrame at most, as the
+  //    frame time is capped), each one running the fixed-step hooks, then the systems' step
+  //    (physics, whose trigger events are delivered after it).
   accumulator_ += time_.deltaTime;
-  //    The capped frame time keeps this to kMaxStepsPerFrame steps.
   while (accumulator_ + 1e-7 >= Time::kFixedStep) {
     accumulator_ -= Time::kFixedStep;
     ++time_.fixedStepCount;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "probe.h"
@@ -189,6 +190,39 @@ TEST_F(LifecycleTest, WorldTeardownDisablesAndDestroysEverything) {
     j.clear();
   }
   EXPECT_EQ(j, (Journal{"Y:OnDisable", "Y:OnDestroy"}));
+}
+
+// A destroyed hook that makes an object again: those get their hooks in later rounds of the
+// teardown, and one that never stops is cut off with an error instead of looping for ever.
+class Phoenix : public engine::Component {
+ public:
+  static inline int destroyed = 0;
+  int rebirths = 0;  // how many more times it comes back
+
+ protected:
+  void OnDestroy() override {
+    ++destroyed;
+    if (rebirths > 0) world().CreateObject("phoenix").AddComponent<Phoenix>().rebirths = rebirths - 1;
+  }
+};
+
+TEST(WorldTeardownTest, ObjectsMadeByTeardownHooksAreTornDownTooWithinBounds) {
+  struct Case {
+    int rebirths;
+    int destroyedHooks;
+    std::size_t errors;
+  };
+  for (const Case& c : {Case{0, 1, 0}, Case{3, 4, 0}, Case{1000, 8, 1}}) {
+    SCOPED_TRACE(c.rebirths);
+    engine::LogCapture log;
+    Phoenix::destroyed = 0;
+    {
+      World w;
+      w.CreateObject("phoenix").AddComponent<Phoenix>().rebirths = c.rebirths;
+    }
+    EXPECT_EQ(Phoenix::destroyed, c.destroyedHooks);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "World teardown: objects were still being made"), c.errors);
+  }
 }
 
 struct CurrentCase {

@@ -83,7 +83,7 @@ TEST_F(TimeTest, FixedStepsFollowTheAccumulatorAndCapLongFrames) {
   EXPECT_EQ(c.fixedSteps, 2);
   world.Frame(0.01f);  // the carried 0.01 completes a step
   EXPECT_EQ(c.fixedSteps, 3);
-  world.Frame(10.0f);  // a stall runs at most the cap and drops the backlog
+  world.Frame(10.0f);  // a stall is cut to what the most steps of one frame cover
   EXPECT_EQ(c.fixedSteps, 3 + engine::Time::kMaxStepsPerFrame);
   world.Frame(0.0f);
   EXPECT_EQ(c.fixedSteps, 3 + engine::Time::kMaxStepsPerFrame);
