@@ -12,7 +12,6 @@
 namespace engine {
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kMinHalfExtent = 1e-4f;
 // With more dynamic colliders than this, static bodies are tested against their union.
 constexpr std::size_t kMaxMoverBoxes = 8;
@@ -50,51 +49,6 @@ bool Overlaps(const Box& p, const Box& q) {
   return p.minX <= q.maxX && q.minX <= p.maxX && p.minY <= q.maxY && q.minY <= p.maxY;
 }
 
-// World placement of a scene object as a 2D affine map, with the engine's world rotation (the
-// sum of the local rotations) and world scale (the product of the local scales).
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1;  // linear part: x' = a x + b y, y' = c x + d y
-  float tx = 0, ty = 0;
-  float rotation = 0;  // degrees
-  float sx = 1, sy = 1;
-};
-
-Affine Local(const Transform& t) {
-  const Vec3 p = t.localPosition(), s = t.localScale();
-  const float r = t.localRotation();
-  Affine m;
-  m.tx = p.x;
-  m.ty = p.y;
-  m.rotation = r;
-  m.sx = s.x;
-  m.sy = s.y;
-  if (r == 0) {
-    m.a = s.x;
-    m.d = s.y;
-  } else {
-    const float cr = std::cos(r * kDegToRad), sr = std::sin(r * kDegToRad);
-    m.a = cr * s.x;
-    m.b = -sr * s.y;
-    m.c = sr * s.x;
-    m.d = cr * s.y;
-  }
-  return m;
-}
-
-Affine Compose(const Affine& p, const Affine& l) {
-  Affine m;
-  m.a = p.a * l.a + p.b * l.c;
-  m.b = p.a * l.b + p.b * l.d;
-  m.c = p.c * l.a + p.d * l.c;
-  m.d = p.c * l.b + p.d * l.d;
-  m.tx = p.a * l.tx + p.b * l.ty + p.tx;
-  m.ty = p.c * l.tx + p.d * l.ty + p.ty;
-  m.rotation = p.rotation + l.rotation;
-  m.sx = p.sx * l.sx;
-  m.sy = p.sy * l.sy;
-  return m;
-}
-
 // World placements along the last chain of objects walked, root first. Colliders are visited
 // in the order they were enabled, which keeps siblings together, so most lookups share all but
 // the last link with the previous one: a track of many zones costs about one composition per
@@ -103,11 +57,11 @@ class PlacementCache {
  public:
   void NewPass() { depth_ = 0; }
 
-  Affine Of(const SceneObject& o) {
+  Affine2D Of(const SceneObject& o) {
     const SceneObject* path[kMaxDepth];
     std::size_t n = 0;
     for (const SceneObject* p = &o; p; p = p->parent()) {
-      if (n == kMaxDepth) return Walk(o);  // deeper than any scene we build: no memo
+      if (n == kMaxDepth) return o.transform().worldPlacement();  // deeper than any scene we build: no memo
       path[n++] = p;
     }
     // path[n - 1] is the root; keep the links the last chain shares with this one.
@@ -115,8 +69,8 @@ class PlacementCache {
     while (same < depth_ && same < n && chain_[same] == path[n - 1 - same]) ++same;
     for (std::size_t i = same; i < n; ++i) {
       const SceneObject* link = path[n - 1 - i];
-      const Affine local = Local(link->transform());
-      placement_[i] = i == 0 ? local : Compose(placement_[i - 1], local);
+      const Affine2D local = link->transform().localPlacement();
+      placement_[i] = i == 0 ? local : placement_[i - 1] * local;
       chain_[i] = link;
     }
     depth_ = n;
@@ -125,12 +79,8 @@ class PlacementCache {
 
  private:
   static constexpr std::size_t kMaxDepth = 32;
-  static Affine Walk(const SceneObject& o) {
-    const Affine local = Local(o.transform());
-    return o.parent() ? Compose(Walk(*o.parent()), local) : local;
-  }
   const SceneObject* chain_[kMaxDepth] = {};
-  Affine placement_[kMaxDepth];
+  Affine2D placement_[kMaxDepth];
   std::size_t depth_ = 0;
 };
 
@@ -258,11 +208,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   }
 
   Pose PoseOf(Entry& e, const Collider2D& c) {
-    const Affine m = cache.Of(c.object());
+    const Affine2D m = cache.Of(c.object());
     const Vec2 off = c.offset, size = c.boxSize();
     Pose p;
-    p.x = m.a * off.x + m.b * off.y + m.tx;
-    p.y = m.c * off.x + m.d * off.y + m.ty;
+    const Vec3 centre = m.Apply({off.x, off.y, 0});
+    p.x = centre.x;
+    p.y = centre.y;
     p.angle = m.rotation;
     p.hx = std::max(std::abs(size.x * m.sx) * 0.5f, kMinHalfExtent);
     p.hy = std::max(std::abs(size.y * m.sy) * 0.5f, kMinHalfExtent);

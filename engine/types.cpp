@@ -39,6 +39,14 @@ bool ConvertValue(const Value& v, std::string& out) {
   return false;
 }
 
+std::string_view DescribeValue(const Value& v) {
+  if (std::holds_alternative<bool>(v)) return "a bool";
+  if (std::holds_alternative<int>(v)) return "an int";
+  if (std::holds_alternative<float>(v)) return "a float";
+  if (std::holds_alternative<std::string>(v)) return "a string";
+  return "no value";
+}
+
 ComponentType& ComponentTypes::Add(std::string name, std::type_index type) {
   auto t = std::make_unique<ComponentType>();
   t->name = std::move(name);
