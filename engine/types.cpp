@@ -26,7 +26,9 @@ bool ConvertValue(const Value& v, bool& out) {
 }
 bool ConvertValue(const Value& v, int& out) {
   if (auto* i = std::get_if<int>(&v)) return out = *i, true;
-  if (auto* f = std::get_if<float>(&v); f && std::isfinite(*f)) return out = static_cast<int>(*f), true;
+  // Truncates toward zero; a float outside the int range (or not finite) does not convert.
+  if (auto* f = std::get_if<float>(&v); f && std::isfinite(*f) && *f > -2147483904.0f && *f < 2147483648.0f)
+    return out = static_cast<int>(*f), true;
   return false;
 }
 bool ConvertValue(const Value& v, float& out) {

@@ -376,6 +376,11 @@ TEST_F(TimeTest, MessageValueThatDoesNotConvertIsNotDeliveredAndSaysSo) {
   const std::vector<ConversionCase> cases = {
       {"int to int", "Take", 7, 1, {"o:Take7"}, nullptr},
       {"float to int", "Take", 2.5f, 1, {"o:Take2"}, nullptr},
+      {"negative float to int", "Take", -2.5f, 1, {"o:Take-2"}, nullptr},
+      {"float beyond the int range", "Take", 3e9f, 0, {},
+       "Message 'Take' for 'o' (Probe) not delivered: a float does not convert to int"},
+      {"float below the int range", "Take", -3e9f, 0, {},
+       "Message 'Take' for 'o' (Probe) not delivered: a float does not convert to int"},
       {"string to int", "Take", std::string("7"), 0, {},
        "Message 'Take' for 'o' (Probe) not delivered: a string does not convert to int"},
       {"bool to int", "Take", true, 0, {}, "Message 'Take' for 'o' (Probe) not delivered: a bool does not convert to int"},
