@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "app/host_session.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
@@ -55,9 +56,10 @@ class ScratchDataDir {
   std::filesystem::path path_;
 };
 
-int RunHeadless(const CommonOptions& common, const char* argv0, double seconds) {
+int RunHeadless(const CommonOptions& common, const HostSession& host, const char* argv0, double seconds) {
   engine::World world(MakeWorldOptions(common, argv0));
   Orvane::RegisterTypes(world.types());
+  host.Attach(world);
   if (!world.LoadScene(kStartScene)) return 1;
   world.RunFor(seconds, kHeadlessFrame);
   std::printf("ran %.2f game seconds in %llu frames\n", world.time().time,
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
+  HostOptions hostOptions;
+  AddHostOptions(app, hostOptions);
 
   std::string profileDataDir;
   CLI::App* profile = app.add_subcommand("profile", "Print the player's profile (made when there is none)");
@@ -112,7 +116,9 @@ int main(int argc, char** argv) {
   }
   if (*profile)
     return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
-  if (headless) return RunHeadless(common, argv[0], seconds);
+  HostSession host;  // outlives the World it serves
+  if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
+  if (headless) return RunHeadless(common, host, argv[0], seconds);
   std::puts("The window front end is not built yet; run with --headless --seconds S.");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "engine/ui/ui_types.h"
 #include "orvane/core/core_types.h"
 #include "orvane/game/game_types.h"
+#include "orvane/sdk/sdk_types.h"
 #include "orvane/ui/panels/guide_panel.h"
 
 namespace Orvane {
@@ -14,6 +15,7 @@ void RegisterTypes(engine::ComponentTypes& types) {
   engine::ui::RegisterTypes(types);
   RegisterCoreTypes(types);
   RegisterGameTypes(types);
+  RegisterSdkTypes(types);
   RegisterPanelTypes(types);
 }
 

@@ -4,6 +4,7 @@
 // lets the track move again.
 #include <functional>
 
+#include "engine/cached.h"
 #include "engine/object.h"
 #include "orvane/core/event_bus.h"
 
@@ -22,7 +23,7 @@ class GuidePanel : public engine::Component, public Subscriber {
   void OnDisable() override;
 
  private:
-  engine::Ref<engine::SceneObject> tileObj;
+  engine::Cached<engine::SceneObject> tileObj;
   std::function<void()> callback;
 };
 
