@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -54,6 +55,17 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   (parent ? parent->children_ : world_.roots_).push_back(std::move(self));
 
   if (keepWorld) transform_.SetWorldPlacement(worldPos, worldRot, worldScale);
+  // Index walk: a hook may add components.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    try {
+      c.OnTransformParentChanged();
+    } catch (const std::exception& e) {
+      LogError("Exception in OnTransformParentChanged of '" + name_ + "': " + e.what());
+    } catch (...) {
+      LogError("Exception in OnTransformParentChanged of '" + name_ + "'");
+    }
+  }
   world_.Reconcile(*this);
 }
 

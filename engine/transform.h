@@ -61,6 +61,9 @@ class Transform {
   /// Maps a point from this transform's local space to world space, and back.
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
+  /// The last step of InverseTransformPoint: a point in the parent's space to local space (a
+  /// walk down the tree maps one level at a time with it).
+  Vec3 ParentToLocal(Vec3 inParent) const;
 
  private:
   SceneObject& owner_;
