@@ -4,12 +4,14 @@
 #include "orvane/core/core_types.h"
 #include "orvane/game/game_types.h"
 #include "orvane/ui/panels/guide_panel.h"
+#include "orvane/ui/ui_types.h"
 
 namespace Orvane {
 
 void RegisterTypes(engine::ComponentTypes& types) {
   // Each subsystem registers its own types; bases before the types that inherit them.
   RegisterCoreTypes(types);
+  RegisterUiTypes(types);
   RegisterGameTypes(types);
   RegisterPanelTypes(types);
 }

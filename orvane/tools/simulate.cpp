@@ -115,8 +115,7 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
       std::vector<Player*> players = world.FindAll<Player>();
       const bool safe = !players.empty() && players.front()->IsSafety();
       const bool hold = boss.threats > 0 && safe;
-      engine::SceneObject* guide = UIManager::Instance().GetPanel(PanelName::Guide);
-      if (guide && guide->activeInHierarchy()) {
+      if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
         finger.Press();  // any touch closes the guide; lift again next frame unless holding
       } else if (hold != finger.down()) {
         hold ? finger.Press() : finger.Lift();

@@ -21,7 +21,7 @@ void GuidePanel::CloseBtnClick(RoleState) {
   }
   GameManager::Instance().SetMoveSpeed(1);
   // Hiding unregisters this panel from the bus in the middle of the delivery; the bus allows it.
-  UIManager::Instance().HidePanel(object().name(), 0);
+  UIManager::Instance().HidePanel(object().name(), false, 0);
 }
 
 void GuidePanel::DeclareHandlers(HandlerTable& table) const { table.On<&GuidePanel::CloseBtnClick>(EventCMD::IS_GAME_PAUSH); }
