@@ -220,6 +220,109 @@ TEST_P(MissingTemplateTest, AMissingTemplateShowsNothingAndIsLoggedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, MissingTemplateTest, ::testing::Values(0.0f, 0.5f));
 
+TEST_F(UIManagerTest, AMissingConfigShowsNothingIsLoggedOnceAndStaysMissing) {
+  assets.Write("Prefabs/UI/NoConfig.prefab", R"({"name": "NoConfig", "components": [{"type": "BasePanel"}]})");
+  MakeCanvas();
+  ui();
+  engine::LogCapture logs;
+  ui().ShowPanel("NoConfig", 0);
+  EXPECT_EQ(Panel("NoConfig"), nullptr);
+  EXPECT_EQ(CountNamed(world, "NoConfig"), 0u) << "the template is not even loaded";
+  ASSERT_EQ(logs.Lines().size(), 1u);
+  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "Config/UI/NoConfig"), 1u);
+  EXPECT_TRUE(ui().ConfigDic().count("NoConfig"));
+  EXPECT_EQ(ui().ConfigDic().at("NoConfig"), nullptr);
+
+  // The missing result is remembered: a config that appears later is not seen, and it is quiet.
+  logs.Clear();
+  assets.Write("Config/UI/NoConfig.asset", R"({"panelName": "NoConfig", "type": "Pop"})");
+  ui().ShowPanel("NoConfig", 0);
+  EXPECT_EQ(Panel("NoConfig"), nullptr);
+  EXPECT_TRUE(logs.Lines().empty());
+}
+
+TEST_F(UIManagerTest, ATemplateWithoutAPanelComponentIsLoggedAndLeavesNothing) {
+  assets.Write("Prefabs/UI/Bare.prefab", R"({"name": "Bare"})");
+  assets.Write("Config/UI/Bare.asset", R"({"panelName": "Bare", "type": "Layer"})");
+  engine::SceneObject& canvas = MakeCanvas();
+  ui();
+  engine::LogCapture logs;
+  ui().ShowPanel("Bare", 0);
+  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "Prefabs/UI/Bare"), 1u);
+  EXPECT_TRUE(ui().CurScenePanel().empty());
+  EXPECT_TRUE(ui().LayerList().empty());
+  world.Frame(kFrame);
+  EXPECT_EQ(canvas.childCount(), 0u);
+}
+
+TEST_F(UIManagerTest, ANameNeverShownIsNotShownAndItsLookupIsLogged) {
+  MakeCanvas();
+  engine::LogCapture logs;
+  EXPECT_FALSE(ui().IsPanelShow("TestPanel"));
+  EXPECT_EQ(ui().GetPanelByName<BasePanel>("TestPanel"), nullptr);
+  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "GetPanel[TestPanel] is null"), 1u);
+
+  ui().ShowPanel("TestPanel", 0);
+  logs.Clear();
+  BasePanel* panel = ui().GetPanelByName<BasePanel>("TestPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(&panel->object(), Panel("TestPanel"));
+  EXPECT_TRUE(logs.Lines().empty());
+  // IsPanelShow reads the panel's own flag, not its parents'.
+  world.FindWithTag("Canvas")->SetActive(false);
+  EXPECT_TRUE(ui().IsPanelShow("TestPanel"));
+}
+
+TEST_F(UIManagerTest, TheCanvasIsLookedUpAgainOnceItIsGone) {
+  engine::SceneObject& first = MakeCanvas();
+  EXPECT_EQ(ui().Canvas(), &first);
+  world.Destroy(first);
+  engine::SceneObject& second = world.CreateObject("Root2");
+  second.SetTag("Canvas");
+  EXPECT_EQ(ui().Canvas(), &second) << "one being destroyed is not the UI root any more";
+  world.Frame(kFrame);
+  EXPECT_EQ(ui().Canvas(), &second);
+  ui().ShowPanel("TestPanel", 0);
+  EXPECT_EQ(Panel("TestPanel")->parent(), &second);
+}
+
+// ---- child lookups ---------------------------------------------------------------------------
+
+TEST_F(UIManagerTest, ChildLookupsFindByPathAddAMissingComponentAndLogAMissingChild) {
+  MakeCanvas();
+  assets.Write("Prefabs/UI/Deep.prefab", R"({"name": "Deep", "components": [{"type": "BasePanel"}],
+      "children": [{"name": "A", "children": [{"name": "B", "components": [{"type": "PanelProbe"}]}]}]})");
+  assets.Write("Config/UI/Deep.asset", R"({"type": "Title"})");
+  ui().ShowPanel("Deep", 0);
+  BasePanel* panel = ui().GetPanelByName<BasePanel>("Deep");
+  ASSERT_NE(panel, nullptr);
+  engine::SceneObject* a = panel->GetChildTransform("A");
+  ASSERT_NE(a, nullptr);
+  engine::SceneObject* b = panel->GetChildTransform("A/B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(panel->GetChildTransform("B", a), b);
+  EXPECT_EQ(panel->GetChildTransform("B"), nullptr) << "paths are relative to the root given";
+
+  engine::LogCapture logs;
+  PanelProbe* existing = b->GetComponent<PanelProbe>();
+  EXPECT_EQ(panel->GetChildComponent<PanelProbe>("A/B"), existing);
+  EXPECT_EQ(b->componentCount(), 1u);
+  PanelProbe* added = panel->GetChildComponent<PanelProbe>("A");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(&added->object(), a);
+  EXPECT_EQ(added->created, 1) << "added to an active child, so created at once";
+  EXPECT_TRUE(logs.Lines().empty());
+
+  EXPECT_EQ(panel->GetChildComponent<PanelProbe>("A/Nope"), nullptr);
+  ASSERT_EQ(logs.Lines().size(), 1u);
+  EXPECT_EQ(logs.Lines()[0].level, engine::LogLevel::Error);
+  EXPECT_EQ(logs.Lines()[0].text, "GameObject:A/Nope  By want to GetComponent is Null");
+
+  logs.Clear();
+  panel->ReceiveMsg(engine::Value{});
+  EXPECT_EQ(logs.Count(engine::LogLevel::Info, "子类中没有重写"), 1u);
+}
+
 // ---- the guide panel -------------------------------------------------------------------------
 
 class GuidePanelTest : public UIManagerTest {
