@@ -3,6 +3,8 @@
 // queues for the UI event phase.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -10,7 +12,11 @@
 
 namespace engine {
 
-enum class Key : std::uint16_t { Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F3 };
+enum class Key : std::uint16_t { Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F3, A };
+
+/// A key's name as scripts and recordings write it ("Escape", "F2", "A"), and back.
+std::string_view KeyName(Key key);
+std::optional<Key> KeyFromName(std::string_view name);
 
 enum class PointerPhase { Down, Up };
 

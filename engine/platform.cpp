@@ -1,6 +1,7 @@
 #include "engine/platform.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/inbox.h"
 #include "engine/input.h"
@@ -24,6 +25,26 @@ std::vector<InboxMessage> Inbox::Take() {
   std::vector<InboxMessage> out;
   out.swap(waiting_);
   return out;
+}
+
+namespace {
+constexpr std::pair<Key, std::string_view> kKeyNames[] = {
+    {Key::Escape, "Escape"}, {Key::Space, "Space"}, {Key::Return, "Return"}, {Key::Backspace, "Backspace"},
+    {Key::Left, "Left"},     {Key::Right, "Right"}, {Key::Up, "Up"},         {Key::Down, "Down"},
+    {Key::F1, "F1"},         {Key::F2, "F2"},       {Key::F3, "F3"},         {Key::A, "A"},
+};
+}  // namespace
+
+std::string_view KeyName(Key key) {
+  for (const auto& [k, name] : kKeyNames)
+    if (k == key) return name;
+  return {};
+}
+
+std::optional<Key> KeyFromName(std::string_view name) {
+  for (const auto& [k, n] : kKeyNames)
+    if (n == name) return k;
+  return std::nullopt;
 }
 
 void Input::DispatchPointers(const std::function<void(const PointerEvent&)>& dispatch) {

@@ -6,27 +6,18 @@
 #include "engine/pointer.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
-#include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
 #include "orvane/game/game_input.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
+#include "orvane/tools/run_watch.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 namespace {
-
-bool TagPending(const std::string& tag) {
-  auto& handles = TimerManager::Instance().tagHandles;
-  auto it = handles.find(tag);
-  if (it == handles.end()) return false;
-  for (const auto& h : it->second)
-    if (h && h->Active()) return true;
-  return false;
-}
 
 /// Watches the boss on the bus: a threat runs from the boss showing up until its attack ends.
 class BossWatch : public Subscriber {
@@ -98,11 +89,11 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   const double start = world.time().time;
   SimulateResult r;
   while (true) {
-    if (TagPending("ShowWinPanel")) {
+    if (TimerTagPending("ShowWinPanel")) {
       r.result = "win";
       break;
     }
-    if (TagPending("ShowRevivePanel")) {
+    if (TimerTagPending("ShowRevivePanel")) {
       r.result = "dead";
       r.deaths = 1;
       break;
