@@ -9,8 +9,8 @@
 //   shown A B ...                these panels, and no other, are shown (IsPanelShow)
 //   loaded A B ...               these names, and no other, have a live registered panel
 //   front NAME                   NAME is the last child of the canvas
-// Panels: L1-L3 layers, P1-P3 pop-ups, T a title, M a mask, S a title whose own HidePanel
-// destroys its object (as the loading screen does).
+// Panels (tests/fixtures/panels): L1-L3 layers, P1-P3 pop-ups, T a title, M a mask; and S, a
+// title whose own HidePanel destroys its object (as the loading screen does).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,16 +51,11 @@ std::vector<std::string> Words(const std::string& line) {
 
 class PanelStackTest : public ::testing::TestWithParam<StackCase> {
  protected:
-  PanelStackTest() : world({.assetRoots = {assets.root()}, .dataDir = data.root()}) {
+  PanelStackTest() : world({.assetRoots = {overlay.root(), ORVANE_FIXTURES "/panels"}, .dataDir = data.root()}) {
     RegisterTypes(world.types());
     world.types().Register<SelfDestroyPanel>("SelfDestroyPanel");
-    for (const std::string& name : kPanels) {
-      const char* type = name[0] == 'L' ? "Layer" : name[0] == 'P' ? "Pop" : name == "M" ? "Mask" : "Title";
-      const char* component = name == "S" ? "SelfDestroyPanel" : "BasePanel";
-      assets.Write("Config/UI/" + name + ".asset", R"({"panelName": ")" + name + R"(", "type": ")" + type + "\"}");
-      assets.Write("Prefabs/UI/" + name + ".prefab",
-                   R"({"name": ")" + name + R"(", "components": [{"type": ")" + component + "\"}]}");
-    }
+    overlay.Write("Config/UI/S.asset", R"({"panelName": "S", "type": "Title"})");
+    overlay.Write("Prefabs/UI/S.prefab", R"({"name": "S", "components": [{"type": "SelfDestroyPanel"}]})");
     canvas = &world.CreateObject("Canvas");
     canvas->SetTag("Canvas");
   }
@@ -117,7 +112,7 @@ class PanelStackTest : public ::testing::TestWithParam<StackCase> {
     }
   }
 
-  testsupport::TempAssets assets;
+  testsupport::TempAssets overlay;  // in front of the panel fixtures
   testsupport::TempAssets data;
   engine::World world;
   engine::SceneObject* canvas = nullptr;
