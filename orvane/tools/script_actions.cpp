@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/input.h"
-#include "engine/text.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"
@@ -107,11 +107,11 @@ StepResult ExpectText(ScriptContext& c) {
   const std::string& path = c.line.Str(0);
   const std::string& expected = c.line.Str(1);
   engine::SceneObject* o = FindPath(c.world, path);
-  const engine::Text* label = o ? o->GetComponent<engine::Text>() : nullptr;
+  const engine::ui::Text* label = o ? o->GetComponent<engine::ui::Text>() : nullptr;
   if (!label) return StepResult::Failed(Quote(expected), o ? "no text label on " + path : "no such object");
   // The text as written, or as it reads without its rich-text tags.
-  if (label->text == expected || label->PlainText() == expected) return StepResult::Done();
-  return StepResult::Failed(Quote(expected), Quote(label->text));
+  if (label->text() == expected || label->PlainText() == expected) return StepResult::Done();
+  return StepResult::Failed(Quote(expected), Quote(label->text()));
 }
 
 StepResult ExpectProfile(ScriptContext& c) {

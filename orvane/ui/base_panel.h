@@ -3,7 +3,7 @@
 // hides panels through its virtual ShowPanel/HidePanel; screens find their controls with the
 // two child lookups, usually inside a cached property (see cached_ref.h).
 //
-//   engine::Text* label = GetChildComponent<engine::Text>("DownTime/DownTimeTXT");
+//   engine::ui::Text* label = GetChildComponent<engine::ui::Text>("DownTime/DownTimeTXT");
 #include <string>
 #include <string_view>
 

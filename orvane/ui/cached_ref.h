@@ -2,8 +2,8 @@
 // The panels' cached references: a property keeps its child object or component in a weak
 // handle and looks it up again once the target is gone (freed, or destroyed this frame).
 //
-//   engine::Text* MainPanel::LevelNumTXT() {
-//     return CachedLookup(levelNumTXT, [&] { return GetChildComponent<engine::Text>("LevelNumTXT", LevelBtnObject()); });
+//   engine::ui::Text* MainPanel::LevelNumTXT() {
+//     return CachedLookup(levelNumTXT, [&] { return GetChildComponent<engine::ui::Text>("LevelNumTXT", LevelBtnObject()); });
 //   }
 #include <type_traits>
 

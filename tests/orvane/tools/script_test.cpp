@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/register.h"
@@ -148,7 +148,7 @@ class ScriptRunTest : public ::testing::Test {
     RegisterTypes(world.types());
     engine::SceneObject& canvas = world.CreateObject("Canvas");
     canvas.SetTag("Canvas");
-    world.CreateObject("Label", &canvas).AddComponent<engine::Text>().text = "Gold <size=40>12</size>";
+    world.CreateObject("Label", &canvas).AddComponent<engine::ui::Text>().SetText("Gold <size=40>12</size>");
     world.CreateObject("Off", &canvas).SetActive(false);
     // "mark" notes when it runs; "hold N" stays pending for N runs.
     actions.Add("mark", {}, [this](ScriptContext& c) {
