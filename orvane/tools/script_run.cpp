@@ -41,9 +41,10 @@ void ScriptRun::Update() {
       started_ = true;
       startedAt_ = now;
       calls_ = 0;
+      state_.reset();
     }
     const ScriptStep* step = actions_.Find(line.action);
-    ScriptContext context{world_, line, startedAt_, calls_, *watch_};
+    ScriptContext context{world_, line, startedAt_, calls_, state_, *watch_};
     const StepResult r = step ? (*step)(context) : StepResult::Failed("a known action", line.action);
     ++calls_;
     switch (r.kind) {

@@ -17,6 +17,7 @@
 //
 // The action table is open: a front end adds or replaces actions (a real screenshot, per-frame
 // time lines) with Add() before parsing.
+#include <any>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -56,6 +57,7 @@ struct ScriptContext {
   const ScriptLine& line;
   double startedAt;  // game time at which the line started
   int calls;         // how often the step ran before for this line (0 the first time)
+  std::any& state;   // the step's own state for this line, empty at its first run
   RunWatch& watch;   // to report an event of the step's own
   double now() const;
 };
@@ -109,6 +111,7 @@ class ScriptRun {
   bool started_ = false;      // the line `next_` has started
   double startedAt_ = 0;
   int calls_ = 0;
+  std::any state_;
   double lastFinish_ = 0;     // game time the line above finished
   bool finished_ = false;
   std::optional<ScriptFailure> failure_;

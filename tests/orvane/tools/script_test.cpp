@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "orvane/data/user_manager.h"
@@ -18,14 +23,8 @@
 
 namespace Orvane::ScriptTest {
 
-// The built-in actions, plus "move PATH DX DY" for a step with plain numbers.
 const ScriptActions& Actions() {
-  static const ScriptActions actions = [] {
-    ScriptActions a = ScriptActions::Default();
-    a.Add("move", {{{ScriptArgKind::Path, "PATH"}, {ScriptArgKind::Number, "DX"}, {ScriptArgKind::Number, "DY"}}},
-          [](ScriptContext&) { return StepResult::Done(); });
-    return a;
-  }();
+  static const ScriptActions actions = ScriptActions::Default();
   return actions;
 }
 
@@ -45,11 +44,11 @@ TEST(ScriptParse, TimesArgumentsQuotesAndComments) {
       "# a scripted check\n"
       "\n"
       "0 expect-active Canvas/MainPanel   # trailing comment\n"
-      "  3.5\texpect-inactive Canvas/MainPanel/StartBtn\r\n"
-      "+0.25 move \"Canvas/Level Panel/List\" 0 -400.5\n"
+      "  3.5\tclick Canvas/MainPanel/StartBtn\r\n"
+      "+0.25 drag \"Canvas/Level Panel/List\" 0 -400.5\n"
       "+2 expect-text Canvas/Label Level <color=#FF0000>7</color>  \n"
       "10 expect-text Canvas/Label \"\"\n"
-      "10 expect-text Canvas/Input \" 12 # not a comment \\\"x\\\"\\n\"\n"
+      "10 type Canvas/Input \" 12 # not a comment \\\"x\\\"\\n\"\n"
       "10 reply ShowRewardedAd_1\n"
       "10 key F2\n"
       "10 expect-profile musicValue false\n"
@@ -118,18 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"3.5 quit\n2 quit", 2, "the time 2 comes before the line above (3.5)"},
                       MalformedCase{"1 quit\n+2 quit\n2.5 quit", 3, "before the line above (3)"},
                       MalformedCase{"4", 1, "missing action"},
-                      MalformedCase{"1 expect-active", 1, "missing PATH"},
-                      MalformedCase{"1 expect-active A B", 1, "too many arguments"},
+                      MalformedCase{"1 click", 1, "missing PATH"},
+                      MalformedCase{"1 click A B", 1, "too many arguments"},
                       MalformedCase{"1 quit now", 1, "too many arguments"},
-                      MalformedCase{"1 move A 10", 1, "missing DY"},
-                      MalformedCase{"1 move A 10 up", 1, "DY is not a number: 'up'"},
+                      MalformedCase{"1 drag A 10", 1, "missing DY"},
+                      MalformedCase{"1 drag A 10 up", 1, "DY is not a number: 'up'"},
                       MalformedCase{"1 wait-active A -3", 1, "SECONDS must not be negative"},
                       MalformedCase{"1 wait-active A", 1, "missing SECONDS"},
                       MalformedCase{"1 expect-text A", 1, "missing TEXT"},
                       MalformedCase{"1 expect-text A \"x\" y", 1, "nothing may follow the quoted TEXT"},
                       MalformedCase{"1 expect-active \"Canvas/A", 1, "not closed"},
                       MalformedCase{"1 expect-active \"Canvas\"/A", 1, "a blank must follow a closing quote"},
-                      MalformedCase{"1 expect-text A \"\\q\"", 1, "unknown escape \\q"},
+                      MalformedCase{"1 type A \"\\q\"", 1, "unknown escape \\q"},
+                      MalformedCase{"1 down now", 1, "too many arguments"},
                       MalformedCase{"1 reply", 1, "missing TEXT"},
                       MalformedCase{"1 key Z", 1, "unknown key 'Z'"},
                       MalformedCase{"1 expect-profile gold 3", 1, "unknown profile field 'gold'"},
@@ -327,6 +327,156 @@ TEST_F(ScriptRunTest, TheResultLineTellsTheFailure) {
   EXPECT_NE(out.find(R"("event":"result","result":"fail","line":1,"expected":"Canvas/Off active","found":"inactive")"),
             std::string::npos)
       << out;
+}
+
+// ---- pointer actions: through the UI event system ---------------------------------------
+
+// Canvas units are screen pixels here (headless: the reference size). Elements are anchored at
+// the canvas's bottom-left corner, positions are their centres.
+constexpr const char* kWidgets = R"({"roots": [
+  {"name": "Canvas", "tag": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Btn", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [200, 100], "anchoredPosition": [200, 1700]},
+      {"type": "Image"}, {"type": "Button"}],
+     "children": [{"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "Go", "raycastTarget": true}]}]},
+    {"name": "Locked", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [200, 100], "anchoredPosition": [500, 1700]},
+      {"type": "Image"}, {"type": "Button", "interactable": false}]},
+    {"name": "Off", "active": false, "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [200, 100], "anchoredPosition": [800, 1700]},
+      {"type": "Image"}, {"type": "Button"}]},
+    {"name": "Under", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [200, 100], "anchoredPosition": [200, 1500]},
+      {"type": "Image"}, {"type": "Button"}]},
+    {"name": "Cover", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [300, 300], "anchoredPosition": [200, 1500]},
+      {"type": "Image", "color": [0, 0, 0, 0]}]},
+    {"name": "Clip", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [100, 100], "anchoredPosition": [800, 1400]},
+      {"type": "Image"}, {"type": "Mask"}],
+     "children": [{"name": "Outside", "components": [
+       {"type": "RectTransform", "sizeDelta": [80, 80], "anchoredPosition": [150, 0]}, {"type": "Image"}, {"type": "Button"}]}]},
+    {"name": "Field", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [400, 100], "anchoredPosition": [540, 1100]},
+      {"type": "Image"}, {"type": "InputField", "contentType": "integerNumber"}],
+     "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
+    {"name": "List", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [400, 600], "anchoredPosition": [540, 500]},
+      {"type": "Image"}, {"type": "ScrollRect", "content": "Content", "horizontal": false, "inertia": false}],
+     "children": [{"name": "Content", "components": [
+       {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 3000]}]}]}
+  ]}]})";
+
+/// Counts the touches no UI element takes, as the game's touch surface does.
+class TouchCounter : public engine::Component, public engine::PointerDownHandler, public engine::PointerUpHandler {
+ public:
+  int downs = 0, ups = 0;
+  void OnPointerDown(const engine::PointerEventData&) override { ++downs; }
+  void OnPointerUp(const engine::PointerEventData&) override { ++ups; }
+
+ protected:
+  void OnEnable() override { engine::ui::EventSystem::Of(world()).AddFallback(*this); }
+  void OnDisable() override { engine::ui::EventSystem::Of(world()).RemoveFallback(*this); }
+};
+
+class ScriptPointerTest : public ScriptRunTest {
+ protected:
+  ScriptPointerTest() {
+    assets.Write("Scenes/Widgets.scene", kWidgets);
+    EXPECT_TRUE(world.LoadScene("Scenes/Widgets"));  // in place of the plain canvas
+    touches = &world.CreateObject("Touch").AddComponent<TouchCounter>();
+    for (const char* name : {"Btn", "Locked", "Under", "Clip/Outside"})
+      Find(name).GetComponent<engine::ui::Button>()->onClick.AddListener([this, name] { clicks.push_back(name); });
+  }
+  engine::SceneObject& Find(const std::string& path) { return *world.Find("Canvas")->Find(path); }
+
+  TouchCounter* touches = nullptr;
+  std::vector<std::string> clicks;
+};
+
+TEST_F(ScriptPointerTest, AClickGoesDownAndUpAtTheTargetsCentreAndTheNextLineSeesIt) {
+  actions.Add("count", {}, [this](ScriptContext&) {
+    marks.push_back(static_cast<double>(clicks.size()));
+    return StepResult::Done();
+  });
+  Play("0.1 click Canvas/Btn\n+0 count\n+0 click Canvas/Btn/Label\n+0 count");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Btn", "Btn"})) << "a hit child bubbles to its button";
+  EXPECT_EQ(marks, (std::vector<double>{1, 2}));
+  EXPECT_EQ(touches->downs, 0) << "a click on a button never reaches the game";
+}
+
+TEST_F(ScriptPointerTest, AClickThatWouldNotReachItsTargetFailsAndIsNeverClickedAround) {
+  struct Case {
+    const char* path;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"Canvas/Locked", "Canvas/Locked is not interactable"},
+      {"Canvas/Off", "Canvas/Off is not active"},
+      {"Canvas/Under", "Canvas/Under is covered by 'Canvas/Cover'"},
+      {"Canvas/Clip/Outside", "Canvas/Clip/Outside is outside its mask"},
+      {"Canvas/Missing", "no such object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Play(std::string("0 click ") + c.path);
+    ASSERT_TRUE(run->failure());
+    EXPECT_EQ(run->failure()->expected, std::string("a click on ") + c.path);
+    EXPECT_EQ(run->failure()->found, c.found);
+    world.Frame(kFrame);  // nothing was queued for it
+  }
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_EQ(touches->downs, 0);
+}
+
+TEST_F(ScriptPointerTest, DownAndUpTouchTheGameScreenOutsideEveryElement) {
+  Play("0.1 down\n+0.5 up");
+  EXPECT_EQ(run->exitCode(), 0);
+  EXPECT_EQ(touches->downs, 1);
+  EXPECT_EQ(touches->ups, 1);
+  EXPECT_TRUE(clicks.empty());
+
+  Play("0 up");
+  ASSERT_TRUE(run->failure());
+  EXPECT_EQ(run->failure()->found, "no finger down");
+  Play("0 down\n+0 down");
+  ASSERT_TRUE(run->failure());
+  EXPECT_EQ(run->failure()->line, 2);
+  EXPECT_EQ(run->failure()->found, "a finger already down");
+  // A click may come while the game is held: it is another finger.
+  Play("0 click Canvas/Btn\n+0 up");
+  EXPECT_EQ(run->exitCode(), 0);
+  EXPECT_EQ(clicks, std::vector<std::string>{"Btn"});
+  EXPECT_EQ(touches->downs, 2);
+  EXPECT_EQ(touches->ups, 2);
+}
+
+TEST_F(ScriptPointerTest, ADragMovesTheScrollViewsContentByTheDistanceInCanvasUnits) {
+  engine::ui::RectTransform& content = *engine::ui::RectTransform::Of(Find("List/Content"));
+  const float before = content.anchoredPosition().y;
+  Play("0 drag Canvas/List 0 300\n+0 mark");
+  EXPECT_EQ(run->exitCode(), 0);
+  // The first move past the drag threshold starts the drag, so a few units go to the threshold.
+  EXPECT_NEAR(content.anchoredPosition().y - before, 300, 30);
+  EXPECT_GT(content.anchoredPosition().y - before, 250);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_NEAR(marks[0], kFrame * (1 + 11), 1e-6) << "down, ten moves (the last with the up), then done";
+  EXPECT_TRUE(clicks.empty());
+
+  Play("0 drag Canvas/Under 0 100");
+  ASSERT_TRUE(run->failure());
+  EXPECT_EQ(run->failure()->found, "Canvas/Under is covered by 'Canvas/Cover'");
+}
+
+TEST_F(ScriptPointerTest, TypingFocusesTheFieldAndTypesAtTheCaret) {
+  Play("0 type Canvas/Field 12a3\n+0 expect-text Canvas/Field 123\n+0 type Canvas/Field 4\n+0 expect-text Canvas/Field 1234");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->expected + " / " + run->failure()->found : "");
+  EXPECT_EQ(Find("Field").GetComponent<engine::ui::InputField>()->text(), "1234") << "digits only: an integer field";
+
+  Play("0 type Canvas/Btn 1");
+  ASSERT_TRUE(run->failure());
+  EXPECT_EQ(run->failure()->found, "no input field on Canvas/Btn");
 }
 
 }  // namespace Orvane::ScriptTest
