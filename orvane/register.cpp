@@ -4,7 +4,7 @@
 #include "engine/ui/ui_types.h"
 #include "orvane/core/core_types.h"
 #include "orvane/game/game_types.h"
-#include "orvane/ui/panels/guide_panel.h"
+#include "orvane/ui/panels/panel_types.h"
 #include "orvane/ui/ui_types.h"
 
 namespace Orvane {

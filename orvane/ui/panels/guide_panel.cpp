@@ -1,6 +1,5 @@
 #include "orvane/ui/panels/guide_panel.h"
 
-#include "engine/types.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/ui_manager.h"
 
@@ -28,7 +27,5 @@ void GuidePanel::DeclareHandlers(HandlerTable& table) const { table.On<&GuidePan
 
 void GuidePanel::OnEnable() { EventBus::Instance().Register(*this); }
 void GuidePanel::OnDisable() { EventBus::Instance().UnRegister(*this); }
-
-void RegisterPanelTypes(engine::ComponentTypes& types) { types.Register<GuidePanel>("GuidePanel"); }
 
 }  // namespace Orvane

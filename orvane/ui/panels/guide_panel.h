@@ -26,6 +26,4 @@ class GuidePanel : public BasePanel, public Subscriber {
   std::function<void()> callback;
 };
 
-void RegisterPanelTypes(engine::ComponentTypes& types);
-
 }  // namespace Orvane
