@@ -17,9 +17,9 @@ namespace engine {
 
 enum class Key : std::uint16_t { Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F3, A };
 
-/// A key's name as scripts and recordings write it ("Escape", "F2", "A"), and back.
-std::string_view KeyName(Key key);
+/// The key's name as scripts and recordings write it: the enumerator ("Escape", "F2", "A").
 std::optional<Key> KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
 
 /// Down and Up bracket one press of a finger (or the left mouse button); Move reports where a
 /// pressed pointer is now (moves of an unpressed pointer are ignored).

@@ -1,12 +1,29 @@
 #include "engine/platform.h"
 
 #include <cstdlib>
-#include <utility>
+#include <iterator>
 
 #include "engine/inbox.h"
 #include "engine/input.h"
 
 namespace engine {
+namespace {
+
+constexpr std::string_view kKeyNames[] = {"Escape", "Space", "Return", "Backspace", "Left", "Right",
+                                          "Up",     "Down",  "F1",     "F2",        "F3",   "A"};
+
+}  // namespace
+
+std::optional<Key> KeyFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kKeyNames); ++i)
+    if (kKeyNames[i] == name) return static_cast<Key>(i);
+  return std::nullopt;
+}
+
+std::string_view KeyName(Key key) {
+  const auto i = static_cast<std::size_t>(key);
+  return i < std::size(kKeyNames) ? kKeyNames[i] : std::string_view{};
+}
 
 std::filesystem::path DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "orvane";
@@ -25,26 +42,6 @@ std::vector<InboxMessage> Inbox::Take() {
   std::vector<InboxMessage> out;
   out.swap(waiting_);
   return out;
-}
-
-namespace {
-constexpr std::pair<Key, std::string_view> kKeyNames[] = {
-    {Key::Escape, "Escape"}, {Key::Space, "Space"}, {Key::Return, "Return"}, {Key::Backspace, "Backspace"},
-    {Key::Left, "Left"},     {Key::Right, "Right"}, {Key::Up, "Up"},         {Key::Down, "Down"},
-    {Key::F1, "F1"},         {Key::F2, "F2"},       {Key::F3, "F3"},         {Key::A, "A"},
-};
-}  // namespace
-
-std::string_view KeyName(Key key) {
-  for (const auto& [k, name] : kKeyNames)
-    if (k == key) return name;
-  return {};
-}
-
-std::optional<Key> KeyFromName(std::string_view name) {
-  for (const auto& [k, n] : kKeyNames)
-    if (n == name) return k;
-  return std::nullopt;
 }
 
 void Input::DispatchPointers(const std::function<void(const PointerEvent&)>& dispatch) {

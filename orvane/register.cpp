@@ -4,6 +4,7 @@
 #include "engine/ui/ui_types.h"
 #include "orvane/core/core_types.h"
 #include "orvane/game/game_types.h"
+#include "orvane/sdk/sdk_types.h"
 #include "orvane/ui/panels/panel_types.h"
 #include "orvane/ui/ui_types.h"
 
@@ -16,6 +17,7 @@ void RegisterTypes(engine::ComponentTypes& types) {
   RegisterCoreTypes(types);
   RegisterUiTypes(types);
   RegisterGameTypes(types);
+  RegisterSdkTypes(types);
   RegisterPanelTypes(types);
 }
 

@@ -12,7 +12,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/world.h"
-#include "orvane/ui/cached_ref.h"
 
 namespace Orvane {
 namespace {
@@ -50,7 +49,7 @@ std::shared_ptr<const engine::Template> UIBaseListView::LoadItemGo() const {
   return adapter ? adapter->LoadItemGo() : nullptr;
 }
 
-engine::ui::RectTransform* UIBaseListView::Content() const { return LiveTarget(content); }
+engine::ui::RectTransform* UIBaseListView::Content() const { return content.live(); }
 
 void UIBaseListView::SetDirectionName(const std::string& name) {
   for (const DirectionName& d : kDirections)
@@ -68,7 +67,7 @@ void UIBaseListView::Init() {
   if (scroll) {
     scrollRect = scroll->refAs<engine::ui::ScrollRect>();
     scroll->onValueChanged.AddListener([self = refAs<UIBaseListView>()](engine::Vec2 pos) {
-      if (UIBaseListView* view = LiveTarget(self)) view->OnValueChanged(pos);
+      if (UIBaseListView* view = self.live()) view->OnValueChanged(pos);
     });
     if (direction == Direction::Vertical) {
       scroll->vertical = true;
@@ -103,7 +102,7 @@ void UIBaseListView::SetAdapter(std::shared_ptr<BaseDataAdapter> source) {
   adapter = std::move(source);
   if (!adapter) return;
   adapter->AddDataChangeObserver([self = refAs<UIBaseListView>()] {
-    if (UIBaseListView* view = LiveTarget(self)) view->OnDataChange();
+    if (UIBaseListView* view = self.live()) view->OnDataChange();
   });
   if (!initialized_) {
     Init();
@@ -182,7 +181,7 @@ engine::Vec2 UIListView::GetItemAnchorPos(int index) const {
 engine::SceneObject* UIListView::GetItemObject(int index) {
   const auto slot = static_cast<std::size_t>(index);
   if (slot < lstItems.size()) {
-    if (engine::SceneObject* go = LiveTarget(lstItems[slot])) {
+    if (engine::SceneObject* go = lstItems[slot].live()) {
       if (!go->activeSelf()) go->SetActive(true);
       return go;
     }
@@ -202,7 +201,7 @@ engine::SceneObject* UIListView::GetItemObject(int index) {
 void UIListView::HideNonuseableItems() {
   const std::size_t from = static_cast<std::size_t>(std::max(0, GetCurrentShowItemNum()));
   for (std::size_t i = from; i < lstItems.size(); ++i)
-    if (engine::SceneObject* go = LiveTarget(lstItems[i]); go && go->activeSelf()) go->SetActive(false);
+    if (engine::SceneObject* go = lstItems[i].live(); go && go->activeSelf()) go->SetActive(false);
 }
 
 void UIListView::SetAlignmentName(const std::string& name) {
@@ -230,7 +229,7 @@ void UIListViewItem::OnStart() {
   overlay.AddComponent<engine::ui::Image>().SetColor({0, 0, 0, 0});
   overlay.SetAsLastSibling();
   overlay.AddComponent<engine::ui::Button>().onClick.AddListener([self = refAs<UIListViewItem>()] {
-    if (UIListViewItem* item = LiveTarget(self)) item->BtnClick();
+    if (UIListViewItem* item = self.live()) item->BtnClick();
   });
 }
 

@@ -67,6 +67,27 @@ TEST(ResourcesTest, MalformedTemplateIsReportedWithFileAndPathAndLoadsAsNothing)
   }
 }
 
+TEST(ResourcesTest, ATemplateFailingThroughAnotherIsOneLineNamingBothFiles) {
+  testsupport::TempAssets dir;
+  const auto inner = dir.Write("Prefabs/Inner.prefab", R"({"name": 5})");
+  const auto outer = dir.Write("Prefabs/Outer.prefab", R"({"children": [{"template": "Prefabs/Inner"}]})");
+  const auto other = dir.Write("Prefabs/Other.prefab", R"({"template": "Prefabs/Outer"})");
+  World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+  LogCapture log;
+  const std::string cause = "Malformed template " + inner.string() + ": /name: expected a string";
+  EXPECT_EQ(w.Instantiate("Prefabs/Outer"), nullptr);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].text,
+            "Malformed template " + outer.string() + ": /children/0/template: no usable template Prefabs/Inner: " + cause);
+
+  EXPECT_EQ(w.Instantiate("Prefabs/Inner"), nullptr);
+  EXPECT_EQ(log.Lines().size(), 1u) << "reported already, as the cause";
+  // Further up the chain the line still names the file at fault, and only it.
+  EXPECT_EQ(w.Instantiate("Prefabs/Other"), nullptr);
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines()[1].text, "Malformed template " + other.string() + ": /template: no usable template Prefabs/Outer: " + cause);
+}
+
 TEST(ResourcesTest, TemplateCarriesNamesTransformsFieldsAndNestedTemplates) {
   testsupport::TempAssets dir;
   dir.Write("Prefabs/Gold.prefab",

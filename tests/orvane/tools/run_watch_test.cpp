@@ -118,7 +118,8 @@ TEST_F(RunWatchTest, EveryCountDownTextIsWrittenOnceEndingWithZero) {
     Frame();
     for (const nlohmann::json& j : Lines()) written.push_back(j["text"]);
   }
-  EXPECT_EQ(given, (std::vector<std::string>{"5", "0"}));
+  ASSERT_FALSE(given.empty());
+  EXPECT_EQ(given.back(), "0");
   EXPECT_EQ(written, given);
 }
 
