@@ -19,22 +19,6 @@ namespace {
 constexpr engine::Vec2 kTopLeft{0, 1};
 constexpr engine::Vec2 kCentre{0.5f, 0.5f};
 
-struct DirectionName {
-  const char* name;
-  Direction value;
-};
-constexpr DirectionName kDirections[] = {{"Vertical", Direction::Vertical}, {"Horizontal", Direction::Horizontal}};
-
-struct AlignmentName {
-  const char* name;
-  Alignment value;
-};
-constexpr AlignmentName kAlignments[] = {{"Left", Alignment::Left},
-                                         {"Mid", Alignment::Mid},
-                                         {"Right", Alignment::Right},
-                                         {"Top", Alignment::Top},
-                                         {"Bottom", Alignment::Bottom}};
-
 }  // namespace
 
 // ---- the base ------------------------------------------------------------------------------
@@ -52,13 +36,11 @@ std::shared_ptr<const engine::Template> UIBaseListView::LoadItemGo() const {
 engine::ui::RectTransform* UIBaseListView::Content() const { return content.live(); }
 
 void UIBaseListView::SetDirectionName(const std::string& name) {
-  for (const DirectionName& d : kDirections)
-    if (name == d.name) direction = d.value;
+  if (std::optional<Direction> d = EnumUtils::FromName<Direction>(name)) direction = *d;
 }
 
 std::optional<engine::FieldError> UIBaseListView::CheckDirectionName(const std::string& name) {
-  for (const DirectionName& d : kDirections)
-    if (name == d.name) return std::nullopt;
+  if (EnumUtils::FromName<Direction>(name)) return std::nullopt;
   return engine::FieldError{"", "expected Vertical or Horizontal"};
 }
 
@@ -205,13 +187,11 @@ void UIListView::HideNonuseableItems() {
 }
 
 void UIListView::SetAlignmentName(const std::string& name) {
-  for (const AlignmentName& a : kAlignments)
-    if (name == a.name) alignment = a.value;
+  if (std::optional<Alignment> a = EnumUtils::FromName<Alignment>(name)) alignment = *a;
 }
 
 std::optional<engine::FieldError> UIListView::CheckAlignmentName(const std::string& name) {
-  for (const AlignmentName& a : kAlignments)
-    if (name == a.name) return std::nullopt;
+  if (EnumUtils::FromName<Alignment>(name)) return std::nullopt;
   return engine::FieldError{"", "expected Left, Mid, Right, Top or Bottom"};
 }
 
