@@ -17,6 +17,7 @@
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
 namespace {
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
+  std::string script;
+  app.add_option("--script", script, "Play a script of timed actions and checks (exit 0 held, 1 failed, 2 malformed)")
+      ->check(CLI::ExistingFile);
   HostOptions hostOptions;
   AddHostOptions(app, hostOptions);
 
@@ -118,6 +122,18 @@ int main(int argc, char** argv) {
     return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
   HostSession host;  // outlives the World it serves
   if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
+  if (headless && !script.empty()) {
+    // A script gets a throw-away profile unless a data folder is given, as a simulation does.
+    ScratchDataDir scratch;
+    Orvane::ScriptCommandOptions o;
+    o.script = script;
+    o.assetRoots = MakeWorldOptions(common, argv[0]).assetRoots;
+    o.dataDir = common.dataDir.empty() ? scratch.path() : std::filesystem::path(common.dataDir);
+    o.scene = kStartScene;
+    o.frameSeconds = kHeadlessFrame;
+    o.configure = [&host](engine::World& world) { host.Attach(world); };
+    return Orvane::RunScriptCommand(o, std::cout, std::cerr);
+  }
   if (headless) return RunHeadless(common, host, argv[0], seconds);
   std::puts("The window front end is not built yet; run with --headless --seconds S.");
   return 0;
