@@ -60,6 +60,10 @@ class AudioDevice {
   virtual double Position(VoiceId voice) const = 0;
   /// Called once per frame with the real time that passed.
   virtual void Update(float unscaledSeconds) = 0;
+  /// The application went to the background (a minimised window) or came back: while suspended
+  /// every voice holds still where it is, keeping its own paused state for when it resumes. A
+  /// device whose voices only advance in Update needs nothing here.
+  virtual void SetSuspended(bool /*suspended*/) {}
 };
 
 /// Plays nothing; tracks each voice's position on the time it is given.

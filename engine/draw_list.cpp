@@ -251,13 +251,14 @@ class Builder {
     const int n = RainStreakCount(rain.intensity());
     if (n == 0) return;
     const Vec2 screen = out_.screen();
-    const float speed = RainFallSpeed(rain.intensity());
+    const float k = screen.y / DrawSettings::kReferenceScreen.y;
+    const float speed = RainFallSpeed(rain.intensity()) * k;
     const float length = speed * kRainStreakSeconds;
     const float span = screen.y + length;
     const float spread = screen.x + std::abs(kRainSlant) * span;
     const auto t = static_cast<float>(std::fmod(world_.time().time, 3600.0));
     const Color color{0.72f, 0.80f, 0.95f, 0.22f + 0.25f * rain.intensity()};
-    const float width = 2.0f + rain.intensity() * 1.5f;
+    const float width = (2.0f + rain.intensity() * 1.5f) * k;
     for (int i = 0; i < n; ++i) {
       const auto k = static_cast<std::uint32_t>(i);
       const float v = speed * (0.8f + 0.4f * Hash01(k, 1));  // streaks fall at slightly different speeds

@@ -5,8 +5,9 @@
 //   engine::BuildDrawList(world, list);           // after World::Frame; a backend draws it
 //   for (const engine::DrawCommand& c : list.commands()) ...
 //
-// Coordinates are pixels of the reference screen (1080x1920 portrait unless the settings say
-// otherwise), origin top left, y down; rotations are degrees, clockwise on screen. Commands
+// Coordinates are screen pixels (the size the backend reports in the settings; headless the
+// 1080x1920 portrait reference), origin top left, y down; rotations are degrees, clockwise on
+// screen. Commands
 // come in drawing order, pass by pass:
 //   World    sprites, meshes and world text through the camera (engine/camera.h), sorted by
 //            sorting order, ties in tree order; animator poses applied (engine/pose.h);
@@ -17,7 +18,7 @@
 // in it but the poses' blend bookkeeping; a headless run never builds one.
 //
 // The screen effects: a visible Rain2D of intensity i > 0 falls as RainStreakCount(i) lines
-// whose speed grows with i; a visible PostVolume (weight w) draws its Vignette while that
+// whose speed grows with i (sizes and speeds scale with the screen's height over 1920); a visible PostVolume (weight w) draws its Vignette while that
 // override is active and its intensity in force is above 0 (strength intensity x w), and its
 // FilmGrain the same way, with a seed that changes every frame.
 #include <cstdint>
@@ -144,13 +145,14 @@ class DrawList {
 };
 
 struct DrawSettings {
-  Vec2 screen{1080, 1920};
+  static constexpr Vec2 kReferenceScreen{1080, 1920};
+  Vec2 screen = kReferenceScreen;  // screen pixels
 };
 
 /// Rain streaks drawn at intensity `intensity` (0..1): none at 0, kMaxRainStreaks at 1.
 int RainStreakCount(float intensity);
 inline constexpr int kMaxRainStreaks = 360;
-/// Fall speed of the rain in reference pixels per second at `intensity`.
+/// Fall speed of the rain at `intensity`, pixels per second on a screen 1920 pixels high.
 float RainFallSpeed(float intensity);
 
 /// Replaces `out` with what `world` shows now.
