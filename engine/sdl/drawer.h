@@ -1,18 +1,26 @@
 #pragma once
-// Draws a World's draw list with SDL_RenderGeometry: every run of commands that shares a
-// texture and a clip rectangle becomes one triangle-list call. The World calls Render once per
-// frame (its renderer seam); presenting is the front end's.
+// Draws a World's draw list with SDL. The World calls Render once per frame (its renderer seam);
+// presenting is the front end's.
 //
 //   engine::sdl::Drawer drawer(*video, world.resources());
 //   world.SetRenderer(&drawer);
 //
+// How each kind is drawn, chosen by measuring the software renderer (bench/draw_bench.cpp):
+//   rectangles            SDL's rectangle fill (turned ones as polygons)
+//   rounded rectangles,   SDL2_gfx scanline fills, with anti-aliased edges on ellipses and
+//   ellipses, polygons    polygons
+//   lines                 SDL_RenderGeometry triangle lists, consecutive lines in one call
+//   images                texture copies per tile, or textured triangles when turned
+//   text                  glyph-cache quads through SDL_RenderGeometry, one call per run of a page
+//   vignette              a texture of the darkened edge, made again only when it changes
+//   film grain            a noise texture tiled over the screen at a new offset every frame
 // Images are loaded once per path (PNG, through SDL2_image) from the asset roots; text uses the
-// glyph cache with the font at kFontPath; film grain is a noise texture tiled over the screen at
-// a new offset every frame. A missing image or font is one error line, then drawn as nothing.
-#include <chrono>
+// font at kFontPath. A missing image or font is one error line, then drawn as nothing.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <SDL.h>
 
@@ -41,20 +49,29 @@ class Drawer final : public Renderer {
   void Draw(const DrawList& list);
 
   const DrawList& list() const { return list_; }
-  /// Seconds of CPU time the last Render took (building and drawing).
+  /// Seconds of CPU time the last Render took: building, drawing and SDL's rasterising.
   double lastSeconds() const { return lastSeconds_; }
-  /// The screen size the last frame was drawn for (the letterbox's viewport).
-  Vec2 screen() const { return screen_; }
   GlyphCache& glyphs() { return glyphs_; }
-  std::size_t lastBatches() const { return batches_; }
+  /// Drawing calls the last frame made.
+  std::size_t lastCalls() const { return calls_; }
 
  private:
-  void Use(SDL_Texture* texture, int clip, const DrawList& list);
+  struct Vignette {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    VignetteShape shape;
+    std::uint32_t rgb = 0;
+  };
+  void Batch(SDL_Texture* texture);
   void Flush();
+  void Clip(int clip, const DrawList& list);
+  void Fill(const DrawCommand& c);
+  void Image(const DrawList& list, const ImageShape& image, Color color);
   void Text(const DrawList& list, const DrawCommand& c, const TextShape& t);
+  void DrawVignette(const VignetteShape& v, Color color);
   void Grain(const FilmGrainShape& g);
   SDL_Texture* Texture(const std::string& path);
-  SDL_Texture* GrainTexture();
+  SDL_Texture* GrainTexture(float alpha);
 
   Video& video_;
   Resources& resources_;
@@ -62,14 +79,17 @@ class Drawer final : public Renderer {
   bool fontTried_ = false;
   DrawList list_;
   TriangleMesh mesh_;
+  std::vector<Vec2> outline_;
+  std::vector<Sint16> xs_, ys_;
   Letterbox box_;
   Vec2 origin_{};
-  Vec2 screen_{1080, 1920};
   SDL_Texture* batchTexture_ = nullptr;
-  int batchClip_ = -2;
-  std::size_t batches_ = 0;
+  int clip_ = -2;
+  std::size_t calls_ = 0;
   std::unordered_map<std::string, SDL_Texture*> textures_;  // nullptr: reported missing
   SDL_Texture* grain_ = nullptr;
+  int grainLevel_ = -1;  // the strength baked into grain_, 0..64
+  Vignette vignette_;
   double lastSeconds_ = 0;
 };
 

@@ -146,6 +146,14 @@ void FrontEnd::Step(float seconds) {
   stats_.update.push_back(std::max(0.0f, total - draw));
 }
 
+float FrontEnd::NextFrameTime(double realSeconds) {
+  if (options_.fixedFrame > 0) return options_.fixedFrame;
+  const bool afterPause = resumed_;
+  resumed_ = false;
+  if (afterPause || !(realSeconds > 0)) return kFrameSeconds;
+  return static_cast<float>(std::min(realSeconds, static_cast<double>(kMaxFrame)));
+}
+
 int FrontEnd::Run() {
   const bool fixed = options_.fixedFrame > 0;
   auto last = Clock::now();
@@ -158,11 +166,9 @@ int FrontEnd::Run() {
       continue;
     }
     const auto now = Clock::now();
-    float dt = fixed ? options_.fixedFrame : std::chrono::duration<float>(now - last).count();
-    if (resumed_ || dt <= 0) dt = kFrameSeconds;
-    resumed_ = false;
+    const float dt = NextFrameTime(std::chrono::duration<double>(now - last).count());
     last = now;
-    Step(std::min(dt, kMaxFrame));
+    Step(dt);
     const bool done = options_.stopAfter >= 0 && world_.time().time + 1e-9 >= options_.stopAfter;
     if (done && !options_.screenshot.empty()) {
       std::string error;

@@ -74,6 +74,10 @@ class FrontEnd {
   void Handle(const SDL_Event& e);
   /// Pumps SDL's queue through Handle.
   void PollEvents();
+  /// The game time the next frame runs after `realSeconds` of real time since the last one:
+  /// the fixed frame time when there is one, one frame's time right after a suspension, else
+  /// the real time up to kMaxFrame.
+  float NextFrameTime(double realSeconds);
 
   bool quitRequested() const { return quit_; }
   bool suspended() const { return suspended_; }

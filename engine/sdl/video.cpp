@@ -48,6 +48,7 @@ Video::~Video() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 Vec2 Video::windowPoints() const {
@@ -65,6 +66,43 @@ Vec2 Video::outputPixels() const {
 Letterbox Video::letterbox() const {
   const Vec2 out = outputPixels();
   return Letterbox::Fit(aspect_, static_cast<int>(out.x), static_cast<int>(out.y));
+}
+
+namespace {
+
+Picture FromSurface(SDL_Surface* s) {
+  Picture p;
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+  if (!rgb) return p;
+  p.width = rgb->w;
+  p.height = rgb->h;
+  p.rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+  for (int y = 0; y < p.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch);
+    for (int x = 0; x < p.width; ++x) p.rgb[static_cast<std::size_t>(y * p.width + x)] = row[x] & 0xFFFFFFu;
+  }
+  SDL_FreeSurface(rgb);
+  return p;
+}
+
+}  // namespace
+
+std::optional<Picture> Picture::LoadPng(const std::filesystem::path& file) {
+  SDL_Surface* s = IMG_Load(file.string().c_str());
+  if (!s) return std::nullopt;
+  Picture p = FromSurface(s);
+  SDL_FreeSurface(s);
+  return p;
+}
+
+Picture Video::Read() const {
+  const Vec2 out = outputPixels();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(out.x), static_cast<int>(out.y), 32, SDL_PIXELFORMAT_RGB888);
+  if (!s) return {};
+  Picture p;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, s->pixels, s->pitch) == 0) p = FromSurface(s);
+  SDL_FreeSurface(s);
+  return p;
 }
 
 bool Video::SavePng(const std::filesystem::path& file, std::string* error) const {

@@ -8,8 +8,11 @@
 // Without a size the window fits the display (engine::FitWindow). A hidden window with the
 // software renderer works under SDL's offscreen video driver, where there is no display.
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -17,6 +20,15 @@
 #include "engine/math.h"
 
 namespace engine::sdl {
+
+/// An RGB picture, 0xRRGGBB per pixel, rows top to bottom (screenshots, pixel probes).
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  /// Reads a PNG file; nullopt when it cannot.
+  static std::optional<Picture> LoadPng(const std::filesystem::path& file);
+};
 
 struct VideoOptions {
   std::string title = "Orvane";
@@ -50,6 +62,8 @@ class Video {
   /// Writes what has been drawn this frame (before presenting) as a PNG; false and `error` set
   /// when it cannot.
   bool SavePng(const std::filesystem::path& file, std::string* error) const;
+  /// What has been drawn this frame (before presenting).
+  Picture Read() const;
 
  private:
   Video() = default;

@@ -8,9 +8,6 @@
 
 namespace {
 
-using engine::DrawCommand;
-using engine::DrawList;
-using engine::DrawPass;
 using engine::TriangleMesh;
 using engine::Vec2;
 
@@ -28,46 +25,60 @@ double Area(const TriangleMesh& m) {
   return a;
 }
 
-TriangleMesh Mesh(const DrawList& list, std::size_t index, Vec2 origin = {}) {
+// Area inside a closed outline (shoelace).
+double Area(const std::vector<Vec2>& outline) {
+  double a = 0;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Vec2 p = outline[i], q = outline[(i + 1) % outline.size()];
+    a += double(p.x) * q.y - double(q.x) * p.y;
+  }
+  return std::abs(a) * 0.5;
+}
+
+TEST(Tessellate, OutlinesEncloseTheirShapesArea) {
+  std::vector<Vec2> o;
+  engine::Outline(engine::RectShape{{100, 100}, {40, 20}, 0, 0}, {}, o);
+  EXPECT_EQ(o.size(), 4u);
+  EXPECT_NEAR(Area(o), 800, 1e-3);
+  engine::Outline(engine::RectShape{{100, 100}, {40, 20}, 30, 0}, {}, o);
+  EXPECT_NEAR(Area(o), 800, 1e-2) << "turning keeps the area";
+  engine::Outline(engine::RectShape{{300, 300}, {-400, 200}, 0, 80}, {}, o);
+  EXPECT_NEAR(Area(o), 80000 - (4 - kPi) * 6400, 20) << "rounded corners; a mirrored box is the same box";
+  engine::Outline(engine::RectShape{{0, 0}, {40, 20}, 0, 500}, {}, o);
+  EXPECT_NEAR(Area(o), 20 * 20 + kPi * 100, 10) << "a radius beyond the short side makes round ends";
+  engine::Outline(engine::CircleShape{{100, 100}, {60, 30}, 15}, {}, o);
+  EXPECT_NEAR(Area(o), kPi * 30 * 15, kPi * 30 * 15 * 0.01) << "ellipse";
+
+  engine::Outline(engine::RectShape{{100, 100}, {40, 20}, 0, 0}, {10, 20}, o);
+  EXPECT_NEAR(o[0].x, 80 + 10, 1e-3) << "moved to the viewport";
+  EXPECT_NEAR(o[0].y, 90 + 20, 1e-3);
+  engine::Outline(engine::RectShape{{100, 100}, {40, 20}, 90, 0}, {}, o);
+  EXPECT_NEAR(o[0].x, 110, 1e-3) << "a quarter turn clockwise on screen";
+  EXPECT_NEAR(o[0].y, 80, 1e-3);
+}
+
+TEST(Tessellate, LinesHaveTheirWidthAndColour) {
   TriangleMesh m;
-  EXPECT_TRUE(engine::Tessellate(list, list.commands()[index], origin, m));
-  return m;
-}
-
-TEST(Tessellate, ShapesCoverTheirArea) {
-  DrawList l;
-  l.Add(engine::RectShape{{100, 100}, {40, 20}, 0, 0}, {}, DrawPass::World);
-  l.Add(engine::RectShape{{100, 100}, {40, 20}, 30, 0}, {}, DrawPass::World);
-  l.Add(engine::RectShape{{300, 300}, {400, 200}, 0, 80}, {}, DrawPass::World);
-  l.Add(engine::CircleShape{{100, 100}, {60, 30}, 15}, {}, DrawPass::World);
-  // An L: a concave outline that a fan would fill wrongly.
-  const std::uint32_t first = l.AddPoint({0, 0});
-  for (Vec2 p : {Vec2{30, 0}, Vec2{30, 10}, Vec2{10, 10}, Vec2{10, 30}, Vec2{0, 30}}) l.AddPoint(p);
-  l.Add(engine::PolygonShape{first, 6}, {}, DrawPass::World);
-  const std::uint32_t line = l.AddPoint({0, 0});
-  l.AddPoint({100, 0});
-  l.Add(engine::LineShape{line, 2, 4}, {}, DrawPass::World);
-
-  EXPECT_NEAR(Area(Mesh(l, 0)), 800, 1e-3);
-  EXPECT_NEAR(Area(Mesh(l, 1)), 800, 1e-2) << "turning keeps the area";
-  EXPECT_NEAR(Area(Mesh(l, 2)), 80000 - (4 - kPi) * 6400, 20) << "rounded corners";
-  EXPECT_NEAR(Area(Mesh(l, 3)), kPi * 30 * 15, kPi * 30 * 15 * 0.01) << "ellipse";
-  EXPECT_NEAR(Area(Mesh(l, 4)), 30 * 10 + 10 * 20, 1e-3) << "a concave polygon, no overlap";
-  EXPECT_NEAR(Area(Mesh(l, 5)), 400, 1e-3) << "a 100 pixel line 4 wide";
-
-  const TriangleMesh moved = Mesh(l, 0, {10, 20});
-  EXPECT_NEAR(moved.vertices[0].x, 80 + 10, 1e-3) << "moved to the viewport";
-  EXPECT_NEAR(moved.vertices[0].y, 90 + 20, 1e-3);
-}
-
-TEST(Tessellate, ColoursAreEightBitStraightAlpha) {
-  DrawList l;
-  l.Add(engine::RectShape{{0, 0}, {1, 1}, 0, 0}, {1, 0.5f, 0, 0.25f}, DrawPass::World);
-  const TriangleMesh m = Mesh(l, 0);
+  const Vec2 straight[] = {{0, 0}, {100, 0}};
+  engine::TessellateLine(straight, 2, 4, {1, 0.5f, 0, 0.25f}, {}, m);
+  EXPECT_NEAR(Area(m), 400, 1e-3) << "a 100 pixel line 4 wide";
   EXPECT_EQ(m.vertices[0].r, 255);
   EXPECT_EQ(m.vertices[0].g, 128);
   EXPECT_EQ(m.vertices[0].b, 0);
-  EXPECT_EQ(m.vertices[0].a, 64);
+  EXPECT_EQ(m.vertices[0].a, 64) << "8-bit straight alpha";
+  m.Clear();
+  const Vec2 hair[] = {{0, 0}, {0, 50}};
+  engine::TessellateLine(hair, 2, 0.1f, {}, {}, m);
+  EXPECT_NEAR(Area(m), 50, 1e-3) << "never thinner than a pixel";
+  m.Clear();
+  const Vec2 bent[] = {{0, 0}, {50, 0}, {50, 50}};
+  engine::TessellateLine(bent, 3, 4, {}, {}, m);
+  EXPECT_GT(Area(m), 400) << "two segments and the bevel between them";
+  EXPECT_LT(Area(m), 400 + 4 * 4);
+  m.Clear();
+  const Vec2 still[] = {{5, 5}, {5, 5}};
+  engine::TessellateLine(still, 2, 4, {}, {}, m);
+  EXPECT_TRUE(m.empty()) << "a line of no length draws nothing";
 }
 
 TEST(Tessellate, CurvesGetMoreSegmentsWhenLarger) {
@@ -77,16 +88,20 @@ TEST(Tessellate, CurvesGetMoreSegmentsWhenLarger) {
 }
 
 TEST(Tessellate, VignetteIsClearInsideAndDarkAtTheEdge) {
-  DrawList l;
-  l.Add(engine::VignetteShape{0.4f, 0.3f, {0.5f, 0.5f}}, {0, 0, 0, 1}, DrawPass::Effects);
-  l.Add(engine::VignetteShape{0.1f, 0.3f, {0.5f, 0.5f}}, {0, 0, 0, 1}, DrawPass::Effects);
-  const TriangleMesh strong = Mesh(l, 0), weak = Mesh(l, 1);
-  // The first ring is clear and closer to the centre the stronger the vignette.
-  EXPECT_EQ(strong.vertices[0].a, 0);
-  const float strongInner = strong.vertices[0].x - 540, weakInner = weak.vertices[0].x - 540;
-  EXPECT_LT(strongInner, weakInner);
-  EXPECT_GT(strong.vertices.back().a, weak.vertices.back().a) << "darker at the edge";
-  for (const auto& v : strong.vertices) EXPECT_EQ(v.r + v.g + v.b, 0) << "the vignette's colour";
+  const engine::VignetteShape strong{0.5f, 0.3f, {0.5f, 0.5f}}, weak{0.1f, 0.3f, {0.5f, 0.5f}}, off{0, 0.3f, {0.5f, 0.5f}};
+  EXPECT_EQ(engine::VignetteAlpha(strong, 0), 0) << "clear in the middle";
+  EXPECT_EQ(engine::VignetteAlpha(strong, engine::VignetteClearRadius(strong)), 0);
+  EXPECT_LT(engine::VignetteClearRadius(strong), engine::VignetteClearRadius(weak)) << "a stronger one reaches further in";
+  EXPECT_GT(engine::VignetteAlpha(strong, 1.4f), engine::VignetteAlpha(weak, 1.4f)) << "and is darker in the corners";
+  EXPECT_GT(engine::VignetteAlpha(weak, 1.4f), 0) << "a weak one still darkens the corners";
+  EXPECT_EQ(engine::VignetteAlpha(off, 1.4f), 0) << "intensity 0: nothing";
+  float last = -1;
+  for (float r = 0; r <= 1.5f; r += 0.05f) {
+    const float a = engine::VignetteAlpha(strong, r);
+    EXPECT_GE(a, last) << "darker further out, r " << r;
+    EXPECT_LE(a, 1);
+    last = a;
+  }
 }
 
 TEST(Tessellate, ImagesWrapTheirTextureOverTiles) {
@@ -116,16 +131,6 @@ TEST(Tessellate, ImagesWrapTheirTextureOverTiles) {
       EXPECT_LE(v.v, 1 + 1e-5);
     }
   }
-}
-
-TEST(Tessellate, TextAndGrainAreTheBackendsOwn) {
-  DrawList l;
-  l.Add(engine::TextShape{{0, 0}, l.AddString("Start"), 40, engine::TextAlign::Left}, {}, DrawPass::Canvas);
-  l.Add(engine::FilmGrainShape{0.3f, 0.8f, 7}, {}, DrawPass::Effects);
-  TriangleMesh m;
-  EXPECT_FALSE(engine::Tessellate(l, l.commands()[0], {}, m));
-  EXPECT_FALSE(engine::Tessellate(l, l.commands()[1], {}, m));
-  EXPECT_TRUE(m.empty());
 }
 
 // ---- letterbox -------------------------------------------------------------------------------
