@@ -10,6 +10,7 @@
 #include "engine/effects.h"
 #include "engine/log.h"
 #include "engine/sdl/front_end.h"
+#include "engine/ui/ui_types.h"
 #include "engine/world.h"
 #include "tests/support/temp_assets.h"
 
@@ -28,6 +29,7 @@ struct Frame {
     engine::SetLogEcho(false);
     assets.Write("Scenes/S.scene", R"({ "roots": [ )" + roots + " ] }");
     world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root(), kAssets}});
+    engine::ui::RegisterTypes(world->types());
     engine::sdl::FrontEndOptions o;
     o.video = {.width = 540, .height = 960, .hidden = true, .software = true};
     o.sound = false;

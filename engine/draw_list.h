@@ -1,5 +1,6 @@
 #pragma once
-// Drawing as data: what one frame shows, built from the World and consumed by a backend.
+// Drawing as data: what one frame shows, built from the World (engine/draw/draw_frame.h) and
+// consumed by a backend.
 //
 //   engine::DrawList list;
 //   engine::BuildDrawList(world, list);           // after World::Frame; a backend draws it
@@ -30,8 +31,6 @@
 #include "engine/math.h"
 
 namespace engine {
-
-class World;
 
 /// An axis-aligned rectangle in screen pixels.
 struct ScreenRect {
@@ -72,14 +71,15 @@ struct ImageShape {
   std::uint32_t texture = 0;
   Vec2 uvOffset{}, uvScale{1, 1};
 };
-enum class TextAlign : std::uint8_t { Left, Center };
-/// One run of text of one size and colour on one line, `fontSize` pixels high. Left: `position`
-/// is the top-left of the line; Center: the middle of the line.
+enum class TextAlign : std::uint8_t { TopLeft, Center, BaselineLeft };
+/// One run of text of one size and colour on one line, `fontSize` pixels high (the font's em).
+/// `position` is, by `align`, the top-left corner of the line, its middle, or the left end of
+/// its baseline.
 struct TextShape {
   Vec2 position;
   std::uint32_t text = 0;
   float fontSize = 14;
-  TextAlign align = TextAlign::Left;
+  TextAlign align = TextAlign::TopLeft;
 };
 /// The darkened edge: clear inside an ellipse around `center` (in screen fractions), darkest
 /// at the corners; a larger intensity reaches further in, a larger smoothness fades more softly.
@@ -143,19 +143,5 @@ class DrawList {
   std::uint32_t stringCount_ = 0;
   Vec2 screen_{1080, 1920};
 };
-
-struct DrawSettings {
-  static constexpr Vec2 kReferenceScreen{1080, 1920};
-  Vec2 screen = kReferenceScreen;  // screen pixels
-};
-
-/// Rain streaks drawn at intensity `intensity` (0..1): none at 0, kMaxRainStreaks at 1.
-int RainStreakCount(float intensity);
-inline constexpr int kMaxRainStreaks = 360;
-/// Fall speed of the rain at `intensity`, pixels per second on a screen 1920 pixels high.
-float RainFallSpeed(float intensity);
-
-/// Replaces `out` with what `world` shows now.
-void BuildDrawList(World& world, DrawList& out, const DrawSettings& settings = {});
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 #include "engine/physics.h"
 #include "engine/pose.h"
 #include "engine/render.h"
-#include "engine/text.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -60,8 +59,6 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .Field<Vec2>("offset", &BoxCollider2D::offset)
       .Field<bool>("isTrigger", &BoxCollider2D::isTrigger);
   types.Register<Rigidbody2D>("Rigidbody2D").Field("bodyType", &Rigidbody2D::bodyType);
-
-  types.Register<Text>("Text").Field("text", &Text::text).Field("fontSize", &Text::fontSize).Field("color", &Text::color);
 }
 
 }  // namespace engine

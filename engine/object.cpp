@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -32,6 +33,9 @@ Vec3 FromParentSpace(const Transform& t, Vec3 q) {
 }  // namespace
 
 // ---- Transform -------------------------------------------------------------------------
+
+Vec3 Transform::LocalToParent(Vec3 local) const { return ToParentSpace(*this, local); }
+Vec3 Transform::ParentToLocal(Vec3 inParent) const { return FromParentSpace(*this, inParent); }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
   Vec3 p = ToParentSpace(*this, local);
@@ -123,6 +127,17 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     const Vec3 ps = parent ? parent->transform().lossyScale() : Vec3{1, 1, 1};
     transform_.SetLocalRotation(worldRot - parentRot);
     transform_.SetLocalScale({SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)});
+  }
+  // Index walk: a hook may add components.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    try {
+      c.OnTransformParentChanged();
+    } catch (const std::exception& e) {
+      LogError("Exception in OnTransformParentChanged of '" + name_ + "': " + e.what());
+    } catch (...) {
+      LogError("Exception in OnTransformParentChanged of '" + name_ + "'");
+    }
   }
   world_.Reconcile(*this);
 }

@@ -48,6 +48,10 @@ class Transform {
   /// Maps a point from this transform's local space to world space.
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
+  /// One step of those: from local space to the parent's space and back (a zero scale maps
+  /// everything to 0 on the way back).
+  Vec3 LocalToParent(Vec3 local) const;
+  Vec3 ParentToLocal(Vec3 inParent) const;
 
  private:
   SceneObject& owner_;
@@ -165,6 +169,8 @@ class SceneObject {
 ///
 /// Hook order: OnCreate once, when the object is first active in the hierarchy (also for a
 /// disabled component); OnEnable/OnDisable each time "active in hierarchy and enabled" flips;
+/// OnTransformParentChanged whenever the object is re-parented (active or not, before the
+/// enable/disable hooks the move causes);
 /// OnStart once, before the first OnFixedStep or OnUpdate; OnDestroy at the end-of-frame flush,
 /// only for components that were created. Hooks may create, activate, deactivate and destroy
 /// anything; an exception thrown from a hook is logged and the frame goes on.
@@ -216,6 +222,8 @@ class Component {
   virtual void OnFixedStep() {}
   virtual void OnTriggerBegin(Collider2D&) {}
   virtual void OnTriggerEnd(Collider2D&) {}
+  /// After SetParent moved this component's object (not its children) under another parent.
+  virtual void OnTransformParentChanged() {}
   virtual void OnDestroy() {}
 
  private:

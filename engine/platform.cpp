@@ -32,4 +32,10 @@ void Input::DispatchPointers(const std::function<void(const PointerEvent&)>& dis
   for (const PointerEvent& e : events) dispatch(e);
 }
 
+std::string Input::TakeText() {
+  std::string out;
+  out.swap(text_);
+  return out;
+}
+
 }  // namespace engine

@@ -45,10 +45,20 @@ Drawer::~Drawer() {
   if (vignette_.texture) SDL_DestroyTexture(vignette_.texture);
 }
 
+bool Drawer::OpenFont() {
+  std::string error = "no font file " + std::string(kFontPath) + ".ttf under the asset roots";
+  const auto file = resources_.Locate(kFontPath, ".ttf");
+  if (file && glyphs_.Open(*file, &error)) return true;
+  LogError("Text is not drawn: " + error);
+  return false;
+}
+
 void Drawer::Render(World& world) {
   const auto start = std::chrono::steady_clock::now();
   const Letterbox box = video_.letterbox();
   if (box.width > 0 && box.height > 0) {
+    // Seen by the canvases from the next frame's UI phase on (a resize lays the UI out again).
+    world.platform().screen = {box.width, box.height};
     BuildDrawList(world, list_, DrawSettings{box.size()});
     Draw(list_);
   }
@@ -208,18 +218,14 @@ void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {
 }
 
 void Drawer::Text(const DrawList& list, const DrawCommand& c, const TextShape& t) {
-  if (!fontTried_) {
-    fontTried_ = true;
-    std::string error = "no font file " + std::string(kFontPath) + ".ttf under the asset roots";
-    const auto file = resources_.Locate(kFontPath, ".ttf");
-    if (!file || !glyphs_.Open(*file, &error)) LogError("Text is not drawn: " + error);
-  }
   if (!glyphs_.ready()) return;
   const std::string& s = list.string(t.text);
   Vec2 topLeft = t.position + origin_;
   if (t.align == TextAlign::Center) {
     topLeft.x -= glyphs_.Measure(s, t.fontSize) * 0.5f;
     topLeft.y -= glyphs_.LineHeight(t.fontSize) * 0.5f;
+  } else if (t.align == TextAlign::BaselineLeft) {
+    topLeft.y -= glyphs_.Ascent(t.fontSize);
   }
   glyphs_.Layout(s, t.fontSize, topLeft, [&](SDL_Texture* page, const SDL_Rect& src, const SDL_FRect& dst) {
     Batch(page);

@@ -15,7 +15,7 @@
 //   vignette              a texture of the darkened edge, made again only when it changes
 //   film grain            a noise texture tiled over the screen at a new offset every frame
 // Images are loaded once per path (PNG, through SDL2_image) from the asset roots; text uses the
-// font at kFontPath. A missing image or font is one error line, then drawn as nothing.
+// font at kFontPath (OpenFont). A missing image or font is one error line, then drawn as nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +24,7 @@
 
 #include <SDL.h>
 
-#include "engine/draw_list.h"
+#include "engine/draw/draw_frame.h"
 #include "engine/tessellate.h"
 #include "engine/world.h"
 #include "engine/sdl/glyph_cache.h"
@@ -43,7 +43,10 @@ class Drawer final : public Renderer {
   Drawer(Video& video, Resources& resources);
   ~Drawer() override;
 
-  /// Builds this frame's draw list from `world` and draws it.
+  /// Loads the font from the asset roots; false (and one error line) when there is none.
+  bool OpenFont();
+  /// Builds this frame's draw list from `world` and draws it; tells the World the screen size
+  /// (the letterbox's viewport) for its UI.
   void Render(World& world) override;
   /// Draws a list built elsewhere (benchmarks, tools).
   void Draw(const DrawList& list);
@@ -76,7 +79,6 @@ class Drawer final : public Renderer {
   Video& video_;
   Resources& resources_;
   GlyphCache glyphs_;
-  bool fontTried_ = false;
   DrawList list_;
   TriangleMesh mesh_;
   std::vector<Vec2> outline_;

@@ -9,6 +9,8 @@
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/sdl/mixer_audio.h"
+#include "engine/sdl/ttf_metrics.h"
+#include "engine/ui/ui_context.h"
 
 namespace engine::sdl {
 namespace {
@@ -51,6 +53,8 @@ std::string FrameStats::Summary() const {
 FrontEnd::FrontEnd(World& world, FrontEndOptions options) : world_(world), options_(std::move(options)) {}
 
 FrontEnd::~FrontEnd() {
+  // The World may outlive the window: it lays out with the fixed metrics again, and stops drawing.
+  if (drawer_) ui::UiContext::Of(world_).SetMetrics(nullptr);
   world_.SetRenderer(nullptr);
   drawer_.reset();
   video_.reset();
@@ -61,6 +65,8 @@ bool FrontEnd::Open(std::string* error) {
   if (!video_) return false;
   drawer_ = std::make_unique<Drawer>(*video_, world_.resources());
   world_.SetRenderer(drawer_.get());
+  world_.platform().screen = {video_->letterbox().width, video_->letterbox().height};
+  if (drawer_->OpenFont()) ui::UiContext::Of(world_).SetMetrics(std::make_shared<TtfMetrics>(drawer_->glyphs()));
   if (options_.sound) {
     std::string why;
     if (auto device = MixerAudioDevice::Open(&why))

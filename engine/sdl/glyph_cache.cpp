@@ -117,28 +117,36 @@ bool GlyphCache::Place(int w, int h, SDL_Rect& where, int& page) {
   return true;
 }
 
-const GlyphCache::Glyph& GlyphCache::GlyphFor(int px, char32_t cp) {
+const GlyphCache::Glyph& GlyphCache::GlyphFor(int px, char32_t cp, bool render) {
   const std::uint64_t key = (std::uint64_t(px) << 32) | cp;
-  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  Glyph g;
-  Face* f = FaceFor(px);
-  if (f) {
-    const char32_t shown = TTF_GlyphIsProvided32(f->font, cp) ? cp : 0xFFFD;
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(f->font, shown, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
-    g.offsetX = std::min(0, minx);
-    if (maxx > minx && maxy > miny) {  // something to draw
-      SDL_Surface* s = TTF_RenderGlyph32_Blended(f->font, shown, SDL_Color{255, 255, 255, 255});
-      SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-      if (argb && Place(argb->w, argb->h, g.src, g.page))
-        SDL_UpdateTexture(pages_[static_cast<std::size_t>(g.page)], &g.src, argb->pixels, argb->pitch);
-      else
-        g.page = -1;
-      if (argb) SDL_FreeSurface(argb);
-      if (s) SDL_FreeSurface(s);
+  auto it = glyphs_.find(key);
+  if (it == glyphs_.end()) {
+    Glyph g;
+    if (Face* f = FaceFor(px)) {
+      g.shown = TTF_GlyphIsProvided32(f->font, cp) ? cp : 0xFFFD;
+      int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+      if (TTF_GlyphMetrics32(f->font, g.shown, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+        g.advance = advance;
+        g.offsetX = std::min(0, minx);
+        g.drawable = maxx > minx && maxy > miny;
+      }
     }
+    it = glyphs_.emplace(key, g).first;
   }
-  return glyphs_[key] = g;
+  Glyph& g = it->second;
+  if (render && g.drawable && !g.rendered) {
+    g.rendered = true;  // tried once, whatever comes of it
+    Face* f = FaceFor(px);
+    SDL_Surface* s = f ? TTF_RenderGlyph32_Blended(f->font, g.shown, SDL_Color{255, 255, 255, 255}) : nullptr;
+    SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (argb && Place(argb->w, argb->h, g.src, g.page))
+      SDL_UpdateTexture(pages_[static_cast<std::size_t>(g.page)], &g.src, argb->pixels, argb->pitch);
+    else
+      g.page = -1;
+    if (argb) SDL_FreeSurface(argb);
+    if (s) SDL_FreeSurface(s);
+  }
+  return g;
 }
 
 float GlyphCache::Layout(std::string_view utf8, float pxf, Vec2 topLeft, const Emit& emit) {
@@ -150,7 +158,7 @@ float GlyphCache::Layout(std::string_view utf8, float pxf, Vec2 topLeft, const E
   for (std::size_t i = 0; i < utf8.size();) {
     const char32_t cp = NextCodePoint(utf8, i);
     if (prev) pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f->font, prev, cp));
-    const Glyph& g = GlyphFor(px, cp);
+    const Glyph& g = GlyphFor(px, cp, static_cast<bool>(emit));
     if (emit && g.page >= 0) {
       const SDL_FRect dst{topLeft.x + pen + static_cast<float>(g.offsetX), topLeft.y, static_cast<float>(g.src.w),
                           static_cast<float>(g.src.h)};
@@ -160,6 +168,12 @@ float GlyphCache::Layout(std::string_view utf8, float pxf, Vec2 topLeft, const E
     prev = cp;
   }
   return pen;
+}
+
+std::size_t GlyphCache::glyphCount() const {
+  std::size_t n = 0;
+  for (const auto& [key, g] : glyphs_) n += g.page >= 0;
+  return n;
 }
 
 float GlyphCache::Measure(std::string_view utf8, float px) { return Layout(utf8, px, {}, {}); }

@@ -9,7 +9,8 @@
 //
 // Sizes are pixels (the font's em size); a line is LineHeight(px) high with its baseline
 // Ascent(px) below its top. Text is UTF-8; a byte that does not start a valid sequence shows as
-// U+FFFD. Atlas pages are 1024x1024 and added as they fill; nothing is evicted.
+// U+FFFD. Measuring reads metrics only; a glyph goes into an atlas page the first time it is
+// drawn. Pages are 1024x1024 and added as they fill; nothing is evicted.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -52,7 +53,8 @@ class GlyphCache {
   /// Returns the line's width.
   float Layout(std::string_view utf8, float px, Vec2 topLeft, const Emit& emit);
 
-  std::size_t glyphCount() const { return glyphs_.size(); }
+  /// Glyphs drawn into the atlas so far.
+  std::size_t glyphCount() const;
   std::size_t pageCount() const { return pages_.size(); }
   /// Decodes the code point at s[i] and moves i past it.
   static char32_t NextCodePoint(std::string_view s, std::size_t& i);
@@ -63,13 +65,17 @@ class GlyphCache {
     int ascent = 0, lineSkip = 0;
   };
   struct Glyph {
-    int page = -1;  // -1: nothing to draw (a space)
+    char32_t shown = 0;  // the code point drawn (U+FFFD for one the font lacks)
+    bool drawable = false;
+    bool rendered = false;
+    int page = -1;
     SDL_Rect src{};
     int offsetX = 0;  // where the cell starts relative to the pen
     int advance = 0;
   };
   Face* FaceFor(int px);
-  const Glyph& GlyphFor(int px, char32_t cp);
+  /// The glyph's metrics; its picture too when `render` (measuring never draws into the atlas).
+  const Glyph& GlyphFor(int px, char32_t cp, bool render);
   bool Place(int w, int h, SDL_Rect& where, int& page);
   static int Pixels(float px);
 

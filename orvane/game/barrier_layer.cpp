@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/text.h"
+#include "engine/ui/text.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
@@ -50,12 +50,12 @@ engine::SceneObject* BarrierLayer::LevelTitle() {
   return title;
 }
 
-engine::Text* BarrierLayer::LevelTXT() {
-  if (engine::Text* label = Live(_LevelTXT)) return label;
-  engine::Text* label = nullptr;
+engine::ui::Text* BarrierLayer::LevelTXT() {
+  if (engine::ui::Text* label = Live(_LevelTXT)) return label;
+  engine::ui::Text* label = nullptr;
   if (engine::SceneObject* title = LevelTitle())
-    if (engine::SceneObject* holder = title->Find(kLabelPath)) label = holder->GetComponent<engine::Text>();
-  _LevelTXT = label ? label->refAs<engine::Text>() : engine::Ref<engine::Text>{};
+    if (engine::SceneObject* holder = title->Find(kLabelPath)) label = holder->GetComponent<engine::ui::Text>();
+  _LevelTXT = label ? label->refAs<engine::ui::Text>() : engine::Ref<engine::ui::Text>{};
   return label;
 }
 
@@ -141,8 +141,8 @@ void BarrierLayer::UpdateLevelTitle() {
     return;
   }
   title->SetActive(true);
-  if (engine::Text* label = LevelTXT())
-    label->text = "level\n<size=7><color=#000000>" + std::to_string(UserManager::Instance().CurLevel()) + "</color></size>";
+  if (engine::ui::Text* label = LevelTXT())
+    label->SetText("level\n<size=7><color=#000000>" + std::to_string(UserManager::Instance().CurLevel()) + "</color></size>");
   else
     engine::LogError(std::string("BarrierLayer: no Text at \"") + kLabelPath + "\" under '" + kTitleName + "'");
   isTitleShow = true;

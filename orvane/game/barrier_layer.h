@@ -10,7 +10,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 
-namespace engine {
+namespace engine::ui {
 class Text;
 }
 
@@ -33,7 +33,7 @@ class BarrierLayer : public engine::Component {
 
   engine::SceneObject* End_9001001();
   engine::SceneObject* LevelTitle();
-  engine::Text* LevelTXT();
+  engine::ui::Text* LevelTXT();
 
   float moveSpeed = 0;  // authored: the track's base speed in units per second
   float EndPosX() const { return _EndPosX; }
@@ -47,7 +47,7 @@ class BarrierLayer : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> _BarrierObjList;
   engine::Ref<engine::SceneObject> _EndObj;
   engine::Ref<engine::SceneObject> _LevelTitle;
-  engine::Ref<engine::Text> _LevelTXT;
+  engine::Ref<engine::ui::Text> _LevelTXT;
   float _EndPosX = 0;
   bool isTitleShow = false;
   std::uint64_t goldRoutine = 0;  // the running gold placement, stopped by a rebuild

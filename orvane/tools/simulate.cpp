@@ -1,15 +1,15 @@
 #include "orvane/tools/simulate.h"
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
-#include "engine/pointer.h"
+#include "engine/ui/event_system.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
-#include "orvane/game/game_input.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
@@ -47,7 +47,8 @@ class BossWatch : public Subscriber {
   }
 };
 
-/// Touches the game screen through GameInput, the way a finger does.
+/// Touches the game screen the way a finger does: a pointer queued where no UI element is, so
+/// the UI event system hands it to GameInput in the next frame.
 class Finger {
  public:
   explicit Finger(engine::World& world) : world_(world) {}
@@ -57,16 +58,16 @@ class Finger {
 
  private:
   void Send(bool press) {
-    std::vector<GameInput*> inputs = world_.FindAll<GameInput>();
-    if (inputs.empty()) return;
-    engine::PointerEventData e;
-    if (press)
-      engine::SendPointerDown(inputs.front()->object(), e);
-    else
-      engine::SendPointerUp(inputs.front()->object(), e);
+    if (press) {
+      std::optional<engine::Vec2> free = engine::ui::EventSystem::Of(world_).FindUncoveredPoint();
+      if (!free) return;  // the UI covers the screen: a finger could not touch the game either
+      at_ = *free;
+    }
+    world_.input().QueuePointer({press ? engine::PointerPhase::Down : engine::PointerPhase::Up, at_});
     down_ = press;
   }
   engine::World& world_;
+  engine::Vec2 at_{};
   bool down_ = false;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/animator.h"
-#include "engine/draw_list.h"
+#include "engine/draw/draw_frame.h"
 #include "engine/log.h"
 #include "engine/render.h"
 #include "engine/world.h"

@@ -9,6 +9,7 @@
 
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/ui/ui_types.h"
 #include "engine/world.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/temp_assets.h"
@@ -39,6 +40,7 @@ struct Window {
     testsupport::UseOffscreenSdl();
     assets.Write("Scenes/S.scene", R"({ "roots": [ )" + roots + " ] }");
     world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root(), ORVANE_ASSETS}});
+    engine::ui::RegisterTypes(world->types());
     o.video.width = width;
     o.video.height = height;
     o.video.hidden = true;
@@ -90,9 +92,9 @@ TEST(FrontEndDrawing, WorldTextIsDrawnWithTheShippedFont) {
       if (Brightness(p.at(x, y)) > 600) (std::abs(y - 480) < 50 && std::abs(x - 270) < 200 ? lit : outside)++;
   EXPECT_GT(lit, 500) << "white glyphs around the centre";
   EXPECT_EQ(outside, 0);
-  EXPECT_EQ(w.frontEnd->drawer().glyphs().glyphCount(), 5u) << "one glyph cached per character: L E V 7 and the space";
+  EXPECT_EQ(w.frontEnd->drawer().glyphs().glyphCount(), 4u) << "one glyph in the atlas per letter: L E V 7";
   w.Frame();
-  EXPECT_EQ(w.frontEnd->drawer().glyphs().glyphCount(), 5u) << "the next frame draws from the cache";
+  EXPECT_EQ(w.frontEnd->drawer().glyphs().glyphCount(), 4u) << "the next frame draws from the cache";
 }
 
 TEST(FrontEndDrawing, ImagesTileAndScrollByTheirTextureOffset) {

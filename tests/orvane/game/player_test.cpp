@@ -8,7 +8,6 @@
 
 #include "engine/log.h"
 #include "engine/physics.h"
-#include "engine/pointer.h"
 #include "engine/effects.h"
 #include "orvane/game/barriers.h"
 #include "orvane/ui/ui_manager.h"
@@ -124,11 +123,11 @@ TEST_F(PlayFieldTest, TouchesWhileDeadDoNothing) {
   world.Frame(playfield::kFrame);
   ASSERT_EQ(roleAnimator().CurrentState(), "dead");
 
-  engine::SceneObject& surface = *world.Find("GameInput");
-  engine::SendPointerDown(surface, {});
+  QueueTouch(true);
+  world.Frame(playfield::kFrame);
   EXPECT_TRUE(GameManager::isMove);
   EXPECT_FALSE(roleAnimator().GetBool("isDown"));
-  engine::SendPointerUp(surface, {});
+  QueueTouch(false);
   Run(0.5);
   EXPECT_EQ(roleAnimator().CurrentState(), "dead");
   EXPECT_FALSE(roleAnimator().GetBool("isStart"));
@@ -143,19 +142,15 @@ TEST_F(PlayFieldTest, TouchesShowTheHeldAndMovingPoses) {
   world.Frame(playfield::kFrame);
   EXPECT_EQ(roleAnimator().CurrentState(), "run");
 
-  engine::SceneObject& surface = *world.Find("GameInput");
   struct Step {
     bool down;
     const char* pose;
   };
   for (const Step& s : {Step{true, "held"}, Step{false, "run"}, Step{true, "held"}}) {
     SCOPED_TRACE(s.pose);
-    if (s.down)
-      engine::SendPointerDown(surface, {});
-    else
-      engine::SendPointerUp(surface, {});
-    EXPECT_EQ(roleAnimator().GetBool("isDown"), s.down);
+    QueueTouch(s.down);
     world.Frame(playfield::kFrame);
+    EXPECT_EQ(roleAnimator().GetBool("isDown"), s.down);
     EXPECT_EQ(roleAnimator().CurrentState(), s.pose);
   }
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/pointer.h"
+#include "engine/input.h"
 #include "engine/types.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
@@ -293,7 +293,8 @@ TEST_F(GuidePanelTest, ATouchDuringTheRunClosesTheGuideAndLetsTheTrackMove) {
   GuidePanel& guide = ShowGuide();
   GameManager::Instance().SetMoveSpeed(0);
 
-  ASSERT_EQ(engine::SendPointerDown(surface, {}), &surface);
+  world.input().QueuePointer({engine::PointerPhase::Down, {540, 960}});  // on the game screen
+  world.Frame(0);
   EXPECT_FALSE(guide.object().activeSelf());
   EXPECT_FALSE(guide.object().Find("Tile")->activeSelf());
   EXPECT_EQ(GameManager::Instance().MoveSpeed(), 1);

@@ -1,4 +1,4 @@
-#include "engine/draw_list.h"
+#include "engine/draw/draw_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "engine/effects.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/ui/ui_types.h"
 #include "engine/world.h"
 #include "tests/support/temp_assets.h"
 
@@ -43,6 +44,7 @@ struct Scene {
     engine::WorldOptions o;
     o.assetRoots = {assets.root()};
     world = std::make_unique<engine::World>(o);
+    engine::ui::RegisterTypes(world->types());
     EXPECT_TRUE(world->LoadScene("Scenes/S"));
   }
   const DrawList& Build() {
@@ -147,7 +149,7 @@ TEST(DrawListWorld, OnlyActiveEnabledRenderersOutsideTheCanvas) {
   Scene s(Sprite("Shown", "[0, 0]", "") + ", " + Sprite("Off", "[0, 0]", "") + ", " +
           R"({ "name": "Parent", "active": false, "children": [ )" + Sprite("Under", "[0, 0]", "") + " ] }, " +
           R"({ "name": "Role", "components": [ { "type": "MeshRenderer", "parts": [ { "size": [1, 1] }, { "shape": "circle" } ] } ] }, )" +
-          R"({ "name": "Canvas", "tag": "Canvas", "children": [ )" + Sprite("Ui", "[0, 0]", "") + " ] }");
+          R"({ "name": "Canvas", "tag": "Canvas", "components": [ { "type": "Canvas" } ], "children": [ )" + Sprite("Ui", "[0, 0]", "") + " ] }");
   s.Find("Off").GetComponent<engine::SpriteRenderer>()->SetEnabled(false);
   EXPECT_EQ(s.Build().commands().size(), 3u) << "Shown and the two mesh parts";
   s.Find("Role").GetComponent<engine::MeshRenderer>()->SetEnabled(false);  // vanishing into the end effect
@@ -185,16 +187,33 @@ TEST(DrawListWorld, ImagesCarryTheMaterialsTextureOffset) {
   EXPECT_EQ(again.uvScale, (Vec2{2, 1}));
 }
 
-TEST(DrawListWorld, WorldTextIsThePlainTextCentredOnItsObject) {
+TEST(DrawListWorld, WorldLabelsAreTheirRunsInTenthsOfAUnit) {
   Scene s(std::string(kCamera) +
           R"(, { "name": "Title", "position": [2, 2], "components": [ { "type": "Text", "text": "Level <color=#FF0000>3</color>", "fontSize": 5, "color": "#FFFFFF" } ] })");
   const DrawList& l = s.Build();
-  ASSERT_EQ(l.commands().size(), 1u);
-  const auto& t = std::get<TextShape>(l.commands()[0].shape);
-  EXPECT_EQ(l.string(t.text), "Level 3");
-  EXPECT_EQ(t.align, engine::TextAlign::Center);
-  ExpectNear(t.position, {540, 960 - 192}, "on its object");
-  EXPECT_NEAR(t.fontSize, 5 * 0.1f * 192, 1e-3) << "fontSize 10 is one world unit";
+  auto runs = l.All<TextShape>(DrawPass::World);
+  ASSERT_EQ(runs.size(), 2u) << "one command per styled run";
+  const auto& a = std::get<TextShape>(runs[0]->shape);
+  const auto& b = std::get<TextShape>(runs[1]->shape);
+  EXPECT_EQ(l.string(a.text), "Level ");
+  EXPECT_EQ(l.string(b.text), "3");
+  EXPECT_EQ(runs[0]->color, (engine::Color{1, 1, 1, 1}));
+  EXPECT_EQ(runs[1]->color, (engine::Color{1, 0, 0, 1}));
+  EXPECT_EQ(a.align, engine::TextAlign::BaselineLeft);
+  EXPECT_NEAR(a.fontSize, 5 * 0.1f * 192, 1e-3) << "fontSize 10 is one world unit";
+  // Headless metrics: 7 code points of 2.5 font units, centred on the label; the baseline 1.875
+  // below the middle (a line of 6.25 with its baseline 5 below its top). A font unit is 19.2 px.
+  ExpectNear(a.position, {540 - 8.75f * 19.2f, 960 - 192 + 1.875f * 19.2f}, "the line starts left of the label");
+  ExpectNear(b.position, {540 - 8.75f * 19.2f + 6 * 2.5f * 19.2f, a.position.y}, "the second run after six code points");
+}
+
+TEST(DrawListWorld, LabelsDrawOverTheWorldsShapes) {
+  Scene s(Sprite("Top", "[0, 0]", R"("order": 100)") +
+          R"(, { "name": "Title", "components": [ { "type": "Text", "text": "A" } ] })");
+  const DrawList& l = s.Build();
+  ASSERT_EQ(l.commands().size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<RectShape>(l.commands()[0].shape));
+  EXPECT_TRUE(std::holds_alternative<TextShape>(l.commands()[1].shape)) << "whatever the shapes' order";
 }
 
 TEST(DrawListWorld, AuthoringMistakesAreContentErrors) {
