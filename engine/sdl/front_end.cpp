@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/audio.h"
+#include "engine/debug_draw.h"
 #include "engine/log.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/ttf_metrics.h"
@@ -80,32 +81,23 @@ bool FrontEnd::Open(std::string* error) {
 void FrontEnd::Suspend(bool suspended) {
   if (suspended == suspended_) return;
   suspended_ = suspended;
+  if (suspended) input_.ReleaseAll(world_.input());  // fingers are lifted when the app goes away
   world_.System<Audio>().device().SetSuspended(suspended);
   if (!suspended) resumed_ = true;
 }
 
 void FrontEnd::KeyDown(const SDL_KeyboardEvent& k) {
   if (k.repeat) return;
-  switch (k.keysym.sym) {
-    case SDLK_ESCAPE:
-      world_.input().PressKey(Key::Escape);
-      if (!options_.onBack || !options_.onBack()) quit_ = true;
-      break;
-    case SDLK_F2:
-      world_.input().PressKey(Key::F2);
-      debugOverlay_ = !debugOverlay_;
-      break;
-    case SDLK_SPACE: world_.input().PressKey(Key::Space); break;
-    case SDLK_RETURN: world_.input().PressKey(Key::Return); break;
-    case SDLK_BACKSPACE: world_.input().PressKey(Key::Backspace); break;
-    case SDLK_LEFT: world_.input().PressKey(Key::Left); break;
-    case SDLK_RIGHT: world_.input().PressKey(Key::Right); break;
-    case SDLK_UP: world_.input().PressKey(Key::Up); break;
-    case SDLK_DOWN: world_.input().PressKey(Key::Down); break;
-    case SDLK_F1: world_.input().PressKey(Key::F1); break;
-    case SDLK_F3: world_.input().PressKey(Key::F3); break;
-    default: break;
+  if (k.keysym.sym == SDLK_ESCAPE && (!options_.onBack || !options_.onBack())) quit_ = true;
+  if (k.keysym.sym == SDLK_F2) {
+    DebugDraw& debug = world_.System<DebugDraw>();
+    debug.enabled = !debug.enabled;
   }
+}
+
+bool FrontEnd::debugOverlay() const {
+  const DebugDraw* debug = world_.FindSystem<DebugDraw>();
+  return debug && debug->enabled;
 }
 
 void FrontEnd::Handle(const SDL_Event& e) {
@@ -130,12 +122,10 @@ void FrontEnd::Handle(const SDL_Event& e) {
         default: break;
       }
       break;
-    case SDL_KEYDOWN:
-      KeyDown(e.key);
-      break;
     default:
       break;
   }
+  if (video_ && input_.Handle(e, View::Of(*video_), world_.input()) && e.type == SDL_KEYDOWN) KeyDown(e.key);
 }
 
 void FrontEnd::PollEvents() {

@@ -9,9 +9,10 @@
 // The loop: SDL events (quit, window, keys, pointers) -> World::Frame(measured time, capped at
 // kMaxFrame) -> present. 60 frames a second: presenting waits for vsync where the renderer has
 // it, and a frame limiter sleeps off the rest of each 1/60 s either way. While the window is
-// minimised or hidden (or the app is in the background) no frame runs and sound is suspended;
-// the first frame afterwards counts one frame's time, not the pause. Esc asks `onBack` first (a
-// pop-up to close) and quits when it declines; closing the window quits.
+// minimised or hidden (or the app is in the background) no frame runs, sound is suspended and
+// held pointers are lifted; the first frame afterwards counts one frame's time, not the pause.
+// Pointers and keys go through the InputMapper. Esc asks `onBack` first (a pop-up to close) and
+// quits when it declines; F2 switches the debug overlay; closing the window quits.
 //
 // A fixed frame time (screenshots, tests) runs frames back to back without waiting.
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <SDL.h>
 
 #include "engine/sdl/drawer.h"
+#include "engine/sdl/input_mapper.h"
 #include "engine/sdl/video.h"
 #include "engine/world.h"
 
@@ -81,7 +83,9 @@ class FrontEnd {
 
   bool quitRequested() const { return quit_; }
   bool suspended() const { return suspended_; }
-  bool debugOverlay() const { return debugOverlay_; }
+  /// The debug overlay's switch (F2).
+  bool debugOverlay() const;
+  const InputMapper& input() const { return input_; }
   const FrameStats& stats() const { return stats_; }
   Video& video() { return *video_; }
   Drawer& drawer() { return *drawer_; }
@@ -98,7 +102,7 @@ class FrontEnd {
   bool quit_ = false;
   bool suspended_ = false;
   bool resumed_ = false;  // the next frame counts one frame's time
-  bool debugOverlay_ = false;
+  InputMapper input_;
   FrameStats stats_;
 };
 

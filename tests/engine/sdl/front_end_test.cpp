@@ -9,6 +9,8 @@
 
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/ui_types.h"
 #include "engine/world.h"
 #include "tests/support/offscreen.h"
@@ -267,6 +269,55 @@ TEST(FrontEndLoop, F2TogglesTheDebugOverlay) {
   EXPECT_TRUE(fe.debugOverlay());
   fe.Handle(Key(SDLK_F2));
   EXPECT_FALSE(fe.debugOverlay());
+}
+
+// The game's touch surface: receives the pointers no UI element takes.
+class TouchSurface : public engine::Component, public engine::PointerDownHandler, public engine::PointerUpHandler {
+ public:
+  int downs = 0, ups = 0;
+  void OnPointerDown(const engine::PointerEventData&) override { ++downs; }
+  void OnPointerUp(const engine::PointerEventData&) override { ++ups; }
+
+ protected:
+  void OnEnable() override { engine::ui::EventSystem::Of(world()).AddFallback(*this); }
+  void OnDisable() override { engine::ui::EventSystem::Of(world()).RemoveFallback(*this); }
+};
+
+TEST(FrontEndLoop, MouseEventsReachTheUiAndTheGameThroughOnePath) {
+  // 600x960: the viewport is 540 wide from x 30. The button's centre is canvas (540, 1520): on a
+  // 540x960 screen (scale 0.5) that is (270, 200), window point (300, 200).
+  Window w(R"({ "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+      { "name": "Start", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+          "anchoredPosition": [540, 1520], "sizeDelta": [400, 160] }, { "type": "Image" }, { "type": "Button" } ] } ] },
+      { "name": "Game" })",
+           600, 960);
+  int clicks = 0;
+  w.world->Find("Start")->GetComponent<engine::ui::Button>()->onClick.AddListener([&] { ++clicks; });
+  auto& touch = w.world->Find("Game")->AddComponent<TouchSurface>();
+  w.Frame();
+  const auto push = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  push(SDL_MOUSEBUTTONDOWN, 300, 200);
+  push(SDL_MOUSEBUTTONUP, 300, 200);
+  w.frontEnd->PollEvents();
+  w.Frame();
+  EXPECT_EQ(clicks, 1) << "down and up on the button: a click";
+  EXPECT_EQ(touch.downs, 0);
+
+  push(SDL_MOUSEBUTTONDOWN, 300, 700);  // below the button: the game screen
+  w.frontEnd->PollEvents();
+  w.Frame();
+  EXPECT_EQ(touch.downs, 1) << "a touch on the game";
+  w.frontEnd->Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));  // held while the window goes away
+  w.Frame();
+  EXPECT_EQ(touch.ups, 1) << "the finger is lifted";
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(FrameStatistics, MedianAndNinetyNinthPercentile) {
