@@ -3,6 +3,7 @@
 #include "engine/types.h"
 #include "engine/ui/ui_types.h"
 #include "orvane/core/core_types.h"
+#include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_types.h"
 #include "orvane/ui/panels/guide_panel.h"
 
@@ -13,6 +14,7 @@ void RegisterTypes(engine::ComponentTypes& types) {
   // engine's UI widgets come first: the game's panels are built from them.
   engine::ui::RegisterTypes(types);
   RegisterCoreTypes(types);
+  RegisterFxTypes(types);
   RegisterGameTypes(types);
   RegisterPanelTypes(types);
 }

@@ -1,6 +1,8 @@
 #include "orvane/fx/sound_effects.h"
 
 #include "engine/audio.h"
+#include "engine/types.h"
+#include "engine/ui/selectable.h"
 #include "engine/world.h"
 #include "orvane/data/user_manager.h"
 
@@ -27,5 +29,12 @@ void PlaySoundEffect(SoundEffect effect) {
   if (!world || !user || !user->SoundValue()) return;
   world->System<engine::Audio>().PlayOneShot(SoundEffectClip(effect));
 }
+
+void ClickSound::OnPointerClick(const engine::PointerEventData&) {
+  const engine::ui::Selectable* widget = GetComponent<engine::ui::Selectable>();
+  if (widget && widget->IsInteractable()) PlaySoundEffect(SoundEffect::Button);
+}
+
+void RegisterFxTypes(engine::ComponentTypes& types) { types.Register<ClickSound>("ClickSound"); }
 
 }  // namespace Orvane

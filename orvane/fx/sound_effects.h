@@ -8,6 +8,13 @@
 // and is reported once.
 #include <string_view>
 
+#include "engine/object.h"
+#include "engine/pointer.h"
+
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 enum class SoundEffect { Button, Gold, BossCue, BossAttack, Death, Revive, Win };
@@ -17,5 +24,16 @@ std::string_view SoundEffectClip(SoundEffect effect);
 
 /// Plays `effect` once in the current World when the loaded profile's sound switch is on.
 void PlaySoundEffect(SoundEffect effect);
+
+/// The button sound of a widget: put next to a Button or Toggle in a template
+/// ({"type": "ClickSound"}). It hears the same clicks the widget does, and stays silent while
+/// the widget is not interactable. (It is a click handler of its own, not a listener, so code
+/// that clears a button's listeners keeps its sound.)
+class ClickSound : public engine::Component, public engine::PointerClickHandler {
+ public:
+  void OnPointerClick(const engine::PointerEventData& e) override;
+};
+
+void RegisterFxTypes(engine::ComponentTypes& types);
 
 }  // namespace Orvane

@@ -9,6 +9,7 @@
 
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/ui/button.h"
 #include "engine/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
@@ -95,6 +96,35 @@ TEST(SoundEffects, AMissingClipIsReportedOnce) {
   PlaySoundEffect(SoundEffect::Death);
   PlaySoundEffect(SoundEffect::Death);
   EXPECT_EQ(log.Count(engine::LogLevel::Warning, "No sound effect 'Audio/Sfx/death'"), 1u);
+}
+
+TEST(SoundEffects, ButtonsClickWhileInteractableEvenWithTheirListenersCleared) {
+  testsupport::TempAssets assets, data;
+  assets.Write("Scenes/S.scene", R"({ "roots": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+      { "name": "Btn", "components": [ { "type": "RectTransform", "sizeDelta": [400, 200] }, { "type": "Image" },
+        { "type": "Button" }, { "type": "ClickSound" } ] } ] } ] })");
+  std::vector<std::string> played;
+  engine::World w(engine::WorldOptions{.assetRoots = {assets.root(), ORVANE_ASSETS}, .dataDir = data.root()});
+  RegisterTypes(w.types());
+  w.System<engine::Audio>().SetDevice(std::make_unique<RecordingDevice>(played));
+  ASSERT_TRUE(w.LoadScene("Scenes/S"));
+  UserManager::Instance().SetSoundValue(true);
+  const auto click = [&] {
+    w.input().QueuePointer({engine::PointerPhase::Down, {540, 960}});
+    w.input().QueuePointer({engine::PointerPhase::Up, {540, 960}});
+    w.Frame(1.0f / 60);
+  };
+  auto* button = w.Find("Btn")->GetComponent<engine::ui::Button>();
+  button->onClick.RemoveAllListeners();  // what a panel does before adding its own
+  click();
+  EXPECT_EQ(played, (std::vector<std::string>{"button"}));
+  button->SetInteractable(false);
+  click();
+  EXPECT_EQ(played.size(), 1u) << "a disabled-looking button makes no sound";
+  button->SetInteractable(true);
+  UserManager::Instance().SetSoundValue(false);
+  click();
+  EXPECT_EQ(played.size(), 1u) << "the sound switch off";
 }
 
 TEST(SoundEffects, AWholeRunSoundsAtItsMoments) {
