@@ -5,6 +5,7 @@
 //   world.input().QueuePointer({engine::PointerPhase::Down, {540, 960}});
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -15,6 +16,10 @@
 namespace engine {
 
 enum class Key : std::uint16_t { Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F3, A };
+
+/// The key's name as scripts and recordings write it: the enumerator ("Escape", "F2", "A").
+std::optional<Key> KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
 
 /// Down and Up bracket one press of a finger (or the left mouse button); Move reports where a
 /// pressed pointer is now (moves of an unpressed pointer are ignored).

@@ -12,9 +12,21 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
+// Most transforms are not rotated: they skip the trigonometry.
+void CosSin(float degrees, float& c, float& s) {
+  if (degrees == 0) {
+    c = 1;
+    s = 0;
+    return;
+  }
+  const float r = degrees * kDegToRad;
+  c = std::cos(r);
+  s = std::sin(r);
+}
+
 Vec3 ToParentSpace(const Transform& t, Vec3 p) {
-  const float r = t.localRotation() * kDegToRad;
-  const float c = std::cos(r), s = std::sin(r);
+  float c, s;
+  CosSin(t.localRotation(), c, s);
   const Vec3 sc = t.localScale(), lp = t.localPosition();
   const float x = p.x * sc.x, y = p.y * sc.y;
   return {x * c - y * s + lp.x, x * s + y * c + lp.y, p.z * sc.z + lp.z};
@@ -24,8 +36,8 @@ float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 
 Vec3 FromParentSpace(const Transform& t, Vec3 q) {
   const Vec3 d = q - t.localPosition();
-  const float r = -t.localRotation() * kDegToRad;
-  const float c = std::cos(r), s = std::sin(r);
+  float c, s;
+  CosSin(-t.localRotation(), c, s);
   const Vec3 sc = t.localScale();
   return {SafeDiv(d.x * c - d.y * s, sc.x), SafeDiv(d.x * s + d.y * c, sc.y), SafeDiv(d.z, sc.z)};
 }

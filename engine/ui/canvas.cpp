@@ -21,7 +21,6 @@ void Canvas::SetReferenceResolution(Vec2 r) {
   if (!(r.x > 0) || !(r.y > 0) || r == referenceResolution_) return;
   referenceResolution_ = r;
   measured_ = false;
-  Refresh();
 }
 
 void Canvas::SetMatchWidthOrHeight(float m) {
@@ -29,7 +28,6 @@ void Canvas::SetMatchWidthOrHeight(float m) {
   if (m == match_) return;
   match_ = m;
   measured_ = false;
-  Refresh();
 }
 
 Canvas* Canvas::Of(const SceneObject& object) { return object.GetComponentInParent<Canvas>(); }

@@ -32,7 +32,9 @@ class Canvas : public Component {
  public:
   static constexpr Vec2 kDefaultReferenceResolution{1080, 1920};
 
+  /// The scaling settings take effect at the next Refresh (the next UI phase, or a direct call).
   Vec2 referenceResolution() const { return referenceResolution_; }
+  /// Both sides above 0, else ignored.
   void SetReferenceResolution(Vec2 r);
   float matchWidthOrHeight() const { return match_; }
   /// 0 matches the width, 1 the height; clamped to [0, 1].

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 #include "engine/log.h"
 #include "engine/ui/canvas.h"
@@ -17,17 +18,38 @@ namespace {
 
 bool Alive(const Component& c) { return c.enabled() && !c.destroyPending(); }
 
+Ref<SceneObject> RefOf(SceneObject* o) { return o ? o->ref() : Ref<SceneObject>{}; }
+
+}  // namespace
+
+// ---- hit testing -----------------------------------------------------------------------
+
+// What a component is to the hit test, remembered per dynamic type: a dynamic_cast that fails
+// across the widgets' several bases costs far more than the rest of the walk.
+std::uint8_t EventSystem::KindOf(const Component& c) const {
+  const std::type_info& type = typeid(c);
+  for (const auto& [t, kind] : kinds_)
+    if (t == &type) return kind;
+  std::uint8_t kind = 0;
+  if (dynamic_cast<const RectTransform*>(&c)) kind |= kRect;
+  if (dynamic_cast<const Graphic*>(&c)) kind |= kGraphic;
+  if (dynamic_cast<const Mask*>(&c)) kind |= kMask;
+  kinds_.emplace_back(&type, kind);
+  return kind;
+}
+
 // The topmost hit element in the subtree of the active object `o`, with the point in the space
 // of o's parent: children last to first (each above the ones before it and above `o`), then `o`.
-SceneObject* Hit(SceneObject& o, Vec3 inParent) {
+SceneObject* EventSystem::Hit(SceneObject& o, Vec3 inParent) const {
   const RectTransform* rect = nullptr;
   bool target = false, mask = false;
   for (std::size_t i = 0; i < o.componentCount(); ++i) {
-    Component* c = o.component(i);
-    if (!Alive(*c)) continue;
-    if (auto* r = dynamic_cast<RectTransform*>(c)) rect = r;
-    else if (auto* g = dynamic_cast<Graphic*>(c)) target = target || g->raycastTarget();
-    else if (dynamic_cast<Mask*>(c)) mask = true;
+    const Component* c = o.component(i);
+    const std::uint8_t kind = KindOf(*c);
+    if (!kind || !Alive(*c)) continue;
+    if (kind & kRect) rect = static_cast<const RectTransform*>(c);
+    if (kind & kGraphic) target = target || static_cast<const Graphic*>(c)->raycastTarget();
+    if (kind & kMask) mask = true;
   }
   // Resolving the rectangle places the transform, so it comes before the point is mapped.
   const Rect area = rect ? rect->rect() : Rect{};
@@ -41,10 +63,6 @@ SceneObject* Hit(SceneObject& o, Vec3 inParent) {
     }
   return target && inside ? &o : nullptr;
 }
-
-Ref<SceneObject> RefOf(SceneObject* o) { return o ? o->ref() : Ref<SceneObject>{}; }
-
-}  // namespace
 
 // ---- canvases and lookups --------------------------------------------------------------
 

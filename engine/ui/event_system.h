@@ -24,7 +24,10 @@
 //   game   a down that hits no UI element goes to the fallback handlers (the game's touch
 //          surface), and so does that pointer's up. Any hit-tested graphic takes the pointer,
 //          so a full-screen raycast image keeps touches from the game.
+#include <cstdint>
 #include <deque>
+#include <typeinfo>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -97,12 +100,16 @@ class EventSystem : public WorldSystem {
   void Up(Pointer& p, const PointerEventData& e);
   void ToFallbacks(bool down, const PointerEventData& e);
   void DeliverTyping();
+  static constexpr std::uint8_t kRect = 1, kGraphic = 2, kMask = 4;
+  std::uint8_t KindOf(const Component& c) const;
+  SceneObject* Hit(SceneObject& o, Vec3 inParent) const;
 
   World& world_;
   std::vector<Ref<Canvas>> canvases_;  // in enable order
   std::vector<Ref<Component>> fallbacks_;
   std::deque<Pointer> pointers_;  // stable: a handler may dispatch again
   Ref<InputField> focus_;
+  mutable std::vector<std::pair<const std::type_info*, std::uint8_t>> kinds_;
 };
 
 }  // namespace engine::ui

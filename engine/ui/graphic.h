@@ -5,6 +5,9 @@
 //
 //   image.SetRaycastTarget(false);  // drawn, but pointers go through it
 //
+// A graphic on a canvas needs a RectTransform on its object (RectTransform::Ensure when made by
+// code); a Text without one is a label in the world, laid out around its object's origin.
+//
 // Drawing: a graphic is drawn while visible(); its colour on screen is drawColor() (the colour
 // tinted by the look of a Selectable on the same object: a pressed or non-interactable button).
 #include "engine/math.h"
