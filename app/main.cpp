@@ -17,6 +17,7 @@
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
 namespace {
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
   std::string windowSize;
   app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
       ->check([](const std::string& s) { return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960"); });
+  std::string script;
+  app.add_option("--script", script, "Play a script of timed actions and checks (exit 0 held, 1 failed, 2 malformed)")
+      ->check(CLI::ExistingFile);
 
   std::string profileDataDir;
   CLI::App* profile = app.add_subcommand("profile", "Print the player's profile (made when there is none)");
@@ -131,6 +135,17 @@ int main(int argc, char** argv) {
   }
   if (*profile)
     return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
+  if (headless && !script.empty()) {
+    // A script gets a throw-away profile unless a data folder is given, as a simulation does.
+    ScratchDataDir scratch;
+    Orvane::ScriptCommandOptions o;
+    o.script = script;
+    o.assetRoots = MakeWorldOptions(common, argv[0]).assetRoots;
+    o.dataDir = common.dataDir.empty() ? scratch.path() : std::filesystem::path(common.dataDir);
+    o.scene = kStartScene;
+    o.frameSeconds = kHeadlessFrame;
+    return Orvane::RunScriptCommand(o, std::cout, std::cerr);
+  }
   if (headless) return RunHeadless(common, argv[0], seconds);
   if (!window.screenshot.empty() && !*secondsOption) {
     std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");

@@ -5,7 +5,8 @@
 #include "orvane/core/core_types.h"
 #include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_types.h"
-#include "orvane/ui/panels/guide_panel.h"
+#include "orvane/ui/panels/panel_types.h"
+#include "orvane/ui/ui_types.h"
 
 namespace Orvane {
 
@@ -14,6 +15,7 @@ void RegisterTypes(engine::ComponentTypes& types) {
   // engine's UI widgets come first: the game's panels are built from them.
   engine::ui::RegisterTypes(types);
   RegisterCoreTypes(types);
+  RegisterUiTypes(types);
   RegisterFxTypes(types);
   RegisterGameTypes(types);
   RegisterPanelTypes(types);

@@ -7,26 +7,17 @@
 #include "engine/ui/event_system.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
-#include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
+#include "orvane/tools/run_watch.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 namespace {
-
-bool TagPending(const std::string& tag) {
-  auto& handles = TimerManager::Instance().tagHandles;
-  auto it = handles.find(tag);
-  if (it == handles.end()) return false;
-  for (const auto& h : it->second)
-    if (h && h->Active()) return true;
-  return false;
-}
 
 /// Watches the boss on the bus: a threat runs from the boss showing up until its attack ends.
 class BossWatch : public Subscriber {
@@ -99,11 +90,11 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   const double start = world.time().time;
   SimulateResult r;
   while (true) {
-    if (TagPending("ShowWinPanel")) {
+    if (TimerTagPending("ShowWinPanel")) {
       r.result = "win";
       break;
     }
-    if (TagPending("ShowRevivePanel")) {
+    if (TimerTagPending("ShowRevivePanel")) {
       r.result = "dead";
       r.deaths = 1;
       break;
@@ -116,8 +107,7 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
       std::vector<Player*> players = world.FindAll<Player>();
       const bool safe = !players.empty() && players.front()->IsSafety();
       const bool hold = boss.threats > 0 && safe;
-      engine::SceneObject* guide = UIManager::Instance().GetPanel(PanelName::Guide);
-      if (guide && guide->activeInHierarchy()) {
+      if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
         finger.Press();  // any touch closes the guide; lift again next frame unless holding
       } else if (hold != finger.down()) {
         hold ? finger.Press() : finger.Lift();

@@ -4,12 +4,12 @@
 // lets the track move again.
 #include <functional>
 
-#include "engine/object.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/ui/base_panel.h"
 
 namespace Orvane {
 
-class GuidePanel : public engine::Component, public Subscriber {
+class GuidePanel : public BasePanel, public Subscriber {
  public:
   engine::SceneObject* TileObj();  // child "Tile"
   void InitCallback(std::function<void()> _callback) { callback = std::move(_callback); }
@@ -25,7 +25,5 @@ class GuidePanel : public engine::Component, public Subscriber {
   engine::Ref<engine::SceneObject> tileObj;
   std::function<void()> callback;
 };
-
-void RegisterPanelTypes(engine::ComponentTypes& types);
 
 }  // namespace Orvane

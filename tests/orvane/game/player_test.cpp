@@ -85,7 +85,7 @@ TEST_F(PlayFieldTest, DeathBringsTheRevivePanelAfterThreeSecondsAndASecondDeathT
 
   // The revive panel closes (the offer is used) and the advertisement revives the character.
   manager().reviveCount = true;
-  Orvane::UIManager::Instance().HidePanel("RevivePanel");
+  Orvane::UIManager::Instance().HidePanel("RevivePanel", false, 0);
   Revive();
   Attack(false);
   world.Frame(playfield::kFrame);
@@ -399,7 +399,7 @@ TEST_P(GuideTest, EnteringSafetyShowsTheGuideOnlyWhileLevelOneIsTheOnlyUnlockedO
     EXPECT_EQ(Shown("GuidePanel"), c.guide);
     EXPECT_FLOAT_EQ(manager().moveSpeed, c.guide ? 0 : 1);
     // The guide closes; the character leaves the safe zone and comes to the next one.
-    Orvane::UIManager::Instance().HidePanel("GuidePanel");
+    Orvane::UIManager::Instance().HidePanel("GuidePanel", false, 0);
     manager().moveSpeed = 1;
     Begin(Zone("Out"));
     EXPECT_FALSE(Shown("GuidePanel")) << "leaving safety shows nothing";
