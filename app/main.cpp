@@ -11,9 +11,10 @@
 
 #include <unistd.h>
 
+#include "app/host_session.h"
+#include "app/window_run.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "app/window_run.h"
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
@@ -57,9 +58,10 @@ class ScratchDataDir {
   std::filesystem::path path_;
 };
 
-int RunHeadless(const CommonOptions& common, const char* argv0, double seconds) {
+int RunHeadless(const CommonOptions& common, const HostSession& host, const char* argv0, double seconds) {
   engine::World world(MakeWorldOptions(common, argv0));
   Orvane::RegisterTypes(world.types());
+  host.Attach(world);
   if (!world.LoadScene(kStartScene)) return 1;
   world.RunFor(seconds, kHeadlessFrame);
   std::printf("ran %.2f game seconds in %llu frames\n", world.time().time,
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
   std::string script;
   app.add_option("--script", script, "Play a script of timed actions and checks (exit 0 held, 1 failed, 2 malformed)")
       ->check(CLI::ExistingFile);
+  HostOptions hostOptions;
+  AddHostOptions(app, hostOptions);
 
   std::string profileDataDir;
   CLI::App* profile = app.add_subcommand("profile", "Print the player's profile (made when there is none)");
@@ -135,6 +139,8 @@ int main(int argc, char** argv) {
   }
   if (*profile)
     return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
+  HostSession host;  // outlives the World it serves
+  if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
   if (headless && !script.empty()) {
     // A script gets a throw-away profile unless a data folder is given, as a simulation does.
     ScratchDataDir scratch;
@@ -144,14 +150,15 @@ int main(int argc, char** argv) {
     o.dataDir = common.dataDir.empty() ? scratch.path() : std::filesystem::path(common.dataDir);
     o.scene = kStartScene;
     o.frameSeconds = kHeadlessFrame;
+    o.configure = [&host](engine::World& world) { host.Attach(world); };
     return Orvane::RunScriptCommand(o, std::cout, std::cerr);
   }
-  if (headless) return RunHeadless(common, argv[0], seconds);
+  if (headless) return RunHeadless(common, host, argv[0], seconds);
   if (!window.screenshot.empty() && !*secondsOption) {
     std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
     return 2;
   }
   if (*secondsOption) window.seconds = seconds;
   if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
-  return app::RunWindow(window, MakeWorldOptions(common, argv[0]));
+  return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);
 }

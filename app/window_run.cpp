@@ -2,15 +2,17 @@
 
 #include <cstdio>
 
+#include "app/host_session.h"
 #include "engine/log.h"
 #include "engine/sdl/front_end.h"
 #include "orvane/register.h"
 
 namespace app {
 
-int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions) {
+int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const HostSession& host) {
   engine::World world(std::move(worldOptions));
   Orvane::RegisterTypes(world.types());
+  host.Attach(world);
 
   engine::sdl::FrontEndOptions fe;
   const bool shot = !run.screenshot.empty();

@@ -8,6 +8,8 @@
 
 #include "engine/world.h"
 
+class HostSession;
+
 namespace app {
 
 struct WindowRun {
@@ -18,7 +20,7 @@ struct WindowRun {
   int width = 0, height = 0;         // window size in points; 0: fit the display (screenshots 540x960)
 };
 
-/// Runs the game; the process's exit code.
-int RunWindow(const WindowRun& run, engine::WorldOptions world);
+/// Runs the game, its platform services talking to `host`; the process's exit code.
+int RunWindow(const WindowRun& run, engine::WorldOptions world, const HostSession& host);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "orvane/core/core_types.h"
 #include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_types.h"
+#include "orvane/sdk/sdk_types.h"
 #include "orvane/ui/panels/panel_types.h"
 #include "orvane/ui/ui_types.h"
 
@@ -18,6 +19,7 @@ void RegisterTypes(engine::ComponentTypes& types) {
   RegisterUiTypes(types);
   RegisterFxTypes(types);
   RegisterGameTypes(types);
+  RegisterSdkTypes(types);
   RegisterPanelTypes(types);
 }
 

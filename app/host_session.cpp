@@ -1,0 +1,91 @@
+#include "app/host_session.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <map>
+#include <ostream>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#ifdef ORVANE_JAVA_HOST
+#include "orvane/sdk/jni/jni_host_bridge.h"
+#include "orvane/sdk/jni/native_bridge.h"
+#ifdef __ANDROID__
+#include "orvane/sdk/jni/android_vm.h"
+#else
+#include "orvane/sdk/jni/java_vm.h"
+#endif
+#endif
+
+struct HostSession::Java {
+  JavaVM_* vm = nullptr;
+#if defined(ORVANE_JAVA_HOST) && !defined(__ANDROID__)
+  std::unique_ptr<Orvane::EmbeddedJavaVm> embedded;
+#endif
+};
+
+void AddHostOptions(CLI::App& app, HostOptions& options) {
+  static const std::map<std::string, Orvane::AdOutcome> outcomes = {
+      {"success", Orvane::AdOutcome::Success}, {"failure", Orvane::AdOutcome::Failure}, {"never", Orvane::AdOutcome::Never}};
+  app.add_option_function<std::string>(
+         "--ad-outcome", [&options](const std::string& name) { options.adOutcome = outcomes.at(name); },
+         "What the simulated host answers to a rewarded advertisement (default success)")
+      ->check(CLI::IsMember({"success", "failure", "never"}));
+  CLI::Option* host = app.add_option("--host", options.host, "simulated (default), or jvm: a Java host in an embedded VM")
+                          ->check(CLI::IsMember({"simulated", "jvm"}));
+  app.add_option("--java-classpath", options.javaClassPath, "Class path entry of the Java host (repeatable; --host jvm)")
+      ->check(CLI::ExistingPath)
+      ->needs(host);
+}
+
+HostSession::HostSession() = default;
+HostSession::~HostSession() = default;
+
+bool HostSession::Start(const HostOptions& options, const char* argv0, std::ostream& err) {
+  options_ = options;
+#if defined(ORVANE_JAVA_HOST) && defined(__ANDROID__)
+  // Inside the phone's application: its VM is the host, whatever the options say.
+  (void)argv0;
+  (void)err;
+  java_ = std::make_unique<Java>();
+  java_->vm = Orvane::AndroidJavaVm();
+  return true;
+#elif defined(ORVANE_JAVA_HOST)
+  if (options.host != "jvm") return true;
+  std::error_code ec;
+  const std::filesystem::path engineJar =
+      std::filesystem::weakly_canonical(argv0, ec).parent_path() / "java" / "orvane-engine.jar";
+  std::vector<std::filesystem::path> classPath = {engineJar};
+  for (const auto& entry : options.javaClassPath) classPath.emplace_back(entry);
+  std::string error;
+  const auto t0 = std::chrono::steady_clock::now();
+  auto vm = Orvane::EmbeddedJavaVm::Start(classPath, error);
+  if (!vm) {
+    err << "--host jvm: " << error << "\n";
+    return false;
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+  engine::LogInfo("Java host: VM of " + vm->library().string() + " started in " + std::to_string(ms.count()) + " ms");
+  java_ = std::make_unique<Java>();
+  java_->vm = vm->vm();
+  java_->embedded = std::move(vm);
+  return true;
+#else
+  (void)argv0;
+  if (options.host != "jvm") return true;
+  err << "--host jvm: this build has no Java support (no JDK was found when it was built)\n";
+  return false;
+#endif
+}
+
+void HostSession::Attach(engine::World& world) const {
+  auto& setup = world.System<Orvane::HostSetup>();
+  setup.adOutcome = options_.adOutcome;
+#ifdef ORVANE_JAVA_HOST
+  if (java_ && java_->vm) {
+    world.System<Orvane::NativeBridgeLink>();
+    setup.javaBridge = Orvane::MakeJniHostBridgeFactory(java_->vm);
+  }
+#endif
+}

@@ -1,0 +1,30 @@
+#pragma once
+// HostSetup: how one World reaches its platform services; set before the scene loads.
+//
+//   world.System<HostSetup>().adOutcome = AdOutcome::Failure;   // the simulated host says no
+//   world.System<HostSetup>().javaBridge = MakeJniBridgeFactory(vm);  // run inside a Java host
+//
+// With `javaBridge` set the game runs inside a Java host (Android, or an embedded VM on a
+// desktop): SDKManager uses an AndroidSDK over it, even where the scene authors the desktop's
+// simulated host. Without it, the BaseSDK authored on "SDKManager" answers.
+#include "engine/world.h"
+#include "orvane/sdk/host_bridge.h"
+
+namespace Orvane {
+
+/// What the simulated host answers when a rewarded advertisement ends.
+enum class AdOutcome {
+  Success,  // "ShowRewardedAd_1" when watched to the end, "ShowRewardedAd_0" when skipped
+  Failure,  // "ShowRewardedAd_0"
+  Never,    // no reply at all (a host that lost the request)
+};
+
+class HostSetup : public engine::WorldSystem {
+ public:
+  explicit HostSetup(engine::World&) {}
+
+  HostBridgeFactory javaBridge;  // empty: no Java host
+  AdOutcome adOutcome = AdOutcome::Success;
+};
+
+}  // namespace Orvane

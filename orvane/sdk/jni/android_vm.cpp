@@ -1,0 +1,25 @@
+#include "orvane/sdk/jni/android_vm.h"
+
+#include <jni.h>
+
+#include <atomic>
+#include <string>
+
+#include "engine/log.h"
+#include "orvane/sdk/jni/native_bridge.h"
+
+namespace Orvane {
+namespace {
+std::atomic<JavaVM*> systemVm{nullptr};  // set by the system's call of JNI_OnLoad
+}
+
+JavaVM_* AndroidJavaVm() { return systemVm.load(); }
+
+}  // namespace Orvane
+
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+  Orvane::systemVm = vm;
+  std::string error;
+  if (!Orvane::RegisterNativeBridge(vm, error)) engine::LogError("Java host: " + error);
+  return JNI_VERSION_1_6;
+}

@@ -1,0 +1,152 @@
+#include "orvane/sdk/sdk_manager.h"
+
+#include <typeindex>
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "orvane/core/singleton.h"
+#include "orvane/sdk/android_sdk.h"
+#include "orvane/sdk/base_sdk.h"
+#include "orvane/sdk/host_reply.h"
+#include "orvane/sdk/host_setup.h"
+
+namespace Orvane {
+namespace {
+
+/// The World's slot for the shared instance (the per-World holder the component singletons use).
+engine::Ref<engine::Component>& SharedSlot(engine::World& world) {
+  return world.System<MonoSingletonHolders>().Slot(std::type_index(typeid(SDKManager)));
+}
+
+/// The implementation on `o`: with a Java host its AndroidSDK (added when missing), otherwise
+/// whichever BaseSDK it carries.
+BaseSDK* FindImplementation(engine::SceneObject& o) {
+  const HostSetup* setup = o.world().FindSystem<HostSetup>();
+  if (setup && setup->javaBridge) {
+    if (auto* android = o.GetComponent<AndroidSDK>()) return android;
+    return &o.AddComponent<AndroidSDK>();
+  }
+  return o.GetComponent<BaseSDK>();
+}
+
+}  // namespace
+
+SDKManager& SDKManager::Instance() {
+  engine::World& world = *engine::World::Current();
+  engine::Ref<engine::Component>& slot = SharedSlot(world);
+  auto* shared = static_cast<SDKManager*>(slot.get());
+  if (!shared || shared->object().destroyPending()) {
+    engine::SceneObject* o = world.FindIf(
+        [](const engine::SceneObject& s) { return s.name() == kObjectName && !s.destroyPending(); });
+    if (!o) {
+      o = &world.CreateObject(std::string(kObjectName));
+      world.SurviveSceneLoad(*o);
+    }
+    shared = o->GetComponent<SDKManager>();
+    // A new component reads Instance from its OnCreate and finds itself there.
+    if (!shared) shared = &o->AddComponent<SDKManager>();
+    SharedSlot(world) = shared->ref();  // the slot reference may have moved: the holder map grew
+  }
+  BaseSDK* impl = shared->baseSdk_.get();
+  if (!impl || impl->destroyPending()) {
+    impl = FindImplementation(shared->object());
+    shared->baseSdk_ = impl ? impl->refAs<BaseSDK>() : engine::Ref<BaseSDK>();
+  }
+  return *shared;
+}
+
+BaseSDK* SDKManager::baseSdk() const {
+  BaseSDK* impl = baseSdk_.get();
+  return impl && !impl->destroyPending() ? impl : nullptr;
+}
+
+void SDKManager::OnCreate() { Instance(); }
+
+void SDKManager::OnStart() { world().SurviveSceneLoad(Instance().object()); }
+
+BaseSDK* SDKManager::Target(std::string_view operation) {
+  BaseSDK* impl = Instance().baseSdk();
+  if (!impl) engine::LogWarning("SDKManager: no platform services here; " + std::string(operation) + " ignored");
+  return impl;
+}
+
+void SDKManager::RewardedAdsLoad() {
+  if (BaseSDK* s = Target("RewardedAdsLoad")) s->RewardedAdsLoadEvent();
+}
+
+void SDKManager::ShowRewardedAd(_RewardedCallback showRewardedCallback) {
+  Instance()._ReCallback = std::move(showRewardedCallback);
+  if (BaseSDK* s = Target("ShowRewardedAd")) s->ShowRewardedAdEvent();
+}
+
+void SDKManager::CallBackRewarded(bool isSucceed) {
+  // Taken out before the call, so a request made from inside the callback stays pending.
+  _RewardedCallback callback = std::exchange(Instance()._ReCallback, nullptr);
+  if (callback) callback(isSucceed);
+}
+
+void SDKManager::InterstitialAdLoad() {
+  if (BaseSDK* s = Target("InterstitialAdLoad")) s->InterstitialAdLoadEvent();
+}
+
+void SDKManager::ShowInterstitialAd() {
+  if (BaseSDK* s = Target("ShowInterstitialAd")) s->ShowInterstitialAdEvent();
+}
+
+void SDKManager::BannerAdInit() {
+  if (BaseSDK* s = Target("BannerAdInit")) s->BannerAdInitEvent();
+}
+
+void SDKManager::AddBannerAd() {
+  if (BaseSDK* s = Target("AddBannerAd")) s->AddBannerAdEvent();
+}
+
+void SDKManager::ShowBannerAd() {
+  if (BaseSDK* s = Target("ShowBannerAd")) s->ShowBannerAdEvent();
+}
+
+void SDKManager::HideBannerAd() {
+  if (BaseSDK* s = Target("HideBannerAd")) s->HideBannerAdEvent();
+}
+
+void SDKManager::CreateBannerAd() {
+  if (BaseSDK* s = Target("CreateBannerAd")) s->CreateBannerAdEvent();
+}
+
+void SDKManager::DestroyBannerAd() {
+  if (BaseSDK* s = Target("DestroyBannerAd")) s->DestroyBannerAdEvent();
+}
+
+void SDKManager::IsBannerShow(_GetBannerShowCallback callback) {
+  Instance()._gBannerShowCallback = std::move(callback);
+  if (BaseSDK* s = Target("IsBannerShow")) s->IsBannerShowEvent();
+}
+
+void SDKManager::CallBackIsBannerShow(bool isShow) {
+  _GetBannerShowCallback callback = std::exchange(Instance()._gBannerShowCallback, nullptr);
+  if (callback) callback(isShow);
+}
+
+void SDKManager::AddFirebaseEvent(const std::string& eventName, const std::string& eventKey,
+                                  const std::string& eventValue) {
+  if (BaseSDK* s = Target("AddFirebaseEvent")) s->AddFirebaseEventByHostra(eventName, eventKey, eventValue);
+}
+
+void SDKManager::FormAndroid(std::string tag) {
+  const HostReply reply = ParseHostReply(tag);
+  if (reply.name == kShowRewardedAdReply)
+    CallBackRewarded(reply.isOK);
+  else if (reply.name == kIsBannerShowReply)
+    CallBackIsBannerShow(reply.isOK);
+}
+
+void SDKManager::OpenAPPinMarket(const std::string& appid) {
+  if (BaseSDK* s = Target("OpenAPPinMarket")) s->OpenAPPinMarket(appid);
+}
+
+void SDKManager::StartVibrator(int index) {
+  if (BaseSDK* s = Target("StartVibrator")) s->StartVibrator(index, std::nullopt);
+}
+
+}  // namespace Orvane

@@ -1,0 +1,19 @@
+package android.net;
+
+/** Stub of the Android URI: the parsed text, unchanged. */
+public final class Uri {
+    private final String text;
+
+    private Uri(String text) {
+        this.text = text;
+    }
+
+    public static Uri parse(String uriString) {
+        return new Uri(uriString);
+    }
+
+    @Override
+    public String toString() {
+        return text;
+    }
+}

@@ -1,0 +1,119 @@
+package com.hostra.player;
+
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.concurrent.Executors;
+import java.util.concurrent.ScheduledExecutorService;
+import java.util.concurrent.TimeUnit;
+
+import org.orvane.engine.NativeBridge;
+
+/**
+ * A stand-in for the phone's host, for the bridge tests. It records every call the game makes,
+ * answers a rewarded advertisement from a Java thread after a delay, and throws on demand.
+ * The tests steer it through AddFirebaseEvent("Double", command, argument) on an instance of
+ * their own (the state is shared by all instances): "reset", "outcome" (the result text of
+ * the next advertisements; "none": no reply), "delayMs", "throw" (a method name, or "" for none), "journal"
+ * (returns the recorded calls, one a line, and forgets them), "record" ("0" stops recording,
+ * "1" starts it again), "send" (calls
+ * NativeBridge.sendMessage on the calling thread with the three lines of the argument, "null"
+ * for a null), "sendFromThread" (the same, from the reply thread).
+ */
+public class HostraPlayerActivityBySDK {
+    public static android.app.Activity currentActivity = new android.app.Activity();
+
+    private static final List<String> journal = new ArrayList<>();
+    private static final ScheduledExecutorService replies = Executors.newSingleThreadScheduledExecutor(r -> {
+        Thread t = new Thread(r, "host-replies");
+        t.setDaemon(true);
+        return t;
+    });
+    private static volatile String outcome = "1";
+    private static volatile long delayMs = 20;
+    private static volatile String throwIn = "";
+    private static volatile boolean recording = true;
+
+    public HostraPlayerActivityBySDK() {}
+
+    public void CallSDKFunc(String funcName) {
+        record("CallSDKFunc(" + funcName + ")");
+        failOnDemand("CallSDKFunc");
+        if ("ShowRewarded".equals(funcName) && !"none".equals(outcome)) replyLater("ShowRewardedAd_" + outcome);
+        if ("AppearBannerAd".equals(funcName)) replyLater("IsBannerShow_0");
+    }
+
+    public String AddFirebaseEvent(String eventName, String eventKey, String eventValue) {
+        if ("Double".equals(eventName)) return control(eventKey, eventValue);
+        record("AddFirebaseEvent(" + eventName + "," + eventKey + "," + eventValue + ")");
+        failOnDemand("AddFirebaseEvent");
+        return "recorded";
+    }
+
+    public void StartVibrator(long[] pattern, int index) {
+        record("StartVibrator(" + Arrays.toString(pattern) + "," + index + ")");
+        failOnDemand("StartVibrator");
+    }
+
+    /** Also called by the activity stub. */
+    public static void record(String call) {
+        if (!recording) return;
+        synchronized (journal) {
+            journal.add(call);
+        }
+    }
+
+    private static void failOnDemand(String method) {
+        if (method.equals(throwIn)) throw new IllegalStateException("host double: " + method + " fails on demand");
+    }
+
+    private static void replyLater(String reply) {
+        replies.schedule(() -> NativeBridge.sendMessage("SDKManager", "FormAndroid", reply), delayMs, TimeUnit.MILLISECONDS);
+    }
+
+    private static String nullable(String s) {
+        return "null".equals(s) ? null : s;
+    }
+
+    private static String control(String command, String argument) {
+        switch (command) {
+            case "reset":
+                outcome = "1";
+                delayMs = 20;
+                throwIn = "";
+                recording = true;
+                synchronized (journal) {
+                    journal.clear();
+                }
+                return "";
+            case "outcome":
+                outcome = argument;
+                return "";
+            case "delayMs":
+                delayMs = Long.parseLong(argument);
+                return "";
+            case "record":
+                recording = "1".equals(argument);
+                return "";
+            case "throw":
+                throwIn = argument;
+                return "";
+            case "journal":
+                synchronized (journal) {
+                    String all = String.join("\n", journal);
+                    journal.clear();
+                    return all;
+                }
+            case "send":
+            case "sendFromThread": {
+                String[] parts = argument.split("\n", -1);
+                Runnable send = () -> NativeBridge.sendMessage(nullable(parts[0]), nullable(parts[1]), nullable(parts[2]));
+                if (command.equals("send")) send.run();
+                else replies.execute(send);
+                return "";
+            }
+            default:
+                throw new IllegalArgumentException("host double: unknown command " + command);
+        }
+    }
+}
