@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
   app::WindowRun window;
   app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
   app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
+  app.add_flag("--debug-ui", window.debugUi, "Start with the touch areas outlined in blue (F2 in the window)");
   std::string windowSize;
   app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
       ->check([](const std::string& s) { return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960"); });
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (*secondsOption) window.seconds = seconds;
+  window.script = script;
   if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
   return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);
 }

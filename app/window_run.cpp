@@ -1,11 +1,16 @@
 #include "app/window_run.h"
 
 #include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
 
 #include "app/host_session.h"
+#include "engine/debug_draw.h"
 #include "engine/log.h"
 #include "engine/sdl/front_end.h"
 #include "orvane/register.h"
+#include "orvane/tools/script_run.h"
 
 namespace app {
 
@@ -13,6 +18,7 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   engine::World world(std::move(worldOptions));
   Orvane::RegisterTypes(world.types());
   host.Attach(world);
+  world.System<engine::DebugDraw>().enabled = run.debugUi;
 
   engine::sdl::FrontEndOptions fe;
   const bool shot = !run.screenshot.empty();
@@ -27,15 +33,39 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   fe.screenshot = run.screenshot;
   // Esc on the main screen quits; the panel manager closes the top pop-up first once it has one.
   fe.onBack = [] { return false; };
-
   engine::sdl::FrontEnd frontEnd(world, fe);
+
+  // The script's screenshot lines write the frame just drawn.
+  Orvane::ScriptActions actions = Orvane::ScriptActions::Default();
+  actions.Add("screenshot", actions.syntax().at("screenshot"), [&frontEnd](Orvane::ScriptContext& c) {
+    std::string error;
+    if (frontEnd.video().SavePng(c.line.Str(0), &error)) return Orvane::StepResult::Done();
+    return Orvane::StepResult::Failed("a screenshot written to " + c.line.Str(0), error);
+  });
+  std::optional<Orvane::Script> script;
+  if (!run.script.empty() && !(script = Orvane::ReadScriptFile(run.script, actions, std::cerr))) return 2;
+
   std::string error;
   if (!frontEnd.Open(&error)) {
     engine::LogError(error);
     return 1;
   }
   if (!world.LoadScene(run.scene)) return 1;
-  const int code = frontEnd.Run();
+  std::unique_ptr<Orvane::ScriptRun> scripted;
+  if (script) {
+    scripted = std::make_unique<Orvane::ScriptRun>(world, std::move(*script), actions, std::cout);
+    frontEnd.SetAfterFrame([&] {
+      scripted->Update();
+      return !scripted->finished();
+    });
+  }
+  int code = frontEnd.Run();
+  if (scripted) {
+    if (const auto& f = scripted->failure())
+      std::cerr << run.script.string() << ":" << f->line << ": " << f->source << "\n  expected: " << f->expected
+                << "\n  found:    " << f->found << '\n';
+    if (code == 0) code = scripted->exitCode();
+  }
   if (run.stats) std::printf("%s\n", frontEnd.stats().Summary().c_str());
   return code;
 }

@@ -165,7 +165,8 @@ int FrontEnd::Run() {
     const float dt = NextFrameTime(std::chrono::duration<double>(now - last).count());
     last = now;
     Step(dt);
-    const bool done = options_.stopAfter >= 0 && world_.time().time + 1e-9 >= options_.stopAfter;
+    const bool stopped = options_.afterFrame && !options_.afterFrame();
+    const bool done = stopped || (options_.stopAfter >= 0 && world_.time().time + 1e-9 >= options_.stopAfter);
     if (done && !options_.screenshot.empty()) {
       std::string error;
       if (!video_->SavePng(options_.screenshot, &error)) {

@@ -7,7 +7,7 @@
 //   return fe.Run();
 //
 // The loop: SDL events (quit, window, keys, pointers) -> World::Frame(measured time, capped at
-// kMaxFrame) -> present. 60 frames a second: presenting waits for vsync where the renderer has
+// kMaxFrame; the first frame one frame's time) -> afterFrame -> present. 60 frames a second: presenting waits for vsync where the renderer has
 // it, and a frame limiter sleeps off the rest of each 1/60 s either way. While the window is
 // minimised or hidden (or the app is in the background) no frame runs, sound is suspended and
 // held pointers are lifted; the first frame afterwards counts one frame's time, not the pause.
@@ -41,6 +41,9 @@ struct FrontEndOptions {
   std::filesystem::path screenshot;  // when set: the last frame as PNG
   /// Esc: true when it closed something (a pop-up); false lets Esc quit.
   std::function<bool()> onBack;
+  /// After each frame is drawn, before it is presented (a script's lines, a recorder); false
+  /// ends the run.
+  std::function<bool()> afterFrame;
 };
 
 /// CPU time per frame, seconds.
@@ -72,6 +75,8 @@ class FrontEnd {
   int Run();
   /// Runs one frame of `seconds` and draws it (not presented).
   void Step(float seconds);
+  /// Replaces FrontEndOptions::afterFrame (for what exists only once the scene has loaded).
+  void SetAfterFrame(std::function<bool()> afterFrame) { options_.afterFrame = std::move(afterFrame); }
   /// Handles one SDL event as the loop does (tests inject events through here or SDL's queue).
   void Handle(const SDL_Event& e);
   /// Pumps SDL's queue through Handle.
@@ -101,7 +106,7 @@ class FrontEnd {
   std::unique_ptr<Drawer> drawer_;
   bool quit_ = false;
   bool suspended_ = false;
-  bool resumed_ = false;  // the next frame counts one frame's time
+  bool resumed_ = true;  // the next frame counts one frame's time (the first one too)
   InputMapper input_;
   FrameStats stats_;
 };

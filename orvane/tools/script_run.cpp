@@ -75,20 +75,27 @@ void ScriptRun::Finish() {
     watch_->Write("result", {{"result", "pass"}});
 }
 
-int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std::ostream& err) {
-  const std::string file = options.script.string();
-  std::ifstream in(options.script, std::ios::binary);
+std::optional<Script> ReadScriptFile(const std::filesystem::path& path, const ScriptActions& actions, std::ostream& err) {
+  const std::string file = path.string();
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   if (!in || !(text << in.rdbuf())) {
     err << file << ": the script cannot be read\n";
-    return 2;
+    return std::nullopt;
   }
-  const ScriptActions actions = ScriptActions::Default();
   std::variant<Script, ScriptError> parsed = ParseScript(text.str(), actions.syntax());
   if (const ScriptError* e = std::get_if<ScriptError>(&parsed)) {
     err << file << ":" << e->line << ": " << e->reason << '\n';
-    return 2;
+    return std::nullopt;
   }
+  return std::get<Script>(std::move(parsed));
+}
+
+int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std::ostream& err) {
+  const std::string file = options.script.string();
+  const ScriptActions actions = ScriptActions::Default();
+  std::optional<Script> script = ReadScriptFile(options.script, actions, err);
+  if (!script) return 2;
 
   engine::WorldOptions wo;
   wo.assetRoots = options.assetRoots;
@@ -100,7 +107,7 @@ int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std
     err << file << ": the scene " << options.scene << " is missing or malformed under the asset roots\n";
     return 1;
   }
-  ScriptRun run(world, std::move(std::get<Script>(parsed)), actions, out);
+  ScriptRun run(world, std::move(*script), actions, out);
   while (!run.finished()) {
     world.Frame(options.frameSeconds);
     run.Update();

@@ -127,6 +127,10 @@ struct ScriptCommandOptions {
   std::function<void(engine::World&)> configure;
 };
 
+/// Reads and parses a script file; nullopt after reporting on `err` (the file and line, and the
+/// reason) when it cannot be read or is malformed.
+std::optional<Script> ReadScriptFile(const std::filesystem::path& file, const ScriptActions& actions, std::ostream& err);
+
 /// The command: parses the script (a malformed one is reported on `err` with its line and
 /// reason and nothing runs: 2), loads the scene (1 when it cannot), plays the script with
 /// events on `out`; 0 when every line held, 1 with the failing line on `err`.
