@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/script_run.h"
+#include "orvane/sdk/host_setup.h"
+#include "orvane/tools/recording.h"
 #include "orvane/tools/simulate.h"
 
 namespace {
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
   app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
   app.add_flag("--debug-ui", window.debugUi, "Start with the touch areas outlined in blue (F2 in the window)");
+  app.add_option("--record", window.record, "Write the window session as a script that --headless --script replays");
   std::string windowSize;
   app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
       ->check([](const std::string& s) { return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960"); });
@@ -140,6 +144,17 @@ int main(int argc, char** argv) {
   }
   if (*profile)
     return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
+  // A recorded session brings its own host replies and its starting profile.
+  Orvane::ReplaySetup replay;
+  if (!script.empty()) {
+    std::ifstream in(script, std::ios::binary);
+    std::string error;
+    replay = Orvane::ReadReplaySetup(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
+    if (!error.empty()) {
+      std::cerr << script << ": " << error << '\n';
+      return 2;
+    }
+  }
   HostSession host;  // outlives the World it serves
   if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
   if (headless && !script.empty()) {
@@ -151,7 +166,12 @@ int main(int argc, char** argv) {
     o.dataDir = common.dataDir.empty() ? scratch.path() : std::filesystem::path(common.dataDir);
     o.scene = kStartScene;
     o.frameSeconds = kHeadlessFrame;
-    o.configure = [&host](engine::World& world) { host.Attach(world); };
+    o.configure = [&host, &replay](engine::World& world) {
+      host.Attach(world);
+      world.System<Orvane::HostSetup>().repliesRecorded = replay.hostRecorded;
+      std::string error;
+      if (!Orvane::InstallProfile(replay, world, &error)) engine::LogError(error);
+    };
     return Orvane::RunScriptCommand(o, std::cout, std::cerr);
   }
   if (headless) return RunHeadless(common, host, argv[0], seconds);

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/sdl/front_end.h"
 #include "orvane/register.h"
+#include "orvane/tools/recording.h"
 #include "orvane/tools/script_run.h"
 
 namespace app {
@@ -50,6 +51,12 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
     engine::LogError(error);
     return 1;
   }
+  // Recording starts before the scene loads, with the profile the session starts from.
+  std::optional<Orvane::SessionRecorder> recorder;
+  if (!run.record.empty()) {
+    recorder.emplace(world);
+    frontEnd.SetBeforeFrame([&](float seconds, const std::vector<engine::InputRecord>& input) { recorder->BeforeFrame(seconds, input); });
+  }
   if (!world.LoadScene(run.scene)) return 1;
   std::unique_ptr<Orvane::ScriptRun> scripted;
   if (script) {
@@ -65,6 +72,10 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
       std::cerr << run.script.string() << ":" << f->line << ": " << f->source << "\n  expected: " << f->expected
                 << "\n  found:    " << f->found << '\n';
     if (code == 0) code = scripted->exitCode();
+  }
+  if (recorder && !recorder->Write(run.record, &error)) {
+    engine::LogError(error);
+    if (code == 0) code = 1;
   }
   if (run.stats) std::printf("%s\n", frontEnd.stats().Summary().c_str());
   return code;

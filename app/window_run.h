@@ -22,6 +22,7 @@ struct WindowRun {
   std::string scene = "Scenes/Main";
   std::filesystem::path screenshot;  // set: a hidden window, the software renderer, fixed frames
   std::filesystem::path script;      // set: played in the window; its result is the exit code
+  std::filesystem::path record;      // set: the session is written there as a replayable script
   double seconds = -1;               // >= 0: stop after this many game seconds
   bool stats = false;                // print frame statistics at exit
   bool debugUi = false;              // start with the debug overlay on (F2 switches it)

@@ -81,7 +81,7 @@ bool FrontEnd::Open(std::string* error) {
 void FrontEnd::Suspend(bool suspended) {
   if (suspended == suspended_) return;
   suspended_ = suspended;
-  if (suspended) input_.ReleaseAll(world_.input());  // fingers are lifted when the app goes away
+  if (suspended) input_.ReleaseAll(world_.input(), &frameInput_);  // fingers are lifted when the app goes away
   world_.System<Audio>().device().SetSuspended(suspended);
   if (!suspended) resumed_ = true;
 }
@@ -125,7 +125,10 @@ void FrontEnd::Handle(const SDL_Event& e) {
     default:
       break;
   }
-  if (video_ && input_.Handle(e, View::Of(*video_), world_.input()) && e.type == SDL_KEYDOWN) KeyDown(e.key);
+  // Input waits for the first frame: nothing can be pressed before something is shown (and a
+  // replay cannot deliver anything sooner).
+  if (video_ && world_.time().frameCount > 0) input_.Handle(e, View::Of(*video_), world_.input(), &frameInput_);
+  if (e.type == SDL_KEYDOWN) KeyDown(e.key);
 }
 
 void FrontEnd::PollEvents() {
@@ -134,6 +137,8 @@ void FrontEnd::PollEvents() {
 }
 
 void FrontEnd::Step(float seconds) {
+  if (options_.beforeFrame) options_.beforeFrame(seconds, frameInput_);
+  frameInput_.clear();
   const auto start = Clock::now();
   world_.Frame(seconds);
   const float total = std::chrono::duration<float>(Clock::now() - start).count();

@@ -41,9 +41,10 @@ struct FrontEndOptions {
   std::filesystem::path screenshot;  // when set: the last frame as PNG
   /// Esc: true when it closed something (a pop-up); false lets Esc quit.
   std::function<bool()> onBack;
-  /// After each frame is drawn, before it is presented (a script's lines, a recorder); false
-  /// ends the run.
+  /// After each frame is drawn, before it is presented (a script's lines); false ends the run.
   std::function<bool()> afterFrame;
+  /// Before each frame: its time, and the input queued for it (a recorder).
+  std::function<void(float seconds, const std::vector<InputRecord>& input)> beforeFrame;
 };
 
 /// CPU time per frame, seconds.
@@ -77,6 +78,7 @@ class FrontEnd {
   void Step(float seconds);
   /// Replaces FrontEndOptions::afterFrame (for what exists only once the scene has loaded).
   void SetAfterFrame(std::function<bool()> afterFrame) { options_.afterFrame = std::move(afterFrame); }
+  void SetBeforeFrame(decltype(FrontEndOptions::beforeFrame) beforeFrame) { options_.beforeFrame = std::move(beforeFrame); }
   /// Handles one SDL event as the loop does (tests inject events through here or SDL's queue).
   void Handle(const SDL_Event& e);
   /// Pumps SDL's queue through Handle.
@@ -108,6 +110,7 @@ class FrontEnd {
   bool suspended_ = false;
   bool resumed_ = true;  // the next frame counts one frame's time (the first one too)
   InputMapper input_;
+  std::vector<InputRecord> frameInput_;  // queued since the last frame
   FrameStats stats_;
 };
 

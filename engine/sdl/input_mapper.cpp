@@ -30,10 +30,15 @@ std::optional<Key> KeyOf(SDL_Keycode k) {
 
 View View::Of(const Video& video) { return {video.letterbox(), video.windowPoints(), video.outputPixels()}; }
 
+void InputMapper::Queue(PointerEvent e, Input& input) {
+  input.QueuePointer(e);
+  if (queued_) queued_->push_back(e);
+}
+
 void InputMapper::Pointer(PointerPhase phase, Held& held, Vec2 windowPoint, const View& view, Input& input) {
   const Vec2 screen = view.box.Clamp(view.ToScreen(windowPoint));
   held.last = screen;
-  input.QueuePointer({phase, screen, held.id});
+  Queue({phase, screen, held.id}, input);
 }
 
 int InputMapper::FreeFingerId() const {
@@ -44,7 +49,8 @@ int InputMapper::FreeFingerId() const {
   }
 }
 
-bool InputMapper::Handle(const SDL_Event& e, const View& view, Input& input) {
+bool InputMapper::Handle(const SDL_Event& e, const View& view, Input& input, std::vector<InputRecord>* queued) {
+  queued_ = queued;
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN: {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
@@ -87,20 +93,25 @@ bool InputMapper::Handle(const SDL_Event& e, const View& view, Input& input) {
     }
     case SDL_KEYDOWN:
       if (e.key.repeat) return true;
-      if (auto k = KeyOf(e.key.keysym.sym)) input.PressKey(*k);
+      if (auto k = KeyOf(e.key.keysym.sym)) {
+        input.PressKey(*k);
+        if (queued) queued->push_back(*k);
+      }
       return true;
     case SDL_TEXTINPUT:
       input.QueueText(e.text.text);
+      if (queued) queued->push_back(std::string(e.text.text));
       return true;
     default:
       return false;
   }
 }
 
-void InputMapper::ReleaseAll(Input& input) {
-  if (mouse_.down) input.QueuePointer({PointerPhase::Up, mouse_.last, mouse_.id});
+void InputMapper::ReleaseAll(Input& input, std::vector<InputRecord>* queued) {
+  queued_ = queued;
+  if (mouse_.down) Queue({PointerPhase::Up, mouse_.last, mouse_.id}, input);
   mouse_.down = false;
-  for (const auto& [finger, held] : fingers_) input.QueuePointer({PointerPhase::Up, held.last, held.id});
+  for (const auto& [finger, held] : fingers_) Queue({PointerPhase::Up, held.last, held.id}, input);
   fingers_.clear();
 }
 

@@ -13,10 +13,12 @@
 // Keys: Escape, Space, Return, Backspace, the arrows, F1 to F3 and A; typed text goes to the
 // focused input field.
 #include <unordered_map>
+#include <vector>
 
 #include <SDL.h>
 
 #include "engine/input.h"
+#include "engine/input_record.h"
 #include "engine/letterbox.h"
 
 namespace engine::sdl {
@@ -36,10 +38,11 @@ struct View {
 
 class InputMapper {
  public:
-  /// Turns one event into input; true when it was a pointer, key or text event it used.
-  bool Handle(const SDL_Event& e, const View& view, Input& input);
+  /// Turns one event into input; true when it was a pointer, key or text event it used. What it
+  /// queued is also appended to `queued` when given.
+  bool Handle(const SDL_Event& e, const View& view, Input& input, std::vector<InputRecord>* queued = nullptr);
   /// Lifts every held pointer where it last was (the app went to the background).
-  void ReleaseAll(Input& input);
+  void ReleaseAll(Input& input, std::vector<InputRecord>* queued = nullptr);
   bool mouseDown() const { return mouse_.down; }
   std::size_t fingersDown() const { return fingers_.size(); }
 
@@ -50,6 +53,9 @@ class InputMapper {
     Vec2 last{};
   };
   void Pointer(PointerPhase phase, Held& held, Vec2 windowPoint, const View& view, Input& input);
+  void Queue(PointerEvent e, Input& input);
+
+  std::vector<InputRecord>* queued_ = nullptr;  // during a Handle or ReleaseAll
   int FreeFingerId() const;
 
   Held mouse_;

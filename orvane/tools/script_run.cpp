@@ -44,7 +44,7 @@ void ScriptRun::Update() {
       state_.reset();
     }
     const ScriptStep* step = actions_.Find(line.action);
-    ScriptContext context{world_, line, startedAt_, calls_, state_, *watch_};
+    ScriptContext context{world_, line, startedAt_, calls_, state_, *watch_, frameTimes_};
     const StepResult r = step ? (*step)(context) : StepResult::Failed("a known action", line.action);
     ++calls_;
     switch (r.kind) {
@@ -62,6 +62,13 @@ void ScriptRun::Update() {
     }
   }
   Finish();
+}
+
+std::optional<float> ScriptRun::TakeFrameTime() {
+  if (frameTimes_.empty()) return std::nullopt;
+  const float t = frameTimes_.front();
+  frameTimes_.pop_front();
+  return t;
 }
 
 void ScriptRun::Finish() {
@@ -109,7 +116,7 @@ int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std
   }
   ScriptRun run(world, std::move(*script), actions, out);
   while (!run.finished()) {
-    world.Frame(options.frameSeconds);
+    world.Frame(run.TakeFrameTime().value_or(options.frameSeconds));
     run.Update();
   }
   if (const std::optional<ScriptFailure>& f = run.failure())

@@ -208,6 +208,7 @@ TEST(FrontEndLoop, MinimisingStopsTimeAndSoundAndResumesWithoutAJump) {
   std::vector<bool> calls;
   w.world->System<engine::Audio>().SetDevice(std::make_unique<SuspendCounter>(calls));
   FrontEnd& fe = *w.frontEnd;
+  EXPECT_NEAR(fe.NextFrameTime(0.5), FrontEnd::kFrameSeconds, 1e-6) << "the first frame counts one frame's time";
   EXPECT_NEAR(fe.NextFrameTime(0.016), 0.016, 1e-6);
   EXPECT_NEAR(fe.NextFrameTime(2.0), FrontEnd::kMaxFrame, 1e-6) << "a long stall is capped";
 
@@ -239,6 +240,7 @@ TEST(FrontEndLoop, EscClosesAPopUpFirstAndQuitsOtherwise) {
   };
   Window w(kCamera, 540, 960, o);
   FrontEnd& fe = *w.frontEnd;
+  w.Frame();  // keys reach the game from the first frame on
   fe.Handle(Key(SDLK_ESCAPE));
   EXPECT_FALSE(popUpOpen);
   EXPECT_FALSE(fe.quitRequested()) << "the pop-up closed instead";
@@ -259,6 +261,11 @@ TEST(FrontEndLoop, EscClosesAPopUpFirstAndQuitsOtherwise) {
 TEST(FrontEndLoop, F2TogglesTheDebugOverlay) {
   Window w(kCamera);
   FrontEnd& fe = *w.frontEnd;
+  fe.Handle(Key(SDLK_F2));
+  EXPECT_TRUE(fe.debugOverlay()) << "the overlay switches before the first frame too";
+  EXPECT_FALSE(w.world->input().GetKeyDown(engine::Key::F2)) << "but the game gets no key before it";
+  fe.Handle(Key(SDLK_F2));
+  w.Frame();
   EXPECT_FALSE(fe.debugOverlay());
   fe.Handle(Key(SDLK_F2));
   EXPECT_TRUE(fe.debugOverlay());
