@@ -165,7 +165,8 @@ Outcome Replay(const Content& content, const std::filesystem::path& dataDir, con
     EXPECT_TRUE(script.has_value()) << errors.str();
     if (!script) return out;
     std::string error;
-    const ReplaySetup setup = ReadReplaySetup(std::string(testing::ReadBytes(recording).begin(), testing::ReadBytes(recording).end()), &error);
+    const std::vector<std::uint8_t> bytes = testing::ReadBytes(recording);
+    const ReplaySetup setup = ReadReplaySetup(std::string(bytes.begin(), bytes.end()), &error);
     EXPECT_TRUE(setup.hostRecorded);
     EXPECT_TRUE(setup.profile.has_value()) << "the session's starting profile";
     engine::World world(engine::WorldOptions{.assetRoots = content.Roots(), .dataDir = dataDir});
