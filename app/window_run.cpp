@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/ad_overlay.h"
 #include "app/host_session.h"
 #include "engine/debug_draw.h"
 #include "engine/log.h"
@@ -51,6 +52,8 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
     engine::LogError(error);
     return 1;
   }
+  AdOverlay adOverlay(world);
+  frontEnd.SetModal(&adOverlay);
   // Recording starts before the scene loads, with the profile the session starts from.
   std::optional<Orvane::SessionRecorder> recorder;
   if (!run.record.empty()) {

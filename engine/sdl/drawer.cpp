@@ -60,6 +60,7 @@ void Drawer::Render(World& world) {
     // Seen by the canvases from the next frame's UI phase on (a resize lays the UI out again).
     world.platform().screen = {box.width, box.height};
     BuildDrawList(world, list_, DrawSettings{box.size()});
+    if (overlay_) overlay_(list_);
     Draw(list_);
   }
   lastSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -163,18 +164,16 @@ void Drawer::Fill(const DrawCommand& c) {
       SDL_RenderFillRectF(r, &f);
       return;
     }
-    if (Upright(rect->rotation)) {
-      roundedBoxRGBA(r, Px(ctr.x - half.x), Px(ctr.y - half.y), Px(ctr.x + half.x) - 1, Px(ctr.y + half.y) - 1,
-                     Px(std::min({rect->radius, half.x, half.y})), cr, cg, cb, ca);
-      return;
-    }
+    // Rounded or turned: a polygon fill (SDL2_gfx's own rounded box blends its middle row twice
+    // when translucent).
     Outline(*rect, origin_, outline_);
   } else if (auto* e = std::get_if<CircleShape>(&c.shape)) {
     const Vec2 ctr = e->center + origin_;
     const float rx = std::abs(e->size.x) * 0.5f, ry = std::abs(e->size.y) * 0.5f;
     if (Upright(e->rotation) || std::abs(rx - ry) < 0.5f) {
       filledEllipseRGBA(r, Px(ctr.x), Px(ctr.y), Px(rx), Px(ry), cr, cg, cb, ca);
-      aaellipseRGBA(r, Px(ctr.x), Px(ctr.y), Px(rx), Px(ry), cr, cg, cb, ca);
+      // The smoothed edge goes over the fill's: on a translucent shape it would show as a ring.
+      if (ca == 255) aaellipseRGBA(r, Px(ctr.x), Px(ctr.y), Px(rx), Px(ry), cr, cg, cb, ca);
       return;
     }
     Outline(*e, origin_, outline_);
@@ -191,7 +190,7 @@ void Drawer::Fill(const DrawCommand& c) {
   }
   const int n = static_cast<int>(outline_.size());
   filledPolygonRGBA(r, xs_.data(), ys_.data(), n, cr, cg, cb, ca);
-  if (smooth) aapolygonRGBA(r, xs_.data(), ys_.data(), n, cr, cg, cb, ca);
+  if (smooth && ca == 255) aapolygonRGBA(r, xs_.data(), ys_.data(), n, cr, cg, cb, ca);
 }
 
 void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {

@@ -6,9 +6,10 @@
 //   world.SetRenderer(&drawer);
 //
 // How each kind is drawn, chosen by measuring the software renderer (bench/draw_bench.cpp):
-//   rectangles            SDL's rectangle fill (turned ones as polygons)
-//   rounded rectangles,   SDL2_gfx scanline fills, with anti-aliased edges on ellipses and
-//   ellipses, polygons    polygons
+//   rectangles            SDL's rectangle fill
+//   rounded or turned     SDL2_gfx scanline polygon fills, anti-aliased edges on ellipses and
+//   rectangles, ellipses, polygons
+//   polygons
 //   lines                 SDL_RenderGeometry triangle lists, consecutive lines in one call
 //   images                texture copies per tile, or textured triangles when turned
 //   text                  glyph-cache quads through SDL_RenderGeometry, one call per run of a page
@@ -17,6 +18,7 @@
 // Images are loaded once per path (PNG, through SDL2_image) from the asset roots; text uses the
 // font at kFontPath (OpenFont). A missing image or font is one error line, then drawn as nothing.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -50,6 +52,8 @@ class Drawer final : public Renderer {
   void Render(World& world) override;
   /// Draws a list built elsewhere (benchmarks, tools).
   void Draw(const DrawList& list);
+  /// Adds to each frame's list after it is built (the front end's own overlays).
+  void SetOverlay(std::function<void(DrawList&)> overlay) { overlay_ = std::move(overlay); }
 
   const DrawList& list() const { return list_; }
   /// Seconds of CPU time the last Render took: building, drawing and SDL's rasterising.
@@ -93,6 +97,7 @@ class Drawer final : public Renderer {
   int grainLevel_ = -1;  // the strength baked into grain_, 0..64
   Vignette vignette_;
   double lastSeconds_ = 0;
+  std::function<void(DrawList&)> overlay_;
 };
 
 }  // namespace engine::sdl

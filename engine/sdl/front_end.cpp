@@ -125,6 +125,17 @@ void FrontEnd::Handle(const SDL_Event& e) {
     default:
       break;
   }
+  if (modal_ && modal_->active() && video_) {
+    // The modal takes the pointer: a release on it is its click, and the game hears nothing.
+    const View view = View::Of(*video_);
+    if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+      modal_->Click(view.ToScreen({float(e.button.x), float(e.button.y)}));
+    else if (e.type == SDL_FINGERUP && e.tfinger.touchId != SDL_MOUSE_TOUCHID)
+      modal_->Click(view.ToScreen({e.tfinger.x * view.windowPoints.x, e.tfinger.y * view.windowPoints.y}));
+    const bool pointer = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
+                         e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION;
+    if (pointer) return;
+  }
   // Input waits for the first frame: nothing can be pressed before something is shown (and a
   // replay cannot deliver anything sooner).
   if (video_ && world_.time().frameCount > 0) input_.Handle(e, View::Of(*video_), world_.input(), &frameInput_);
@@ -136,7 +147,16 @@ void FrontEnd::PollEvents() {
   while (SDL_PollEvent(&e)) Handle(e);
 }
 
+void FrontEnd::SetModal(Modal* modal) {
+  modal_ = modal;
+  drawer_->SetOverlay(modal ? [this](DrawList& list) {
+    if (modal_->active()) modal_->Draw(list);
+  } : std::function<void(DrawList&)>());
+}
+
 void FrontEnd::Step(float seconds) {
+  // A modal that came up during the last frame lifts what the game holds.
+  if (modal_ && modal_->active() && (input_.mouseDown() || input_.fingersDown() > 0)) input_.ReleaseAll(world_.input(), &frameInput_);
   if (options_.beforeFrame) options_.beforeFrame(seconds, frameInput_);
   frameInput_.clear();
   const auto start = Clock::now();

@@ -33,6 +33,19 @@ namespace engine::sdl {
 
 class MixerAudioDevice;
 
+/// Something the front end shows over the game that takes every pointer while it is up (the
+/// host's advertisement): the game gets no pointer input meanwhile, and held ones are lifted
+/// when it comes up.
+class Modal {
+ public:
+  virtual ~Modal() = default;
+  virtual bool active() const = 0;
+  /// Adds its commands (overlay pass, screen pixels) to the frame's list.
+  virtual void Draw(DrawList& list) = 0;
+  /// A press released at `screen` pixels.
+  virtual void Click(Vec2 screen) = 0;
+};
+
 struct FrontEndOptions {
   VideoOptions video;
   bool sound = true;                 // open the audio output (none: silent, one warning)
@@ -79,6 +92,8 @@ class FrontEnd {
   /// Replaces FrontEndOptions::afterFrame (for what exists only once the scene has loaded).
   void SetAfterFrame(std::function<bool()> afterFrame) { options_.afterFrame = std::move(afterFrame); }
   void SetBeforeFrame(decltype(FrontEndOptions::beforeFrame) beforeFrame) { options_.beforeFrame = std::move(beforeFrame); }
+  /// Shows `modal` over the game while it is active (nullptr: none). It must outlive its use.
+  void SetModal(Modal* modal);
   /// Handles one SDL event as the loop does (tests inject events through here or SDL's queue).
   void Handle(const SDL_Event& e);
   /// Pumps SDL's queue through Handle.
@@ -111,6 +126,7 @@ class FrontEnd {
   bool resumed_ = true;  // the next frame counts one frame's time (the first one too)
   InputMapper input_;
   std::vector<InputRecord> frameInput_;  // queued since the last frame
+  Modal* modal_ = nullptr;
   FrameStats stats_;
 };
 
