@@ -12,6 +12,7 @@
 #include "engine/sdl/front_end.h"
 #include "orvane/register.h"
 #include "orvane/tools/recording.h"
+#include "orvane/ui/ui_manager.h"
 #include "orvane/tools/script_run.h"
 
 namespace app {
@@ -33,8 +34,12 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   fe.fixedFrame = shot ? engine::sdl::FrontEnd::kFrameSeconds : 0;
   fe.stopAfter = run.seconds;
   fe.screenshot = run.screenshot;
-  // Esc on the main screen quits; the panel manager closes the top pop-up first once it has one.
-  fe.onBack = [] { return false; };
+  // Esc closes the top pop-up as its close button does (the panel manager, in the frame); with
+  // none up it quits.
+  fe.onBack = [] {
+    const Orvane::UIManager* ui = Orvane::UIManager::Existing();
+    return ui && !ui->PopList().empty();
+  };
   engine::sdl::FrontEnd frontEnd(world, fe);
 
   // The script's screenshot lines write the frame just drawn.
