@@ -1,6 +1,6 @@
 # The include rule, run as a test: cmake -DROOT=<source tree> -DLAYERS=<layers file> -P this.
-#   engine/ includes only engine/ headers, and only engine/ui/ includes engine/ui/ headers (the
-#   UI library builds on the engine, never the reverse);
+#   engine/ includes only engine/ headers, and its libraries stack up in the order engine,
+#   engine/ui, engine/draw, engine/sdl: each includes only its own headers and those below it;
 #   a game folder (orvane/...) includes its own headers, engine/ headers and those of the
 #   folders it builds on, directly or through others; every game header and source lies in
 #   one of the folders the layers file lists;
@@ -63,8 +63,17 @@ foreach(file IN LISTS files)
     if(file MATCHES "^engine/")
       if(NOT included MATCHES "^engine/")
         report("${file} includes ${included}: the engine includes only engine/ headers")
-      elseif(included MATCHES "^engine/ui/" AND NOT file MATCHES "^engine/ui/")
-        report("${file} includes ${included}: only engine/ui builds on the engine's UI")
+      else()
+        # The engine's libraries stack up: engine, engine/ui, engine/draw, engine/sdl.
+        set(rank_of_engine 0)
+        set(rank_of_engine_ui 1)
+        set(rank_of_engine_draw 2)
+        set(rank_of_engine_sdl 3)
+        string(MAKE_C_IDENTIFIER "${included_dir}" included_id)
+        if(DEFINED rank_of_${id} AND DEFINED rank_of_${included_id}
+           AND rank_of_${included_id} GREATER rank_of_${id})
+          report("${file} includes ${included}: ${dir} does not build on ${included_dir}")
+        endif()
       endif()
     elseif(included MATCHES "^(app|tests|bench)/")
       report("${file} includes ${included}: the game does not include app/, tests/ or bench/")
