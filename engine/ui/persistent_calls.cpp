@@ -74,7 +74,16 @@ void PersistentCalls::Invoke(SceneObject& from, const Value& eventValue) const {
       LogWarning("UI call '" + c.method + "' from '" + from.name() + "': no object at \"" + c.target + "\"");
       continue;
     }
-    if (target->SendMessage(c.method, c.value ? *c.value : eventValue) == 0)
+    const Value& value = c.value ? *c.value : eventValue;
+    if (c.method == kSetActive) {
+      bool active = false;
+      if (ConvertValue(value, active))
+        target->SetActive(active);
+      else
+        LogWarning("UI call 'SetActive' from '" + from.name() + "': expected true or false");
+      continue;
+    }
+    if (target->SendMessage(c.method, value) == 0)
       LogWarning("UI call '" + c.method + "' from '" + from.name() + "': no receiver on '" + target->name() + "'");
   }
 }

@@ -9,6 +9,8 @@
 // the widget's object itself. "method": the method name. "value" (optional): true/false, a
 // number or a string passed to the method; without it the event's own value is passed (a
 // toggle's new state), or nothing. A target or receiver that is missing is a warning line.
+// "SetActive" is the one method of the object itself: it shows or hides the target by the value
+// (a tab's toggle showing its page: {"target": "../../Page_1", "method": "SetActive"}).
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@ namespace engine::ui {
 
 class PersistentCalls {
  public:
+  static constexpr std::string_view kSetActive = "SetActive";
   using Json = std::shared_ptr<const nlohmann::json>;
 
   void SetJson(const Json& json);
