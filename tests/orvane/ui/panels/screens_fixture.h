@@ -11,6 +11,7 @@
 #include "engine/draw_list.h"
 #include "engine/ui/gestures.h"
 #include "engine/world.h"
+#include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/ui/ui_manager.h"
@@ -23,6 +24,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 class ScreensTest : public ::testing::Test {
  protected:
   ScreensTest() { Start(); }
+  ~ScreensTest() override {
+    world.reset();
+    GameManager::isStart = false;  // the run flags are the process's, not the World's
+    GameManager::isMove = false;
+  }
 
   /// A fresh World on the same data folder: the game starting again. The old World goes first.
   void Start(AdOutcome outcome = AdOutcome::Success) {
