@@ -4,8 +4,10 @@
 // Clicks go through the UI event system at the widget's rectangle, as a finger's would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/draw/draw_frame.h"
 #include "engine/draw_list.h"
@@ -23,7 +25,13 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class ScreensTest : public ::testing::Test {
  protected:
-  ScreensTest() { Start(); }
+  /// The fixture's scene and the game fixture's effects in front of the shipped content.
+  static std::vector<std::filesystem::path> DefaultRoots() {
+    return {ORVANE_FIXTURES "/screens", ORVANE_FIXTURES "/game", ORVANE_ASSETS};
+  }
+  explicit ScreensTest(std::vector<std::filesystem::path> assetRoots = DefaultRoots()) : roots(std::move(assetRoots)) {
+    Start();
+  }
   ~ScreensTest() override {
     world.reset();
     GameManager::isStart = false;  // the run flags are the process's, not the World's
@@ -33,11 +41,10 @@ class ScreensTest : public ::testing::Test {
   /// A fresh World on the same data folder: the game starting again. The old World goes first.
   void Start(AdOutcome outcome = AdOutcome::Success) {
     world.reset();
-    world = std::make_unique<engine::World>(engine::WorldOptions{
-        .assetRoots = {ORVANE_FIXTURES "/screens", ORVANE_FIXTURES "/game", ORVANE_ASSETS}, .dataDir = data.path()});
+    world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = roots, .dataDir = data.path()});
     RegisterTypes(world->types());
     world->System<HostSetup>().adOutcome = outcome;
-    ASSERT_TRUE(world->LoadScene("Scenes/Main"));
+    ASSERT_TRUE(world->LoadScene("Scenes/Screens"));
     world->Frame(kFrame);
   }
 
@@ -86,6 +93,7 @@ class ScreensTest : public ::testing::Test {
     return drawn;
   }
 
+  std::vector<std::filesystem::path> roots;
   Orvane::testing::TempDataDir data;
   std::unique_ptr<engine::World> world;
   engine::DrawList drawn;
