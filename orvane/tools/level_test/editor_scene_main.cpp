@@ -44,7 +44,8 @@ std::filesystem::path EditorSceneMain::LevelSource(int n) const {
 }
 
 std::string EditorSceneMain::MissingLevelText(int n) {
-  return "The level [" + PaddedInt(n, 5) + "] you want to test did not find the config, please configure the levelConfig first!!";
+  return "The level [" + PaddedInt(n, 5) +
+         "] you want to test did not find the config, please configure the levelConfig first!!";
 }
 
 void EditorSceneMain::OnStart() {

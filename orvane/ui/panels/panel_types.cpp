@@ -26,7 +26,9 @@ void RegisterPanelTypes(engine::ComponentTypes& types) {
       .Method("GetFreeGoldAbs", &ShopPanel::GetFreeGoldAbs)
       .Method("CloseBtnClick", &ShopPanel::CloseBtnClick);
   types.Register<RewardsPanel>("RewardsPanel").Inherits<BaseByClose>(types);
-  types.Register<ClothesPanel>("ClothesPanel").Inherits<BaseByGold>(types).Method("CloseBtnClick", &ClothesPanel::CloseBtnClick);
+  types.Register<ClothesPanel>("ClothesPanel")
+      .Inherits<BaseByGold>(types)
+      .Method("CloseBtnClick", &ClothesPanel::CloseBtnClick);
   types.Register<CapsulePanel>("CapsulePanel").Inherits<BaseByClose>(types);
 }
 

@@ -18,9 +18,13 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string Element(const std::string& name, const std::string& components, const std::string& extra = "") {
-  return R"({"name": ")" + name + R"(")" + extra +
-         R"(, "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], )" + components + "]}";
+// A canvas child anchored at the canvas's bottom-left corner: its centre `at`, its `size`, and
+// the components after its RectTransform.
+std::string Element(const std::string& name, const char* at, const char* size, const std::string& components,
+                    bool active = true) {
+  return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
+         R"(, "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], )" +
+         R"("anchoredPosition": )" + at + R"(, "sizeDelta": )" + size + "}, " + components + "]}";
 }
 
 // Headless, the screen is the reference size: canvas units are pixels, y flipped.
@@ -28,12 +32,13 @@ class DeBugUILineTest : public ::testing::Test {
  protected:
   DeBugUILineTest() : world({.assetRoots = {assets.root()}, .dataDir = data.root()}) {
     RegisterTypes(world.types());
-    const std::string start = Element("Start", R"("anchoredPosition": [540, 400], "sizeDelta": [400, 160]}, {"type": "Image"}, {"type": "Button"})");
-    const std::string label = Element("Label", R"("anchoredPosition": [540, 700], "sizeDelta": [400, 100]}, {"type": "Text", "text": "hi"})");
-    const std::string plain = Element("Plain", R"("anchoredPosition": [540, 900], "sizeDelta": [100, 100]}, {"type": "Image", "raycastTarget": false})");
-    const std::string hidden = Element("Hidden", R"("anchoredPosition": [540, 1100], "sizeDelta": [100, 100]}, {"type": "Image"})", R"(, "active": false)");
-    const std::string off = Element("Off", R"("anchoredPosition": [540, 1300], "sizeDelta": [100, 100]}, {"type": "Image", "enabled": false})");
-    const std::string top = Element("Top", R"("anchoredPosition": [100, 100], "sizeDelta": [50, 50]}, {"type": "Image"})");
+    const std::string start = Element("Start", "[540, 400]", "[400, 160]", R"({"type": "Image"}, {"type": "Button"})");
+    const std::string label = Element("Label", "[540, 700]", "[400, 100]", R"({"type": "Text", "text": "hi"})");
+    const std::string plain =
+        Element("Plain", "[540, 900]", "[100, 100]", R"({"type": "Image", "raycastTarget": false})");
+    const std::string hidden = Element("Hidden", "[540, 1100]", "[100, 100]", R"({"type": "Image"})", false);
+    const std::string off = Element("Off", "[540, 1300]", "[100, 100]", R"({"type": "Image", "enabled": false})");
+    const std::string top = Element("Top", "[100, 100]", "[50, 50]", R"({"type": "Image"})");
     assets.Write("Scenes/Ui.scene", R"({"roots": [
       {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [)" + top + R"(]},
       {"name": "Canvas", "tag": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
@@ -44,7 +49,8 @@ class DeBugUILineTest : public ::testing::Test {
   }
 
   static void ExpectCorners(const UIOutline& o, engine::Vec2 bl, engine::Vec2 tr) {
-    const engine::Vec2 want[4] = {bl, {bl.x, tr.y}, tr, {tr.x, bl.y}};  // bottom-left, top-left, top-right, bottom-right
+    // Bottom-left, top-left, top-right, bottom-right.
+    const engine::Vec2 want[4] = {bl, {bl.x, tr.y}, tr, {tr.x, bl.y}};
     for (int k = 0; k < 4; ++k) {
       EXPECT_NEAR(o.corners[k].x, want[k].x, 1e-3) << k;
       EXPECT_NEAR(o.corners[k].y, want[k].y, 1e-3) << k;

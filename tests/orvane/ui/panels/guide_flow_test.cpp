@@ -27,7 +27,8 @@ class GuideFlowTest : public PlayFieldTest {
  protected:
   GuideFlowTest() {
     // The shipped guide in front of the fixture's stand-in.
-    for (const char* file : {"Prefabs/UI/GuidePanel.prefab", "Config/UI/GuidePanel.asset"}) overlay.Write(file, Shipped(file));
+    for (const char* file : {"Prefabs/UI/GuidePanel.prefab", "Config/UI/GuidePanel.asset"})
+      overlay.Write(file, Shipped(file));
   }
   bool GuideShows() { return Orvane::UIManager::Instance().IsPanelShow(Orvane::PanelName::Guide); }
   /// Runs until the guide shows, at most `seconds`; false when it never did.

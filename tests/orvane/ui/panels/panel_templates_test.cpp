@@ -66,7 +66,7 @@ class PanelTemplateTest : public ScreensTest, public ::testing::WithParamInterfa
 
 TEST_P(PanelTemplateTest, TheShippedTemplateHasEveryChildTheCodeLooksFor) {
   const TemplateCase& c = GetParam();
-  std::shared_ptr<const UIConfig> config = ResManager::Instance().LoadConfig<UIConfig>(std::string("Config/UI/") + c.panel);
+  const auto config = ResManager::Instance().LoadConfig<UIConfig>(std::string("Config/UI/") + c.panel);
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->type, c.type);
 
@@ -100,7 +100,8 @@ TEST_P(PanelTemplateTest, TheShippedTemplateHasEveryChildTheCodeLooksFor) {
 }
 
 std::vector<Child> ClothesChildren() {
-  std::vector<Child> out{{"Gold", Kind::Button}, {"Gold/GoldNumTXT", Kind::Label}, {"InfoPanel/CloseBtn", Kind::Button}};
+  std::vector<Child> out{
+      {"Gold", Kind::Button}, {"Gold/GoldNumTXT", Kind::Label}, {"InfoPanel/CloseBtn", Kind::Button}};
   for (int i = 1; i <= 3; ++i) {
     out.push_back({"InfoPanel/ToggleGroup/Tg_" + std::to_string(i), Kind::Toggle});
     out.push_back({"InfoPanel/ToPanel_" + std::to_string(i), Kind::Object});

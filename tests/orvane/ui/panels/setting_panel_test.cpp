@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Switches, SwitchTest,
 
 TEST_F(SettingPanelTest, TheSwitchesHoldWhenTheGameStartsAgain) {
   Show<SettingPanel>(PanelName::Setting);
-  for (const char* name : {"MusicValue", "WeatherValue", "HotPixelValue"}) ASSERT_TRUE(Click(std::string("SettingPanel/") + name));
+  for (const char* name : {"MusicValue", "WeatherValue", "HotPixelValue"})
+    ASSERT_TRUE(Click(std::string("SettingPanel/") + name));
   std::filesystem::remove(ProfileFile());
   ASSERT_TRUE(Click("SettingPanel/CloseBtn"));
   EXPECT_TRUE(std::filesystem::exists(ProfileFile())) << "closing saves once more";
