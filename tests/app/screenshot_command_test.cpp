@@ -10,6 +10,7 @@
 
 #include "engine/sdl/video.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/pixels.h"
 #include "tests/support/temp_assets.h"
 
 namespace {
@@ -36,8 +37,8 @@ Result RunOrvane(const std::string& args) {
   return r;
 }
 
-int R(std::uint32_t p) { return int(p >> 16) & 0xFF; }
-int B(std::uint32_t p) { return int(p) & 0xFF; }
+using testsupport::B;
+using testsupport::R;
 
 TEST(ScreenshotCommand, WritesTheLastFrameWithoutADisplay) {
   testsupport::TempAssets out;
