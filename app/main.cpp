@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
   app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
   app.add_flag("--debug-ui", window.debugUi, "Start with the touch areas outlined in blue (F2 in the window)");
+  app.add_flag("--software", window.software, "Draw with SDL's software renderer (no GPU needed, less memory)");
   app.add_option("--record", window.record, "Write the window session as a script that --headless --script replays");
   std::string windowSize;
   app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")

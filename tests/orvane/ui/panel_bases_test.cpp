@@ -31,8 +31,10 @@ class TestClosePanel : public BaseByClose {
   float showTime = 0;
   bool destroy = false;
   int closes = 0;
+  int* closesSeen = nullptr;  // counts too, for a test that outlives a destroyed panel
   void CloseBtnClick() override {
     ++closes;
+    if (closesSeen) ++*closesSeen;
     BaseByClose::CloseBtnClick();
   }
 
@@ -97,8 +99,10 @@ TEST_F(PanelBasesTest, ADelayedCloseButtonShowsAfterItsDelayAndClosingDestroys) 
   Run(0.2);
   EXPECT_TRUE(close->activeSelf());
 
+  int closes = 0;
+  panel.closesSeen = &closes;  // the click's frame destroys the panel
   EXPECT_TRUE(Click(close));
-  EXPECT_EQ(panel.closes, 1);
+  EXPECT_EQ(closes, 1);
   EXPECT_FALSE(ui().IsPanelShow("CloseLater"));
   EXPECT_TRUE(ui().CurScenePanel().empty()) << "destroyed";
   EXPECT_TRUE(ui().PopList().empty());
