@@ -4,18 +4,19 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
+#include "orvane/tools/scratch_data_dir.h"
 #include "orvane/tools/simulate.h"
 
 namespace {
@@ -35,25 +36,6 @@ engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const char* argv0)
   if (!o.dataDir.empty()) w.dataDir = o.dataDir;
   return w;
 }
-
-// A simulation gets a throw-away profile unless a data folder is given: it sets the current
-// level, which must not change a player's real progress.
-class ScratchDataDir {
- public:
-  ScratchDataDir() {
-    std::error_code ec;
-    path_ = std::filesystem::temp_directory_path(ec) / ("orvane-simulate-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_, ec);
-  }
-  ~ScratchDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 int RunHeadless(const CommonOptions& common, const char* argv0, double seconds) {
   engine::World world(MakeWorldOptions(common, argv0));
@@ -101,18 +83,33 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;  // --help is not an error
   }
 
-  if (*simulate) {
-    for (const auto& a : simAssets) common.assets.push_back(a);
-    const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
-    ScratchDataDir scratch;
-    const std::filesystem::path dataDir = !simDataDir.empty()       ? std::filesystem::path(simDataDir)
-                                          : !common.dataDir.empty() ? std::filesystem::path(common.dataDir)
-                                                                    : scratch.path();
-    return Orvane::RunSimulateCommand(sim, wo.assetRoots, dataDir, simJson, std::cout, std::cerr);
+  // Errors end the process through here, so that what a command made (a scratch folder) is
+  // cleaned up on the way out.
+  try {
+    if (*simulate) {
+      for (const auto& a : simAssets) common.assets.push_back(a);
+      const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
+      // A simulation sets the current level, which must not change a player's real progress:
+      // without a data folder it gets a throw-away one.
+      std::filesystem::path dataDir = !simDataDir.empty() ? simDataDir : common.dataDir;
+      std::unique_ptr<Orvane::ScratchDataDir> scratch;
+      if (dataDir.empty()) {
+        std::string error;
+        if (!(scratch = Orvane::ScratchDataDir::Create(error))) {
+          std::cerr << "simulate: " << error << '\n';
+          return 1;
+        }
+        dataDir = scratch->path();
+      }
+      return Orvane::RunSimulateCommand(sim, wo.assetRoots, dataDir, simJson, std::cout, std::cerr);
+    }
+    if (*profile)
+      return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
+    if (headless) return RunHeadless(common, argv[0], seconds);
+  } catch (const std::exception& e) {
+    std::cerr << "orvane: " << e.what() << '\n';
+    return 1;
   }
-  if (*profile)
-    return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
-  if (headless) return RunHeadless(common, argv[0], seconds);
   std::puts("The window front end is not built yet; run with --headless --seconds S.");
   return 0;
 }
