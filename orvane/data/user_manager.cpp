@@ -16,15 +16,6 @@ namespace {
 
 constexpr const char* kUnreadableSuffix = ".unreadable";
 
-std::string ProfilePathText() {
-  auto path = Util::SavePath(SaveConst::USER_DATA);
-  if (!path) return SaveConst::USER_DATA;
-  std::string out(1, '"');
-  out += path->string();
-  out += '"';
-  return out;
-}
-
 }  // namespace
 
 Orvane::UserInfoData& UserManager::UserInfoData() {
@@ -46,7 +37,7 @@ void UserManager::ClaimSaveFolder() {
                         folder->string() + "\"");
       break;
     case SaveFolderLock::State::InUse:
-      keptInMemory_ = lock.error();
+      keptInMemory_ = true;
       engine::LogError("The profile cannot be saved: " + lock.error() +
                        "; this run keeps its profile in memory and saves nothing");
       break;
@@ -92,7 +83,7 @@ UserManager::LoadOutcome UserManager::Load(bool forGame) {
     engine::LogError("The profile " + read.error + "; it was left as it is");
     return LoadOutcome::Unreadable;
   }
-  if (SavesToFile()) keptInMemory_ = "the profile " + ProfilePathText() + " could not be read";
+  keptInMemory_ = true;
   engine::LogError("The profile " + read.error +
                    "; it was left as it is, and this run goes on with a default profile kept in memory that is "
                    "never saved over it");
@@ -118,12 +109,13 @@ bool UserManager::RepairUnplayable(Orvane::UserInfoData& data) {
   // content is what is missing, and the player's choice is kept.
   const engine::Resources& store = world().resources();
   auto templatePath = [](const char* prefix, int id) { return std::string(prefix) + std::to_string(id); };
+  using Id = std::tuple<int Orvane::UserInfoData::*, int, const char*, const char*, const char*>;
   for (auto [field, fallback, prefix, name, kind] :
-       {std::tuple{&Orvane::UserInfoData::roleID, defaults.roleID, SaveConst::ROLE_TEMPLATE_PATH, "roleID", "character"},
-        std::tuple{&Orvane::UserInfoData::bossID, defaults.bossID, SaveConst::BOSS_TEMPLATE_PATH, "bossID", "boss"}}) {
+       {Id{&Orvane::UserInfoData::roleID, defaults.roleID, SaveConst::ROLE_TEMPLATE_PATH, "roleID", "character"},
+        Id{&Orvane::UserInfoData::bossID, defaults.bossID, SaveConst::BOSS_TEMPLATE_PATH, "bossID", "boss"}}) {
     const std::string path = templatePath(prefix, data.*field);
-    if (data.*field == fallback || store.Exists(path, ".prefab") || !store.Exists(templatePath(prefix, fallback), ".prefab"))
-      continue;
+    const bool playable = data.*field == fallback || store.Exists(path, ".prefab");
+    if (playable || !store.Exists(templatePath(prefix, fallback), ".prefab")) continue;
     repair(data.*field, fallback, name, std::string("has no ") + kind + " template (" + path + ")");
   }
   return repaired;

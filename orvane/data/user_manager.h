@@ -3,7 +3,6 @@
 // profile when there is none), writes it back after every change and announces gold and level
 // changes on the event bus.
 #include <optional>
-#include <string>
 
 #include "orvane/core/save_folder_lock.h"
 #include "orvane/core/singleton.h"
@@ -45,7 +44,7 @@ class UserManager : public MonoSingleton<UserManager> {
   LoadOutcome InspectLoad();
   bool IsLoaded() const { return userInfoData.has_value(); }
   /// True when changes reach the save file: false for a profile kept in memory (see above).
-  bool SavesToFile() const { return keptInMemory_.empty(); }
+  bool SavesToFile() const { return !keptInMemory_; }
 
   /// Writes the live profile to its save file; failures are logged and swallowed. A profile kept
   /// in memory is not written.
@@ -91,7 +90,7 @@ class UserManager : public MonoSingleton<UserManager> {
 
   std::optional<Orvane::UserInfoData> userInfoData;  // empty until loaded
   std::optional<SaveFolderLock> folderLock_;         // claimed at the first load
-  std::string keptInMemory_;                          // why the profile is not saved; empty: it is
+  bool keptInMemory_ = false;                         // the profile is never saved (the load said why)
 };
 
 }  // namespace Orvane

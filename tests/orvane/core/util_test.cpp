@@ -165,7 +165,8 @@ TEST_F(UtilTest, LoadDataTellsBadContentFromAFailedRead) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Folder());
     c.arrange();
-    Util::SetReadFaultHookForTesting([&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
+    Util::SetReadFaultHookForTesting(
+        [&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
     Util::ReadResult<Gem> r = Util::LoadData<Gem>("Gem");
     Util::SetReadFaultHookForTesting({});
     EXPECT_EQ(r.status, c.expected);

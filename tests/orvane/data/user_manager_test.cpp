@@ -268,7 +268,8 @@ TEST_F(UserManagerTest, AnUnreadableProfileIsKeptAsideAndANewOneSaved) {
     EXPECT_EQ(ListNames(Folder()), names);
     ASSERT_EQ(log_.Count(engine::LogLevel::Error), 1u);
     const std::string& line = log_.Lines()[0].text;
-    EXPECT_NE(line.find("\"" + File().string() + "\" cannot be read: stream ends before message end"), std::string::npos)
+    EXPECT_NE(line.find("\"" + File().string() + "\" cannot be read: stream ends before message end"),
+              std::string::npos)
         << line;
     EXPECT_NE(line.find("kept it as \"" + (Folder() / c.keptAs).string() + "\""), std::string::npos) << line;
   }
@@ -305,7 +306,8 @@ TEST_F(UserManagerTest, AReadFailureThatIsNotBadContentLeavesTheFileAndSavesNoth
     c.arrange(File());
     const std::vector<std::string> before = ListNames(Folder());
     const fs::file_status statusBefore = fs::symlink_status(File());
-    Util::SetReadFaultHookForTesting([&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
+    Util::SetReadFaultHookForTesting(
+        [&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
     {
       engine::World world(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
       log_.Clear();
