@@ -5,6 +5,7 @@
 // the configuration asset and the scene "Fuzz/0". What the reader accepts is instantiated in a
 // World and lives through a frame, so the authored fields reach the components that read them.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,11 +30,11 @@ constexpr std::size_t kMaxFiles = 4;
 struct Fixture {
   Fixture() {
     engine::SetLogEcho(false);  // malformed content is the rule here
-    // Memory-backed where the system has it: every input is written out as files.
+    // Every input is written out as files: in $TMPDIR when set (scripts/fuzz points it at a
+    // scratch folder it removes), else memory-backed where the system has it.
     std::error_code ec;
-    const fs::path base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                              ? fs::path("/dev/shm")
-                              : fs::temp_directory_path();
+    const bool shm = !std::getenv("TMPDIR") && fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0;
+    const fs::path base = shm ? fs::path("/dev/shm") : fs::temp_directory_path();
     root = base / ("orvane-fuzz-templates-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "Fuzz");
