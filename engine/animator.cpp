@@ -1,10 +1,12 @@
 #include "engine/animator.h"
 
 #include <algorithm>
-#include <cmath>
+#include <initializer_list>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -14,65 +16,64 @@ namespace {
 
 constexpr float kExitTolerance = 1e-6f;
 
-struct ParseError {
-  std::string path;
-  std::string problem;
-};
-
-[[noreturn]] void Fail(std::string path, std::string problem) { throw ParseError{std::move(path), std::move(problem)}; }
-
 const char* KindName(AnimatorParamKind k) { return k == AnimatorParamKind::Bool ? "bool" : "trigger"; }
+
+/// Fails with `problem` unless `key` is one of `known`.
+void Known(const JsonReader& reader, const std::string& key, std::initializer_list<std::string_view> known, const JsonPath& at) {
+  if (std::find(known.begin(), known.end(), key) == known.end()) reader.Unknown(at);
+}
 
 class ControllerParser {
  public:
-  std::shared_ptr<const AnimatorController> Parse(const json& j) {
-    if (!j.is_object()) Fail("", "expected an object");
-    for (auto& [key, v] : j.items())
-      if (key != "parameters" && key != "states" && key != "default" && key != "transitions")
-        Fail(key, "unknown key");
-    States(j);
-    if (auto it = j.find("parameters"); it != j.end()) Params(*it);
+  std::shared_ptr<const AnimatorController> Parse(const json& j, const JsonPath& at) {
+    reader_.ExpectObject(j, at);
+    for (auto it = j.begin(); it != j.end(); ++it)
+      Known(reader_, it.key(), {"parameters", "states", "default", "transitions"}, JsonPath(at, it.key()));
+    States(j, at);
+    if (auto it = j.find("parameters"); it != j.end()) Params(*it, JsonPath(at, "parameters"));
     if (auto it = j.find("default"); it != j.end()) {
-      if (!it->is_string()) Fail("default", "expected a state name");
-      c_->defaultState = StateIndex(it->get<std::string>(), "default", false);
+      const JsonPath here(at, "default");
+      if (!it->is_string()) JsonFail(here, "expected a state name");
+      c_->defaultState = StateIndex(it->get<std::string>(), here, false);
     }
     if (auto it = j.find("transitions"); it != j.end()) {
-      if (!it->is_array()) Fail("transitions", "expected a list of transitions");
-      for (std::size_t i = 0; i < it->size(); ++i) Transition((*it)[i], "transitions/" + std::to_string(i));
+      const JsonPath here(at, "transitions");
+      if (!it->is_array()) JsonFail(here, "expected a list of transitions");
+      for (std::size_t i = 0; i < it->size(); ++i) Transition((*it)[i], JsonPath(here, i));
     }
     return c_;
   }
 
  private:
-  void States(const json& j) {
+  void States(const json& j, const JsonPath& parent) {
+    const JsonPath at(parent, "states");
     auto it = j.find("states");
-    if (it == j.end() || !it->is_array() || it->empty()) Fail("states", "expected a non-empty list of state names");
+    if (it == j.end() || !it->is_array() || it->empty()) JsonFail(at, "expected a non-empty list of state names");
     for (std::size_t i = 0; i < it->size(); ++i) {
       const json& s = (*it)[i];
-      const std::string at = "states/" + std::to_string(i);
+      const JsonPath here(at, i);
       std::string name;
       if (s.is_string()) {
         name = s.get<std::string>();
       } else if (s.is_object()) {
-        for (auto& [key, v] : s.items())
-          if (key != "name") Fail(at + "/" + key, "unknown key");
+        for (auto m = s.begin(); m != s.end(); ++m) Known(reader_, m.key(), {"name"}, JsonPath(here, m.key()));
         auto n = s.find("name");
-        if (n == s.end() || !n->is_string()) Fail(at + "/name", "expected a state name");
+        if (n == s.end() || !n->is_string()) JsonFail(JsonPath(here, "name"), "expected a state name");
         name = n->get<std::string>();
       } else {
-        Fail(at, "expected a state name");
+        JsonFail(here, "expected a state name");
       }
-      if (name.empty() || name == "any") Fail(at, "'" + name + "' cannot name a state");
+      if (name.empty() || name == "any") JsonFail(here, "'" + name + "' cannot name a state");
       if (std::find(c_->states.begin(), c_->states.end(), name) != c_->states.end())
-        Fail(at, "state '" + name + "' appears twice");
+        JsonFail(here, "state '" + name + "' appears twice");
       c_->states.push_back(name);
     }
   }
 
-  int StateIndex(const std::string& name, const std::string& at, bool allowAny) {
+  int StateIndex(const std::string& name, const JsonPath& at, bool allowAny) {
     if (allowAny && name == "any") return -1;
     auto it = std::find(c_->states.begin(), c_->states.end(), name);
-    if (it == c_->states.end()) Fail(at, "unknown state '" + name + "'");
+    if (it == c_->states.end()) JsonFail(at, "unknown state '" + name + "'");
     return static_cast<int>(it - c_->states.begin());
   }
 
@@ -82,97 +83,98 @@ class ControllerParser {
     return nullptr;
   }
 
-  void Params(const json& j) {
-    if (!j.is_array()) Fail("parameters", "expected a list of parameters");
+  void Params(const json& j, const JsonPath& at) {
+    if (!j.is_array()) JsonFail(at, "expected a list of parameters");
     for (std::size_t i = 0; i < j.size(); ++i) {
       const json& p = j[i];
-      const std::string at = "parameters/" + std::to_string(i);
-      if (!p.is_object()) Fail(at, "expected an object");
+      const JsonPath here(at, i);
+      const JsonPath nameAt(here, "name"), typeAt(here, "type");
       AnimatorController::Param param;
       bool haveType = false;
-      for (auto& [key, v] : p.items()) {
+      reader_.ReadObject(p, here, [&](const std::string& key, const json& v, const JsonPath&) {
         if (key == "name") {
-          if (!v.is_string() || v.get<std::string>().empty()) Fail(at + "/name", "expected a parameter name");
+          if (!v.is_string() || v.get<std::string>().empty()) JsonFail(nameAt, "expected a parameter name");
           param.name = v.get<std::string>();
         } else if (key == "type") {
           const std::string t = v.is_string() ? v.get<std::string>() : "";
           if (t == "bool") param.kind = AnimatorParamKind::Bool;
           else if (t == "trigger") param.kind = AnimatorParamKind::Trigger;
-          else Fail(at + "/type", "expected \"bool\" or \"trigger\"");
+          else JsonFail(typeAt, "expected \"bool\" or \"trigger\"");
           haveType = true;
         } else if (key != "default") {
-          Fail(at + "/" + key, "unknown key");
+          return false;
         }
-      }
-      if (param.name.empty()) Fail(at + "/name", "expected a parameter name");
-      if (!haveType) Fail(at + "/type", "expected \"bool\" or \"trigger\"");
+        return true;
+      });
+      if (param.name.empty()) JsonFail(nameAt, "expected a parameter name");
+      if (!haveType) JsonFail(typeAt, "expected \"bool\" or \"trigger\"");
       if (auto d = p.find("default"); d != p.end()) {
         if (param.kind != AnimatorParamKind::Bool || !d->is_boolean())
-          Fail(at + "/default", "only a bool parameter has a default (true or false)");
+          JsonFail(JsonPath(here, "default"), "only a bool parameter has a default (true or false)");
         param.initial = d->get<bool>();
       }
-      if (FindParam(param.name)) Fail(at + "/name", "parameter '" + param.name + "' appears twice");
+      if (FindParam(param.name)) JsonFail(nameAt, "parameter '" + param.name + "' appears twice");
       c_->params.push_back(param);
     }
   }
 
   // A parameter a condition names: declared ones must be of the condition's kind; others are
   // declared here.
-  void UseParam(const std::string& name, AnimatorParamKind kind, const std::string& at) {
-    if (name.empty()) Fail(at, "expected a parameter name");
+  void UseParam(const std::string& name, AnimatorParamKind kind, const JsonPath& at) {
+    if (name.empty()) JsonFail(at, "expected a parameter name");
     if (AnimatorController::Param* p = FindParam(name)) {
       if (p->kind != kind)
-        Fail(at, "parameter '" + name + "' is a " + KindName(p->kind) + ", not a " + KindName(kind));
+        JsonFail(at, "parameter '" + name + "' is a " + KindName(p->kind) + ", not a " + KindName(kind));
       return;
     }
     c_->params.push_back({name, kind, false});
   }
 
-  void Transition(const json& j, const std::string& at) {
-    if (!j.is_object()) Fail(at, "expected an object");
+  void Transition(const json& j, const JsonPath& at) {
+    reader_.ExpectObject(j, at);
     AnimatorController::Transition t;
-    for (auto& [key, v] : j.items())
-      if (key != "from" && key != "to" && key != "conditions" && key != "exitTime") Fail(at + "/" + key, "unknown key");
+    for (auto it = j.begin(); it != j.end(); ++it)
+      Known(reader_, it.key(), {"from", "to", "conditions", "exitTime"}, JsonPath(at, it.key()));
+    const JsonPath fromAt(at, "from"), toAt(at, "to");
     auto from = j.find("from");
-    if (from == j.end() || !from->is_string()) Fail(at + "/from", "expected a state name or \"any\"");
-    t.from = StateIndex(from->get<std::string>(), at + "/from", true);
+    if (from == j.end() || !from->is_string()) JsonFail(fromAt, "expected a state name or \"any\"");
+    t.from = StateIndex(from->get<std::string>(), fromAt, true);
     auto to = j.find("to");
-    if (to == j.end() || !to->is_string()) Fail(at + "/to", "expected a state name");
-    t.to = StateIndex(to->get<std::string>(), at + "/to", false);
-    if (auto e = j.find("exitTime"); e != j.end()) {
-      if (!e->is_number() || !std::isfinite(e->get<double>()) || e->get<double>() < 0)
-        Fail(at + "/exitTime", "expected a number of seconds, 0 or more");
-      t.exitTime = e->get<float>();
-    }
+    if (to == j.end() || !to->is_string()) JsonFail(toAt, "expected a state name");
+    t.to = StateIndex(to->get<std::string>(), toAt, false);
+    if (auto e = j.find("exitTime"); e != j.end())
+      t.exitTime = reader_.ReadFloat(*e, JsonPath(at, "exitTime"), 0, std::numeric_limits<float>::max());
     if (auto cs = j.find("conditions"); cs != j.end()) {
-      if (!cs->is_array()) Fail(at + "/conditions", "expected a list of conditions");
-      for (std::size_t i = 0; i < cs->size(); ++i) t.conditions.push_back(Condition((*cs)[i], at + "/conditions/" + std::to_string(i)));
+      const JsonPath here(at, "conditions");
+      if (!cs->is_array()) JsonFail(here, "expected a list of conditions");
+      for (std::size_t i = 0; i < cs->size(); ++i) t.conditions.push_back(Condition((*cs)[i], JsonPath(here, i)));
     }
-    if (t.conditions.empty() && !t.exitTime) Fail(at, "a transition needs conditions or an exit time");
+    if (t.conditions.empty() && !t.exitTime) JsonFail(at, "a transition needs conditions or an exit time");
     c_->transitions.push_back(std::move(t));
   }
 
-  AnimatorController::Condition Condition(const json& j, const std::string& at) {
-    if (!j.is_object()) Fail(at, "expected an object");
+  AnimatorController::Condition Condition(const json& j, const JsonPath& at) {
+    reader_.ExpectObject(j, at);
     AnimatorController::Condition c;
     const bool isBool = j.contains("bool"), isTrigger = j.contains("trigger");
-    if (isBool == isTrigger) Fail(at, "expected one of \"bool\" or \"trigger\"");
-    for (auto& [key, v] : j.items()) {
+    if (isBool == isTrigger) JsonFail(at, "expected one of \"bool\" or \"trigger\"");
+    reader_.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
       if (key == "bool" || key == "trigger") {
-        if (!v.is_string()) Fail(at + "/" + key, "expected a parameter name");
+        if (!v.is_string()) JsonFail(here, "expected a parameter name");
         c.param = v.get<std::string>();
         c.kind = key == "bool" ? AnimatorParamKind::Bool : AnimatorParamKind::Trigger;
-        UseParam(c.param, c.kind, at + "/" + key);
+        UseParam(c.param, c.kind, here);
       } else if (key == "equals" && isBool) {
-        if (!v.is_boolean()) Fail(at + "/equals", "expected true or false");
-        c.equals = v.get<bool>();
+        c.equals = reader_.ReadBool(v, here);
       } else {
-        Fail(at + "/" + key, "unknown key");
+        return false;
       }
-    }
+      return true;
+    });
     return c;
   }
 
+  const JsonReader reader_;
   std::shared_ptr<AnimatorController> c_ = std::make_shared<AnimatorController>();
 };
 
@@ -180,8 +182,8 @@ class ControllerParser {
 
 std::shared_ptr<const AnimatorController> ParseAnimatorController(const json& j, FieldError* error) {
   try {
-    return ControllerParser().Parse(j);
-  } catch (const ParseError& e) {
+    return ControllerParser().Parse(j, JsonPath());
+  } catch (const JsonError& e) {
     if (error) *error = {e.path, e.problem};
   } catch (const json::exception& e) {
     if (error) *error = {"", e.what()};
@@ -200,7 +202,7 @@ void Animator::SetControllerJson(const std::shared_ptr<const json>& j) {
   FieldError e{"", "expected a controller"};
   std::shared_ptr<const AnimatorController> c = j ? ParseAnimatorController(*j, &e) : nullptr;
   if (!c) {
-    LogError("Animator controller: " + (e.path.empty() ? "/" : "/" + e.path) + ": " + e.problem);
+    LogError("Animator controller: " + std::string(JsonError(e.path, e.problem).what()));
     return;
   }
   SetController(std::move(c));
@@ -219,7 +221,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 // ---- parameters ------------------------------------------------------------------------
 
 Animator::Param* Animator::Lookup(std::string_view name, AnimatorParamKind kind, bool create) {
-  auto it = params_.find(std::string(name));
+  auto it = params_.find(name);
   if (it == params_.end()) {
     if (!create) return nullptr;
     it = params_.emplace(std::string(name), Param{kind, false}).first;
@@ -233,7 +235,7 @@ Animator::Param* Animator::Lookup(std::string_view name, AnimatorParamKind kind,
 }
 
 const Animator::Param* Animator::Lookup(std::string_view name, AnimatorParamKind kind) const {
-  auto it = params_.find(std::string(name));
+  auto it = params_.find(name);
   return it != params_.end() && it->second.kind == kind ? &it->second : nullptr;
 }
 

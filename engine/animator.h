@@ -18,6 +18,7 @@
 // state) must also have passed when a transition has one. Each time the animator becomes active
 // its state machine restarts in the default state. Parameters that the controller does not
 // declare are created on first set.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,8 +60,8 @@ struct AnimatorController {
   std::vector<Transition> transitions;
 };
 
-/// Parses a controller; on a problem returns nullptr and fills `error` (path relative to the
-/// controller object).
+/// Parses a controller; on a problem returns nullptr and fills `error` (a JSON pointer relative
+/// to the controller object).
 std::shared_ptr<const AnimatorController> ParseAnimatorController(const nlohmann::json& j, FieldError* error);
 
 class Animator : public Component {
@@ -71,7 +72,7 @@ class Animator : public Component {
   void SetTrigger(std::string_view name);
   void ResetTrigger(std::string_view name);
   bool GetTrigger(std::string_view name) const;
-  bool HasParameter(std::string_view name) const { return params_.count(std::string(name)) != 0; }
+  bool HasParameter(std::string_view name) const { return params_.find(name) != params_.end(); }
 
   /// Name of the current state; empty without a controller.
   const std::string& CurrentState() const;
@@ -103,8 +104,13 @@ class Animator : public Component {
   bool Holds(const AnimatorController::Transition& t) const;
   void Take(const AnimatorController::Transition& t);
 
+  // Looked up by string_view without building a string (called every frame by game code).
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::shared_ptr<const AnimatorController> controller_;
-  std::unordered_map<std::string, Param> params_;
+  std::unordered_map<std::string, Param, NameHash, std::equal_to<>> params_;
   int state_ = -1;
   float stateTime_ = 0;
   std::uint64_t enabledFrame_ = 0;  // no state time passes in the frame it became active

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -31,79 +32,48 @@ void PostVolume::SetWeight(float w) {
 
 namespace {
 
-struct ParseError {
-  std::string path;
-  std::string problem;
-};
-
-[[noreturn]] void Fail(std::string path, std::string problem) { throw ParseError{std::move(path), std::move(problem)}; }
-
-float Number(const json& v, const std::string& at) {
-  if (!v.is_number() || !std::isfinite(v.get<double>())) Fail(at, "expected a number");
-  return v.get<float>();
+void Clamped(const JsonReader& reader, ClampedFloatParameter& p, const json& v, const JsonPath& at) {
+  p.Override(reader.ReadFloat(v, at, p.min(), p.max()));
 }
 
-void Clamped(ClampedFloatParameter& p, const json& v, const std::string& at) {
-  const float f = Number(v, at);
-  if (f < p.min() || f > p.max())
-    Fail(at, "expected a number from " + std::to_string(p.min()) + " to " + std::to_string(p.max()));
-  p.Override(f);
+void ReadVignette(const JsonReader& reader, Vignette& o, const json& j, const JsonPath& at) {
+  reader.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
+    if (key == "active") o.active = reader.ReadBool(v, here);
+    else if (key == "intensity") Clamped(reader, o.intensity, v, here);
+    else if (key == "smoothness") Clamped(reader, o.smoothness, v, here);
+    else if (key == "color") o.color.Override(reader.ReadColor(v, here));
+    else if (key == "center") o.center.Override(reader.ReadVec2(v, here, o.center.value));
+    else return false;
+    return true;
+  });
 }
 
-Color ColorValue(const json& v, const std::string& at) {
-  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) Fail(at, "expected [r, g, b] or [r, g, b, a]");
-  Color c{Number(v[0], at + "/0"), Number(v[1], at + "/1"), Number(v[2], at + "/2"), 1};
-  if (v.size() == 4) c.a = Number(v[3], at + "/3");
-  return c;
-}
-
-Vec2 Vec2Value(const json& v, const std::string& at) {
-  if (!v.is_array() || v.size() != 2) Fail(at, "expected [x, y]");
-  return {Number(v[0], at + "/0"), Number(v[1], at + "/1")};
-}
-
-bool Flag(const json& v, const std::string& at) {
-  if (!v.is_boolean()) Fail(at, "expected true or false");
-  return v.get<bool>();
-}
-
-void ReadVignette(Vignette& o, const json& j, const std::string& at) {
-  if (!j.is_object()) Fail(at, "expected an object");
-  for (auto& [key, v] : j.items()) {
-    const std::string here = at + "/" + key;
-    if (key == "active") o.active = Flag(v, here);
-    else if (key == "intensity") Clamped(o.intensity, v, here);
-    else if (key == "smoothness") Clamped(o.smoothness, v, here);
-    else if (key == "color") o.color.Override(ColorValue(v, here));
-    else if (key == "center") o.center.Override(Vec2Value(v, here));
-    else Fail(here, "unknown key");
-  }
-}
-
-void ReadFilmGrain(FilmGrain& o, const json& j, const std::string& at) {
-  if (!j.is_object()) Fail(at, "expected an object");
-  for (auto& [key, v] : j.items()) {
-    const std::string here = at + "/" + key;
-    if (key == "active") o.active = Flag(v, here);
-    else if (key == "intensity") Clamped(o.intensity, v, here);
-    else if (key == "response") Clamped(o.response, v, here);
-    else Fail(here, "unknown key");
-  }
+void ReadFilmGrain(const JsonReader& reader, FilmGrain& o, const json& j, const JsonPath& at) {
+  reader.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
+    if (key == "active") o.active = reader.ReadBool(v, here);
+    else if (key == "intensity") Clamped(reader, o.intensity, v, here);
+    else if (key == "response") Clamped(reader, o.response, v, here);
+    else return false;
+    return true;
+  });
 }
 
 }  // namespace
 
 std::unique_ptr<VolumeProfile> ParseVolumeProfile(const json& j, FieldError* error) {
   try {
-    if (!j.is_object()) Fail("", "expected an object");
+    const JsonReader reader;
+    const JsonPath root;
+    reader.ExpectObject(j, root);
     auto p = std::make_unique<VolumeProfile>();
-    for (auto& [key, v] : j.items()) {
-      if (key == "Vignette") ReadVignette(p->Add<Vignette>(), v, key);
-      else if (key == "FilmGrain") ReadFilmGrain(p->Add<FilmGrain>(), v, key);
-      else Fail(key, "unknown override");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const JsonPath here(root, it.key());
+      if (it.key() == "Vignette") ReadVignette(reader, p->Add<Vignette>(), *it, here);
+      else if (it.key() == "FilmGrain") ReadFilmGrain(reader, p->Add<FilmGrain>(), *it, here);
+      else JsonFail(here, "unknown override");
     }
     return p;
-  } catch (const ParseError& e) {
+  } catch (const JsonError& e) {
     if (error) *error = {e.path, e.problem};
   } catch (const json::exception& e) {
     if (error) *error = {"", e.what()};
@@ -122,7 +92,7 @@ void PostVolume::SetProfileJson(const std::shared_ptr<const json>& j) {
   FieldError e{"", "expected a profile"};
   std::unique_ptr<VolumeProfile> p = j ? ParseVolumeProfile(*j, &e) : nullptr;
   if (!p) {
-    LogError("Volume profile: " + (e.path.empty() ? "/" : "/" + e.path) + ": " + e.problem);
+    LogError("Volume profile: " + std::string(JsonError(e.path, e.problem).what()));
     profile_ = std::make_unique<VolumeProfile>();
     return;
   }

@@ -132,8 +132,8 @@ class VolumeProfile {
   std::vector<std::unique_ptr<VolumeOverride>> overrides_;
 };
 
-/// Parses an authored profile; on a problem returns nullptr and fills `error` (path relative to
-/// the profile object). Keys: "Vignette" {active, intensity, smoothness, color, center},
+/// Parses an authored profile; on a problem returns nullptr and fills `error` (a JSON pointer
+/// relative to the profile object). Keys: "Vignette" {active, intensity, smoothness, color, center},
 /// "FilmGrain" {active, intensity, response}.
 std::unique_ptr<VolumeProfile> ParseVolumeProfile(const nlohmann::json& j, FieldError* error);
 

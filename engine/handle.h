@@ -1,7 +1,10 @@
 #pragma once
 // Weak handles: anything kept past the current call refers to a scene object or component
 // through a Ref, which reads as empty once its target has been freed (at the end of the frame
-// in which it was destroyed).
+// in which it was destroyed); live() reads as empty from the moment it is destroyed.
+//
+//   engine::Ref<engine::SceneObject> door = object.ref();
+//   if (engine::SceneObject* d = door.live()) d->SetActive(false);
 #include <memory>
 
 namespace engine {
@@ -19,6 +22,12 @@ class Ref {
 
   /// The target, or nullptr once it has been freed (or when the handle is empty).
   T* get() const { return life_ && *life_ ? target_ : nullptr; }
+  /// The target while it is in play: nullptr as soon as it is marked for destruction (World::
+  /// Destroy of it or of an object above it), not only once it is freed at the end of the frame.
+  T* live() const {
+    T* t = get();
+    return t && !t->destroyPending() ? t : nullptr;
+  }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

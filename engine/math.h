@@ -3,6 +3,8 @@
 
 namespace engine {
 
+inline constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
 struct Vec2 {
   float x = 0, y = 0;
   friend constexpr Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }

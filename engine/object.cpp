@@ -1,91 +1,12 @@
 #include "engine/object.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 #include "engine/log.h"
 #include "engine/world.h"
 
 namespace engine {
-namespace {
-
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-
-// Most transforms are not rotated: they skip the trigonometry.
-void CosSin(float degrees, float& c, float& s) {
-  if (degrees == 0) {
-    c = 1;
-    s = 0;
-    return;
-  }
-  const float r = degrees * kDegToRad;
-  c = std::cos(r);
-  s = std::sin(r);
-}
-
-Vec3 ToParentSpace(const Transform& t, Vec3 p) {
-  float c, s;
-  CosSin(t.localRotation(), c, s);
-  const Vec3 sc = t.localScale(), lp = t.localPosition();
-  const float x = p.x * sc.x, y = p.y * sc.y;
-  return {x * c - y * s + lp.x, x * s + y * c + lp.y, p.z * sc.z + lp.z};
-}
-
-float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
-
-Vec3 FromParentSpace(const Transform& t, Vec3 q) {
-  const Vec3 d = q - t.localPosition();
-  float c, s;
-  CosSin(-t.localRotation(), c, s);
-  const Vec3 sc = t.localScale();
-  return {SafeDiv(d.x * c - d.y * s, sc.x), SafeDiv(d.x * s + d.y * c, sc.y), SafeDiv(d.z, sc.z)};
-}
-
-}  // namespace
-
-// ---- Transform -------------------------------------------------------------------------
-
-Vec3 Transform::LocalToParent(Vec3 local) const { return ToParentSpace(*this, local); }
-Vec3 Transform::ParentToLocal(Vec3 inParent) const { return FromParentSpace(*this, inParent); }
-
-Vec3 Transform::TransformPoint(Vec3 local) const {
-  Vec3 p = ToParentSpace(*this, local);
-  for (SceneObject* o = owner_.parent(); o; o = o->parent()) p = ToParentSpace(o->transform(), p);
-  return p;
-}
-
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  SceneObject* parent = owner_.parent();
-  const Vec3 inParent = parent ? parent->transform().InverseTransformPoint(world) : world;
-  return FromParentSpace(*this, inParent);
-}
-
-Vec3 Transform::position() const {
-  SceneObject* parent = owner_.parent();
-  return parent ? parent->transform().TransformPoint(localPosition_) : localPosition_;
-}
-
-void Transform::SetPosition(Vec3 world) {
-  SceneObject* parent = owner_.parent();
-  localPosition_ = parent ? parent->transform().InverseTransformPoint(world) : world;
-}
-
-float Transform::rotation() const {
-  float r = localRotation_;
-  for (SceneObject* o = owner_.parent(); o; o = o->parent()) r += o->transform().localRotation();
-  return r;
-}
-
-Vec3 Transform::lossyScale() const {
-  Vec3 s = localScale_;
-  for (SceneObject* o = owner_.parent(); o; o = o->parent()) {
-    const Vec3 p = o->transform().localScale();
-    s = {s.x * p.x, s.y * p.y, s.z * p.z};
-  }
-  return s;
-}
-
 // ---- SceneObject -----------------------------------------------------------------------
 
 SceneObject::SceneObject(World& world, std::string name)
@@ -133,13 +54,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   parent_ = parent;
   (parent ? parent->children_ : world_.roots_).push_back(std::move(self));
 
-  if (keepWorld) {
-    transform_.SetPosition(worldPos);
-    const float parentRot = parent ? parent->transform().rotation() : 0;
-    const Vec3 ps = parent ? parent->transform().lossyScale() : Vec3{1, 1, 1};
-    transform_.SetLocalRotation(worldRot - parentRot);
-    transform_.SetLocalScale({SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)});
-  }
+  if (keepWorld) transform_.SetWorldPlacement(worldPos, worldRot, worldScale);
   // Index walk: a hook may add components.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
@@ -225,20 +140,20 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyPending_ && owner_->activeInHierarchy(); }
 
-void Component::Invoke(std::string_view method, float delay) { world().AddDelayedCall(*this, method, delay, -1); }
+void Component::Invoke(std::string_view method, float delay) { world().scheduler_.Invoke(*this, method, delay, -1); }
 
 void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
-  world().AddDelayedCall(*this, method, delay, std::max(interval, 0.0f));
+  world().scheduler_.Invoke(*this, method, delay, std::max(interval, 0.0f));
 }
 
-void Component::CancelInvoke(std::string_view method) { world().CancelDelayedCalls(*this, method); }
+void Component::CancelInvoke(std::string_view method) { world().scheduler_.CancelInvoke(*this, method); }
 
-bool Component::IsInvoking(std::string_view method) const { return world().HasDelayedCall(*this, method); }
+bool Component::IsInvoking(std::string_view method) const { return world().scheduler_.IsInvoking(*this, method); }
 
-std::uint64_t Component::StartRoutine(Routine routine) { return world().StartRoutine(*this, std::move(routine)); }
+std::uint64_t Component::StartRoutine(Routine routine) { return world().scheduler_.Start(*this, std::move(routine)); }
 
-void Component::StopRoutine(std::uint64_t id) { world().StopRoutine(id); }
+void Component::StopRoutine(std::uint64_t id) { world().scheduler_.Stop(id); }
 
-void Component::StopAllRoutines() { world().StopRoutinesOf(*this); }
+void Component::StopAllRoutines() { world().scheduler_.StopAllOf(*this); }
 
 }  // namespace engine

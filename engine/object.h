@@ -12,6 +12,7 @@
 
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/transform.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -21,44 +22,6 @@ class Component;
 class Routine;
 class SceneObject;
 class World;
-
-/// Placement of a scene object: local position, rotation (degrees about z) and scale, relative
-/// to the parent. World values are derived on demand.
-class Transform {
- public:
-  explicit Transform(SceneObject& owner) : owner_(owner) {}
-
-  SceneObject& object() const { return owner_; }
-  Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  float localRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
-  Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
-
-  /// World position: the local position carried through every parent's placement.
-  Vec3 position() const;
-  void SetPosition(Vec3 world);
-  /// Moves by `delta` in world space.
-  void Translate(Vec3 delta) { SetPosition(position() + delta); }
-  /// World rotation in degrees and world scale (the product of the chain).
-  float rotation() const;
-  Vec3 lossyScale() const;
-
-  /// Maps a point from this transform's local space to world space.
-  Vec3 TransformPoint(Vec3 local) const;
-  Vec3 InverseTransformPoint(Vec3 world) const;
-  /// One step of those: from local space to the parent's space and back (a zero scale maps
-  /// everything to 0 on the way back).
-  Vec3 LocalToParent(Vec3 local) const;
-  Vec3 ParentToLocal(Vec3 inParent) const;
-
- private:
-  SceneObject& owner_;
-  Vec3 localPosition_{};
-  float localRotation_ = 0;
-  Vec3 localScale_{1, 1, 1};
-};
 
 class SceneObject {
  public:

@@ -12,7 +12,6 @@
 namespace engine {
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kMinHalfExtent = 1e-4f;
 // With more dynamic colliders than this, static bodies are tested against their union.
 constexpr std::size_t kMaxMoverBoxes = 8;
@@ -50,51 +49,6 @@ bool Overlaps(const Box& p, const Box& q) {
   return p.minX <= q.maxX && q.minX <= p.maxX && p.minY <= q.maxY && q.minY <= p.maxY;
 }
 
-// World placement of a scene object as a 2D affine map, with the engine's world rotation (the
-// sum of the local rotations) and world scale (the product of the local scales).
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1;  // linear part: x' = a x + b y, y' = c x + d y
-  float tx = 0, ty = 0;
-  float rotation = 0;  // degrees
-  float sx = 1, sy = 1;
-};
-
-Affine Local(const Transform& t) {
-  const Vec3 p = t.localPosition(), s = t.localScale();
-  const float r = t.localRotation();
-  Affine m;
-  m.tx = p.x;
-  m.ty = p.y;
-  m.rotation = r;
-  m.sx = s.x;
-  m.sy = s.y;
-  if (r == 0) {
-    m.a = s.x;
-    m.d = s.y;
-  } else {
-    const float cr = std::cos(r * kDegToRad), sr = std::sin(r * kDegToRad);
-    m.a = cr * s.x;
-    m.b = -sr * s.y;
-    m.c = sr * s.x;
-    m.d = cr * s.y;
-  }
-  return m;
-}
-
-Affine Compose(const Affine& p, const Affine& l) {
-  Affine m;
-  m.a = p.a * l.a + p.b * l.c;
-  m.b = p.a * l.b + p.b * l.d;
-  m.c = p.c * l.a + p.d * l.c;
-  m.d = p.c * l.b + p.d * l.d;
-  m.tx = p.a * l.tx + p.b * l.ty + p.tx;
-  m.ty = p.c * l.tx + p.d * l.ty + p.ty;
-  m.rotation = p.rotation + l.rotation;
-  m.sx = p.sx * l.sx;
-  m.sy = p.sy * l.sy;
-  return m;
-}
-
 // World placements along the last chain of objects walked, root first. Colliders are visited
 // in the order they were enabled, which keeps siblings together, so most lookups share all but
 // the last link with the previous one: a track of many zones costs about one composition per
@@ -103,11 +57,11 @@ class PlacementCache {
  public:
   void NewPass() { depth_ = 0; }
 
-  Affine Of(const SceneObject& o) {
+  Affine2D Of(const SceneObject& o) {
     const SceneObject* path[kMaxDepth];
     std::size_t n = 0;
     for (const SceneObject* p = &o; p; p = p->parent()) {
-      if (n == kMaxDepth) return Walk(o);  // deeper than any scene we build: no memo
+      if (n == kMaxDepth) return o.transform().worldPlacement();  // deeper than any scene we build: no memo
       path[n++] = p;
     }
     // path[n - 1] is the root; keep the links the last chain shares with this one.
@@ -115,8 +69,8 @@ class PlacementCache {
     while (same < depth_ && same < n && chain_[same] == path[n - 1 - same]) ++same;
     for (std::size_t i = same; i < n; ++i) {
       const SceneObject* link = path[n - 1 - i];
-      const Affine local = Local(link->transform());
-      placement_[i] = i == 0 ? local : Compose(placement_[i - 1], local);
+      const Affine2D local = link->transform().localPlacement();
+      placement_[i] = i == 0 ? local : placement_[i - 1] * local;
       chain_[i] = link;
     }
     depth_ = n;
@@ -125,12 +79,8 @@ class PlacementCache {
 
  private:
   static constexpr std::size_t kMaxDepth = 32;
-  static Affine Walk(const SceneObject& o) {
-    const Affine local = Local(o.transform());
-    return o.parent() ? Compose(Walk(*o.parent()), local) : local;
-  }
   const SceneObject* chain_[kMaxDepth] = {};
-  Affine placement_[kMaxDepth];
+  Affine2D placement_[kMaxDepth];
   std::size_t depth_ = 0;
 };
 
@@ -141,7 +91,16 @@ struct Pose {
   float hx = 0, hy = 0;
   bool SamePlace(const Pose& o) const { return x == o.x && y == o.y && angle == o.angle; }
   bool SameShape(const Pose& o) const { return hx == o.hx && hy == o.hy; }
+  // Box2D aborts the process on a position or angle that is not a number or infinite.
+  bool Finite() const {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(angle * kDegToRad) && std::isfinite(hx) &&
+           std::isfinite(hy);
+  }
 };
+
+void LogRefused(const SceneObject& o) {
+  LogError("Physics2D: the collider on '" + o.name() + "' has a pose that is not finite; its body is left out until it has one");
+}
 
 // The nearest enabled Rigidbody2D on the collider's object or above: it decides the body's type.
 Rigidbody2D* NearestRigidbody(const Collider2D& collider) {
@@ -188,6 +147,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     std::uint32_t listIndex = 0;  // position in movers or statics
     Pose placed;                  // where the body is
     Box placedBox{};              // its bounds there
+    bool refused = false;         // its pose is not finite: the body is disabled until it is
     float cosA = 1, sinA = 0, trigAngle = 0;  // cached turn of the last pose computed
   };
   struct Event {
@@ -248,11 +208,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   }
 
   Pose PoseOf(Entry& e, const Collider2D& c) {
-    const Affine m = cache.Of(c.object());
+    const Affine2D m = cache.Of(c.object());
     const Vec2 off = c.offset, size = c.boxSize();
     Pose p;
-    p.x = m.a * off.x + m.b * off.y + m.tx;
-    p.y = m.c * off.x + m.d * off.y + m.ty;
+    const Vec3 centre = m.Apply({off.x, off.y, 0});
+    p.x = centre.x;
+    p.y = centre.y;
     p.angle = m.rotation;
     p.hx = std::max(std::abs(size.x * m.sx) * 0.5f, kMinHalfExtent);
     p.hy = std::max(std::abs(size.y * m.sy) * 0.5f, kMinHalfExtent);
@@ -281,6 +242,27 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     e.placed = p;
     e.placedBox = BoundsOf(p, e.cosA, e.sinA);
     ++stats.bodiesMoved;
+  }
+
+  /// False while the collider's pose is not finite: its body is disabled (its contacts end
+  /// silently), with one error line, until a finite pose places it again.
+  bool Usable(Entry& e, const Pose& p) {
+    if (!p.Finite()) {
+      if (!e.refused) {
+        LogRefused(e.raw->object());
+        e.refused = true;
+        quiet = true;
+        e.body->SetEnabled(false);
+        quiet = false;
+      }
+      return false;
+    }
+    if (e.refused) {
+      e.refused = false;
+      e.body->SetEnabled(true);
+      Place(e, p);
+    }
+    return true;
   }
 
   bool NearMover(const Box& b, float clearance = 0) const {
@@ -347,9 +329,12 @@ void Physics2D::Register(Collider2D& collider) {
   e.kind = kind;
 
   m.cache.NewPass();
-  const Pose p = m.PoseOf(e, collider);
+  Pose p = m.PoseOf(e, collider);
+  const bool finite = p.Finite();
+  if (!finite) p = Pose{0, 0, 0, kMinHalfExtent, kMinHalfExtent};  // created disabled, placed once finite
   b2BodyDef bd;
   bd.type = ToBox2D(kind);
+  bd.enabled = finite;
   bd.position.Set(p.x, p.y);
   bd.angle = p.angle * kDegToRad;
   bd.allowSleep = false;
@@ -370,6 +355,10 @@ void Physics2D::Register(Collider2D& collider) {
   e.fixture = e.body->CreateFixture(&fd);
   e.placed = p;
   e.placedBox = Impl::BoundsOf(p, e.cosA, e.sinA);
+  if (!finite) {
+    e.refused = true;
+    LogRefused(collider.object());
+  }
 
   auto& list = kind == BodyKind::Static ? m.statics : m.movers;
   e.listIndex = static_cast<std::uint32_t>(list.size());
@@ -437,6 +426,7 @@ void Physics2D::PlaceBodies() {
   for (std::uint32_t slot : m.movers) {
     Impl::Entry& e = m.entries[slot];
     const Pose p = m.PoseOf(e, *e.raw);
+    if (!m.Usable(e, p)) continue;
     if (!p.SamePlace(e.placed) || !p.SameShape(e.placed)) m.Place(e, p);
     if (e.kind != BodyKind::Dynamic) continue;  // static bodies meet dynamic ones only
     // Widened a little beyond rounding, so that "apart" here is apart for Box2D too.
@@ -457,6 +447,7 @@ void Physics2D::PlaceBodies() {
   for (std::uint32_t slot : m.statics) {
     Impl::Entry& e = m.entries[slot];
     const Pose p = m.PoseOf(e, *e.raw);
+    if (!m.Usable(e, p)) continue;
     if (p.SamePlace(e.placed) && p.SameShape(e.placed)) continue;
     if (!m.exact && p.SameShape(e.placed) && !m.NearMover(e.placedBox, kParkClearance) &&
         !m.NearMover(Impl::BoundsOf(p, e.cosA, e.sinA)))

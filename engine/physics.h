@@ -22,6 +22,9 @@
 //
 // Contacts are sampled once per step: a zone that crosses a collider completely between two
 // steps is not reported.
+//
+// A collider whose world pose (position, turn or size) is not finite has its body left out,
+// with one error line, until its pose is finite again: its contacts end silently and begin anew.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,12 @@
 #include "engine/resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/template.h"
 #include "engine/types.h"
@@ -15,200 +17,169 @@ using nlohmann::json;
 
 namespace {
 
-/// A content error: what is wrong, at which JSON path.
-struct ContentError {
-  std::string path;
-  std::string problem;
+/// A fault that comes from where the file was referred from (objects or references nested too
+/// deep through the templates being loaded), not from the file alone.
+class NestingError : public JsonError {
+ public:
+  using JsonError::JsonError;
 };
 
-[[noreturn]] void Fail(const std::string& at, std::string problem) { throw ContentError{at.empty() ? "/" : at, std::move(problem)}; }
+/// A template referred to did not load: `cause` is the error line of the file at fault (empty
+/// when there is no such file), `nesting` whether it failed only for being nested too deep.
+class NestedFailure : public JsonError {
+ public:
+  NestedFailure(std::string path, std::string problem, std::string cause, bool nesting)
+      : JsonError(std::move(path), std::move(problem)), cause(std::move(cause)), nesting(nesting) {}
+  std::string cause;
+  bool nesting;
+};
 
-std::string Join(const std::string& at, std::string_view key) { return at + "/" + std::string(key); }
-
-float Number(const json& j, const std::string& at) {
-  if (!j.is_number()) Fail(at, "expected a number");
-  return j.get<float>();
-}
-
-Vec3 ReadVec3(const json& j, const std::string& at, float defaultZ) {
-  if (j.is_array()) {
-    if (j.size() != 2 && j.size() != 3) Fail(at, "expected 2 or 3 numbers");
-    Vec3 v{Number(j[0], at + "/0"), Number(j[1], at + "/1"), defaultZ};
-    if (j.size() == 3) v.z = Number(j[2], at + "/2");
-    return v;
-  }
-  if (j.is_object()) {
-    Vec3 v{0, 0, defaultZ};
-    for (auto& [k, val] : j.items()) {
-      if (k == "x") v.x = Number(val, Join(at, k));
-      else if (k == "y") v.y = Number(val, Join(at, k));
-      else if (k == "z") v.z = Number(val, Join(at, k));
-      else Fail(Join(at, k), "unknown vector member");
-    }
-    return v;
-  }
-  Fail(at, "expected a vector ([x, y] or [x, y, z])");
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-Color ReadColor(const json& j, const std::string& at) {
-  if (j.is_string()) {
-    const std::string s = j.get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') Fail(at, "expected #RRGGBB or #RRGGBBAA");
-    float ch[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-      const int hi = HexDigit(s[1 + i * 2]), lo = HexDigit(s[2 + i * 2]);
-      if (hi < 0 || lo < 0) Fail(at, "bad hex digit in colour");
-      ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    return {ch[0], ch[1], ch[2], ch[3]};
-  }
-  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    Color c{Number(j[0], at + "/0"), Number(j[1], at + "/1"), Number(j[2], at + "/2"), 1};
-    if (j.size() == 4) c.a = Number(j[3], at + "/3");
-    return c;
-  }
-  Fail(at, "expected a colour");
-}
-
-FieldValue ReadField(const FieldBinding& f, const json& j, const std::string& at) {
-  switch (f.kind) {
-    case FieldKind::Bool:
-      if (!j.is_boolean()) Fail(at, "expected true or false");
-      return j.get<bool>();
-    case FieldKind::Int:
-      if (!j.is_number_integer()) Fail(at, "expected an integer");
-      {
-        const auto v = j.get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) Fail(at, "integer out of range");
-        return static_cast<int>(v);
-      }
-    case FieldKind::Float: return Number(j, at);
-    case FieldKind::String:
-      if (!j.is_string()) Fail(at, "expected a string");
-      return j.get<std::string>();
-    case FieldKind::Vec2: {
-      const Vec3 v = ReadVec3(j, at, 0);
-      return Vec2{v.x, v.y};
-    }
-    case FieldKind::Vec3: return ReadVec3(j, at, 0);
-    case FieldKind::Color: return ReadColor(j, at);
-    case FieldKind::FloatList: {
-      if (!j.is_array()) Fail(at, "expected a list of numbers");
-      std::vector<float> out;
-      for (std::size_t i = 0; i < j.size(); ++i) out.push_back(Number(j[i], at + "/" + std::to_string(i)));
-      return out;
-    }
-    case FieldKind::StringList: {
-      if (!j.is_array()) Fail(at, "expected a list of strings");
-      std::vector<std::string> out;
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_string()) Fail(at + "/" + std::to_string(i), "expected a string");
-        out.push_back(j[i].get<std::string>());
-      }
-      return out;
-    }
-    case FieldKind::Json: return std::make_shared<const json>(j);
-  }
-  Fail(at, "unsupported field");
-}
+const std::string kMaxDepthText = std::to_string(Resources::kMaxDepth);
+const std::string kMaxObjectsText = std::to_string(Resources::kMaxObjects);
 
 }  // namespace
 
-std::optional<FieldValue> ReadAuthoredValue(FieldKind kind, const json& j, FieldError* error) {
-  try {
-    return ReadField(FieldBinding{"", kind, {}, {}}, j, "");
-  } catch (const ContentError& e) {
-    if (error) *error = {e.path == "/" ? "" : e.path.substr(1), e.problem};
-  }
-  return std::nullopt;
-}
-
 class TemplateParser {
  public:
-  TemplateParser(Resources& store, const ComponentTypes& types, std::vector<std::string>& loading)
-      : store_(store), types_(types), loading_(loading) {}
+  TemplateParser(Resources& store, const ComponentTypes& types, std::string_view kind, std::string_view file,
+                 std::size_t baseDepth)
+      : store_(store), types_(types), kind_(kind), file_(file), baseDepth_(baseDepth) {}
 
-  TemplateNode Node(const json& j, const std::string& at) {
-    if (!j.is_object()) Fail(at, "expected an object");
+  /// `depth`: of this object in the file, its root being 1.
+  TemplateNode Node(const json& j, const JsonPath& at, std::size_t depth) {
+    reader_.ExpectObject(j, at);
+    if (baseDepth_ + depth > Resources::kMaxDepth) {
+      std::string problem = "objects nested more than " + kMaxDepthText + " deep";
+      if (baseDepth_ > 0) problem += ", with " + std::to_string(baseDepth_) + " objects above it where it is used";
+      throw NestingError(at.str(), std::move(problem));
+    }
     TemplateNode n;
     if (auto it = j.find("template"); it != j.end()) {
-      if (!it->is_string()) Fail(Join(at, "template"), "expected a resource path");
-      const std::string path = it->get<std::string>();
-      if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
-        Fail(Join(at, "template"), "template refers to itself: " + path);
-      std::shared_ptr<const Template> base = store_.LoadTemplate(path);
-      if (!base) Fail(Join(at, "template"), "no usable template " + path);
-      n = base->roots.front();
+      n = Base(*it, JsonPath(at, "template"), depth);
+    } else {
+      Count(at, 1, depth);
     }
-    for (auto& [key, v] : j.items()) {
-      const std::string here = Join(at, key);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      const json& v = *it;
+      const JsonPath here(at, key);
       if (key == "template") continue;
-      if (key == "name") {
-        if (!v.is_string()) Fail(here, "expected a string");
-        n.name = v.get<std::string>();
-      } else if (key == "tag") {
-        if (!v.is_string()) Fail(here, "expected a string");
-        n.tag = v.get<std::string>();
-      } else if (key == "active") {
-        if (!v.is_boolean()) Fail(here, "expected true or false");
-        n.active = v.get<bool>();
-      } else if (key == "position") {
-        n.position = ReadVec3(v, here, 0);
-      } else if (key == "rotation") {
-        n.rotation = Number(v, here);
-      } else if (key == "scale") {
-        n.scale = ReadVec3(v, here, 1);
-      } else if (key == "components") {
-        if (!v.is_array()) Fail(here, "expected a list of components");
-        for (std::size_t i = 0; i < v.size(); ++i) n.components.push_back(Component(v[i], here + "/" + std::to_string(i)));
+      if (key == "name") n.name = reader_.ReadString(v, here);
+      else if (key == "tag") n.tag = reader_.ReadString(v, here);
+      else if (key == "active") n.active = reader_.ReadBool(v, here);
+      else if (key == "position") Lenient([&] { n.position = reader_.ReadVec3(v, here, {0, 0, 0}, true); });
+      else if (key == "rotation") Lenient([&] { n.rotation = reader_.ReadFloat(v, here); });
+      else if (key == "scale") Lenient([&] { n.scale = reader_.ReadVec3(v, here, {1, 1, 1}, true); });
+      else if (key == "components") {
+        if (!v.is_array()) JsonFail(here, "expected a list of components");
+        for (std::size_t i = 0; i < v.size(); ++i) Component(n, v[i], JsonPath(here, i));
       } else if (key == "children") {
-        if (!v.is_array()) Fail(here, "expected a list of objects");
-        for (std::size_t i = 0; i < v.size(); ++i) n.children.push_back(Node(v[i], here + "/" + std::to_string(i)));
+        if (!v.is_array()) JsonFail(here, "expected a list of objects");
+        for (std::size_t i = 0; i < v.size(); ++i) n.children.push_back(Node(v[i], JsonPath(here, i), depth + 1));
       } else {
-        Fail(here, "unknown key");
+        reader_.Unknown(here);
       }
     }
     return n;
   }
 
+  std::size_t objects() const { return objects_; }
+  std::size_t depth() const { return depth_; }
+
  private:
-  TemplateComponent Component(const json& j, const std::string& at) {
-    if (!j.is_object()) Fail(at, "expected an object");
+  // The root of the template a node refers to, checked against the caps before it is copied.
+  TemplateNode Base(const json& v, const JsonPath& at, std::size_t depth) {
+    const std::string path = reader_.ReadString(v, at);
+    const std::vector<std::string>& loading = store_.loading_;
+    if (std::find(loading.begin(), loading.end(), path) != loading.end()) JsonFail(at, "template refers to itself: " + path);
+    if (loading.size() >= Resources::kMaxDepth)
+      throw NestingError(at.str(), "templates refer to one another more than " + kMaxDepthText + " deep");
+    Resources::TreeFailure failure;
+    std::shared_ptr<const Template> base = store_.LoadTree(path, ".prefab", false, baseDepth_ + depth - 1, &failure);
+    if (!base) {
+      std::string problem = "no usable template " + path;
+      if (!failure.cause.empty()) problem += ": " + failure.cause;
+      throw NestedFailure(at.str(), std::move(problem), std::move(failure.cause), failure.nesting);
+    }
+    if (baseDepth_ + depth - 1 + base->depth > Resources::kMaxDepth)
+      throw NestingError(at.str(), "objects nested more than " + kMaxDepthText + " deep through " + path);
+    Count(at, base->objects, depth - 1 + base->depth);
+    return base->roots.front();
+  }
+
+  // Adds `objects` reaching `depth`; refused before anything is copied past the cap.
+  void Count(const JsonPath& at, std::size_t objects, std::size_t depth) {
+    if (objects > Resources::kMaxObjects - objects_)
+      JsonFail(at, "more than " + kMaxObjectsText + " objects once its templates are expanded");
+    objects_ += objects;
+    depth_ = std::max(depth_, depth);
+  }
+
+  // A number that is not a finite float leaves the field at its default; the template loads.
+  template <class Read>
+  void Lenient(Read&& read) {
+    try {
+      read();
+    } catch (const JsonNumberError& e) {
+      LogError(JsonErrorLine(kind_, file_, e) + "; the default is kept");
+    }
+  }
+
+  void Component(TemplateNode& node, const json& j, const JsonPath& at) {
+    reader_.ExpectObject(j, at);
+    const JsonPath typeAt(at, "type");
     auto t = j.find("type");
-    if (t == j.end() || !t->is_string()) Fail(Join(at, "type"), "expected a component type name");
+    if (t == j.end() || !t->is_string()) JsonFail(typeAt, "expected a component type name");
     TemplateComponent c;
-    c.type = types_.Find(t->get<std::string>());
-    if (!c.type) Fail(Join(at, "type"), "unknown component type '" + t->get<std::string>() + "'");
-    if (!c.type->create) Fail(Join(at, "type"), "component type '" + c.type->name + "' cannot be authored");
-    for (auto& [key, v] : j.items()) {
-      const std::string here = Join(at, key);
+    const std::string& typeName = t->get_ref<const std::string&>();
+    c.type = types_.Find(typeName);
+    if (!c.type) JsonFail(typeAt, "unknown component type '" + typeName + "'");
+    if (!c.type->create) JsonFail(typeAt, "component type '" + c.type->name + "' cannot be authored");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      const JsonPath here(at, key);
       if (key == "type") continue;
       if (key == "enabled") {
-        if (!v.is_boolean()) Fail(here, "expected true or false");
-        c.enabled = v.get<bool>();
+        c.enabled = reader_.ReadBool(*it, here);
         continue;
       }
       const FieldBinding* f = c.type->FindField(key);
-      if (!f) Fail(here, "'" + c.type->name + "' has no field '" + key + "'");
-      FieldValue value = ReadField(*f, v, here);
+      if (!f) JsonFail(here, "'" + c.type->name + "' has no field '" + key + "'");
+      std::optional<FieldValue> value;
+      Lenient([&] { value = Field(*f, *it, here); });
+      if (!value) continue;
       if (f->check)
-        if (std::optional<FieldError> e = f->check(value))
-          Fail(e->path.empty() ? here : here + "/" + e->path, e->problem);
-      c.fields.emplace_back(f, std::move(value));
+        if (std::optional<FieldError> e = f->check(*value)) throw JsonError(here.str() + e->path, e->problem);
+      c.fields.emplace_back(f, std::move(*value));
     }
-    return c;
+    node.components.push_back(std::move(c));
+  }
+
+  FieldValue Field(const FieldBinding& f, const json& j, const JsonPath& at) {
+    switch (f.kind) {
+      case FieldKind::Bool: return reader_.ReadBool(j, at);
+      case FieldKind::Int: return reader_.ReadInt(j, at);
+      case FieldKind::Float: return reader_.ReadFloat(j, at);
+      case FieldKind::String: return reader_.ReadString(j, at);
+      case FieldKind::Vec2: return reader_.ReadVec2(j, at);
+      case FieldKind::Vec3: return reader_.ReadVec3(j, at, {0, 0, 0}, true);
+      case FieldKind::Color: return reader_.ReadColor(j, at);
+      case FieldKind::FloatList: return reader_.ReadFloatList(j, at);
+      case FieldKind::StringList: return reader_.ReadStringList(j, at);
+      case FieldKind::Json:
+        reader_.ExpectDepth(j, at);  // before the copy: copying recurses
+        return std::make_shared<const json>(j);
+    }
+    JsonFail(at, "unsupported field");
   }
 
   Resources& store_;
   const ComponentTypes& types_;
-  std::vector<std::string>& loading_;
+  const JsonReader reader_;
+  std::string_view kind_, file_;
+  std::size_t baseDepth_;
+  std::size_t objects_ = 0;
+  std::size_t depth_ = 0;
 };
 
 Resources::Resources(const ComponentTypes& types, std::vector<fs::path> roots) : types_(types), roots_(std::move(roots)) {}
@@ -221,7 +192,54 @@ void Resources::SetRoots(std::vector<fs::path> roots) {
   lru_.clear();
 }
 
+namespace {
+
+// The name as a log line can show it: control characters written as \xNN.
+std::string Printable(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 0xF];
+  }
+  return out;
+}
+
+bool HasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
+// True when the real path `real` (links resolved) lies inside one of `roots`, whose own links
+// are resolved too.
+bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& roots) {
+  for (const fs::path& root : roots) {
+    std::error_code ec;
+    const fs::path realRoot = fs::canonical(root, ec);
+    if (ec) continue;
+    const fs::path rel = real.lexically_relative(realRoot);
+    if (!rel.empty() && *rel.begin() != ".." && *rel.begin() != ".") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<fs::path> Resources::Locate(std::string_view path, std::string_view extension) const {
+  // The OS would cut a name at a NUL (losing the extension) or take other control characters
+  // literally: such a name is never a resource.
+  if (HasControlCharacter(path)) {
+    LogError("Resource name \"" + Printable(path) + "\" has a control character; refused");
+    return std::nullopt;
+  }
   const fs::path rel = fs::path(std::string(path) + std::string(extension));
   if (path.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
   for (const auto& part : rel)
@@ -229,7 +247,13 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
   for (const fs::path& root : roots_) {
     std::error_code ec;
     fs::path full = root / rel;
-    if (fs::is_regular_file(full, ec)) return full;
+    if (!fs::is_regular_file(full, ec)) continue;
+    // A symbolic link inside a root may lead anywhere; only files inside some root are content.
+    const fs::path real = fs::canonical(full, ec);
+    if (!ec && InsideSomeRoot(real, roots_)) return full;
+    LogError("Resource " + full.string() + " leads to " + (ec ? ec.message() : real.string()) +
+             ", outside every asset root; refused");
+    return std::nullopt;
   }
   return std::nullopt;
 }
@@ -248,10 +272,11 @@ void Resources::Store(const std::string& key, std::shared_ptr<const void> data) 
 
 namespace {
 
-std::optional<json> ReadJson(const fs::path& file, const std::string& what) {
+/// The file's JSON; nothing when it cannot be read or parsed, `error` then holds the error line.
+std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    LogError("Cannot read " + what + " " + file.string());
+    error = "Cannot read " + std::string(kind) + " " + file.string();
     return std::nullopt;
   }
   std::stringstream ss;
@@ -259,7 +284,7 @@ std::optional<json> ReadJson(const fs::path& file, const std::string& what) {
   try {
     return json::parse(ss.str());
   } catch (const json::exception& e) {
-    LogError("Malformed " + what + " " + file.string() + ": /: invalid JSON: " + e.what());
+    error = JsonErrorLine(kind, file.string(), JsonError("", std::string("invalid JSON: ") + e.what()));
     return std::nullopt;
   }
 }
@@ -273,14 +298,12 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   auto file = Locate(path, ".asset");
   if (!file) return nullptr;
   ++parseCount_;
-  std::optional<json> j = ReadJson(*file, "asset");
-  if (!j) {
-    rejected_.insert(key);
-    return nullptr;
-  }
-  if (!j->is_object()) {
-    LogError("Malformed asset " + file->string() + ": /: expected an object");
-    rejected_.insert(key);
+  std::string error;
+  std::optional<json> j = ReadJson(*file, "asset", error);
+  if (j && !j->is_object()) error = JsonErrorLine("asset", file->string(), JsonError("", "expected an object"));
+  if (!error.empty()) {
+    LogError(error);
+    rejected_.emplace(key, std::move(error));
     return nullptr;
   }
   auto data = std::make_shared<const json>(std::move(*j));
@@ -288,50 +311,75 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   return data;
 }
 
-std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) { return LoadTree(path, ".prefab", false); }
-std::shared_ptr<const Template> Resources::LoadScene(std::string_view path) { return LoadTree(path, ".scene", true); }
+std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) { return LoadTree(path, ".prefab", false, 0, nullptr); }
+std::shared_ptr<const Template> Resources::LoadScene(std::string_view path) { return LoadTree(path, ".scene", true, 0, nullptr); }
 
-std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::string_view extension, bool scene) {
+std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::string_view extension, bool scene,
+                                                    std::size_t baseDepth, TreeFailure* failure) {
   const std::string key = std::string(path) + std::string(extension);
   if (auto hit = Cached(key)) return std::static_pointer_cast<const Template>(hit);
-  if (rejected_.count(key)) return nullptr;
+  if (auto r = rejected_.find(key); r != rejected_.end()) {
+    if (failure) failure->cause = r->second;
+    return nullptr;
+  }
   auto file = Locate(path, extension);
   if (!file) return nullptr;
   ++parseCount_;
-  const char* what = scene ? "scene" : "template";
-  std::optional<json> j = ReadJson(*file, what);
-  if (!j) {
-    rejected_.insert(key);
+  const std::string kind = scene ? "scene" : "template";
+  const std::string fileName = file->string();
+
+  // One line per failed load: a template referred to from another hands its cause up, and the
+  // load that began it all reports it.
+  // A later reference to a rejected file is told the same cause (the innermost one, so that a
+  // chain of references does not grow the line).
+  auto reject = [&](const std::string& line, const std::string& cause, bool nesting) -> std::shared_ptr<const Template> {
+    if (!failure) LogError(line);
+    if (!nesting || !failure) rejected_.emplace(key, cause);
+    if (failure) *failure = {cause, nesting};
     return nullptr;
-  }
+  };
+
+  std::string error;
+  std::optional<json> j = ReadJson(*file, kind, error);
+  if (!j) return reject(error, error, false);
 
   auto t = std::make_shared<Template>();
   t->path = std::string(path);
   loading_.push_back(t->path);
+  struct PopLoading {
+    std::vector<std::string>& loading;
+    ~PopLoading() { loading.pop_back(); }
+  } pop{loading_};
   try {
-    TemplateParser parser(*this, types_, loading_);
+    TemplateParser parser(*this, types_, kind, fileName, baseDepth);
+    const JsonPath root;
     if (scene) {
-      if (!j->is_object()) Fail("", "expected an object");
-      for (auto& [k, v] : j->items())
-        if (k != "roots") Fail("/" + k, "unknown key");
+      const JsonReader strict;
+      strict.ExpectObject(*j, root);
+      for (auto it = j->begin(); it != j->end(); ++it)
+        if (it.key() != "roots") strict.Unknown(JsonPath(root, it.key()));
+      const JsonPath rootsAt(root, "roots");
       auto roots = j->find("roots");
-      if (roots == j->end() || !roots->is_array()) Fail("/roots", "expected a list of objects");
-      for (std::size_t i = 0; i < roots->size(); ++i) t->roots.push_back(parser.Node((*roots)[i], "/roots/" + std::to_string(i)));
+      if (roots == j->end() || !roots->is_array()) JsonFail(rootsAt, "expected a list of objects");
+      for (std::size_t i = 0; i < roots->size(); ++i) t->roots.push_back(parser.Node((*roots)[i], JsonPath(rootsAt, i), 1));
     } else {
-      t->roots.push_back(parser.Node(*j, ""));
+      t->roots.push_back(parser.Node(*j, root, 1));
     }
-  } catch (const ContentError& e) {
-    loading_.pop_back();
-    LogError(std::string("Malformed ") + what + " " + file->string() + ": " + e.path + ": " + e.problem);
-    rejected_.insert(key);
-    return nullptr;
+    t->objects = parser.objects();
+    t->depth = parser.depth();
+  } catch (const NestedFailure& e) {
+    const std::string line = JsonErrorLine(kind, fileName, e);
+    return reject(line, e.cause.empty() ? line : e.cause, e.nesting);
+  } catch (const NestingError& e) {
+    const std::string line = JsonErrorLine(kind, fileName, e);
+    return reject(line, line, true);
+  } catch (const JsonError& e) {
+    const std::string line = JsonErrorLine(kind, fileName, e);
+    return reject(line, line, false);
   } catch (const json::exception& e) {
-    loading_.pop_back();
-    LogError(std::string("Malformed ") + what + " " + file->string() + ": " + e.what());
-    rejected_.insert(key);
-    return nullptr;
+    const std::string line = JsonErrorLine(kind, fileName, JsonError("", e.what()));
+    return reject(line, line, false);
   }
-  loading_.pop_back();
   Store(key, t);
   return t;
 }

@@ -4,8 +4,16 @@
 //
 // Kinds: configuration assets (.asset, JSON), object templates (.prefab, JSON), scenes (.scene,
 // JSON), and raw files (audio, fonts). Malformed content is reported once on the error log,
-// naming the file and the JSON path, and loads as nothing. Parsed templates and assets are
-// cached; UnloadUnused() trims what nobody holds, keeping the most recently used.
+// naming the file and the JSON path, and loads as nothing: one line per failed load, which for
+// a template that fails through one it refers to names both files. A number in a template
+// that is not a finite 32-bit float is the exception: reported the same way, the field keeps
+// its default and the template loads. Parsed templates and assets are cached; UnloadUnused()
+// trims what nobody holds, keeping the most recently used.
+//
+// Templates are bounded, so that no content can exhaust the stack or memory: objects nest at
+// most kMaxDepth deep and templates refer to one another at most kMaxDepth deep (both counted
+// from the template being loaded, through every template it refers to), and one template or
+// scene expands to at most kMaxObjects objects.
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -14,7 +22,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -28,6 +35,11 @@ class Resources {
  public:
   /// How many parsed files UnloadUnused() keeps even when nobody holds them.
   static constexpr std::size_t kKeepUnused = 64;
+  /// Deepest nesting of objects in an expanded template, and longest chain of templates
+  /// referring to templates.
+  static constexpr std::size_t kMaxDepth = 256;
+  /// Most objects one template or scene expands to, counting every template it refers to.
+  static constexpr std::size_t kMaxObjects = 100000;
 
   Resources(const ComponentTypes& types, std::vector<std::filesystem::path> roots);
   ~Resources();
@@ -36,7 +48,8 @@ class Resources {
   void SetRoots(std::vector<std::filesystem::path> roots);
 
   /// The file for `path` + `extension` in the first root that has it. Paths that are absolute
-  /// or step outside a root ("..") find nothing.
+  /// or step outside a root ("..") find nothing; a name with a control character, and a file
+  /// whose real path (links resolved) lies outside every root, find nothing and log an error.
   std::optional<std::filesystem::path> Locate(std::string_view path, std::string_view extension) const;
   bool Exists(std::string_view path, std::string_view extension) const { return Locate(path, extension).has_value(); }
 
@@ -58,21 +71,30 @@ class Resources {
   static std::vector<std::filesystem::path> DefaultRoots(const std::filesystem::path& executable);
 
  private:
+  friend class TemplateParser;
   struct Entry {
     std::shared_ptr<const void> data;
     std::list<std::string>::iterator lru;
   };
+  /// Why a template that another refers to did not load.
+  struct TreeFailure {
+    std::string cause;     // the error line of the file at fault
+    bool nesting = false;  // too deep only where it was referred from: not the file's own fault
+  };
   std::shared_ptr<const void> Cached(const std::string& key);
   void Store(const std::string& key, std::shared_ptr<const void> data);
-  std::shared_ptr<const Template> LoadTree(std::string_view path, std::string_view extension, bool scene);
+  /// `baseDepth`: objects above this file's root in the template being loaded; `failure`, for a
+  /// template referred to from another, receives the cause and nothing is logged here.
+  std::shared_ptr<const Template> LoadTree(std::string_view path, std::string_view extension, bool scene,
+                                           std::size_t baseDepth, TreeFailure* failure);
 
   const ComponentTypes& types_;
   std::vector<std::filesystem::path> roots_;
   std::unordered_map<std::string, Entry> cache_;
   std::list<std::string> lru_;  // most recent first
   std::uint64_t parseCount_ = 0;
-  std::vector<std::string> loading_;  // template paths being parsed (cycle guard)
-  std::unordered_set<std::string> rejected_;  // malformed files: reported once, then nothing
+  std::vector<std::string> loading_;  // template paths being parsed (cycle and chain guard)
+  std::unordered_map<std::string, std::string> rejected_;  // malformed file -> the line of its fault
 };
 
 }  // namespace engine

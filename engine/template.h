@@ -1,6 +1,7 @@
 #pragma once
 // Object templates: a parsed, validated tree of scene objects that the World deep-copies.
 // Templates are parsed once and shared; instantiation never fails.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,6 +33,8 @@ struct TemplateNode {
 struct Template {
   std::string path;  // resource path it was loaded from
   std::vector<TemplateNode> roots;
+  std::size_t objects = 0;  // scene objects in all roots, nested templates expanded
+  std::size_t depth = 0;    // deepest nesting of objects (a lone root: 1)
 };
 
 }  // namespace engine

@@ -8,11 +8,14 @@ namespace engine {
 
 struct Time {
   static constexpr float kFixedStep = 0.02f;     // seconds of game time per fixed step
-  static constexpr int kMaxStepsPerFrame = 8;    // a longer frame drops the rest of its backlog
+  static constexpr int kMaxStepsPerFrame = 8;    // fixed steps one frame runs at most
+  /// The most game time one frame advances by: a longer frame (a hitch) is cut to what its
+  /// fixed steps cover, and every clock of the World loses the same time.
+  static constexpr float kMaxFrameTime = kFixedStep * kMaxStepsPerFrame;
 
   double time = 0;            // game seconds since the World started (at the current frame)
   double unscaledTime = 0;    // real seconds since the World started
-  float deltaTime = 0;        // game seconds of the current frame
+  float deltaTime = 0;        // game seconds of the current frame (at most kMaxFrameTime)
   float unscaledDeltaTime = 0;
   float timeScale = 1;
   std::uint64_t frameCount = 0;

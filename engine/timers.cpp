@@ -15,6 +15,12 @@ constexpr double kDueEpsilon = 1e-6;
 
 }  // namespace
 
+float TimerEvent::Remaining() const {
+  if (!pending_) return 0.0f;
+  const double left = due_ - clock_.time;
+  return left > 0 ? static_cast<float>(left) : 0.0f;
+}
+
 void TimerEvent::Destroy() {
   pending_ = false;
   // Moved out first: the callback's captures may call back into the scheduler when released.
@@ -37,18 +43,20 @@ void TimerHandle::Cancel() {
   event_.reset();
 }
 
-void TimerScheduler::Schedule(std::shared_ptr<TimerEvent> event) { events_.push_back(std::move(event)); }
+std::shared_ptr<TimerEvent> TimerScheduler::Make(float delay, std::function<void()> callback) {
+  // The clock already holds the current frame's time: counting starts with the next frame.
+  auto event =
+      std::make_shared<TimerEvent>(clock_, clock_.time + std::max(static_cast<double>(delay), 0.0), std::move(callback));
+  events_.push_back(event);
+  return event;
+}
 
 void TimerScheduler::In(float delay, std::function<void()> callback, TimerHandle& handle) {
   handle.Cancel();
-  auto event = std::make_shared<TimerEvent>(std::max(static_cast<double>(delay), 0.0), std::move(callback));
-  handle.event_ = event;
-  Schedule(std::move(event));
+  handle.event_ = Make(delay, std::move(callback));
 }
 
-void TimerScheduler::In(float delay, std::function<void()> callback) {
-  Schedule(std::make_shared<TimerEvent>(std::max(static_cast<double>(delay), 0.0), std::move(callback)));
-}
+void TimerScheduler::In(float delay, std::function<void()> callback) { Make(delay, std::move(callback)); }
 
 void TimerScheduler::CancelAll() {
   for (auto& e : events_) e->Cancel();
@@ -71,18 +79,16 @@ std::size_t TimerScheduler::Count() const {
       std::count_if(events_.begin(), events_.end(), [](const auto& e) { return e->Pending(); }));
 }
 
-void TimerScheduler::Late(float dt) {
+void TimerScheduler::Late(float) {
   // Events scheduled by the callbacks below are appended past `n` and wait for the next pass.
   advancing_ = true;
+  const double now = clock_.time;
   const std::size_t n = events_.size();
   for (std::size_t i = 0; i < n; ++i) {
     std::shared_ptr<TimerEvent> e = events_[i];  // kept alive while its callback runs
-    if (!e->pending_) continue;
-    e->remaining_ -= dt;
-    if (e->remaining_ > kDueEpsilon) continue;
+    if (!e->pending_ || e->due_ > now + kDueEpsilon) continue;
     // Ended before the call, so the callback sees its handle inactive and may rebind it.
     e->pending_ = false;
-    e->remaining_ = 0;
     std::function<void()> callback = std::move(e->callback_);
     e->callback_ = nullptr;
     if (!callback) continue;

@@ -12,11 +12,13 @@
 // at any time, also from inside a callback, and may outlive the scheduler (it then reads as
 // inactive). Destroying a handle does not cancel its event.
 //
-// Advancing: once a frame, in the World's late phase before delayed calls and routines, every
-// pending event is lowered by the frame's game time (the scaled delta) and runs when nothing is
-// left. Its handle is inactive before the callback runs, so a callback may reuse the handle or
-// cancel its own group. Callbacks may schedule, cancel and destroy events: nothing is skipped or
-// run twice, and an event scheduled during the pass is first lowered in the next frame's pass.
+// Timing: an event is due `delay` seconds of game time after the frame it was scheduled in (its
+// due time is kept on the World's game clock), wherever in that frame it was scheduled: in a
+// fixed step, a trigger contact, a per-frame hook or a callback of the pass itself. Once a
+// frame, in the World's late phase before delayed calls and routines, the due events run. Its
+// handle is inactive before the callback runs, so a callback may reuse the handle or cancel its
+// own group. Callbacks may schedule, cancel and destroy events: nothing is skipped or run twice,
+// and an event scheduled during the pass runs in a later frame's pass at the earliest.
 // A callback that throws is logged as an error and the pass goes on.
 #include <cstddef>
 #include <functional>
@@ -32,14 +34,16 @@ class TimerScheduler;
 /// One scheduled call. Owned by its scheduler; reach it through TimerHandle::Event().
 class TimerEvent {
  public:
-  TimerEvent(double delay, std::function<void()> callback) : remaining_(delay), callback_(std::move(callback)) {}
+  /// Due at game time `due` of `clock`, which outlives the event (the World's time).
+  TimerEvent(const Time& clock, double due, std::function<void()> callback)
+      : clock_(clock), due_(due), callback_(std::move(callback)) {}
   TimerEvent(const TimerEvent&) = delete;
   TimerEvent& operator=(const TimerEvent&) = delete;
 
   /// True until the event runs, is cancelled or is destroyed.
   bool Pending() const { return pending_; }
   /// Game seconds left while pending; 0 otherwise.
-  float Remaining() const { return pending_ ? static_cast<float>(remaining_ > 0 ? remaining_ : 0) : 0.0f; }
+  float Remaining() const;
   /// The event will not run; its callback is released by the scheduler's next pass.
   void Cancel() { pending_ = false; }
   /// The event will not run and its callback (with everything it holds) is released now.
@@ -47,7 +51,8 @@ class TimerEvent {
 
  private:
   friend class TimerScheduler;
-  double remaining_;
+  const Time& clock_;
+  double due_;  // game time
   std::function<void()> callback_;
   bool pending_ = true;
 };
@@ -63,8 +68,8 @@ class TimerHandle {
 
   /// True while the bound event is pending (false before its callback runs).
   bool Active() const;
-  /// While active, the game seconds the event still has to wait: starts at the delay and is
-  /// lowered by each frame's game time. 0 when not active.
+  /// While active, the game seconds the event still has to wait: the delay when scheduled,
+  /// lowered by the game time of each frame after that one. 0 when not active.
   float Duration() const;
   /// Cancels the bound event if it is pending, and unbinds the handle.
   void Cancel();
@@ -84,7 +89,7 @@ class TimerScheduler : public WorldSystem {
   /// Runs before the World's delayed calls and routines in the late phase.
   static constexpr int kOrder = -10;
 
-  explicit TimerScheduler(World&) {}
+  explicit TimerScheduler(World& world) : clock_(world.time()) {}
 
   /// Calls `callback` once after `delay` game seconds (a delay of 0 or less: on the next pass),
   /// bound to `handle`. A pending event of `handle` is cancelled first. An empty callback makes
@@ -101,12 +106,13 @@ class TimerScheduler : public WorldSystem {
   /// Number of pending events.
   std::size_t Count() const;
 
-  /// Lowers every pending event by `dt` game seconds and runs the due ones.
+  /// Runs the events due on the World's game clock (the frame's time is already on it).
   void Late(float dt) override;
 
  private:
-  void Schedule(std::shared_ptr<TimerEvent> event);
+  std::shared_ptr<TimerEvent> Make(float delay, std::function<void()> callback);
 
+  const Time& clock_;
   std::vector<std::shared_ptr<TimerEvent>> events_;  // in scheduling order; ended ones swept after a pass
   bool advancing_ = false;
 };

@@ -26,7 +26,9 @@ bool ConvertValue(const Value& v, bool& out) {
 }
 bool ConvertValue(const Value& v, int& out) {
   if (auto* i = std::get_if<int>(&v)) return out = *i, true;
-  if (auto* f = std::get_if<float>(&v); f && std::isfinite(*f)) return out = static_cast<int>(*f), true;
+  // Truncates toward zero; a float outside the int range (or not finite) does not convert.
+  if (auto* f = std::get_if<float>(&v); f && std::isfinite(*f) && *f > -2147483904.0f && *f < 2147483648.0f)
+    return out = static_cast<int>(*f), true;
   return false;
 }
 bool ConvertValue(const Value& v, float& out) {
@@ -37,6 +39,14 @@ bool ConvertValue(const Value& v, float& out) {
 bool ConvertValue(const Value& v, std::string& out) {
   if (auto* s = std::get_if<std::string>(&v)) return out = *s, true;
   return false;
+}
+
+std::string_view DescribeValue(const Value& v) {
+  if (std::holds_alternative<bool>(v)) return "a bool";
+  if (std::holds_alternative<int>(v)) return "an int";
+  if (std::holds_alternative<float>(v)) return "a float";
+  if (std::holds_alternative<std::string>(v)) return "a string";
+  return "no value";
 }
 
 ComponentType& ComponentTypes::Add(std::string name, std::type_index type) {

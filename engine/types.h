@@ -31,8 +31,8 @@ using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color
 
 enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, FloatList, StringList, Json };
 
-/// A problem an authored value has beyond its kind: where inside the field (a JSON path
-/// relative to the field, empty for the field itself) and what is wrong.
+/// A problem an authored value has beyond its kind: where inside the field (a JSON pointer
+/// relative to the field: "/states/1", empty for the field itself) and what is wrong.
 struct FieldError {
   std::string path;
   std::string problem;
@@ -48,7 +48,9 @@ struct FieldBinding {
 
 struct MethodBinding {
   bool takesValue = false;
-  std::function<void(Component&, const Value&)> call;
+  std::string_view parameter;  // the parameter's kind ("int", "string", ...) when takesValue
+  /// Calls the method; false (and nothing called) when the value does not convert.
+  std::function<bool(Component&, const Value&)> call;
 };
 
 struct ComponentType {
@@ -70,11 +72,8 @@ bool ConvertValue(const Value& v, bool& out);
 bool ConvertValue(const Value& v, int& out);
 bool ConvertValue(const Value& v, float& out);
 bool ConvertValue(const Value& v, std::string& out);
-
-/// Reads one authored value of `kind` from its JSON form, exactly as a template field of that
-/// kind is read; nullopt and `error` (JSON path relative to `j`) when it does not fit. For
-/// fields that hold structured JSON made of ordinary values (mesh parts, poses).
-std::optional<FieldValue> ReadAuthoredValue(FieldKind kind, const nlohmann::json& j, FieldError* error);
+/// How a log line names what a value holds ("no value", "an int", "a string", ...).
+std::string_view DescribeValue(const Value& v);
 
 template <class T>
 class TypeBuilder;
@@ -140,20 +139,35 @@ class TypeBuilder {
   }
 
   TypeBuilder& Method(std::string name, void (T::*f)()) {
-    t_.methods[std::move(name)] = {false, [f](Component& c, const Value&) { (static_cast<T&>(c).*f)(); }};
+    t_.methods[std::move(name)] = {false, {}, [f](Component& c, const Value&) {
+                                     (static_cast<T&>(c).*f)();
+                                     return true;
+                                   }};
     return *this;
   }
   template <class A>
   TypeBuilder& Method(std::string name, void (T::*f)(A)) {
     using Arg = std::remove_cvref_t<A>;
-    t_.methods[std::move(name)] = {true, [f](Component& c, const Value& v) {
+    t_.methods[std::move(name)] = {true, ParameterName<Arg>(), [f](Component& c, const Value& v) {
                                      Arg a{};
-                                     if (ConvertValue(v, a)) (static_cast<T&>(c).*f)(a);
+                                     if (!ConvertValue(v, a)) return false;
+                                     (static_cast<T&>(c).*f)(a);
+                                     return true;
                                    }};
     return *this;
   }
 
  private:
+  template <class A>
+  static constexpr std::string_view ParameterName() {
+    if constexpr (std::is_same_v<A, bool>) return "bool";
+    else if constexpr (std::is_same_v<A, int>) return "int";
+    else if constexpr (std::is_same_v<A, float>) return "float";
+    else {
+      static_assert(std::is_same_v<A, std::string>, "a method called by name takes a bool, int, float or string");
+      return "string";
+    }
+  }
   template <class M>
   static constexpr FieldKind KindOf() {
     if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;

@@ -1,7 +1,6 @@
 #include "engine/world.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/engine_types.h"
 #include "engine/log.h"
@@ -11,7 +10,22 @@
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
+// Every live World in creation order, and the one whose frame is running: Current() is the
+// latter, else the last of the former.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+World* g_framing = nullptr;
+
+bool IsLive(const World* w) {
+  const auto& live = LiveWorlds();
+  return std::find(live.begin(), live.end(), w) != live.end();
+}
+
+// A destructor of a Routine's frame or a teardown hook may make objects again; they get their
+// hooks in further rounds, up to this many.
+constexpr int kTeardownRounds = 8;
 
 // Pre-order list of a subtree, as handles: hooks run while walking may change the tree.
 void Collect(SceneObject& root, std::vector<Ref<SceneObject>>& out) {
@@ -27,24 +41,32 @@ World::World(WorldOptions options)
       random_(options_.seed) {
   platform_.persistentDataPath = options_.dataDir;
   RegisterEngineTypes(types_);
-  previousCurrent_ = g_current;
-  g_current = this;
+  LiveWorlds().push_back(this);
 }
 
 World::~World() {
   // Tear the scene down as a flush would: every object is disabled and gets its destroyed
   // hooks, so components leave process-wide services (the event bus) cleanly.
-  for (auto& r : roots_) Destroy(*r);
-  FlushDestroyed();
+  for (int round = 0; round < kTeardownRounds && !roots_.empty(); ++round) {
+    for (std::size_t i = 0; i < roots_.size(); ++i) Destroy(*roots_[i]);
+    FlushDestroyed();
+  }
+  if (!roots_.empty())
+    LogError("World teardown: objects were still being made after " + std::to_string(kTeardownRounds) +
+             " rounds; freed without their hooks");
+  // Routines left (on objects freed without hooks) end before anything they refer to goes.
+  scheduler_.Close();
   roots_.clear();
-  for (auto& r : routines_)
-    if (r.handle) r.handle.destroy();
-  routines_.clear();
   systems_.clear();
-  g_current = previousCurrent_;
+  std::erase(LiveWorlds(), this);
+  if (g_framing == this) g_framing = nullptr;
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+  if (g_framing) return g_framing;
+  const auto& live = LiveWorlds();
+  return live.empty() ? nullptr : live.back();
+}
 
 // ---- objects ---------------------------------------------------------------------------
 
@@ -186,7 +208,11 @@ void World::DeliverTrigger(SceneObject& target, Collider2D& other, bool begin) {
 }
 
 int World::CallMethod(SceneObject& object, std::string_view method, const Value& value) {
-  int called = 0;
+  return Call(object, method, value).delivered;
+}
+
+World::Delivery World::Call(SceneObject& object, std::string_view method, const Value& value) {
+  Delivery d;
   // Index walk: a handler may add components to the object.
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
@@ -194,25 +220,26 @@ int World::CallMethod(SceneObject& object, std::string_view method, const Value&
     const ComponentType* type = types_.Of(c);
     const MethodBinding* m = type ? type->FindMethod(method) : nullptr;
     if (!m) continue;
-    ++called;
-    Ref<Component> keep = c.ref();
-    CallHook(c, method, [&] { m->call(c, value); });
+    ++d.answered;
+    bool converted = true;  // stays true when the method throws: it was called
+    CallHook(c, method, [&] { converted = m->call(c, value); });
+    if (converted) {
+      ++d.delivered;
+      continue;
+    }
+    LogWarning("Message '" + std::string(method) + "' for '" + object.name_ + "' (" + types_.NameOf(c) +
+               ") not delivered: " + std::string(DescribeValue(value)) + " does not convert to " +
+               std::string(m->parameter));
   }
-  return called;
+  return d;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------
 
-template <class F>
-void World::CallHook(Component& c, std::string_view hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    LogError("Exception in " + std::string(hook) + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) +
-             "): " + e.what());
-  } catch (...) {
-    LogError("Exception in " + std::string(hook) + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) + ")");
-  }
+void World::HookFailed(Component& c, std::string_view hook, const char* what) {
+  std::string line = "Exception in " + std::string(hook) + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) + ")";
+  if (what) line += std::string(": ") + what;
+  LogError(line);
 }
 
 void World::OnAttached(Component& c) { ReconcileComponent(c); }
@@ -255,7 +282,7 @@ void World::ReconcileComponent(Component& c) {
     c.notifiedEnabled_ = false;
     CallHook(c, "OnDisable", [&] { c.OnDisable(); });
   }
-  if (keep && !o.activeInHierarchy()) StopRoutinesOf(c);
+  if (keep && !o.activeInHierarchy()) scheduler_.StopAllOf(c);
 }
 
 void World::RunPendingStarts() {
@@ -273,22 +300,15 @@ void World::RunPendingStarts() {
   pendingStarts_.clear();
 }
 
-void World::RunFixedHooks() {
-  // Components enabled during the walk are appended past `n` and wait for the next step.
+// The fixed-step and per-frame walks: `hook` of every started, enabled component, in the order
+// they were first enabled. Components enabled during the walk are appended past `n` and wait
+// for the next walk; slots freed or disabled during it are skipped.
+void World::RunHooks(void (Component::*hook)(), std::string_view name) {
   const std::size_t n = updateList_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = updateList_[i];
     if (!c || !c->notifiedEnabled_ || !c->started_ || c->destroyPending_) continue;
-    CallHook(*c, "OnFixedStep", [&] { c->OnFixedStep(); });
-  }
-}
-
-void World::RunUpdateHooks() {
-  const std::size_t n = updateList_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = updateList_[i];
-    if (!c || !c->notifiedEnabled_ || !c->started_ || c->destroyPending_) continue;
-    CallHook(*c, "OnUpdate", [&] { c->OnUpdate(); });
+    CallHook(*c, name, [&] { (c->*hook)(); });
   }
 }
 
@@ -299,7 +319,7 @@ void World::DeliverInbox() {
       LogWarning("Message '" + m.method + "' for missing object '" + m.object + "' dropped");
       continue;
     }
-    if (CallMethod(*target, m.method, Value(m.text)) == 0)
+    if (Call(*target, m.method, Value(m.text)).answered == 0)
       LogWarning("Message '" + m.method + "' has no receiver on '" + m.object + "'");
   }
 }
@@ -360,13 +380,11 @@ void World::FlushDestroyed() {
     updateList_[w++] = c;
   }
   updateList_.resize(w);
-  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
-                                [](const DelayedCall& d) { return d.cancelled || !d.target; }),
-                 delayed_.end());
+  scheduler_.Sweep();
 }
 
 void World::FreeComponent(Component& c) {
-  StopRoutinesOf(c);
+  scheduler_.StopAllOf(c);
   if (c.updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c.updateIndex_)] = nullptr;
   auto& list = c.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
@@ -376,140 +394,16 @@ void World::FreeComponent(Component& c) {
 void World::Free(SceneObject& object) {
   std::vector<Ref<SceneObject>> subtree;
   Collect(object, subtree);
+  // Index walks: the destructors run by ending a routine may add components or children.
   for (auto& s : subtree)
-    for (auto& c : s->components_) {
-      StopRoutinesOf(*c);
-      if (c->updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c->updateIndex_)] = nullptr;
+    for (std::size_t i = 0; s && i < s->components_.size(); ++i) {
+      Component& c = *s->components_[i];
+      scheduler_.StopAllOf(c);
+      if (c.updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c.updateIndex_)] = nullptr;
     }
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
   if (it != list.end()) list.erase(it);  // frees the subtree
-}
-
-// ---- delayed calls ---------------------------------------------------------------------
-
-void World::AddDelayedCall(Component& c, std::string_view method, float delay, float interval) {
-  delayed_.push_back({c.ref(), std::string(method), time_.time + std::max(delay, 0.0f), interval});
-}
-
-void World::CancelDelayedCalls(const Component& c, std::string_view method) {
-  for (DelayedCall& d : delayed_)
-    if (d.target.get() == &c && (method.empty() || d.method == method)) d.cancelled = true;
-}
-
-bool World::HasDelayedCall(const Component& c, std::string_view method) const {
-  return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) {
-    return !d.cancelled && d.target.get() == &c && d.method == method;
-  });
-}
-
-void World::RunDelayedCalls() {
-  const std::size_t n = delayed_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (delayed_[i].cancelled || delayed_[i].due > time_.time + 1e-9) continue;
-    Component* c = delayed_[i].target.get();
-    if (!c || c->destroyPending_) {
-      delayed_[i].cancelled = true;
-      continue;
-    }
-    const std::string method = delayed_[i].method;
-    if (delayed_[i].interval < 0)
-      delayed_[i].cancelled = true;
-    else
-      delayed_[i].due += std::max(static_cast<double>(delayed_[i].interval), 1e-6);
-    const ComponentType* type = types_.Of(*c);
-    const MethodBinding* m = type ? type->FindMethod(method) : nullptr;
-    if (!m) {
-      LogError("Delayed call: '" + types_.NameOf(*c) + "' has no method '" + method + "'");
-      continue;
-    }
-    CallHook(*c, method, [&] { m->call(*c, Value{}); });
-  }
-}
-
-// ---- routines --------------------------------------------------------------------------
-
-std::uint64_t World::StartRoutine(Component& owner, Routine routine) {
-  Routine::Handle h = routine.Release();
-  if (!h) return 0;
-  if (!owner.owner_->activeInHierarchy() || owner.destroyPending_) {
-    LogError("Routine not started: '" + owner.owner_->name_ + "' is inactive");
-    h.destroy();
-    return 0;
-  }
-  const std::uint64_t id = nextRoutineId_++;
-  routines_.push_back({id, owner.ref(), h, 0, false, false});
-  // Resume by id: the routine may start others, which moves the records.
-  for (std::size_t i = routines_.size(); i-- > 0;)
-    if (routines_[i].id == id) {
-      RoutineRecord& r = routines_[i];
-      if (!Resume(r)) return 0;
-      return id;
-    }
-  return 0;
-}
-
-// Runs a routine to its next wait. False when it ended (or was stopped) and its frame is gone.
-bool World::Resume(RoutineRecord& rec) {
-  const std::uint64_t id = rec.id;
-  Routine::Handle h = rec.handle;
-  Component* owner = rec.owner.get();
-  rec.running = true;
-  h.resume();
-  // The record may have moved while the routine ran; find it again.
-  auto it = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineRecord& r) { return r.id == id; });
-  RoutineRecord& r = *it;
-  r.running = false;
-  if (h.promise().error) {
-    try {
-      std::rethrow_exception(h.promise().error);
-    } catch (const std::exception& e) {
-      LogError("Exception in routine of '" + (owner && r.owner ? owner->owner_->name_ : std::string("?")) + "': " + e.what());
-    } catch (...) {
-      LogError("Exception in routine");
-    }
-    r.stopped = true;
-  }
-  if (h.done() || r.stopped) {
-    h.destroy();
-    r.handle = {};
-    r.stopped = true;
-    return false;
-  }
-  r.due = time_.time + h.promise().waitSeconds;
-  return true;
-}
-
-void World::StopRoutine(std::uint64_t id) {
-  for (RoutineRecord& r : routines_)
-    if (r.id == id && !r.stopped) {
-      r.stopped = true;
-      if (!r.running && r.handle) {
-        r.handle.destroy();
-        r.handle = {};
-      }
-    }
-}
-
-void World::StopRoutinesOf(const Component& owner) {
-  for (RoutineRecord& r : routines_)
-    if (!r.stopped && r.owner.get() == &owner) StopRoutine(r.id);
-}
-
-void World::RunRoutines() {
-  const std::size_t n = routines_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (routines_[i].stopped || routines_[i].running) continue;
-    if (!routines_[i].owner) {
-      StopRoutine(routines_[i].id);
-      continue;
-    }
-    if (routines_[i].due > time_.time + 1e-9) continue;
-    Resume(routines_[i]);
-  }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](const RoutineRecord& r) { return r.stopped && !r.running && !r.handle; }),
-                  routines_.end());
 }
 
 // ---- systems ---------------------------------------------------------------------------
@@ -534,11 +428,13 @@ const std::vector<std::pair<WorldSystem*, int>>& World::PhaseSystems() {
 // ---- the frame -------------------------------------------------------------------------
 
 void World::Frame(float frameSeconds) {
-  World* saved = g_current;
-  g_current = this;
+  World* saved = g_framing;
+  g_framing = this;
   inFrame_ = true;
   time_.unscaledDeltaTime = frameSeconds;
-  time_.deltaTime = frameSeconds * time_.timeScale;
+  // At most what the fixed steps of one frame cover, so that the track (fixed steps) and the
+  // timers, routines and tweens (game time) agree after a hitch.
+  time_.deltaTime = std::min(frameSeconds * time_.timeScale, Time::kMaxFrameTime);
   time_.unscaledTime += frameSeconds;
   time_.time += time_.deltaTime;
   ++time_.frameCount;
@@ -546,19 +442,14 @@ void World::Frame(float frameSeconds) {
   // 1. First-frame hooks of everything enabled since the last frame.
   RunPendingStarts();
 
-  // 2. Fixed steps: as many as this frame's game time allows, each one running the fixed-step
-  //    hooks, then the systems' step (physics, whose trigger events are delivered after it).
+  // 2. Fixed steps: as many as this frame's game time allows (kMaxStepsPerFrame at most, as the
+  //    frame time is capped), each one running the fixed-step hooks, then the systems' step
+  //    (physics, whose trigger events are delivered after it).
   accumulator_ += time_.deltaTime;
-  int steps = 0;
   while (accumulator_ + 1e-7 >= Time::kFixedStep) {
-    if (steps == Time::kMaxStepsPerFrame) {
-      accumulator_ = 0;  // too far behind: drop the backlog rather than spiral
-      break;
-    }
     accumulator_ -= Time::kFixedStep;
-    ++steps;
     ++time_.fixedStepCount;
-    RunFixedHooks();
+    RunHooks(&Component::OnFixedStep, "OnFixedStep");
     for (auto [system, order] : PhaseSystems()) system->FixedStep(Time::kFixedStep);
   }
 
@@ -570,14 +461,14 @@ void World::Frame(float frameSeconds) {
   RunPendingStarts();
 
   // 5. Per-frame hooks.
-  RunUpdateHooks();
+  RunHooks(&Component::OnUpdate, "OnUpdate");
 
   // 6. Timers (systems ordered before 0), delayed calls, routines, then tweens and animations.
   const auto& late = PhaseSystems();
   for (auto [system, order] : late)
     if (order < 0) system->Late(time_.deltaTime);
-  RunDelayedCalls();
-  RunRoutines();
+  scheduler_.RunDelayedCalls();
+  scheduler_.RunRoutines();
   for (auto [system, order] : late)
     if (order >= 0) system->Late(time_.deltaTime);
 
@@ -589,7 +480,7 @@ void World::Frame(float frameSeconds) {
   FlushDestroyed();
   input_.EndFrame();
   inFrame_ = false;
-  g_current = saved;
+  g_framing = IsLive(saved) ? saved : nullptr;
 }
 
 void World::RunFor(double gameSeconds, float frameSeconds) {

@@ -1,8 +1,10 @@
 #pragma once
 // The World: owner of the scene tree and of everything that runs it — the frame loop, time,
-// delayed calls, routines, world systems (physics, tweens, ...), the resource store and the
-// platform services. One World is current at a time (the game's static lookups use it).
+// the scheduler of delayed calls and routines, world systems (physics, tweens, ...), the
+// resource store and the platform services. One World is current at a time (the game's static
+// lookups use it).
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,7 +19,7 @@
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/random.h"
-#include "engine/routine.h"
+#include "engine/scheduler.h"
 #include "engine/time.h"
 #include "engine/types.h"
 
@@ -59,7 +61,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The World created last and still alive (nullptr when none).
+  /// The World whose frame is running; between frames, the World created last of those still
+  /// alive, whatever order Worlds are destroyed in (nullptr when none is alive).
   static World* Current();
 
   // Objects.
@@ -138,26 +141,18 @@ class World {
   void DeliverTrigger(SceneObject& target, Collider2D& other, bool begin);
 
   /// Calls `method` on every component of `object` whose type registers it; the count called.
+  /// A component whose method takes a value that `value` does not convert to is not called and
+  /// not counted (a warning names it).
   int CallMethod(SceneObject& object, std::string_view method, const Value& value);
 
  private:
   friend class SceneObject;
   friend class Component;
+  friend class Scheduler;
 
-  struct DelayedCall {
-    Ref<Component> target;
-    std::string method;
-    double due;
-    float interval;  // < 0: once
-    bool cancelled = false;
-  };
-  struct RoutineRecord {
-    std::uint64_t id;
-    Ref<Component> owner;
-    Routine::Handle handle;
-    double due;
-    bool running = false;
-    bool stopped = false;
+  struct Delivery {
+    int answered = 0;   // components whose type registers the method
+    int delivered = 0;  // of those, the ones called
   };
   struct SystemEntry {
     std::unique_ptr<WorldSystem> system;
@@ -169,30 +164,29 @@ class World {
   void ForEachActive(const std::function<void(SceneObject&)>& fn) const;
 
   // Lifecycle plumbing.
+  /// Runs one hook of `c`; an exception it throws is logged with the hook and object named.
   template <class F>
-  void CallHook(Component& c, std::string_view hook, F&& f);
+  void CallHook(Component& c, std::string_view hook, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      HookFailed(c, hook, e.what());
+    } catch (...) {
+      HookFailed(c, hook, nullptr);
+    }
+  }
+  void HookFailed(Component& c, std::string_view hook, const char* what);
   void OnAttached(Component& c);
   void Reconcile(SceneObject& root);
   void ReconcileComponent(Component& c);
   void RunPendingStarts();
-  void RunFixedHooks();
-  void RunUpdateHooks();
-  void RunDelayedCalls();
-  void RunRoutines();
+  void RunHooks(void (Component::*hook)(), std::string_view name);
+  Delivery Call(SceneObject& object, std::string_view method, const Value& value);
   void DeliverInbox();
   void FlushDestroyed();
   void Free(SceneObject& object);
   void FreeComponent(Component& c);
   void ApplyPendingScene();
-
-  // Routines and delayed calls.
-  std::uint64_t StartRoutine(Component& owner, Routine routine);
-  void StopRoutine(std::uint64_t id);
-  void StopRoutinesOf(const Component& owner);
-  bool Resume(RoutineRecord& r);
-  void AddDelayedCall(Component& c, std::string_view method, float delay, float interval);
-  void CancelDelayedCalls(const Component& c, std::string_view method);
-  bool HasDelayedCall(const Component& c, std::string_view method) const;
 
   WorldOptions options_;
   Time time_;
@@ -212,9 +206,7 @@ class World {
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
   std::shared_ptr<const Template> pendingScene_;
-  std::vector<DelayedCall> delayed_;
-  std::vector<RoutineRecord> routines_;
-  std::uint64_t nextRoutineId_ = 1;
+  Scheduler scheduler_{*this};
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
   std::vector<SystemEntry> systems_;  // sorted by order
   // What a phase walks: systems_ as it stood when the phase began, so a system created by a
@@ -222,7 +214,6 @@ class World {
   std::vector<std::pair<WorldSystem*, int>> phaseSystems_;
   bool systemsChanged_ = false;
   const std::vector<std::pair<WorldSystem*, int>>& PhaseSystems();
-  World* previousCurrent_ = nullptr;
 };
 
 }  // namespace engine

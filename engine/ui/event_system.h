@@ -24,11 +24,16 @@
 //   game   a down that hits no UI element goes to the fallback handlers (the game's touch
 //          surface), and so does that pointer's up. Any hit-tested graphic takes the pointer,
 //          so a full-screen raycast image keeps touches from the game.
+//   order  a move or an up of a pointer that is not down is ignored; a second down of a pointer
+//          that is down ends the first press (its up) before it.
+//
+// Backends report the drawable size in World::platform().screen and queue pointer events in
+// those pixels (top-left origin); the canvases map them to canvas units.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <typeinfo>
 #include <utility>
-#include <optional>
 #include <vector>
 
 #include "engine/handle.h"

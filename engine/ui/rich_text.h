@@ -32,7 +32,5 @@ struct RichSpan {
 std::vector<RichSpan> ParseRichText(std::string_view text, int baseSize, Color baseColor, bool rich = true);
 /// The text as it reads on screen: the spans' texts joined.
 std::string PlainRichText(std::string_view text);
-/// "#RRGGBB" or "#RRGGBBAA" (hex digits of either case); nullopt for anything else.
-std::optional<Color> ParseHexColor(std::string_view s);
 
 }  // namespace engine::ui

@@ -61,24 +61,22 @@ void Slider::SetNormalizedValue(float n) {
 void Slider::SetMinValue(float v) {
   if (!std::isfinite(v) || v == min_) return;
   min_ = v;
-  const float before = value_;
-  value_ = Clamp(value_);
-  UpdateVisuals();
-  if (value_ != before) onValueChanged.Invoke(value_);
+  Reclamp();
 }
 
 void Slider::SetMaxValue(float v) {
   if (!std::isfinite(v) || v == max_) return;
   max_ = v;
-  const float before = value_;
-  value_ = Clamp(value_);
-  UpdateVisuals();
-  if (value_ != before) onValueChanged.Invoke(value_);
+  Reclamp();
 }
 
 void Slider::SetWholeNumbers(bool on) {
   if (on == wholeNumbers_) return;
   wholeNumbers_ = on;
+  Reclamp();
+}
+
+void Slider::Reclamp() {
   const float before = value_;
   value_ = Clamp(value_);
   UpdateVisuals();

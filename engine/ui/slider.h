@@ -68,6 +68,8 @@ class Slider : public Selectable, public DragHandler {
  private:
   void Set(float v, bool notify);
   float Clamp(float v) const;
+  /// After a range change: the value moved into the range, reported when it changed.
+  void Reclamp();
   void SetFromPointer(Vec2 screen);
   void UpdateVisuals();
 

@@ -9,7 +9,8 @@
 // Read starts from a default-constructed record. A missing member keeps the field's default; a
 // member of the wrong type (or an int outside 32 bits, a number that is not a finite float, an
 // unknown enumeration value) fails the whole read; a member no Read asked for is warned about
-// and skipped.
+// and skipped. Values are read by engine::JsonReader, so they take the same forms and give the
+// same errors as in object templates.
 #include <functional>
 #include <memory>
 #include <set>
@@ -22,6 +23,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/json_read.h"
 #include "engine/math.h"
 
 namespace Orvane {
@@ -45,8 +47,8 @@ class ConfigNode {
   ConfigNode(const ConfigNode&) = delete;
   ConfigNode& operator=(const ConfigNode&) = delete;
 
-  /// JSON path of this object ("" for the asset itself, "/barrierList/2" for an element).
-  const std::string& path() const { return path_; }
+  /// Where this object sits (the asset itself, or "/barrierList/2" for an element).
+  const engine::JsonPath& path() const { return path_; }
 
   void Field(std::string_view key, bool& out);
   void Field(std::string_view key, int& out);
@@ -82,7 +84,7 @@ class ConfigNode {
  private:
   friend bool ReadConfig(const nlohmann::json&, std::string_view, std::set<std::string>*,
                          const std::function<void(ConfigNode&)>&);
-  ConfigNode(const nlohmann::json& object, std::string path, ConfigReadContext& context);
+  ConfigNode(const nlohmann::json& object, const engine::JsonPath& path, ConfigReadContext& context);
 
   /// The member `key`, marked as known; nullptr when absent.
   const nlohmann::json* Take(std::string_view key);
@@ -92,7 +94,7 @@ class ConfigNode {
   void WarnUnknown() const;
 
   const nlohmann::json* object_;
-  std::string path_;
+  const engine::JsonPath& path_;
   ConfigReadContext* context_;
   std::vector<std::string_view> taken_;  // member names, as stored in the JSON object
 };

@@ -5,10 +5,13 @@
 // Singleton1<T>: the same, created under an explicit lock with a re-check inside it.
 // MonoSingleton<T>: a component on the one scene object "Manager" of the current World,
 // created on first Instance(); placed duplicates are destroyed.
+#include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/types.h"
 #include "engine/world.h"
 
 namespace Orvane {
@@ -54,14 +57,20 @@ template <class T>
 class Singleton1 : public S {
  public:
   static T& Instance() {
-    if (T* i = _instance) return *i;
+    // The unlocked read is only an early exit; acquire pairs with the release below, so a
+    // caller that sees the pointer also sees the whole object.
+    if (T* i = _instance.load(std::memory_order_acquire)) return *i;
     std::lock_guard lock(_lock);
-    if (!_instance) _instance = new T();  // a throwing constructor leaves it null for a retry
-    return *_instance;
+    T* i = _instance.load(std::memory_order_relaxed);
+    if (!i) {
+      i = new T();  // a throwing constructor leaves it null for a retry
+      _instance.store(i, std::memory_order_release);
+    }
+    return *i;
   }
 
  private:
-  static inline T* _instance = nullptr;  // lives for the process
+  static inline std::atomic<T*> _instance{nullptr};  // lives for the process
   static inline std::mutex _lock;
 };
 
@@ -107,9 +116,13 @@ template <class T>
 class MonoSingleton : public engine::Component {
  public:
   /// The one T of the current World, created on first use. A destroyed instance is made anew
-  /// rather than handed out dangling.
+  /// rather than handed out dangling. Throws std::logic_error when no World is alive: there is
+  /// no scene to put it in.
   static T& Instance() {
-    engine::World& world = *engine::World::Current();
+    engine::World* current = engine::World::Current();
+    if (!current)
+      throw std::logic_error(engine::DemangledName(typeid(T)) + "::Instance() needs a World, and none is alive");
+    engine::World& world = *current;
     engine::Ref<engine::Component>& slot = world.System<MonoSingletonHolders>().Slot(std::type_index(typeid(T)));
     if (engine::Component* c = slot.get(); c && !c->object().destroyPending()) return static_cast<T&>(*c);
     T& created = Inner::Create(world);

@@ -12,28 +12,22 @@
 namespace Orvane {
 
 engine::SceneObject* AudioManager::MusicRoot() {
-  if (engine::SceneObject* cached = _MusicRoot.get(); cached && !cached->destroyPending()) return cached;
-  _MusicRoot.reset();
-  _MusicSource.reset();
-  engine::SceneObject* found = world().Find("MusicRoot");
-  if (found) _MusicRoot = found->ref();
-  return found;
+  return _MusicRoot.Get([&] { return world().Find("MusicRoot"); });
 }
 
 engine::AudioSource* AudioManager::MusicSource() {
-  engine::SceneObject* root = MusicRoot();
-  if (engine::AudioSource* cached = _MusicSource.get(); cached && root && !cached->destroyPending()) return cached;
-  _MusicSource.reset();
-  engine::AudioSource* found = root ? root->GetComponent<engine::AudioSource>() : nullptr;
-  if (found) {
-    _MusicSource = found->refAs<engine::AudioSource>();
-    reportedNoSource = false;
-  } else if (!reportedNoSource) {
-    engine::LogError(root ? "AudioManager: \"MusicRoot\" has no AudioSource; no music"
-                          : "AudioManager: no active scene object \"MusicRoot\"; no music");
-    reportedNoSource = true;
-  }
-  return found;
+  return _MusicSource.Get([&]() -> engine::AudioSource* {
+    engine::SceneObject* root = MusicRoot();
+    engine::AudioSource* found = root ? root->GetComponent<engine::AudioSource>() : nullptr;
+    if (found) {
+      reportedNoSource = false;
+    } else if (!reportedNoSource) {
+      engine::LogError(root ? "AudioManager: \"MusicRoot\" has no AudioSource; no music"
+                            : "AudioManager: no active scene object \"MusicRoot\"; no music");
+      reportedNoSource = true;
+    }
+    return found;
+  });
 }
 
 void AudioManager::PlayBGM(std::function<void()> callback) {

@@ -7,6 +7,7 @@
 // on the error log, until the object is found again.
 #include <functional>
 
+#include "engine/cached.h"
 #include "engine/routine.h"
 #include "orvane/core/singleton.h"
 
@@ -33,8 +34,8 @@ class AudioManager : public MonoSingleton<AudioManager> {
   engine::Routine AudioCallback(float time, std::function<void()> callBack);
 
  private:
-  engine::Ref<engine::SceneObject> _MusicRoot;
-  engine::Ref<engine::AudioSource> _MusicSource;
+  engine::Cached<engine::SceneObject> _MusicRoot;
+  engine::Cached<engine::AudioSource> _MusicSource;  // on _MusicRoot: goes with it
   bool reportedNoSource = false;  // the missing source was logged; cleared once it is found
 };
 

@@ -9,22 +9,21 @@
 namespace Orvane {
 namespace {
 
-// The component T on the active object `name`, reusing `cache` while its target lives. A miss is
-// logged once (`reported` remembers it) until the object is found again.
+// The component T on the active object `name`, through `cache`. A miss is logged once
+// (`reported` remembers it) until the object is found again.
 template <class T>
-T* Lookup(engine::World& world, engine::Ref<T>& cache, const char* name, const char* component, bool& reported) {
-  if (T* cached = cache.get(); cached && !cached->destroyPending()) return cached;
-  cache.reset();
-  engine::SceneObject* object = world.Find(name);
-  T* found = object ? object->GetComponent<T>() : nullptr;
-  if (found) {
-    cache = found->template refAs<T>();
-    reported = false;
-  } else if (!reported) {
-    engine::LogError(std::string("EffectManager: no active scene object \"") + name + "\" with a " + component);
-    reported = true;
-  }
-  return found;
+T* Lookup(engine::World& world, engine::Cached<T>& cache, const char* name, const char* component, bool& reported) {
+  return cache.Get([&]() -> T* {
+    engine::SceneObject* object = world.Find(name);
+    T* found = object ? object->GetComponent<T>() : nullptr;
+    if (found) {
+      reported = false;
+    } else if (!reported) {
+      engine::LogError(std::string("EffectManager: no active scene object \"") + name + "\" with a " + component);
+      reported = true;
+    }
+    return found;
+  });
 }
 
 // The profile's override of kind T, added (nothing in force) when the profile has none.

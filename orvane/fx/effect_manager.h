@@ -4,6 +4,7 @@
 // hot-pixel switch) with its vignette and film grain. The switches are read at each call;
 // the objects are looked up among active objects on first use and cached. A missing object
 // makes the operation do nothing and is reported once on the error log until it is found.
+#include "engine/cached.h"
 #include "orvane/core/singleton.h"
 
 namespace engine {
@@ -38,8 +39,8 @@ class EffectManager : public MonoSingleton<EffectManager> {
   void OnStart() override;
 
  private:
-  engine::Ref<engine::PostVolume> globalValume;
-  engine::Ref<engine::Rain2D> rain2D;
+  engine::Cached<engine::PostVolume> globalValume;
+  engine::Cached<engine::Rain2D> rain2D;
   engine::FilmGrain* globalFilmGrain = nullptr;  // owned by the volume's profile; refreshed at each use
   engine::Vignette* globalVignette = nullptr;
   bool reportedNoVolume = false;  // a missing object is logged once, until it is found again

@@ -26,37 +26,24 @@ constexpr const char* kGoldId = "8000000";
 constexpr double kGoldInterval = 0.3;  // seconds of game time between two gold items
 constexpr float kTitleHideX = -10;     // the title goes once the track is further left than this
 
-template <class T>
-T* Live(const engine::Ref<T>& ref) {
-  T* t = ref.get();
-  return t && !t->destroyPending() ? t : nullptr;
-}
-
 std::shared_ptr<const LevelConfig> LoadLevel(int level) { return ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(level)); }
 
 }  // namespace
 
 engine::SceneObject* BarrierLayer::End_9001001() {
-  if (engine::SceneObject* end = Live(_EndObj)) return end;
-  engine::SceneObject* end = object().Find(kEndName);
-  _EndObj = end ? end->ref() : engine::Ref<engine::SceneObject>{};
-  return end;
+  return _EndObj.Get([&] { return object().Find(kEndName); });
 }
 
 engine::SceneObject* BarrierLayer::LevelTitle() {
-  if (engine::SceneObject* title = Live(_LevelTitle)) return title;
-  engine::SceneObject* title = object().Find(kTitleName);
-  _LevelTitle = title ? title->ref() : engine::Ref<engine::SceneObject>{};
-  return title;
+  return _LevelTitle.Get([&] { return object().Find(kTitleName); });
 }
 
 engine::ui::Text* BarrierLayer::LevelTXT() {
-  if (engine::ui::Text* label = Live(_LevelTXT)) return label;
-  engine::ui::Text* label = nullptr;
-  if (engine::SceneObject* title = LevelTitle())
-    if (engine::SceneObject* holder = title->Find(kLabelPath)) label = holder->GetComponent<engine::ui::Text>();
-  _LevelTXT = label ? label->refAs<engine::ui::Text>() : engine::Ref<engine::ui::Text>{};
-  return label;
+  return _LevelTXT.Get([&]() -> engine::ui::Text* {
+    engine::SceneObject* title = LevelTitle();
+    engine::SceneObject* holder = title ? title->Find(kLabelPath) : nullptr;
+    return holder ? holder->GetComponent<engine::ui::Text>() : nullptr;
+  });
 }
 
 void BarrierLayer::UpdateLayer() {
@@ -84,8 +71,13 @@ void BarrierLayer::CreateLayer() {
 
   const int level = UserManager::Instance().CurLevel();
   std::shared_ptr<const LevelConfig> config = LoadLevel(level);
-  if (!config && level != std::numeric_limits<int>::min()) config = LoadLevel(level - 1);
-  if (!config) return;
+  const bool hasPrevious = level != std::numeric_limits<int>::min();
+  if (!config && hasPrevious) config = LoadLevel(level - 1);
+  if (!config) {
+    engine::LogError("BarrierLayer: no level configuration " + LevelConfigKey(level) +
+                     (hasPrevious ? " nor " + LevelConfigKey(level - 1) : std::string()) + ": the track stays empty");
+    return;
+  }
 
   for (const BarrierData& entry : config->barrierList) {
     const std::string id = std::to_string(entry.id);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/cached.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -45,9 +46,9 @@ class BarrierLayer : public engine::Component {
 
  private:
   std::vector<engine::Ref<engine::SceneObject>> _BarrierObjList;
-  engine::Ref<engine::SceneObject> _EndObj;
-  engine::Ref<engine::SceneObject> _LevelTitle;
-  engine::Ref<engine::ui::Text> _LevelTXT;
+  engine::Cached<engine::SceneObject> _EndObj;
+  engine::Cached<engine::SceneObject> _LevelTitle;
+  engine::Cached<engine::ui::Text> _LevelTXT;
   float _EndPosX = 0;
   bool isTitleShow = false;
   std::uint64_t goldRoutine = 0;  // the running gold placement, stopped by a rebuild

@@ -13,20 +13,6 @@
 namespace Orvane {
 namespace {
 
-template <class T>
-T* Live(const engine::Ref<T>& ref) {
-  T* t = ref.get();
-  return t && !t->destroyPending() ? t : nullptr;
-}
-
-// Looks `path` up under `root` once its cached reference has gone.
-engine::SceneObject* CachedChild(engine::Ref<engine::SceneObject>& cache, engine::SceneObject& root, const char* path) {
-  if (engine::SceneObject* o = Live(cache)) return o;
-  engine::SceneObject* o = root.Find(path);
-  cache = o ? o->ref() : engine::Ref<engine::SceneObject>{};
-  return o;
-}
-
 constexpr float kFlightSeconds = 10;
 constexpr float kFlightDelay = 0.25f;
 
@@ -37,10 +23,7 @@ void BaseBarrier::Trigger(engine::Collider2D&) {}
 // ---- gold --------------------------------------------------------------------------------
 
 engine::Animator* BarrierByGold::Ani() {
-  if (engine::Animator* a = Live(ani)) return a;
-  engine::Animator* a = GetComponent<engine::Animator>();
-  ani = a ? a->refAs<engine::Animator>() : engine::Ref<engine::Animator>{};
-  return a;
+  return ani.Get([&] { return GetComponent<engine::Animator>(); });
 }
 
 void BarrierByGold::Trigger(engine::Collider2D& collider) {
@@ -59,8 +42,12 @@ void BarrierBySpeed::Trigger(engine::Collider2D&) {
 
 // ---- end ---------------------------------------------------------------------------------
 
-engine::SceneObject* BarrierByEnd::EndEffect() { return CachedChild(endEffect, object(), "Spine/EndEffect"); }
-engine::SceneObject* BarrierByEnd::RoleEndEffect() { return CachedChild(roleEndEffect, object(), "Spine/RoleEndEffect"); }
+engine::SceneObject* BarrierByEnd::EndEffect() {
+  return endEffect.Get([&] { return object().Find("Spine/EndEffect"); });
+}
+engine::SceneObject* BarrierByEnd::RoleEndEffect() {
+  return roleEndEffect.Get([&] { return object().Find("Spine/RoleEndEffect"); });
+}
 
 void BarrierByEnd::ShowEndEffect() {
   engine::SceneObject* end = EndEffect();
@@ -74,14 +61,15 @@ void BarrierByEnd::ShowEndEffect() {
 
 // ---- moving ------------------------------------------------------------------------------
 
-engine::SceneObject* BarrierByMove::SpineTransform() { return CachedChild(spineTransform, object(), "Spine"); }
+engine::SceneObject* BarrierByMove::SpineTransform() {
+  return spineTransform.Get([&] { return object().Find("Spine"); });
+}
 
 engine::Animator* BarrierByMove::BarrierAni() {
-  if (engine::Animator* a = Live(barrierAni)) return a;
-  engine::SceneObject* spine = SpineTransform();
-  engine::Animator* a = spine ? spine->GetComponent<engine::Animator>() : nullptr;
-  barrierAni = a ? a->refAs<engine::Animator>() : engine::Ref<engine::Animator>{};
-  return a;
+  return barrierAni.Get([&] {
+    engine::SceneObject* spine = SpineTransform();
+    return spine ? spine->GetComponent<engine::Animator>() : nullptr;
+  });
 }
 
 void BarrierByMove::SetBarrierMove() {
@@ -101,7 +89,9 @@ void BarrierByMove::OnFixedStep() {
 
 // ---- flying ------------------------------------------------------------------------------
 
-engine::SceneObject* BarrierByFly::Effect() { return CachedChild(effect, object(), "Effect"); }
+engine::SceneObject* BarrierByFly::Effect() {
+  return effect.Get([&] { return object().Find("Effect"); });
+}
 
 void BarrierByFly::DeclareHandlers(HandlerTable& table) const { table.On<&BarrierByFly::IsBossATK>(EventCMD::IS_BOSS_ATK); }
 

@@ -6,6 +6,7 @@
 // its nearest ancestor.
 #include <vector>
 
+#include "engine/cached.h"
 #include "engine/object.h"
 #include "engine/tween.h"
 #include "orvane/core/event_bus.h"
@@ -33,7 +34,7 @@ class BarrierByGold : public BaseBarrier {
   void Trigger(engine::Collider2D& collider) override;
 
  private:
-  engine::Ref<engine::Animator> ani;
+  engine::Cached<engine::Animator> ani;
 };
 
 /// A speed zone: sets the run's speed factor to speedChange (0: no change).
@@ -56,8 +57,8 @@ class BarrierByEnd : public BaseBarrier {
   void ShowEndEffect();
 
  private:
-  engine::Ref<engine::SceneObject> endEffect;
-  engine::Ref<engine::SceneObject> roleEndEffect;
+  engine::Cached<engine::SceneObject> endEffect;
+  engine::Cached<engine::SceneObject> roleEndEffect;
 };
 
 /// Starts sliding towards the character (fixed steps, moveSpeed × run speed factor) once the
@@ -77,8 +78,8 @@ class BarrierByMove : public BaseBarrier {
   bool isTrigger = false;
 
  private:
-  engine::Ref<engine::Animator> barrierAni;
-  engine::Ref<engine::SceneObject> spineTransform;
+  engine::Cached<engine::Animator> barrierAni;
+  engine::Cached<engine::SceneObject> spineTransform;
 };
 
 /// Flies off when the boss attacks after the character has passed its "Trigger" zone, and is
@@ -98,7 +99,7 @@ class BarrierByFly : public BarrierByMove, public Subscriber {
 
  private:
   std::vector<engine::TweenHandle> barrierTween;  // every flight started; all killed on disable
-  engine::Ref<engine::SceneObject> effect;
+  engine::Cached<engine::SceneObject> effect;
 };
 
 }  // namespace Orvane

@@ -27,12 +27,10 @@ void Missing(const engine::SceneObject& where, std::string_view what) {
 // ---- lookups -----------------------------------------------------------------------------
 
 engine::Animator* BossLayer::BossAnimator() {
-  if (engine::Animator* hit = bossAnimator.get(); hit && !hit->destroyPending()) return hit;
-  bossAnimator.reset();
-  engine::SceneObject* boss = Boss();
-  engine::Animator* found = boss ? boss->GetComponent<engine::Animator>() : nullptr;
-  if (found) bossAnimator = found->refAs<engine::Animator>();
-  return found;
+  return bossAnimator.Get([&]() -> engine::Animator* {
+    engine::SceneObject* boss = Boss();
+    return boss ? boss->GetComponent<engine::Animator>() : nullptr;
+  });
 }
 
 engine::Transform* BossLayer::BossTrans() {
@@ -42,17 +40,15 @@ engine::Transform* BossLayer::BossTrans() {
 
 void BossLayer::SetBossTrans(engine::Transform* trans) {
   bossTrans = trans ? trans->object().ref() : engine::Ref<engine::SceneObject>{};
-  bossAnimator.reset();
-  bossLight.reset();
+  bossAnimator.Reset();
+  bossLight.Reset();
 }
 
 engine::SceneObject* BossLayer::BossLight() {
-  if (engine::SceneObject* hit = bossLight.get(); hit && !hit->destroyPending()) return hit;
-  bossLight.reset();
-  engine::SceneObject* boss = Boss();
-  engine::SceneObject* found = boss ? boss->Find("Light") : nullptr;
-  if (found) bossLight = found->ref();
-  return found;
+  return bossLight.Get([&]() -> engine::SceneObject* {
+    engine::SceneObject* boss = Boss();
+    return boss ? boss->Find("Light") : nullptr;
+  });
 }
 
 int BossLayer::BossID() { return UserManager::Instance().BossID(); }

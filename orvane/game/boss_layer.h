@@ -9,6 +9,7 @@
 //   6.5 s  "ATK" false, light off, IS_BOSS_ATK false
 //   6.6 s  boss hides ("Hide" true), rain falling to 0.13
 // A started routine runs to its end unless the layer's object is deactivated or destroyed.
+#include "engine/cached.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "orvane/core/event_bus.h"
@@ -53,9 +54,9 @@ class BossLayer : public engine::Component, public Subscriber {
   void SetAttack(bool on);
   void SetLight(bool on);
 
-  engine::Ref<engine::Animator> bossAnimator;
-  engine::Ref<engine::SceneObject> bossTrans;
-  engine::Ref<engine::SceneObject> bossLight;
+  engine::Cached<engine::Animator> bossAnimator;
+  engine::Ref<engine::SceneObject> bossTrans;  // set by SetBossTrans, never looked up
+  engine::Cached<engine::SceneObject> bossLight;
   bool isBossShow = false;
 };
 

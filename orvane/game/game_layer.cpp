@@ -13,15 +13,13 @@
 namespace Orvane {
 namespace {
 
-/// The T on the child `name` of `root`, through `cache`; looked up again once destroyed.
+/// The T on the child `name` of `root`, through `cache`.
 template <class T>
-T* ChildLayer(engine::Ref<T>& cache, engine::SceneObject& root, const char* name) {
-  if (T* hit = cache.get(); hit && !hit->destroyPending()) return hit;
-  cache.reset();
-  engine::SceneObject* child = root.Find(name);
-  T* found = child ? child->GetComponent<T>() : nullptr;
-  if (found) cache = found->template refAs<T>();
-  return found;
+T* ChildLayer(engine::Cached<T>& cache, engine::SceneObject& root, const char* name) {
+  return cache.Get([&]() -> T* {
+    engine::SceneObject* child = root.Find(name);
+    return child ? child->GetComponent<T>() : nullptr;
+  });
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 // "RoleLayer", "BossLayer", "BarrierLayer" and "SceneBgLayer", looked up on first use.
 #include <functional>
 
+#include "engine/cached.h"
 #include "engine/object.h"
 
 class SceneBgLayer;
@@ -27,10 +28,10 @@ class GameLayer : public engine::Component {
   void MoveByShowCapsulePanel(bool isUP, std::function<void()> callback);
 
  private:
-  engine::Ref<Orvane::RoleLayer> _roleLayer;
-  engine::Ref<Orvane::BossLayer> _bossLayer;
-  engine::Ref<Orvane::BarrierLayer> _barrierLayer;
-  engine::Ref<::SceneBgLayer> _sceneBgLayer;
+  engine::Cached<Orvane::RoleLayer> _roleLayer;
+  engine::Cached<Orvane::BossLayer> _bossLayer;
+  engine::Cached<Orvane::BarrierLayer> _barrierLayer;
+  engine::Cached<::SceneBgLayer> _sceneBgLayer;
 };
 
 }  // namespace Orvane

@@ -7,14 +7,12 @@
 namespace Orvane {
 
 Orvane::GameLayer* GameManager::GameLayer() {
-  if (Orvane::GameLayer* cached = gameLayer.get(); cached && !cached->object().destroyPending()) return cached;
-  gameLayer.reset();
-  // A field still being destroyed is skipped, so a replacement made in the same frame is found.
-  engine::SceneObject* root =
-      world().FindIf([](const engine::SceneObject& o) { return o.name() == "LayerList" && !o.destroyPending(); });
-  Orvane::GameLayer* found = root ? root->GetComponent<Orvane::GameLayer>() : nullptr;
-  if (found) gameLayer = found->refAs<Orvane::GameLayer>();
-  return found;
+  return gameLayer.Get([&]() -> Orvane::GameLayer* {
+    // A field still being destroyed is skipped, so a replacement made in the same frame is found.
+    engine::SceneObject* root =
+        world().FindIf([](const engine::SceneObject& o) { return o.name() == "LayerList" && !o.destroyPending(); });
+    return root ? root->GetComponent<Orvane::GameLayer>() : nullptr;
+  });
 }
 
 void GameManager::GameStart() {
@@ -35,7 +33,7 @@ void GameManager::GameLayerReset() {
 
 void GameManager::MoveLayerList(bool isUp, std::function<void()> callback) {
   // Uses the play field found by the last reset, without a new lookup.
-  if (Orvane::GameLayer* field = gameLayer.get()) field->MoveByShowCapsulePanel(isUp, std::move(callback));
+  if (Orvane::GameLayer* field = gameLayer.Peek()) field->MoveByShowCapsulePanel(isUp, std::move(callback));
 }
 
 }  // namespace Orvane

@@ -6,6 +6,7 @@
 // 0 while the first-level guide holds the track.
 #include <functional>
 
+#include "engine/cached.h"
 #include "orvane/core/singleton.h"
 
 namespace Orvane {
@@ -44,7 +45,7 @@ class GameManager : public MonoSingleton<GameManager> {
   int levelGetGoleNum = 0;
 
  private:
-  engine::Ref<Orvane::GameLayer> gameLayer;
+  engine::Cached<Orvane::GameLayer> gameLayer;
 };
 
 }  // namespace Orvane

@@ -76,7 +76,7 @@ void MoveByRandom::OnStart() {
 void MoveByRandom::OnFixedStep() {
   // Decorations destroyed by someone else leave the queue; when the leader or its successor
   // was one of them, the hand-over starts afresh with the two now at the front.
-  const auto gone = [](const engine::Ref<engine::SceneObject>& r) { return !r || r->destroyPending(); };
+  const auto gone = [](const engine::Ref<engine::SceneObject>& r) { return !r.live(); };
   for (std::size_t i = 0; i < moveList.size() && i < 2; ++i)
     if (gone(moveList[i])) isTempMove = false;
   std::erase_if(moveList, gone);

@@ -25,27 +25,18 @@ void Missing(const engine::SceneObject& where, std::string_view what) {
   engine::LogError("'" + where.name() + "': no " + std::string(what));
 }
 
-template <class T>
-T* CachedComponent(engine::Ref<T>& cache, engine::SceneObject& owner) {
-  if (T* hit = cache.get(); hit && !hit->destroyPending()) return hit;
-  T* found = owner.GetComponent<T>();
-  cache = found ? found->template refAs<T>() : engine::Ref<T>{};
-  return found;
-}
-
 }  // namespace
 
 // ---- lookups -----------------------------------------------------------------------------
 
-engine::Animator* Player::RoleAnimator() { return CachedComponent(roleAnimator, object()); }
-engine::MeshRenderer* Player::RoleMesh() { return CachedComponent(roleMesh, object()); }
-
+engine::Animator* Player::RoleAnimator() {
+  return roleAnimator.Get([&] { return GetComponent<engine::Animator>(); });
+}
+engine::MeshRenderer* Player::RoleMesh() {
+  return roleMesh.Get([&] { return GetComponent<engine::MeshRenderer>(); });
+}
 engine::SceneObject* Player::ResurgenceEffect() {
-  if (engine::SceneObject* hit = resurgenceEffect.get(); hit && !hit->destroyPending()) return hit;
-  resurgenceEffect.reset();
-  engine::SceneObject* found = object().Find("EffectByResurgence");
-  if (found) resurgenceEffect = found->ref();
-  return found;
+  return resurgenceEffect.Get([&] { return object().Find("EffectByResurgence"); });
 }
 
 // ---- bus ---------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // While the boss attacks (IS_BOSS_ATK), a character that is not safe, or that crosses an edge
 // of a safe zone, dies — only while a run is started. Death and the win bring up the result
 // panel three seconds later through the timer tags "ShowRevivePanel" and "ShowWinPanel".
+#include "engine/cached.h"
 #include "engine/object.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/role_state.h"
@@ -65,9 +66,9 @@ class Player : public engine::Component, public Subscriber {
   void TriggerEnd(engine::SceneObject& zone);
   void EnterEnd();
 
-  engine::Ref<engine::Animator> roleAnimator;
-  engine::Ref<engine::MeshRenderer> roleMesh;
-  engine::Ref<engine::SceneObject> resurgenceEffect;
+  engine::Cached<engine::Animator> roleAnimator;
+  engine::Cached<engine::MeshRenderer> roleMesh;
+  engine::Cached<engine::SceneObject> resurgenceEffect;
   bool isSafety = false;
   bool isBossATK = false;
 };

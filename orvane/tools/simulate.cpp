@@ -1,5 +1,8 @@
 #include "orvane/tools/simulate.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -122,14 +125,16 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
 }
 
 std::string FormatResult(const SimulateOptions& o, const SimulateResult& r, bool json) {
+  if (json) {
+    // Keys in this order; texts escaped by the library; seconds to hundredths, as in the plain line.
+    const nlohmann::ordered_json line = {{"level", o.level},   {"policy", o.policy}, {"result", r.result},
+                                         {"gold", r.gold},     {"deaths", r.deaths},
+                                         {"seconds", std::round(r.seconds * 100) / 100}};
+    return line.dump();
+  }
   char line[256];
-  if (json)
-    std::snprintf(line, sizeof line,
-                  R"({"level":%d,"policy":"%s","result":"%s","gold":%d,"deaths":%d,"seconds":%.2f})", o.level,
-                  o.policy.c_str(), r.result.c_str(), r.gold, r.deaths, r.seconds);
-  else
-    std::snprintf(line, sizeof line, "level %d, policy %s: %s after %.2f s, gold %d, deaths %d", o.level,
-                  o.policy.c_str(), r.result.c_str(), r.seconds, r.gold, r.deaths);
+  std::snprintf(line, sizeof line, "level %d, policy %s: %s after %.2f s, gold %d, deaths %d", o.level,
+                o.policy.c_str(), r.result.c_str(), r.seconds, r.gold, r.deaths);
   return line;
 }
 

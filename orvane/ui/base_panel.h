@@ -1,7 +1,7 @@
 #pragma once
 // BasePanel: the component on the root of every panel template. The panel manager shows and
 // hides panels through its virtual ShowPanel/HidePanel; screens find their controls with the
-// two child lookups, usually inside a cached property (see cached_ref.h).
+// two child lookups, usually inside a cached property (engine::Cached).
 //
 //   engine::ui::Text* label = GetChildComponent<engine::ui::Text>("DownTime/DownTimeTXT");
 #include <string>

@@ -11,7 +11,10 @@
 // anchored at the content's centre with their pivot at their own centre, y up.
 // An item size plus spacing along the scroll axis that is not above 0 gives no visible items
 // and start index 0 (never a division by zero).
+#include <span>
+
 #include "engine/math.h"
+#include "orvane/core/enum_utils.h"
 
 namespace Orvane {
 
@@ -20,6 +23,15 @@ enum class Direction : int { Vertical = 0, Horizontal = 1 };
 /// Across the scroll axis: a vertical list tells Left, Right and the rest (centre) apart, a
 /// horizontal one Top, Bottom and the rest.
 enum class Alignment : int { Left = 0, Mid = 1, Right = 2, Top = 3, Bottom = 4 };
+
+// Their names, as list views author them.
+inline constexpr EnumMember<Direction> kDirectionMembers[] = {{Direction::Vertical, "Vertical", nullptr},
+                                                              {Direction::Horizontal, "Horizontal", nullptr}};
+constexpr std::span<const EnumMember<Direction>> EnumMembers(Direction) { return kDirectionMembers; }
+inline constexpr EnumMember<Alignment> kAlignmentMembers[] = {
+    {Alignment::Left, "Left", nullptr}, {Alignment::Mid, "Mid", nullptr},       {Alignment::Right, "Right", nullptr},
+    {Alignment::Top, "Top", nullptr},   {Alignment::Bottom, "Bottom", nullptr}};
+constexpr std::span<const EnumMember<Alignment>> EnumMembers(Alignment) { return kAlignmentMembers; }
 
 struct ListGeometry {
   Direction direction = Direction::Vertical;

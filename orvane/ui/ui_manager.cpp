@@ -5,19 +5,18 @@
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
-#include "orvane/ui/cached_ref.h"
 
 namespace Orvane {
 
 engine::SceneObject* UIManager::Canvas() {
-  return CachedLookup(canvas, [this] {
+  return canvas.Get([this] {
     return world().FindIf([](const engine::SceneObject& o) { return o.tag() == "Canvas" && !o.destroyPending(); });
   });
 }
 
 BasePanel* UIManager::LivePanel(const std::string& name) const {
   auto it = _CurScenePanel.find(name);
-  return it == _CurScenePanel.end() ? nullptr : LiveTarget(it->second);
+  return it == _CurScenePanel.end() ? nullptr : it->second.live();
 }
 
 const UIConfig* UIManager::Config(const std::string& name) {
@@ -64,7 +63,7 @@ void UIManager::ShowPanelManager(const std::string& name, float invokeTime) {
   if (!panel) return;
   if (invokeTime > 0) {
     TimerManager::Instance().VPInvoke(invokeTime, "PanelShowByInvoke", [ref = panel->refAs<BasePanel>()] {
-      if (BasePanel* p = LiveTarget(ref)) UIManager::Instance().SetPanelShow(*p);
+      if (BasePanel* p = ref.live()) UIManager::Instance().SetPanelShow(*p);
     });
   } else {
     SetPanelShow(*panel);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cached.h"
 #include "engine/log.h"
 #include "orvane/core/singleton.h"
 #include "orvane/data/ui_config.h"
@@ -101,7 +102,7 @@ class UIManager : public MonoSingleton<UIManager> {
   std::map<std::string, std::shared_ptr<const UIConfig>> configDic;
   std::vector<std::string> _LayerList;
   std::vector<std::string> _PopList;
-  engine::Ref<engine::SceneObject> canvas;
+  engine::Cached<engine::SceneObject> canvas;
 };
 
 }  // namespace Orvane

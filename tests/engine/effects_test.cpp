@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/tween.h"
 #include "engine/world.h"
@@ -146,6 +147,30 @@ TEST(VolumeProfiles, MalformedProfileIsReportedAndTheTemplateLoadsAsNothing) {
     EXPECT_EQ(vw.world->Instantiate("Prefabs/GlobalVolume"), nullptr);
     ASSERT_EQ(log.Count(engine::LogLevel::Error), 1u);
     EXPECT_NE(log.Lines()[0].text.find(c.where), std::string::npos) << log.Lines()[0].text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Templates and volume profiles read colours through the one reader: the same forms work in both.
+TEST(VolumeProfiles, ColoursTakeEveryFormInProfilesAsInTemplates) {
+  for (const char* colour : {R"("#FF000033")", "[1, 0, 0, 0.2]", R"({"r": 1, "g": 0, "b": 0, "a": 0.2})"}) {
+    SCOPED_TRACE(colour);
+    TempAssets assets;
+    assets.Write("Prefabs/Tinted.prefab", std::string(R"({"components": [{"type": "SpriteRenderer", "color": )") + colour +
+                                              R"(}, {"type": "PostVolume", "profile": {"Vignette": {"color": )" + colour + "}}}]}");
+    engine::World w(engine::WorldOptions{.assetRoots = {assets.root()}});
+    engine::LogCapture log;
+    engine::SceneObject* o = w.Instantiate("Prefabs/Tinted");
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(log.Lines().empty());
+    const engine::Color red{1, 0, 0, 0.2f};
+    EXPECT_EQ(o->GetComponent<engine::SpriteRenderer>()->color, red);
+    Vignette* v = nullptr;
+    ASSERT_TRUE(o->GetComponent<engine::PostVolume>()->profile().TryGet(v));
+    EXPECT_EQ(v->color.value, red);
   }
 }
 

@@ -2,6 +2,9 @@
 // deactivate, destroy, first frame.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "probe.h"
@@ -152,14 +155,18 @@ TEST_F(LifecycleTest, HandlesReadEmptyOnlyAfterTheFlush) {
   SceneObject& o = Make(Family(true));
   engine::Ref<SceneObject> root = o.ref();
   engine::Ref<Probe> child = o.Find("A")->GetComponent<Probe>()->refAs<Probe>();
+  EXPECT_EQ(root.live(), &o);
   world.Destroy(o);
   world.Destroy(o);  // twice is harmless
   EXPECT_TRUE(root);
   EXPECT_TRUE(root->destroyPending());
   EXPECT_TRUE(child);
+  EXPECT_EQ(root.live(), nullptr);  // out of play from the moment it is destroyed
+  EXPECT_EQ(child.live(), nullptr);
   world.Frame(0);
   EXPECT_FALSE(root);
   EXPECT_FALSE(child);
+  EXPECT_EQ(root.live(), nullptr);
   EXPECT_EQ(Only(journal, "OnDestroy").size(), 3u);
 }
 
@@ -183,6 +190,78 @@ TEST_F(LifecycleTest, WorldTeardownDisablesAndDestroysEverything) {
     j.clear();
   }
   EXPECT_EQ(j, (Journal{"Y:OnDisable", "Y:OnDestroy"}));
+}
+
+// A destroyed hook that makes an object again: those get their hooks in later rounds of the
+// teardown, and one that never stops is cut off with an error instead of looping for ever.
+class Phoenix : public engine::Component {
+ public:
+  static inline int destroyed = 0;
+  int rebirths = 0;  // how many more times it comes back
+
+ protected:
+  void OnDestroy() override {
+    ++destroyed;
+    if (rebirths > 0) world().CreateObject("phoenix").AddComponent<Phoenix>().rebirths = rebirths - 1;
+  }
+};
+
+TEST(WorldTeardownTest, ObjectsMadeByTeardownHooksAreTornDownTooWithinBounds) {
+  struct Case {
+    int rebirths;
+    int destroyedHooks;
+    std::size_t errors;
+  };
+  for (const Case& c : {Case{0, 1, 0}, Case{3, 4, 0}, Case{1000, 8, 1}}) {
+    SCOPED_TRACE(c.rebirths);
+    engine::LogCapture log;
+    Phoenix::destroyed = 0;
+    {
+      World w;
+      w.CreateObject("phoenix").AddComponent<Phoenix>().rebirths = c.rebirths;
+    }
+    EXPECT_EQ(Phoenix::destroyed, c.destroyedHooks);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "World teardown: objects were still being made"), c.errors);
+  }
+}
+
+struct CurrentCase {
+  const char* name;
+  std::vector<int> destroyOrder;  // of Worlds 0, 1, 2, created in that order
+};
+
+TEST(CurrentWorldTest, IsTheNewestLiveWorldWhateverOrderWorldsGoIn) {
+  const std::vector<CurrentCase> cases = {
+      {"newest first", {2, 1, 0}}, {"oldest first", {0, 1, 2}}, {"middle first", {1, 0, 2}},
+      {"oldest, then newest", {0, 2, 1}},
+  };
+  for (const CurrentCase& cc : cases) {
+    SCOPED_TRACE(cc.name);
+    ASSERT_EQ(World::Current(), nullptr);
+    std::vector<std::unique_ptr<World>> worlds;
+    for (int i = 0; i < 3; ++i) worlds.push_back(std::make_unique<World>());
+    EXPECT_EQ(World::Current(), worlds.back().get());
+    for (int gone : cc.destroyOrder) {
+      worlds[static_cast<std::size_t>(gone)].reset();
+      World* newest = nullptr;
+      for (auto& w : worlds)
+        if (w) newest = w.get();
+      EXPECT_EQ(World::Current(), newest);
+    }
+  }
+}
+
+TEST(CurrentWorldTest, IsTheFramingWorldInsideItsFrameAndTheNewestAfter) {
+  World older;
+  RegisterProbe(older.types());
+  World newer;
+  World* seen = nullptr;
+  Probe& p = older.CreateObject("p").AddComponent<Probe>();
+  p.hookToAct = "OnUpdate";
+  p.action = [&](Probe&) { seen = World::Current(); };
+  older.Frame(1.0f / 60);
+  EXPECT_EQ(seen, &older);
+  EXPECT_EQ(World::Current(), &newer);
 }
 
 }  // namespace

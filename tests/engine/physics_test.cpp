@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -731,6 +732,72 @@ TEST(Physics2DAuthoring, UnknownBodyTypeWarnsAndIsDynamic) {
   AddBox(z, {1, 1});
   w.RunFor(0.1);
   EXPECT_EQ(journal.size(), 1u);  // dynamic against static: reported
+}
+
+}  // namespace
+
+namespace {
+
+// A pose that is not finite would abort the process inside Box2D: the body is left out instead.
+TEST(PhysicsNonFinite, APoseThatIsNotFiniteLeavesTheBodyOutWithOneErrorLineUntilItIsFiniteAgain) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject& holder, SceneObject& zone)> spoil;
+  };
+  const Case cases[] = {
+      {"position infinite", [=](SceneObject&, SceneObject& z) { z.transform().SetLocalPosition({inf, 0, 0}); }},
+      {"position not a number", [=](SceneObject&, SceneObject& z) { z.transform().SetLocalPosition({0, nan, 0}); }},
+      {"turn infinite", [=](SceneObject&, SceneObject& z) { z.transform().SetLocalRotation(inf); }},
+      {"scales that overflow together", [](SceneObject& h, SceneObject& z) {
+         h.transform().SetLocalScale({1e38f, 1e38f, 1});
+         z.transform().SetLocalScale({1e38f, 1e38f, 1});
+       }},
+      {"position that overflows under a scaled parent", [](SceneObject& h, SceneObject& z) {
+         h.transform().SetLocalScale({1e30f, 1, 1});
+         z.transform().SetLocalPosition({1e30f, 0, 0});
+       }},
+  };
+  for (const bool moving : {false, true}) {
+    for (const bool fromTheStart : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (moving ? ", dynamic body" : ", static body") +
+                     (fromTheStart ? ", from its first enable" : ", while registered"));
+        Journal journal;
+        World w;
+        SceneObject& actor = w.CreateObject("Actor");
+        actor.AddComponent<Rigidbody2D>();
+        AddBox(actor, {1, 1});
+        actor.AddComponent<Recorder>(journal);
+        SceneObject& holder = w.CreateObject("Holder");
+        SceneObject& zone = w.CreateObject("Zone", &holder);
+        if (moving) zone.AddComponent<Rigidbody2D>();
+        zone.AddComponent<Recorder>(journal);
+        engine::LogCapture log;
+        if (fromTheStart) c.spoil(holder, zone);
+        AddBox(zone, {1, 1});
+        w.Frame(engine::Time::kFixedStep);
+        if (!fromTheStart) {
+          ASSERT_EQ(journal.size(), 2u) << "both sides hear the begin";
+          c.spoil(holder, zone);
+        }
+        for (int i = 0; i < 5; ++i) w.Frame(engine::Time::kFixedStep);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "the collider on 'Zone' has a pose that is not finite"), 1u);
+        const std::size_t before = fromTheStart ? 0u : 2u;
+        EXPECT_EQ(journal.size(), before) << "left out silently: no end, no begin";
+
+        holder.transform().SetLocalScale({1, 1, 1});
+        zone.transform().SetLocalScale({1, 1, 1});
+        zone.transform().SetLocalPosition({0, 0, 0});
+        zone.transform().SetLocalRotation(0);
+        w.Frame(engine::Time::kFixedStep);
+        EXPECT_EQ(journal.size(), before + 2) << "back in: the overlap begins anew";
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+      }
+    }
+  }
 }
 
 }  // namespace

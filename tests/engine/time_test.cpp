@@ -2,6 +2,9 @@
 // delayed calls never outlive their component.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 #include "engine/log.h"
@@ -80,10 +83,59 @@ TEST_F(TimeTest, FixedStepsFollowTheAccumulatorAndCapLongFrames) {
   EXPECT_EQ(c.fixedSteps, 2);
   world.Frame(0.01f);  // the carried 0.01 completes a step
   EXPECT_EQ(c.fixedSteps, 3);
-  world.Frame(10.0f);  // a stall runs at most the cap and drops the backlog
+  world.Frame(10.0f);  // a stall is cut to what the most steps of one frame cover
   EXPECT_EQ(c.fixedSteps, 3 + engine::Time::kMaxStepsPerFrame);
   world.Frame(0.0f);
   EXPECT_EQ(c.fixedSteps, 3 + engine::Time::kMaxStepsPerFrame);
+}
+
+struct HitchCase {
+  const char* name;
+  std::vector<float> frames;  // real seconds of each frame
+  float timeScale;
+};
+
+// One fixed step moves a unit per game second; a routine, a delayed call and the game clock
+// keep their own count. After a frame longer than the fixed steps can cover, all of them have
+// lost the same time.
+TEST_F(TimeTest, AHitchAdvancesEveryClockByWhatTheFixedStepsCover) {
+  const std::vector<float> sixty(60, kFrame);
+  auto with = [&](std::vector<float> v, float hitch) {
+    v.insert(v.begin() + 30, hitch);
+    return v;
+  };
+  const std::vector<HitchCase> cases = {
+      {"ordinary frames", sixty, 1},
+      {"exactly the cap", with(sixty, engine::Time::kMaxFrameTime), 1},
+      {"just above the cap", with(sixty, 0.17f), 1},
+      {"a two-second stall", with(sixty, 2.0f), 1},
+      {"a stall at double speed", with(sixty, 1.0f), 2},
+      {"a stall in slow motion", with(sixty, 1.0f), 0.1f},
+  };
+  for (const HitchCase& hc : cases) {
+    SCOPED_TRACE(hc.name);
+    World w;
+    w.types().Register<Counter>("Counter").Method("Ping", &Counter::Ping);
+    w.time().timeScale = hc.timeScale;
+    Counter& c = w.CreateObject("c").AddComponent<Counter>();
+    c.StartRoutine(Ticks(c, 1000, 0));  // stamps the game time once a frame
+    c.InvokeRepeating("Ping", 0, 0.1f);
+    double real = 0, game = 0;
+    for (float f : hc.frames) {
+      w.Frame(f);
+      real += f;
+      game += std::min(f * hc.timeScale, engine::Time::kMaxFrameTime);
+      EXPECT_LE(w.time().deltaTime, engine::Time::kMaxFrameTime);
+    }
+    EXPECT_NEAR(w.time().unscaledTime, real, 1e-4);  // real time is not cut
+    EXPECT_NEAR(w.time().time, game, 1e-4);
+    // The fixed steps cover the game time up to less than one step.
+    const double stepped = c.fixedSteps * static_cast<double>(engine::Time::kFixedStep);
+    EXPECT_LE(stepped, w.time().time + 1e-6);
+    EXPECT_GT(stepped, w.time().time - engine::Time::kFixedStep);
+    EXPECT_NEAR(c.stamps.back(), w.time().time, 1e-9);
+    EXPECT_EQ(c.pings, static_cast<int>(std::floor(w.time().time / 0.1 + 1e-6)) + 1);
+  }
 }
 
 TEST_F(TimeTest, RoutineRunsAtOnceToItsFirstWaitThenOnGameTime) {
@@ -177,6 +229,76 @@ TEST_F(TimeTest, ExceptionInRoutineIsLoggedAndEndsOnlyThatRoutine) {
   EXPECT_EQ(c.stamps.back(), -1);
 }
 
+// A local of a routine whose destructor runs arbitrary code when the routine's frame goes.
+struct OnRelease {
+  std::function<void()> run;
+  ~OnRelease() {
+    if (run) run();
+  }
+};
+
+Routine HoldsUntilReleased(std::function<void()> onRelease, bool endsAfterFirstWait) {
+  OnRelease guard{std::move(onRelease)};
+  co_await WaitSeconds{0.05};
+  if (endsAfterFirstWait) co_return;
+  co_await WaitSeconds{100};
+}
+
+struct ReleaseCase {
+  const char* name;
+  bool endsByItself;
+  std::function<void(World&, Counter&, std::uint64_t)> stop;  // none: the World is destroyed
+};
+
+// Whatever ends a routine destroys its frame; the frame's destructors may start and stop other
+// routines (moving the World's list of them) and create and destroy objects, while the routines
+// are being walked.
+TEST_F(TimeTest, CodeRunByARoutinesFrameDestructorsIsSafeWhereverTheRoutineEnds) {
+  const std::vector<ReleaseCase> cases = {
+      {"stopped by id", false, [](World&, Counter& c, std::uint64_t id) { c.StopRoutine(id); }},
+      {"stop all", false, [](World&, Counter& c, std::uint64_t) { c.StopAllRoutines(); }},
+      {"object deactivated", false, [](World&, Counter& c, std::uint64_t) { c.object().SetActive(false); }},
+      {"object destroyed", false, [](World& w, Counter& c, std::uint64_t) { w.Destroy(c.object()); }},
+      {"component destroyed", false, [](World& w, Counter& c, std::uint64_t) { w.Destroy(c); }},
+      {"ended by itself", true, [](World&, Counter&, std::uint64_t) {}},
+      {"world destroyed", false, nullptr},
+  };
+  for (const ReleaseCase& rc : cases) {
+    SCOPED_TRACE(rc.name);
+    int released = 0;
+    {
+      World w;
+      Counter& c = w.CreateObject("c").AddComponent<Counter>();
+      Counter& bystander = w.CreateObject("bystander").AddComponent<Counter>();
+      const std::uint64_t other = bystander.StartRoutine(Ticks(bystander, 1000, 0.01));
+      std::size_t started = 0, bystanderSteps = 0;
+      const std::uint64_t id = c.StartRoutine(HoldsUntilReleased(
+          [&, other] {
+            ++released;
+            // Enough new routines to move the list, on an object made for them (during the
+            // World's teardown every other object is on its way out).
+            Counter& fresh = w.CreateObject("fresh").AddComponent<Counter>();
+            for (int i = 0; i < 64; ++i)
+              if (fresh.StartRoutine(Ticks(fresh, 3, 0.1)) != 0) ++started;
+            fresh.StopRoutine(other);
+            bystanderSteps = bystander.stamps.size();
+            w.Destroy(fresh.object());
+          },
+          rc.endsByItself));
+      w.RunFor(0.2, kFrame);
+      if (rc.stop) {
+        rc.stop(w, c, id);
+        w.RunFor(0.5, kFrame);
+        EXPECT_EQ(released, 1);
+        EXPECT_EQ(started, 64u);
+        EXPECT_GT(bystanderSteps, 0u);
+        EXPECT_EQ(bystander.stamps.size(), bystanderSteps);  // the release stopped it
+      }
+    }
+    EXPECT_EQ(released, 1);
+  }
+}
+
 TEST_F(TimeTest, DelayedCallsFireOnTimeRepeatCancelAndDieWithTheirComponent) {
   Counter& once = MakeCounter("once");
   Counter& repeat = MakeCounter("repeat");
@@ -203,12 +325,89 @@ TEST_F(TimeTest, DelayedCallsFireOnTimeRepeatCancelAndDieWithTheirComponent) {
   EXPECT_EQ(repeat.pings, 5);
 }
 
-TEST_F(TimeTest, DelayedCallOfAnUnknownMethodIsReported) {
+struct UnrunnableCase {
+  const char* name;
+  const char* method;
+  bool repeating;
+  engine::LogLevel level;
+  const char* line;
+};
+
+// Probe::Take takes an int, which a delayed call never passes.
+TEST_F(TimeTest, DelayedCallThatCannotRunIsReportedOnceAndDropped) {
+  const std::vector<UnrunnableCase> cases = {
+      {"unknown method", "Nope", false, engine::LogLevel::Error, "'Probe' on 'c' has no method 'Nope'"},
+      {"unknown method, repeating", "Nope", true, engine::LogLevel::Error, "'Probe' on 'c' has no method 'Nope'"},
+      {"method taking a value", "Take", false, engine::LogLevel::Warning,
+       "Delayed call of 'Take' on 'Probe' on 'c' does not run: the method takes a value (int)"},
+      {"method taking a value, repeating", "Take", true, engine::LogLevel::Warning,
+       "Delayed call of 'Take' on 'Probe' on 'c' does not run: the method takes a value (int)"},
+  };
+  for (const UnrunnableCase& uc : cases) {
+    SCOPED_TRACE(uc.name);
+    engine::LogCapture log;
+    Journal j;
+    Probe& p = world.CreateObject("c").AddComponent<Probe>();
+    p.journal = &j;
+    if (uc.repeating)
+      p.InvokeRepeating(uc.method, 0, 0.1f);
+    else
+      p.Invoke(uc.method, 0);
+    world.RunFor(1.0, kFrame);
+    EXPECT_EQ(log.Count(uc.level, uc.line), 1u);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_FALSE(p.IsInvoking(uc.method));
+    EXPECT_TRUE(std::none_of(j.begin(), j.end(), [](const std::string& l) { return l.find("Take") != l.npos; }));
+    world.Destroy(p.object());
+    world.Frame(kFrame);
+  }
+}
+
+struct ConversionCase {
+  const char* name;
+  const char* method;
+  engine::Value value;
+  int delivered;
+  Journal heard;
+  const char* warning;  // nullptr: none
+};
+
+TEST_F(TimeTest, MessageValueThatDoesNotConvertIsNotDeliveredAndSaysSo) {
+  const std::vector<ConversionCase> cases = {
+      {"int to int", "Take", 7, 1, {"o:Take7"}, nullptr},
+      {"float to int", "Take", 2.5f, 1, {"o:Take2"}, nullptr},
+      {"negative float to int", "Take", -2.5f, 1, {"o:Take-2"}, nullptr},
+      {"float beyond the int range", "Take", 3e9f, 0, {},
+       "Message 'Take' for 'o' (Probe) not delivered: a float does not convert to int"},
+      {"float below the int range", "Take", -3e9f, 0, {},
+       "Message 'Take' for 'o' (Probe) not delivered: a float does not convert to int"},
+      {"string to int", "Take", std::string("7"), 0, {},
+       "Message 'Take' for 'o' (Probe) not delivered: a string does not convert to int"},
+      {"bool to int", "Take", true, 0, {}, "Message 'Take' for 'o' (Probe) not delivered: a bool does not convert to int"},
+      {"nothing to int", "Take", {}, 0, {}, "Message 'Take' for 'o' (Probe) not delivered: no value does not convert to int"},
+      {"anything to no parameter", "Ping", std::string("x"), 1, {"o:Ping"}, nullptr},
+  };
+  SceneObject& o = world.CreateObject("o");
+  o.AddComponent<Probe>().journal = &journal;
+  for (const ConversionCase& cc : cases) {
+    SCOPED_TRACE(cc.name);
+    engine::LogCapture log;
+    journal.clear();
+    EXPECT_EQ(o.SendMessage(cc.method, cc.value), cc.delivered);
+    EXPECT_EQ(journal, cc.heard);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), cc.warning ? 1u : 0u);
+    if (cc.warning) {
+      EXPECT_TRUE(log.Contains(cc.warning));
+    }
+  }
+
+  // A host message (always text) for a method that takes an int: the component answers the
+  // name, so only the conversion is reported.
   engine::LogCapture log;
-  Counter& c = MakeCounter();
-  c.Invoke("Nope", 0);
+  world.inbox().Post({"o", "Take", "7"});
   world.Frame(kFrame);
-  EXPECT_EQ(log.Count(engine::LogLevel::Error, "has no method 'Nope'"), 1u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "not delivered: a string does not convert to int"), 1u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "has no receiver"), 0u);
 }
 
 TEST_F(TimeTest, ExceptionInACallByNameIsLoggedWithTheMethodAndObject) {

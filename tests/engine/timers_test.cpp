@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/routine.h"
 #include "engine/types.h"
 #include "engine/world.h"
 
@@ -82,6 +85,84 @@ INSTANTIATE_TEST_SUITE_P(Delays, TimerDueTest,
                                            DueCase{"DoubleTimeScale", 0.5f, 2, 15},
                                            // 0.02f lies below 0.02: fifty frames sum to just under 1
                                            DueCase{"FiftyHertz", 1, 1, 50, 0.02f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where in a frame a timer is scheduled; it counts from the end of that frame either way.
+enum class Where { BetweenFrames, FirstFrameHook, FixedStep, PerFrameHook, TimerCallback, DelayedCall, Routine };
+
+struct WhereCase {
+  const char* name;
+  Where where;
+};
+
+void PrintTo(const WhereCase& c, std::ostream* os) { *os << c.name; }
+
+class Scheduling : public engine::Component {
+ public:
+  Where where = Where::BetweenFrames;
+  std::function<void()> schedule;  // runs once, from the hook `where` names
+  void Schedule() {
+    if (auto s = std::exchange(schedule, nullptr)) s();
+  }
+
+ protected:
+  void OnStart() override {
+    if (where == Where::FirstFrameHook) Schedule();
+  }
+  void OnFixedStep() override {
+    if (where == Where::FixedStep) Schedule();
+  }
+  void OnUpdate() override {
+    if (where == Where::PerFrameHook) Schedule();
+  }
+};
+
+engine::Routine ScheduleNextFrame(Scheduling& s) {
+  co_await engine::WaitSeconds{0};
+  s.Schedule();
+}
+
+class TimerStartTest : public TimerSchedulerTest, public ::testing::WithParamInterface<WhereCase> {};
+
+TEST_P(TimerStartTest, ATimerRunsItsDelayAfterTheFrameItWasScheduledIn) {
+  world.types().Register<Scheduling>("Scheduling").Method("Schedule", &Scheduling::Schedule);
+  Frames(3);
+  Scheduling& s = world.CreateObject("s").AddComponent<Scheduling>();
+  s.where = GetParam().where;
+  std::uint64_t scheduledIn = 0, ranIn = 0;
+  double scheduledAt = 0, ranAt = 0;
+  engine::TimerHandle h;
+  s.schedule = [&] {
+    scheduledIn = world.time().frameCount;
+    scheduledAt = world.time().time;
+    timers.In(0.5f, [&] {
+      ranIn = world.time().frameCount;
+      ranAt = world.time().time;
+    }, h);
+    EXPECT_FLOAT_EQ(h.Duration(), 0.5f);
+  };
+  switch (s.where) {
+    case Where::BetweenFrames: s.Schedule(); break;
+    case Where::TimerCallback: timers.In(0, [&] { s.Schedule(); }); break;
+    case Where::DelayedCall: s.Invoke("Schedule", 0); break;
+    case Where::Routine: s.StartRoutine(ScheduleNextFrame(s)); break;
+    default: break;
+  }
+  FramesUntil([&] { return ranIn != 0; }, 120);
+  ASSERT_NE(scheduledIn, 0u);
+  ASSERT_NE(ranIn, 0u);
+  EXPECT_EQ(ranIn - scheduledIn, 30u);
+  EXPECT_NEAR(ranAt - scheduledAt, 0.5, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, TimerStartTest,
+                         ::testing::Values(WhereCase{"BetweenFrames", Where::BetweenFrames},
+                                           WhereCase{"FirstFrameHook", Where::FirstFrameHook},
+                                           WhereCase{"FixedStep", Where::FixedStep},
+                                           WhereCase{"PerFrameHook", Where::PerFrameHook},
+                                           WhereCase{"TimerCallback", Where::TimerCallback},
+                                           WhereCase{"DelayedCall", Where::DelayedCall},
+                                           WhereCase{"Routine", Where::Routine}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimerSchedulerTest, UnboundHandleIsInactive) {

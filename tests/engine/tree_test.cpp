@@ -1,6 +1,8 @@
 // The scene tree: placement through parents, re-parenting, sibling order, lookups, scene loads.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/world.h"
 #include "probe.h"
 #include "tests/support/temp_assets.h"
@@ -45,6 +47,53 @@ TEST(TreeTest, WorldPositionCarriesParentTranslationRotationAndScale) {
     // Setting the world position back gives the same local position.
     ch.transform().SetPosition(c.expectedWorld);
     ExpectNear(ch.transform().localPosition(), c.childLocal);
+  }
+}
+
+// Three levels, turned and scaled: every world value comes from the one placement, and the
+// inverse and SetWorldPlacement undo it.
+TEST(TreeTest, WorldValuesAllComeFromOnePlacementAndInvertBack) {
+  struct Level {
+    Vec3 position;
+    float rotation;
+    Vec3 scale;
+  };
+  const std::vector<std::vector<Level>> chains = {
+      {{{1, 2, 3}, 0, {1, 1, 1}}, {{4, 0, 1}, 0, {2, 2, 2}}, {{1, 1, 1}, 0, {0.5f, 1, 1}}},
+      {{{0, 0, 0}, 90, {1, 1, 1}}, {{1, 0, 0}, 90, {1, 1, 1}}, {{1, 0, 0}, 0, {1, 1, 1}}},
+      {{{-3, 5, 0}, 30, {2, 0.5f, 1}}, {{2, -1, 0}, -45, {1.5f, 3, 1}}, {{0.25f, 4, 2}, 170, {1, -1, 2}}},
+  };
+  for (const auto& chain : chains) {
+    World w;
+    SceneObject* parent = nullptr;
+    for (const Level& l : chain) {
+      SceneObject& o = w.CreateObject("o", parent);
+      o.transform().SetLocalPosition(l.position);
+      o.transform().SetLocalRotation(l.rotation);
+      o.transform().SetLocalScale(l.scale);
+      parent = &o;
+    }
+    const engine::Transform& leaf = parent->transform();
+    const engine::Affine2D m = leaf.worldPlacement();
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+    for (const Level& l : chain) {
+      rotation += l.rotation;
+      scale = {scale.x * l.scale.x, scale.y * l.scale.y, scale.z * l.scale.z};
+    }
+    EXPECT_FLOAT_EQ(leaf.rotation(), rotation);
+    ExpectNear(leaf.lossyScale(), scale);
+    const Vec3 local{0.5f, -2, 1};
+    ExpectNear(leaf.TransformPoint(local), m.Apply(local));
+    ExpectNear(leaf.InverseTransformPoint(leaf.TransformPoint(local)), local);
+    ExpectNear(leaf.position(), parent->parent()->transform().worldPlacement().Apply(chain.back().position));
+
+    // The same world values set back through SetWorldPlacement give the same local values.
+    SceneObject& twin = w.CreateObject("twin", parent->parent());
+    twin.transform().SetWorldPlacement(leaf.position(), leaf.rotation(), leaf.lossyScale());
+    ExpectNear(twin.transform().localPosition(), chain.back().position);
+    EXPECT_NEAR(twin.transform().localRotation(), chain.back().rotation, 1e-4);
+    ExpectNear(twin.transform().localScale(), chain.back().scale);
   }
 }
 

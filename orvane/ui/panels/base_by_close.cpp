@@ -2,7 +2,6 @@
 
 #include "engine/ui/button.h"
 #include "orvane/core/timer_manager.h"
-#include "orvane/ui/cached_ref.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
@@ -11,12 +10,12 @@ constexpr const char* kRevealTag = "CloseBtnInvokeShow";
 }  // namespace
 
 engine::ui::Button* BaseByClose::CloseBtn() {
-  return CachedLookup(closeBtn, [this] {
+  return closeBtn.Get([this] {
     engine::ui::Button* button = GetChildComponent<engine::ui::Button>("CloseBtn");
     // The most derived CloseBtnClick runs; the panel may be gone before its button.
     if (button)
       button->onClick.AddListener([self = refAs<BaseByClose>()] {
-        if (BaseByClose* panel = LiveTarget(self)) panel->CloseBtnClick();
+        if (BaseByClose* panel = self.live()) panel->CloseBtnClick();
       });
     return button;
   });
@@ -30,7 +29,7 @@ void BaseByClose::CloseBtnInit(float showTime, bool _isDestory) {
   }
   if (engine::ui::Button* button = CloseBtn()) button->object().SetActive(false);
   TimerManager::Instance().VPInvoke(showTime, kRevealTag, [self = refAs<BaseByClose>()] {
-    if (BaseByClose* panel = LiveTarget(self))
+    if (BaseByClose* panel = self.live())
       if (engine::ui::Button* button = panel->CloseBtn()) button->object().SetActive(true);
   });
 }

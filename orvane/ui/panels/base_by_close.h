@@ -7,6 +7,7 @@
 // The reveal is a timer call under the one tag "CloseBtnInvokeShow" that every such panel
 // shares: disabling any close-button panel cancels every pending reveal, its own and the
 // others'. Screens that extend the disable hook run this one first.
+#include "engine/cached.h"
 #include "engine/object.h"
 #include "orvane/ui/base_panel.h"
 
@@ -34,7 +35,7 @@ class BaseByClose : public BasePanel {
  protected:
   void OnDisable() override;
 
-  engine::Ref<engine::ui::Button> closeBtn;
+  engine::Cached<engine::ui::Button> closeBtn;
   bool isDestory = false;
 };
 

@@ -6,7 +6,6 @@
 #include "engine/ui/text.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
-#include "orvane/ui/cached_ref.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
 
@@ -21,7 +20,7 @@ void OpenShop() {
 }  // namespace
 
 engine::ui::Button* BaseByGold::AddGoldBtn() {
-  return CachedLookup(_AddGoldBtn, [this] {
+  return _AddGoldBtn.Get([this] {
     engine::ui::Button* button = GetChildComponent<engine::ui::Button>("Gold");
     if (button && button->interactable()) button->onClick.AddListener(OpenShop);
     return button;
@@ -29,7 +28,7 @@ engine::ui::Button* BaseByGold::AddGoldBtn() {
 }
 
 engine::ui::Text* BaseByGold::GoldNumTXT() {
-  return CachedLookup(goldNumTXT, [this]() -> engine::ui::Text* {
+  return goldNumTXT.Get([this]() -> engine::ui::Text* {
     engine::ui::Button* gold = AddGoldBtn();
     return gold ? GetChildComponent<engine::ui::Text>("GoldNumTXT", &gold->object()) : nullptr;
   });

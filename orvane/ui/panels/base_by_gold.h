@@ -8,6 +8,7 @@
 // counter); each enabling first refreshes the counter from the profile, so changes made while
 // it was hidden show at once. The gold button opens "ShopPanel" when no run is started; a gold
 // button that is not interactable when first looked up is a plain display and never opens it.
+#include "engine/cached.h"
 #include "engine/object.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/ui/base_panel.h"
@@ -35,8 +36,8 @@ class BaseByGold : public BasePanel, public Subscriber {
   void OnEnable() override;
   void OnDisable() override;
 
-  engine::Ref<engine::ui::Button> _AddGoldBtn;
-  engine::Ref<engine::ui::Text> goldNumTXT;
+  engine::Cached<engine::ui::Button> _AddGoldBtn;
+  engine::Cached<engine::ui::Text> goldNumTXT;
 };
 
 }  // namespace Orvane

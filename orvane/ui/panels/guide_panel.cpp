@@ -6,9 +6,7 @@
 namespace Orvane {
 
 engine::SceneObject* GuidePanel::TileObj() {
-  if (!tileObj)
-    if (engine::SceneObject* tile = object().Find("Tile")) tileObj = tile->ref();
-  return tileObj.get();
+  return tileObj.Get([&] { return object().Find("Tile"); });
 }
 
 void GuidePanel::CloseBtnClick(RoleState) {

@@ -4,6 +4,7 @@
 // lets the track move again.
 #include <functional>
 
+#include "engine/cached.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/ui/base_panel.h"
 
@@ -22,7 +23,7 @@ class GuidePanel : public BasePanel, public Subscriber {
   void OnDisable() override;
 
  private:
-  engine::Ref<engine::SceneObject> tileObj;
+  engine::Cached<engine::SceneObject> tileObj;
   std::function<void()> callback;
 };
 

@@ -293,6 +293,30 @@ TEST_F(MonoSingletonTest, EachWorldHasItsOwnInstances) {
   EXPECT_EQ(AllNamed(world, "Manager").size(), 1u);
 }
 
+TEST_F(MonoSingletonTest, WorldsDestroyedOutOfCreationOrderLeaveTheLookupOnALiveWorld) {
+  AlphaManager& mine = AlphaManager::Instance();
+  auto middle = std::make_unique<engine::World>(Options());
+  auto newest = std::make_unique<engine::World>(Options());
+  AlphaManager& inNewest = AlphaManager::Instance();
+  EXPECT_EQ(&inNewest.object().world(), newest.get());
+  middle.reset();  // not the newest: the lookup stays where it was
+  EXPECT_EQ(&AlphaManager::Instance(), &inNewest);
+  newest.reset();  // the lookup falls back to this fixture's World, not to the freed middle one
+  EXPECT_EQ(AlphaManager::Existing(), &mine);
+  EXPECT_EQ(&AlphaManager::Instance(), &mine);
+}
+
+TEST(MonoSingletonWithoutWorldTest, InstanceRefusesClearlyAndExistingIsEmpty) {
+  ASSERT_EQ(engine::World::Current(), nullptr);
+  EXPECT_EQ(AlphaManager::Existing(), nullptr);
+  try {
+    AlphaManager::Instance();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("AlphaManager::Instance() needs a World"), std::string::npos) << e.what();
+  }
+}
+
 // ---- plain singletons and the creator ------------------------------------------------------
 
 class Plain : public Singleton<Plain> {

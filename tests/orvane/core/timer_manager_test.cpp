@@ -84,8 +84,10 @@ TEST_F(TimerManagerTest, TwoCallsOfOneTagBothRunAtTheirOwnTimes) {
   EXPECT_EQ(timers().tagHandles.at("Tag").size(), 2u);
   Frames(120);
   ASSERT_EQ(ran.size(), 2u);
-  EXPECT_EQ(ran[0], std::make_pair('a', a + 59));
-  EXPECT_EQ(ran[1], std::make_pair('b', b + 59));
+  // A second of game time after the frame of each call: sixty frames, although each call was
+  // made before that frame's timer pass.
+  EXPECT_EQ(ran[0], std::make_pair('a', a + 60));
+  EXPECT_EQ(ran[1], std::make_pair('b', b + 60));
 
   // Idle handles are reused: a third call takes the first one again.
   TimerManager::Handle first = timers().tagHandles.at("Tag")[0];
@@ -243,7 +245,7 @@ TEST_F(TimerManagerTest, SixSecondCountdownStepsEverySecondAndEndsBeforeTheTimer
     EXPECT_GE(got[i].frame - got[i - 1].frame, 59u) << i;
     EXPECT_LE(got[i].frame - got[i - 1].frame, 61u) << i;
   }
-  EXPECT_EQ(finished, start + 359);
+  EXPECT_EQ(finished, start + 360);
   EXPECT_LT(got.back().frame, finished);
 }
 

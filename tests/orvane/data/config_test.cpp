@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,12 @@ namespace fs = std::filesystem;
 
 const fs::path kBase = fs::path(ORVANE_FIXTURES) / "config" / "base";
 const fs::path kOverlay = fs::path(ORVANE_FIXTURES) / "config" / "overlay";
+const fs::path kHostile = fs::path(ORVANE_FIXTURES) / "hostile";
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void ExpectDefaultBarrier(const BarrierData& d) {
   EXPECT_EQ(d.id, 0);
@@ -195,7 +203,7 @@ TEST_F(ConfigLoadOverlay, EarlierRootReplacesOneLevelAndTheRestComeFromLater) {
 struct BadAsset {
   const char* what;
   const char* path;  // resource path; the file is path + ".asset"
-  const char* json;
+  std::string json;
   const char* field;  // JSON path the error must name
   std::function<bool(ResManager&, const char*)> loads;
 };
@@ -227,6 +235,9 @@ TEST(ConfigLoadBad, WrongFieldIsOneErrorNamingFileAndPathAndLoadsNothing) {
       {"gold list a number", "Config/Level/00009", R"({"goldPosXList":5})", "/goldPosXList", As<LevelConfig>()},
       {"end beyond float", "Config/Level/00010", R"({"endPositionX":1e39})", "/endPositionX", As<LevelConfig>()},
       {"end null", "Config/Level/00011", R"({"endPositionX":null})", "/endPositionX", As<LevelConfig>()},
+      {"position 1e300", "Config/Level/00012", ReadText(kHostile / "Config/Level/00001.asset"), "/barrierList/0/positionX",
+       As<LevelConfig>()},
+      {"gold not finite", "Config/Level/00013", R"({"goldPosXList":[1,-1e300]})", "/goldPosXList/1", As<LevelConfig>()},
       {"moveX two numbers", "Config/Move/A", R"({"moveX":[1,2]})", "/moveX", As<MoveConfig>()},
       {"randomY text", "Config/Move/B", R"({"randomY":[1,"a"]})", "/randomY/1", As<MoveConfig>()},
       {"moveX member text", "Config/Move/C", R"({"moveX":{"x":1,"z":"a"}})", "/moveX/z", As<MoveConfig>()},

@@ -135,7 +135,7 @@ TEST(LevelTrackBuild, GoldItemsFollowOneEvery0_3Seconds) {
   EXPECT_EQ(layer.BarrierObjList().size(), 11u);
 }
 
-TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothing) {
+TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothingWithOneErrorLine) {
   struct Case {
     int level;
     std::vector<std::string> names;  // right after the build
@@ -158,9 +158,15 @@ TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothing) {
     EXPECT_EQ(layer.transform().localPosition(), (engine::Vec3{0, 0, 0})) << "start position either way";
     EXPECT_EQ(layer.End_9001001()->activeSelf(), c.built);
     EXPECT_EQ(layer.IsTitleShow(), c.built);
-    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "no level is not an error";
-    if (c.built) EXPECT_EQ(layer.LevelTXT()->text(), TitleFor(c.level)) << "the current level's number";
-    else EXPECT_EQ(layer.EndPosX(), 0) << "nothing changed";
+    if (c.built) {
+      EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "falling back one level is not an error";
+      EXPECT_EQ(layer.LevelTXT()->text(), TitleFor(c.level)) << "the current level's number";
+    } else {
+      ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+      EXPECT_EQ(log.Count(LogLevel::Error, "BarrierLayer: no level configuration Config/Level/00052 nor Config/Level/00051"), 1u)
+          << log.Lines().back().text;
+      EXPECT_EQ(layer.EndPosX(), 0) << "nothing changed";
+    }
   }
 }
 

@@ -121,6 +121,14 @@ class PlayFieldTest : public ::testing::Test {
     if (!barrier) zone.transform().SetLocalPosition({100, 0, 0});
     return zone.AddComponent<engine::BoxCollider2D>();
   }
+  /// A zone named `name` whose trigger collider covers the character: the next fixed step
+  /// begins a real contact with it.
+  engine::SceneObject& ZoneOnCharacter(const std::string& name) {
+    engine::SceneObject& zone = world.CreateObject(name);
+    zone.transform().SetPosition(player().transform().position());
+    zone.AddComponent<engine::BoxCollider2D>().size = {4, 4};
+    return zone;
+  }
   /// A barrier root far from the character.
   engine::SceneObject& Barrier(const std::string& name) {
     engine::SceneObject& root = world.CreateObject(name);

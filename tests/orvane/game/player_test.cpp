@@ -98,6 +98,53 @@ TEST_F(PlayFieldTest, DeathBringsTheRevivePanelAfterThreeSecondsAndASecondDeathT
   EXPECT_FALSE(Shown("RevivePanel"));
 }
 
+struct ContactDelayCase {
+  const char* name;
+  const char* zone;
+  bool leave;   // the zone moves away after the contact began: the contact ends
+  bool attack;  // an attack is under way (the character is safe when it begins)
+  std::function<bool(PlayFieldTest&)> decided;  // the contact's step has run
+  std::function<bool(PlayFieldTest&)> followed;
+  double delay;
+};
+
+void PrintTo(const ContactDelayCase& c, std::ostream* os) { *os << c.name; }
+
+class ContactDelayTest : public PlayFieldTest, public ::testing::WithParamInterface<ContactDelayCase> {};
+
+// A real trigger contact is delivered in a fixed step, before the frame's timer pass; what it
+// schedules still comes its whole delay after that frame.
+TEST_P(ContactDelayTest, WhatAContactSchedulesComesExactlyItsDelayLater) {
+  const ContactDelayCase& c = GetParam();
+  Load();
+  StartRun();
+  GameManager::isMove = false;  // a finger holds the track: only the zone below meets the character
+  player().SetIsSafety(true);
+  if (c.attack) Attack(true);
+  engine::SceneObject& zone = ZoneOnCharacter(c.zone);
+  world.Frame(playfield::kFrame);
+  if (c.leave) zone.transform().SetPosition({100, 0, 0});
+  while (!c.decided(*this) && now() < 1) world.Frame(playfield::kFrame);
+  ASSERT_TRUE(c.decided(*this));
+  const double decidedAt = now();
+  while (!c.followed(*this) && now() < decidedAt + c.delay + 1) world.Frame(playfield::kFrame);
+  ASSERT_TRUE(c.followed(*this));
+  EXPECT_NEAR(now() - decidedAt, c.delay, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, ContactDelayTest,
+    ::testing::Values(
+        ContactDelayCase{"DeathOnLeavingSafety", "Out", false, true,
+                         [](PlayFieldTest&) { return !GameManager::isStart; },
+                         [](PlayFieldTest& t) { return t.Shown("RevivePanel"); }, 3},
+        ContactDelayCase{"ReachingTheEnd", "End", false, false, [](PlayFieldTest&) { return !GameManager::isStart; },
+                         [](PlayFieldTest& t) { return t.Shown("WinPanel"); }, 3},
+        ContactDelayCase{"PassingTheBossCue", "BossShow", true, false,
+                         [](PlayFieldTest& t) { return t.bossLayer().IsBossShow(); },
+                         [](PlayFieldTest& t) { return t.bossLayer().BossLight()->activeSelf(); }, 3.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlayFieldTest, RevivalShowsTheResurgenceEffectForOneSecond) {
   Load();
   StartRun();

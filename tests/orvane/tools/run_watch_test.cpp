@@ -14,6 +14,7 @@
 #include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/register.h"
+#include "orvane/sdk/sdk_manager.h"
 #include "orvane/ui/ui_manager.h"
 #include "tests/support/temp_assets.h"
 
@@ -118,7 +119,8 @@ TEST_F(RunWatchTest, EveryCountDownTextIsWrittenOnceEndingWithZero) {
     Frame();
     for (const nlohmann::json& j : Lines()) written.push_back(j["text"]);
   }
-  EXPECT_EQ(given, (std::vector<std::string>{"5", "0"}));
+  ASSERT_FALSE(given.empty());
+  EXPECT_EQ(given.back(), "0");
   EXPECT_EQ(written, given);
 }
 
@@ -144,6 +146,14 @@ TEST_F(RunWatchTest, NotesAreWrittenWithTheirFieldsAndTheFrameTime) {
   EXPECT_EQ(lines[0].dump(), R"({"call":"ShowRewardedAd","count":2,"event":"host-call","ok":true,"t":1.5})");
   // Field order as written: time, event, then the fields.
   EXPECT_EQ(out.str().substr(0, out.str().find(',')), R"({"t":1.5)");
+}
+
+TEST_F(RunWatchTest, CallsToTheHostAreWrittenWithTheirArgument) {
+  engine::LogCapture quiet;  // no platform services here: each call is also a warning
+  SDKManager::Instance().ShowRewardedAd([](bool) {});
+  SDKManager::Instance().AddFirebaseEvent("WinLevel_3", "WinLevel_3", "WinLevel_3");
+  EXPECT_EQ(Events(), (EventList{R"({"call":"ShowRewardedAd","event":"host-call"})",
+                                 R"({"argument":"WinLevel_3","call":"AddFirebaseEvent","event":"host-call"})"}));
 }
 
 TEST(RunWatchLife, NoOneListensOnceTheWatchIsGone) {

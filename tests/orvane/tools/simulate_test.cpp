@@ -2,6 +2,7 @@
 #include "orvane/tools/simulate.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <sstream>
@@ -96,6 +97,14 @@ TEST(SimulateFormat, JsonAndPlainLines) {
   SimulateResult r{.result = "win", .gold = 4, .deaths = 0, .seconds = 19.234};
   EXPECT_EQ(FormatResult(o, r, true), R"({"level":7,"policy":"bot","result":"win","gold":4,"deaths":0,"seconds":19.23})");
   EXPECT_EQ(FormatResult(o, r, false), "level 7, policy bot: win after 19.23 s, gold 4, deaths 0");
+
+  // Texts are escaped, whatever a caller passes.
+  o.policy = "b\"o\\t\n";
+  r.seconds = 0.005;
+  const nlohmann::json parsed = nlohmann::json::parse(FormatResult(o, r, true));
+  EXPECT_EQ(parsed.at("policy"), o.policy);
+  EXPECT_EQ(parsed.at("result"), "win");
+  EXPECT_DOUBLE_EQ(parsed.at("seconds").get<double>(), 0.01);
 }
 
 TEST(SimulateCommand, MissingPlayFieldIsReportedNotPlayed) {

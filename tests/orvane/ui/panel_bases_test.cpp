@@ -30,11 +30,9 @@ class TestClosePanel : public BaseByClose {
  public:
   float showTime = 0;
   bool destroy = false;
-  int closes = 0;
-  int* closesSeen = nullptr;  // counts too, for a test that outlives a destroyed panel
+  static inline int closes = 0;  // outlives a panel the click destroys
   void CloseBtnClick() override {
     ++closes;
-    if (closesSeen) ++*closesSeen;
     BaseByClose::CloseBtnClick();
   }
 
@@ -56,6 +54,7 @@ class PanelBasesTest : public ::testing::Test {
     canvas.AddComponent<engine::ui::Canvas>();
     GameManager::isStart = false;
     GameManager::isMove = false;
+    TestClosePanel::closes = 0;
   }
   ~PanelBasesTest() override { GameManager::isStart = false; }
 
@@ -88,7 +87,7 @@ class PanelBasesTest : public ::testing::Test {
 // ---- close button -------------------------------------------------------------------------
 
 TEST_F(PanelBasesTest, ADelayedCloseButtonShowsAfterItsDelayAndClosingDestroys) {
-  TestClosePanel& panel = Show<TestClosePanel>("CloseLater");
+  Show<TestClosePanel>("CloseLater");
   world.Frame(kFrame);  // first frame: CloseBtnInit(2, true)
   engine::SceneObject* close = Child("CloseLater", "CloseBtn");
   ASSERT_NE(close, nullptr);
@@ -99,10 +98,8 @@ TEST_F(PanelBasesTest, ADelayedCloseButtonShowsAfterItsDelayAndClosingDestroys) 
   Run(0.2);
   EXPECT_TRUE(close->activeSelf());
 
-  int closes = 0;
-  panel.closesSeen = &closes;  // the click's frame destroys the panel
-  EXPECT_TRUE(Click(close));
-  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(Click(close));  // the panel is destroyed and freed by the click's frame
+  EXPECT_EQ(TestClosePanel::closes, 1);
   EXPECT_FALSE(ui().IsPanelShow("CloseLater"));
   EXPECT_TRUE(ui().CurScenePanel().empty()) << "destroyed";
   EXPECT_TRUE(ui().PopList().empty());
@@ -115,7 +112,7 @@ TEST_F(PanelBasesTest, ACloseButtonWithoutDelayShowsAtOnceAndClosingOnlyHides) {
   ASSERT_NE(close, nullptr);
   EXPECT_TRUE(close->activeSelf()) << "authored hidden, shown by CloseBtnInit(0, false)";
   EXPECT_TRUE(Click(close));
-  EXPECT_EQ(panel.closes, 1);
+  EXPECT_EQ(TestClosePanel::closes, 1);
   EXPECT_FALSE(ui().IsPanelShow("CloseNow"));
   EXPECT_EQ(ui().GetPanelByName<TestClosePanel>("CloseNow"), &panel) << "hidden, not destroyed";
 }
@@ -137,7 +134,7 @@ TEST_F(PanelBasesTest, TheCloseListenerIsAddedOnceAndAgainOnlyForANewButton) {
   EXPECT_EQ(&newButton->object(), &fresh) << "the button was added to the bare child";
   EXPECT_EQ(newButton->onClick.listenerCount(), 1u);
   newButton->onClick.Invoke();
-  EXPECT_EQ(panel.closes, 1);
+  EXPECT_EQ(TestClosePanel::closes, 1);
 }
 
 TEST_F(PanelBasesTest, HidingAWaitingPanelCancelsItsRevealAndAReopenedOneWaitsAfresh) {

@@ -1,0 +1,167 @@
+// Content written to crash or exhaust the engine: every case loads with one clear error line
+// naming the file and the JSON path (or the object), and the world runs on.
+//
+// Small reproducers are kept as files under tests/fixtures/hostile/ (also a seed corpus for the
+// template reader); the large ones are generated here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/template.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "tests/support/temp_assets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogCapture;
+using engine::LogLevel;
+
+const fs::path kHostile = fs::path(ORVANE_FIXTURES) / "hostile";
+
+std::string Nested(std::size_t levels, const std::string& open, const std::string& leaf, const std::string& close) {
+  std::string s;
+  s.reserve(levels * (open.size() + close.size()) + leaf.size());
+  for (std::size_t i = 0; i < levels; ++i) s += open;
+  s += leaf;
+  for (std::size_t i = 0; i < levels; ++i) s += close;
+  return s;
+}
+
+struct Hostile {
+  const char* name;
+  const char* load;                                  // template resource path instantiated
+  bool loads;                                        // whether an instance comes out
+  std::vector<std::vector<std::string>> errors;      // the error lines, each holding these texts
+  const char* file = nullptr;                        // the file every line names (under its root)
+  std::function<void(const testsupport::TempAssets&)> write = {};  // generated content
+};
+
+TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
+  const std::string deepController =
+      R"({"components": [{"type": "Animator", "controller": {"states": ["A"], "parameters": )" +
+      Nested(10000, "[", "1", "]") + "}}]}";
+  const Hostile cases[] = {
+      {"position 1e300: the default position", "Prefabs/Position1e300", true,
+       {{"/position/0: number out of range", "; the default is kept"}}, "Prefabs/Position1e300.prefab"},
+      {"rotation 1e300: no turn", "Prefabs/Rotation1e300", true, {{"/rotation: number out of range"}},
+       "Prefabs/Rotation1e300.prefab"},
+      {"field values 1e300 and 1e39: the fields' defaults", "Prefabs/Field1e300", true,
+       {{"/components/0/intensity: number out of range"}, {"/components/1/size/0: number out of range"}},
+       "Prefabs/Field1e300.prefab"},
+      {"scales of 1e38 that overflow once composed: the body is left out", "Prefabs/Scale1e38", true,
+       {{"Physics2D: the collider on 'Huger' has a pose that is not finite"}}},
+      {"children 300 deep", "Prefabs/DeepChildren", false, {{": objects nested more than 256 deep"}},
+       "Prefabs/DeepChildren.prefab"},
+      {"children 10000 deep", "Prefabs/Deeper", false, {{": objects nested more than 256 deep"}}, "Prefabs/Deeper.prefab",
+       [](const auto& dir) { dir.Write("Prefabs/Deeper.prefab", Nested(10000, R"({"children": [)", "{}", "]}")); }},
+      {"controller JSON 300 deep", "Prefabs/DeepController", false,
+       {{"/components/0/controller: nested more than 256 levels deep"}}, "Prefabs/DeepController.prefab"},
+      {"controller JSON 10000 deep", "Prefabs/DeeperController", false,
+       {{"/components/0/controller: nested more than 256 levels deep"}}, "Prefabs/DeeperController.prefab",
+       [&](const auto& dir) { dir.Write("Prefabs/DeeperController.prefab", deepController); }},
+      {"a document 100000 deep", "Prefabs/DeepDocument", false, {{": /children/0: expected an object"}},
+       "Prefabs/DeepDocument.prefab",
+       [](const auto& dir) { dir.Write("Prefabs/DeepDocument.prefab", R"({"children": [)" + Nested(100000, "[", "", "]") + "]}"); }},
+      // The issue's chain was 10000 long; every chain past the cap is refused at the same link.
+      {"a chain of 1000 templates", "Prefabs/Chain/0", false,
+       {{": /template: no usable template Prefabs/Chain/1: Malformed template ", "/Chain/255.prefab: /template: templates refer to one another more than 256 deep"}},
+       "Prefabs/Chain/0.prefab",
+       [](const auto& dir) {
+         for (int i = 0; i < 1000; ++i)
+           dir.Write("Prefabs/Chain/" + std::to_string(i) + ".prefab", R"({"template": "Prefabs/Chain/)" + std::to_string(i + 1) + "\"}");
+         dir.Write("Prefabs/Chain/1000.prefab", "{}");
+       }},
+      {"objects nested too deep only through a template", "Prefabs/Through", false,
+       {{"/template: no usable template Prefabs/Hundred: ", "Hundred.prefab: /children/0", ": objects nested more than 256 deep, with 200 objects above it where it is used"}},
+       "Prefabs/Through.prefab",
+       [](const auto& dir) {
+         dir.Write("Prefabs/Hundred.prefab", Nested(99, R"({"children": [)", "{}", "]}"));
+         dir.Write("Prefabs/Through.prefab", Nested(200, R"({"children": [)", R"({"template": "Prefabs/Hundred"})", "]}"));
+       }},
+      {"templates of two of the one before, 20 times over", "Prefabs/Twofold/20", false,
+       {{": /children/0/template: no usable template Prefabs/Twofold/19: ",
+         "Twofold/16.prefab: /children/1/template: more than 100000 objects once its templates are expanded"}},
+       "Prefabs/Twofold/20.prefab"},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempAssets generated;
+    if (c.write) c.write(generated);
+    const fs::path root = c.write ? generated.root() : kHostile;
+    engine::World w(engine::WorldOptions{.assetRoots = {root}});
+    LogCapture log;
+    engine::SceneObject* o = w.Instantiate(c.load);
+    EXPECT_EQ(o != nullptr, c.loads);
+    for (int i = 0; i < 3; ++i) w.Frame(engine::Time::kFixedStep);  // physics steps, animators, ...
+
+    ASSERT_EQ(log.Count(LogLevel::Error), c.errors.size());
+    EXPECT_EQ(log.Lines().size(), c.errors.size()) << "and nothing else";
+    for (std::size_t i = 0; i < c.errors.size(); ++i) {
+      const std::string& line = log.Lines()[i].text;
+      EXPECT_LT(line.size(), 4096u) << "bounded, whatever the content";
+      for (const std::string& part : c.errors[i]) EXPECT_NE(line.find(part), std::string::npos) << line;
+      if (c.file) {
+        EXPECT_EQ(line.rfind("Malformed template " + (root / c.file).string() + ": ", 0), 0u) << line;
+      }
+    }
+    if (!c.file) continue;
+    // Reported once: the verdict stays with the store's copy.
+    log.Clear();
+    EXPECT_EQ(w.Instantiate(c.load) != nullptr, c.loads);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  }
+}
+
+// Refused for its place in another template, a template is still good on its own, whichever of
+// the two is loaded first.
+TEST(HostileContent, ATemplateTooDeepOnlyWhereItIsUsedStillLoadsOnItsOwn) {
+  for (const bool throughFirst : {true, false}) {
+    SCOPED_TRACE(throughFirst ? "the outer template first" : "the inner template first");
+    testsupport::TempAssets dir;
+    dir.Write("Prefabs/Hundred.prefab", Nested(99, R"({"children": [)", "{}", "]}"));
+    dir.Write("Prefabs/Through.prefab", Nested(200, R"({"children": [)", R"({"template": "Prefabs/Hundred"})", "]}"));
+    engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+    LogCapture log;
+    if (throughFirst) {
+      EXPECT_EQ(w.resources().LoadTemplate("Prefabs/Through"), nullptr);
+    }
+    auto hundred = w.resources().LoadTemplate("Prefabs/Hundred");
+    ASSERT_NE(hundred, nullptr);
+    EXPECT_EQ(hundred->depth, 100u);
+    EXPECT_EQ(hundred->objects, 100u);
+    if (!throughFirst) {
+      EXPECT_EQ(w.resources().LoadTemplate("Prefabs/Through"), nullptr);
+      EXPECT_EQ(log.Count(LogLevel::Error, "/template: objects nested more than 256 deep through Prefabs/Hundred"), 1u);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Through.prefab: /children/0/children/0/"), 1u);
+  }
+}
+
+// Up to the caps, content loads: exactly kMaxDepth deep, and a chain of kMaxDepth templates.
+TEST(HostileContent, ContentAtTheCapsLoads) {
+  testsupport::TempAssets dir;
+  dir.Write("Prefabs/Deep.prefab", Nested(engine::Resources::kMaxDepth - 1, R"({"children": [)", "{}", "]}"));
+  const int chain = static_cast<int>(engine::Resources::kMaxDepth);
+  for (int i = 0; i + 1 < chain; ++i)
+    dir.Write("Prefabs/Chain/" + std::to_string(i) + ".prefab", R"({"template": "Prefabs/Chain/)" + std::to_string(i + 1) + "\"}");
+  dir.Write("Prefabs/Chain/" + std::to_string(chain - 1) + ".prefab", R"({"name": "last"})");
+  engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+  LogCapture log;
+  auto deep = w.resources().LoadTemplate("Prefabs/Deep");
+  ASSERT_NE(deep, nullptr);
+  EXPECT_EQ(deep->depth, engine::Resources::kMaxDepth);
+  engine::SceneObject* o = w.Instantiate("Prefabs/Chain/0");
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->name(), "last");
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+}  // namespace
