@@ -218,7 +218,9 @@ std::optional<double> ReadClipLength(const std::filesystem::path& file, std::str
 
 // ---- silent device ---------------------------------------------------------------------
 
-std::shared_ptr<AudioClip> SilentAudioDevice::LoadClip(const std::filesystem::path& file) {
+std::shared_ptr<AudioClip> SilentAudioDevice::LoadClip(const std::filesystem::path& file) { return ReadClip(file); }
+
+std::shared_ptr<AudioClip> ReadClip(const std::filesystem::path& file) {
   std::string problem;
   std::optional<double> length = ReadClipLength(file, &problem);
   if (!length) {

@@ -94,6 +94,9 @@ class SilentAudioDevice : public AudioDevice {
 
 /// Reads a clip file's length by its extension (.wav, .ogg, .mp3); the reason when it cannot.
 std::optional<double> ReadClipLength(const std::filesystem::path& file, std::string* problem = nullptr);
+/// A clip for `file`, named after it, with its length; nullptr (the reason logged) when it
+/// cannot be used. What every device's LoadClip starts from.
+std::shared_ptr<AudioClip> ReadClip(const std::filesystem::path& file);
 
 /// The World's sound (world.System<Audio>()): owns the device, advances it every frame, and
 /// loads clips.
@@ -169,7 +172,6 @@ class AudioSource : public Component {
   std::string clipName_;
   float volume_ = 1;
   VoiceId voice_ = 0;
-  bool paused_ = false;
 };
 
 }  // namespace engine

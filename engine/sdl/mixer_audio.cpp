@@ -37,15 +37,7 @@ MixerAudioDevice::~MixerAudioDevice() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-std::shared_ptr<AudioClip> MixerAudioDevice::LoadClip(const std::filesystem::path& file) {
-  std::string problem;
-  std::optional<double> length = ReadClipLength(file, &problem);
-  if (!length) {
-    LogError("Unusable audio clip " + file.string() + ": " + problem);
-    return nullptr;
-  }
-  return std::make_shared<AudioClip>(AudioClip{file.stem().string(), *length, file});
-}
+std::shared_ptr<AudioClip> MixerAudioDevice::LoadClip(const std::filesystem::path& file) { return ReadClip(file); }
 
 Mix_Chunk* MixerAudioDevice::Chunk(const std::filesystem::path& file) {
   const std::string key = file.string();

@@ -15,6 +15,7 @@
 #include "orvane/sdk/simulated_host_sdk.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/temp_assets.h"
+#include "tests/support/touch_surface.h"
 
 namespace {
 
@@ -22,17 +23,7 @@ using engine::Vec2;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The game's touch surface: receives the pointers no UI element takes.
-class TouchSurface : public engine::Component, public engine::PointerDownHandler, public engine::PointerUpHandler {
- public:
-  int touches = 0;
-  void OnPointerDown(const engine::PointerEventData&) override { ++touches; }
-  void OnPointerUp(const engine::PointerEventData&) override {}
-
- protected:
-  void OnEnable() override { engine::ui::EventSystem::Of(world()).AddFallback(*this); }
-  void OnDisable() override { engine::ui::EventSystem::Of(world()).RemoveFallback(*this); }
-};
+using testsupport::TouchSurface;
 
 // A window on a scene with the simulated host, advertisements 3 s long.
 struct Host {
@@ -103,7 +94,7 @@ TEST(AdOverlay, CountsDownOverTheGameAndTakesItsPointers) {
   EXPECT_EQ(h.CountDownShown(), "2");
   h.Click(270, 700);  // not on the skip button
   h.Play(kFrame);
-  EXPECT_EQ(h.touch->touches, 0) << "the game hears nothing while the advertisement plays";
+  EXPECT_EQ(h.touch->downs, 0) << "the game hears nothing while the advertisement plays";
   EXPECT_TRUE(h.overlay->active());
   engine::LogCapture log;
   while (h.overlay->active() && h.world->time().time < 5) h.Play(kFrame);
@@ -114,7 +105,7 @@ TEST(AdOverlay, CountsDownOverTheGameAndTakesItsPointers) {
   EXPECT_TRUE(h.frontEnd->drawer().list().All<engine::TextShape>(engine::DrawPass::Overlay).empty()) << "the overlay is gone";
   h.Click(270, 700);
   h.Play(kFrame);
-  EXPECT_EQ(h.touch->touches, 1) << "the game has its pointer back";
+  EXPECT_EQ(h.touch->downs, 1) << "the game has its pointer back";
 }
 
 TEST(AdOverlay, SkippingIsAFailure) {

@@ -16,6 +16,7 @@
 #include "orvane/register.h"
 #include "orvane/tools/simulate.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/pixels.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {
@@ -25,10 +26,10 @@ using engine::sdl::Picture;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-int R(std::uint32_t p) { return int(p >> 16) & 0xFF; }
-int G(std::uint32_t p) { return int(p >> 8) & 0xFF; }
-int B(std::uint32_t p) { return int(p) & 0xFF; }
-int Brightness(std::uint32_t p) { return R(p) + G(p) + B(p); }
+using testsupport::B;
+using testsupport::Brightness;
+using testsupport::G;
+using testsupport::R;
 
 // The look fixture's start scene in a hidden 540x960 window.
 struct Session {

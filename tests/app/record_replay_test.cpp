@@ -77,6 +77,15 @@ struct Outcome {
 
 std::vector<std::uint8_t> ProfileBytes(const std::filesystem::path& dataDir) { return testing::ReadBytes(dataDir / "GAMEDATA" / "UserInfo"); }
 
+// What a finished session's World shows of its outcome.
+void Observe(const engine::World& world, const std::ostringstream& events, Outcome& out) {
+  out.events = events.str();
+  out.time = world.time().time;
+  out.frames = world.time().frameCount;
+  out.gold = GameManager::Instance().LevelGetGoleNum();
+  out.started = GameManager::isStart;
+}
+
 // A frame-time source like a busy machine's: between 1/90 s and 1/35 s, the same every run.
 class JitteryClock {
  public:
@@ -143,11 +152,7 @@ Outcome RecordSession(const Content& content, const std::filesystem::path& dataD
       watch.Poll();
     }
     EXPECT_TRUE(recorder.Write(recording, &error)) << error;
-    out.events = events.str();
-    out.time = world.time().time;
-    out.frames = world.time().frameCount;
-    out.gold = GameManager::Instance().LevelGetGoleNum();
-    out.started = GameManager::isStart;
+    Observe(world, events, out);
   }
   out.profile = ProfileBytes(dataDir);
   GameManager::isStart = GameManager::isMove = false;
@@ -179,11 +184,7 @@ Outcome Replay(const Content& content, const std::filesystem::path& dataDir, con
       run.Update();
     }
     EXPECT_EQ(run.exitCode(), 0);
-    out.events = events.str();
-    out.time = world.time().time;
-    out.frames = world.time().frameCount;
-    out.gold = GameManager::Instance().LevelGetGoleNum();
-    out.started = GameManager::isStart;
+    Observe(world, events, out);
   }
   out.profile = ProfileBytes(dataDir);
   GameManager::isStart = GameManager::isMove = false;

@@ -14,7 +14,9 @@
 #include "engine/ui/ui_types.h"
 #include "engine/world.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/pixels.h"
 #include "tests/support/temp_assets.h"
+#include "tests/support/touch_surface.h"
 
 namespace {
 
@@ -24,11 +26,10 @@ using testsupport::TempAssets;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Channels of a 0xRRGGBB pixel.
-int R(std::uint32_t p) { return int(p >> 16) & 0xFF; }
-int G(std::uint32_t p) { return int(p >> 8) & 0xFF; }
-int B(std::uint32_t p) { return int(p) & 0xFF; }
-int Brightness(std::uint32_t p) { return R(p) + G(p) + B(p); }
+using testsupport::B;
+using testsupport::Brightness;
+using testsupport::R;
+using testsupport::TouchSurface;
 
 // A hidden software-rendered window on a scene of its own (the shipped font behind it). The
 // default view: 5 world units from the centre to the top; in a 540x960 viewport one unit is 96
@@ -277,18 +278,6 @@ TEST(FrontEndLoop, F2TogglesTheDebugOverlay) {
   fe.Handle(Key(SDLK_F2));
   EXPECT_FALSE(fe.debugOverlay());
 }
-
-// The game's touch surface: receives the pointers no UI element takes.
-class TouchSurface : public engine::Component, public engine::PointerDownHandler, public engine::PointerUpHandler {
- public:
-  int downs = 0, ups = 0;
-  void OnPointerDown(const engine::PointerEventData&) override { ++downs; }
-  void OnPointerUp(const engine::PointerEventData&) override { ++ups; }
-
- protected:
-  void OnEnable() override { engine::ui::EventSystem::Of(world()).AddFallback(*this); }
-  void OnDisable() override { engine::ui::EventSystem::Of(world()).RemoveFallback(*this); }
-};
 
 TEST(FrontEndLoop, MouseEventsReachTheUiAndTheGameThroughOnePath) {
   // 600x960: the viewport is 540 wide from x 30. The button's centre is canvas (540, 1520): on a
