@@ -20,9 +20,9 @@
 #include "orvane/ui/panels/rewards_panel.h"
 #include "orvane/ui/panels/setting_panel.h"
 #include "orvane/ui/panels/shop_panel.h"
-#include "tests/orvane/ui/panels/screens_fixture.h"
+#include "tests/orvane/ui/panels/popup_fixture.h"
 
-namespace Orvane::ScreensTest {
+namespace Orvane::PopupTest {
 namespace {
 
 enum class Kind { Object, Button, Toggle, Label };
@@ -58,10 +58,10 @@ bool AnyHitTested(const engine::SceneObject& o) {
   return false;
 }
 
-class PanelTemplateTest : public ScreensTest, public ::testing::WithParamInterface<TemplateCase> {
+class PanelTemplateTest : public PopupTest, public ::testing::WithParamInterface<TemplateCase> {
  protected:
   // The shipped content first: its guide, not the game fixture's stand-in.
-  PanelTemplateTest() : ScreensTest({ORVANE_ASSETS, ORVANE_FIXTURES "/screens", ORVANE_FIXTURES "/game"}) {}
+  PanelTemplateTest() : PopupTest({ORVANE_ASSETS, ORVANE_FIXTURES "/popups", ORVANE_FIXTURES "/game"}) {}
 };
 
 TEST_P(PanelTemplateTest, TheShippedTemplateHasEveryChildTheCodeLooksFor) {
@@ -131,4 +131,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TemplateCase>& i) { return std::string(i.param.panel); });
 
 }  // namespace
-}  // namespace Orvane::ScreensTest
+}  // namespace Orvane::PopupTest

@@ -16,12 +16,12 @@
 #include "orvane/fx/audio_manager.h"
 #include "orvane/fx/effect_manager.h"
 #include "orvane/ui/panel_name.h"
-#include "tests/orvane/ui/panels/screens_fixture.h"
+#include "tests/orvane/ui/panels/popup_fixture.h"
 
-namespace Orvane::ScreensTest {
+namespace Orvane::PopupTest {
 namespace {
 
-class SettingPanelTest : public ScreensTest {
+class SettingPanelTest : public PopupTest {
  protected:
   SettingPanelTest() { StartEffects(); }
 
@@ -181,4 +181,4 @@ TEST_F(SettingPanelTest, EveryOpeningIsAFreshPanelThatTheBackKeyCloses) {
 }
 
 }  // namespace
-}  // namespace Orvane::ScreensTest
+}  // namespace Orvane::PopupTest

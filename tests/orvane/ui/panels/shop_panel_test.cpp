@@ -11,15 +11,15 @@
 #include "orvane/game/game_layer.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
-#include "tests/orvane/ui/panels/screens_fixture.h"
+#include "tests/orvane/ui/panels/popup_fixture.h"
 
-namespace Orvane::ScreensTest {
+namespace Orvane::PopupTest {
 namespace {
 
 constexpr const char* kFree = "ShopPanel/FreeBg/FreeBtn";
 constexpr double kAd = 2;  // the fixture host's advertisement, game seconds
 
-class ShopPanelTest : public ScreensTest {
+class ShopPanelTest : public PopupTest {
  protected:
   /// The shop as a player opens it: the main screen's gold button.
   void OpenShop() {
@@ -138,4 +138,4 @@ TEST_F(ShopPanelTest, NoShopDuringARun) {
 }
 
 }  // namespace
-}  // namespace Orvane::ScreensTest
+}  // namespace Orvane::PopupTest

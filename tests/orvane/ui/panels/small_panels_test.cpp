@@ -13,12 +13,12 @@
 #include "orvane/ui/panels/capsule_panel.h"
 #include "orvane/ui/panels/clothes_panel.h"
 #include "orvane/ui/panels/rewards_panel.h"
-#include "tests/orvane/ui/panels/screens_fixture.h"
+#include "tests/orvane/ui/panels/popup_fixture.h"
 
-namespace Orvane::ScreensTest {
+namespace Orvane::PopupTest {
 namespace {
 
-using SmallPanelsTest = ScreensTest;
+using SmallPanelsTest = PopupTest;
 
 // ---- rewards -------------------------------------------------------------------------------
 
@@ -57,7 +57,7 @@ TEST_F(SmallPanelsTest, TheCapsuleClosesAtOnceAndIsGone) {
 
 // ---- clothes -------------------------------------------------------------------------------
 
-class ClothesTest : public ScreensTest {
+class ClothesTest : public PopupTest {
  protected:
   bool PageShows(int i) {
     engine::SceneObject* page = At("ClothesPanel/InfoPanel/ToPanel_" + std::to_string(i));
@@ -119,4 +119,4 @@ TEST_F(ClothesTest, ClosingDestroysTheWardrobeAndLowersThePlayField) {
 }
 
 }  // namespace
-}  // namespace Orvane::ScreensTest
+}  // namespace Orvane::PopupTest

@@ -1,5 +1,5 @@
 #pragma once
-// A World on the screens fixture's start scene (tests/fixtures/screens) with the shipped panels,
+// A World on the pop-up fixture's scene (tests/fixtures/popups) with the shipped panels,
 // over a data folder that outlives it, so a test can restart the game on the same profile.
 // Clicks go through the UI event system at the widget's rectangle, as a finger's would.
 #include <gtest/gtest.h>
@@ -19,20 +19,20 @@
 #include "orvane/ui/ui_manager.h"
 #include "tests/orvane/temp_data_dir.h"
 
-namespace Orvane::ScreensTest {
+namespace Orvane::PopupTest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class ScreensTest : public ::testing::Test {
+class PopupTest : public ::testing::Test {
  protected:
   /// The fixture's scene and the game fixture's effects in front of the shipped content.
   static std::vector<std::filesystem::path> DefaultRoots() {
-    return {ORVANE_FIXTURES "/screens", ORVANE_FIXTURES "/game", ORVANE_ASSETS};
+    return {ORVANE_FIXTURES "/popups", ORVANE_FIXTURES "/game", ORVANE_ASSETS};
   }
-  explicit ScreensTest(std::vector<std::filesystem::path> assetRoots = DefaultRoots()) : roots(std::move(assetRoots)) {
+  explicit PopupTest(std::vector<std::filesystem::path> assetRoots = DefaultRoots()) : roots(std::move(assetRoots)) {
     Start();
   }
-  ~ScreensTest() override {
+  ~PopupTest() override {
     world.reset();
     GameManager::isStart = false;  // the run flags are the process's, not the World's
     GameManager::isMove = false;
@@ -44,7 +44,7 @@ class ScreensTest : public ::testing::Test {
     world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = roots, .dataDir = data.path()});
     RegisterTypes(world->types());
     world->System<HostSetup>().adOutcome = outcome;
-    ASSERT_TRUE(world->LoadScene("Scenes/Screens"));
+    ASSERT_TRUE(world->LoadScene("Scenes/Popups"));
     world->Frame(kFrame);
   }
 
@@ -99,4 +99,4 @@ class ScreensTest : public ::testing::Test {
   engine::DrawList drawn;
 };
 
-}  // namespace Orvane::ScreensTest
+}  // namespace Orvane::PopupTest
