@@ -14,6 +14,7 @@
 #include "app/host_session.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "app/window_run.h"
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
@@ -67,6 +68,16 @@ int RunHeadless(const CommonOptions& common, const HostSession& host, const char
   return 0;
 }
 
+// "540x960" -> 540, 960; false for anything else.
+bool ParseSize(const std::string& s, int* width, int* height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0) return false;
+  if (width) *width = w;
+  if (height) *height = h;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +88,15 @@ int main(int argc, char** argv) {
   app.add_option("--assets", common.assets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
-  app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
+  CLI::Option* secondsOption =
+      app.add_option("--seconds", seconds, "Game seconds to run (headless: default 10; window: until closed)")
+          ->check(CLI::NonNegativeNumber);
+  app::WindowRun window;
+  app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
+  app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
+  std::string windowSize;
+  app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
+      ->check([](const std::string& s) { return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960"); });
   HostOptions hostOptions;
   AddHostOptions(app, hostOptions);
 
@@ -119,6 +138,11 @@ int main(int argc, char** argv) {
   HostSession host;  // outlives the World it serves
   if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
   if (headless) return RunHeadless(common, host, argv[0], seconds);
-  std::puts("The window front end is not built yet; run with --headless --seconds S.");
-  return 0;
+  if (!window.screenshot.empty() && !*secondsOption) {
+    std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
+    return 2;
+  }
+  if (*secondsOption) window.seconds = seconds;
+  if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
+  return app::RunWindow(window, MakeWorldOptions(common, argv[0]));
 }

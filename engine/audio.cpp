@@ -300,6 +300,16 @@ std::shared_ptr<AudioClip> Audio::LoadClip(std::string_view path) {
   return clip;
 }
 
+VoiceId Audio::PlayOneShot(std::string_view path, float volume) {
+  auto [it, fresh] = oneShots_.try_emplace(std::string(path));
+  if (fresh) {
+    it->second = LoadClip(path);
+    if (!it->second) LogWarning("No sound effect '" + it->first + "'; it stays silent");
+  }
+  if (!it->second) return 0;
+  return device_->Play(*it->second, false, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f, 0);
+}
+
 void Audio::Late(float) { device_->Update(world_.time().unscaledDeltaTime); }
 
 // ---- source ----------------------------------------------------------------------------

@@ -121,6 +121,15 @@ FieldValue ReadField(const FieldBinding& f, const json& j, const std::string& at
 
 }  // namespace
 
+std::optional<FieldValue> ReadAuthoredValue(FieldKind kind, const json& j, FieldError* error) {
+  try {
+    return ReadField(FieldBinding{"", kind, {}, {}}, j, "");
+  } catch (const ContentError& e) {
+    if (error) *error = {e.path == "/" ? "" : e.path.substr(1), e.problem};
+  }
+  return std::nullopt;
+}
+
 class TemplateParser {
  public:
   TemplateParser(Resources& store, const ComponentTypes& types, std::vector<std::string>& loading)

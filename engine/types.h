@@ -71,6 +71,11 @@ bool ConvertValue(const Value& v, int& out);
 bool ConvertValue(const Value& v, float& out);
 bool ConvertValue(const Value& v, std::string& out);
 
+/// Reads one authored value of `kind` from its JSON form, exactly as a template field of that
+/// kind is read; nullopt and `error` (JSON path relative to `j`) when it does not fit. For
+/// fields that hold structured JSON made of ordinary values (mesh parts, poses).
+std::optional<FieldValue> ReadAuthoredValue(FieldKind kind, const nlohmann::json& j, FieldError* error);
+
 template <class T>
 class TypeBuilder;
 

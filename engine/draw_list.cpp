@@ -1,0 +1,302 @@
+#include "engine/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera.h"
+#include "engine/effects.h"
+#include "engine/pose.h"
+#include "engine/render.h"
+#include "engine/text.h"
+#include "engine/world.h"
+
+namespace engine {
+
+// ---- the list --------------------------------------------------------------------------
+
+void DrawList::Clear() {
+  commands_.clear();
+  points_.clear();
+  clips_.clear();
+  stringCount_ = 0;
+}
+
+DrawCommand& DrawList::Add(DrawShape shape, Color color, DrawPass pass, int clip) {
+  return commands_.emplace_back(DrawCommand{std::move(shape), color, pass, clip, 0});
+}
+
+std::uint32_t DrawList::AddPoint(Vec2 p) {
+  points_.push_back(p);
+  return static_cast<std::uint32_t>(points_.size() - 1);
+}
+
+std::uint32_t DrawList::AddString(std::string_view s) {
+  if (stringCount_ == strings_.size()) strings_.emplace_back();
+  strings_[stringCount_].assign(s);
+  return stringCount_++;
+}
+
+int DrawList::AddClip(ScreenRect r) {
+  clips_.push_back(r);
+  return static_cast<int>(clips_.size() - 1);
+}
+
+void DrawList::SortByOrder(std::size_t first) {
+  std::stable_sort(commands_.begin() + static_cast<std::ptrdiff_t>(first), commands_.end(),
+                   [](const DrawCommand& a, const DrawCommand& b) { return a.order < b.order; });
+}
+
+// ---- rain ------------------------------------------------------------------------------
+
+int RainStreakCount(float intensity) {
+  if (!(intensity > 0)) return 0;
+  return static_cast<int>(std::ceil(std::min(intensity, 1.0f) * kMaxRainStreaks));
+}
+
+float RainFallSpeed(float intensity) { return 1500.0f + 1500.0f * std::clamp(intensity, 0.0f, 1.0f); }
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kDegToRad = kPi / 180.0f;
+constexpr float kRainSlant = -0.15f;        // sideways pixels per pixel of fall (wind from the right)
+constexpr float kRainStreakSeconds = 0.03f; // a streak is the path of this long a moment
+constexpr float kWorldTextUnitsPerSize = 0.1f;  // a world label of fontSize 10 is one unit high
+
+// Well-mixed 32-bit hash of (i, salt); its top bits as a float in [0, 1).
+float Hash01(std::uint32_t i, std::uint32_t salt) {
+  std::uint32_t h = i * 0x9E3779B1u ^ salt * 0x85EBCA77u;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
+}
+
+Color Tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+/// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  static Affine Trs(Vec2 t, float degrees, Vec2 s) {
+    const float r = degrees * kDegToRad, cs = std::cos(r), sn = std::sin(r);
+    return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
+  }
+  friend Affine operator*(const Affine& m, const Affine& n) {
+    return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b, m.a * n.c + m.c * n.d,
+            m.b * n.c + m.d * n.d, m.a * n.tx + m.c * n.ty + m.tx, m.b * n.tx + m.d * n.ty + m.ty};
+  }
+  Vec2 operator()(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  float det() const { return a * d - b * c; }
+};
+
+/// A box in local units seen on screen: centre, signed size (negative width: mirrored) and
+/// clockwise rotation.
+struct ScreenBox {
+  Vec2 center, size;
+  float rotation;
+};
+
+// `m` maps local units to screen pixels (y down: an unmirrored map has a negative determinant).
+ScreenBox BoxOnScreen(const Affine& m, Vec2 offset, float degrees, Vec2 size) {
+  const Affine k = m * Affine::Trs(offset, degrees, {1, 1});
+  const float sx = std::hypot(k.a, k.b), sy = std::hypot(k.c, k.d);
+  const float mirror = k.det() > 0 ? -1.0f : 1.0f;
+  // A mirrored box keeps its turn: the negative width does the flip.
+  return {k({0, 0}), {size.x * sx * mirror, size.y * sy}, std::atan2(k.b * mirror, k.a * mirror) / kDegToRad};
+}
+
+class Builder {
+ public:
+  Builder(World& world, DrawList& out, const DrawSettings& settings) : world_(world), out_(out) {
+    out_.Clear();
+    out_.SetScreen(settings.screen);
+    for (std::size_t i = 0; i < world.rootCount() && !camera_; ++i) camera_ = FindCamera(*world.root(i));
+    view_ = CameraView::Of(camera_, settings.screen);
+    out_.clearColor = camera_ ? camera_->backgroundColor : Camera::kDefaultBackground;
+    // World to screen: scale by pixels per unit, flip y, centre the camera.
+    screenOf_ = {view_.pixelsPerUnit, 0, 0, -view_.pixelsPerUnit,
+                 settings.screen.x * 0.5f - view_.center.x * view_.pixelsPerUnit,
+                 settings.screen.y * 0.5f + view_.center.y * view_.pixelsPerUnit};
+  }
+
+  void Run() {
+    const std::size_t worldStart = out_.commands().size();
+    for (std::size_t i = 0; i < world_.rootCount(); ++i) Walk(*world_.root(i), screenOf_, Color{});
+    out_.SortByOrder(worldStart);
+    for (const Rain2D* rain : rains_) AddRain(*rain);
+    for (PostVolume* volume : volumes_) AddVolume(*volume);
+  }
+
+ private:
+  static Camera* FindCamera(SceneObject& o) {
+    if (!o.activeSelf()) return nullptr;
+    for (std::size_t i = 0; i < o.componentCount(); ++i)
+      if (auto* c = dynamic_cast<Camera*>(o.component(i)); c && c->isActiveAndEnabled() && !c->destroyPending()) return c;
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+      if (Camera* c = FindCamera(*o.child(i))) return c;
+    return nullptr;
+  }
+
+  void Walk(SceneObject& o, const Affine& parent, Color tint) {
+    if (!o.activeSelf()) return;
+    // The canvas and everything under it is the UI's, drawn in its own pass.
+    if (o.tag() == "Canvas") return;
+    const Transform& t = o.transform();
+    const Vec3 lp = t.localPosition(), ls = t.localScale();
+    Affine m = parent * Affine::Trs({lp.x, lp.y}, t.localRotation(), {ls.x, ls.y});
+    Poses* poses = nullptr;
+    for (std::size_t i = 0; i < o.componentCount(); ++i)
+      if (auto* p = dynamic_cast<Poses*>(o.component(i)); p && Live(*p)) poses = p;
+    if (poses) {
+      const Pose& pose = poses->Current();
+      m = m * Affine::Trs(pose.offset, pose.rotation, pose.scale);
+      tint = Tint(tint, pose.color);
+    }
+    for (std::size_t i = 0; i < o.componentCount(); ++i) Draw(*o.component(i), m, tint);
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+      SceneObject& child = *o.child(i);
+      if (poses && !poses->Shows(child.name())) continue;
+      Walk(child, m, tint);
+    }
+  }
+
+  static bool Live(const engine::Component& c) { return c.isActiveAndEnabled() && !c.destroyPending(); }
+
+  void Draw(engine::Component& c, const Affine& m, Color tint) {
+    if (!Live(c)) return;
+    if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) return Sprite(*s, m, tint);
+    if (auto* mesh = dynamic_cast<MeshRenderer*>(&c)) return Mesh(*mesh, m, tint);
+    if (auto* text = dynamic_cast<Text*>(&c)) return WorldText(*text, m, tint);
+    if (auto* rain = dynamic_cast<Rain2D*>(&c)) return rains_.push_back(rain);
+    if (auto* volume = dynamic_cast<PostVolume*>(&c)) return volumes_.push_back(volume);
+  }
+
+  void Sprite(SpriteRenderer& s, const Affine& m, Color tint) {
+    const Material* mat = s.existingMaterial();
+    Color color = Tint(Tint(s.color, mat ? mat->color : Color{}), tint);
+    if (s.shape == SpriteShape::Image) {
+      if (s.image.empty()) return;
+      const ScreenBox box = BoxOnScreen(m, {}, 0, s.size);
+      ImageShape img{box.center, box.size, box.rotation, out_.AddString(s.image), s.textureOffset(),
+                     mat ? mat->mainTextureScale : Vec2{1, 1}};
+      out_.Add(img, color, DrawPass::World).order = s.order;
+      return;
+    }
+    ShapePart part;  // the sprite as a shape; its points stay where they are
+    part.shape = s.shape;
+    part.size = s.size;
+    part.cornerRadius = s.cornerRadius;
+    part.lineWidth = s.lineWidth;
+    Shape(part, s.points, m, color, s.order);
+  }
+
+  void Mesh(MeshRenderer& mesh, const Affine& m, Color tint) {
+    const Color color = Tint(mesh.color, tint);
+    if (mesh.parts.empty()) {
+      ShapePart part;
+      part.size = mesh.size;
+      Shape(part, part.points, m, color, mesh.order);
+      return;
+    }
+    for (const ShapePart& p : mesh.parts) Shape(p, p.points, m, Tint(p.color, color), mesh.order + p.order);
+  }
+
+  // `points` stands in for p.points (a sprite keeps its own).
+  void Shape(const ShapePart& p, const std::vector<Vec2>& points, const Affine& m, Color color, int order) {
+    if (color.a <= 0) return;
+    const float unit = std::sqrt(std::abs(m.det()));  // pixels per local unit, on average
+    switch (p.shape) {
+      case SpriteShape::Rect:
+      case SpriteShape::RoundedRect: {
+        const ScreenBox b = BoxOnScreen(m, p.offset, p.rotation, p.size);
+        const float radius = p.shape == SpriteShape::RoundedRect ? p.cornerRadius * unit : 0;
+        out_.Add(RectShape{b.center, b.size, b.rotation, radius}, color, DrawPass::World).order = order;
+        return;
+      }
+      case SpriteShape::Circle: {
+        const ScreenBox b = BoxOnScreen(m, p.offset, p.rotation, p.size);
+        out_.Add(CircleShape{b.center, b.size, b.rotation}, color, DrawPass::World).order = order;
+        return;
+      }
+      case SpriteShape::Polygon:
+      case SpriteShape::Line: {
+        const bool line = p.shape == SpriteShape::Line;
+        if (points.size() < (line ? 2u : 3u)) return;
+        const auto first = static_cast<std::uint32_t>(out_.points().size());
+        for (Vec2 q : points) out_.AddPoint(m(q));
+        const auto count = static_cast<std::uint32_t>(points.size());
+        DrawShape shape = line ? DrawShape(LineShape{first, count, p.lineWidth * unit}) : DrawShape(PolygonShape{first, count});
+        out_.Add(std::move(shape), color, DrawPass::World).order = order;
+        return;
+      }
+      case SpriteShape::Image:
+        return;  // images are sprites only
+    }
+  }
+
+  void WorldText(const Text& text, const Affine& m, Color tint) {
+    const std::string plain = text.PlainText();
+    const Color color = Tint(text.color, tint);
+    if (plain.empty() || color.a <= 0) return;
+    const float px = static_cast<float>(text.fontSize) * kWorldTextUnitsPerSize * std::hypot(m.c, m.d);
+    if (!(px > 0.5f)) return;
+    // A world label stands upright, centred on its object.
+    out_.Add(TextShape{m({0, 0}), out_.AddString(plain), px, TextAlign::Center}, color, DrawPass::World);
+  }
+
+  void AddRain(const Rain2D& rain) {
+    const int n = RainStreakCount(rain.intensity());
+    if (n == 0) return;
+    const Vec2 screen = out_.screen();
+    const float k = screen.y / DrawSettings::kReferenceScreen.y;
+    const float speed = RainFallSpeed(rain.intensity()) * k;
+    const float length = speed * kRainStreakSeconds;
+    const float span = screen.y + length;
+    const float spread = screen.x + std::abs(kRainSlant) * span;
+    const auto t = static_cast<float>(std::fmod(world_.time().time, 3600.0));
+    const Color color{0.72f, 0.80f, 0.95f, 0.22f + 0.25f * rain.intensity()};
+    const float width = (2.0f + rain.intensity() * 1.5f) * k;
+    for (int i = 0; i < n; ++i) {
+      const auto k = static_cast<std::uint32_t>(i);
+      const float v = speed * (0.8f + 0.4f * Hash01(k, 1));  // streaks fall at slightly different speeds
+      const float top = std::fmod(Hash01(k, 2) * span + v * t, span) - length;
+      const float x = Hash01(k, 3) * spread + kRainSlant * (top + length);
+      const Vec2 a{x, top}, b{x + kRainSlant * length, top + length};
+      const std::uint32_t first = out_.AddPoint(a);
+      out_.AddPoint(b);
+      out_.Add(LineShape{first, 2, width}, color, DrawPass::Effects);
+    }
+  }
+
+  void AddVolume(PostVolume& volume) {
+    const float w = volume.weight();
+    if (w <= 0) return;
+    Vignette* v = nullptr;
+    if (volume.profile().TryGet(v) && v->active && v->intensity.overrideState && v->intensity.value() > 0)
+      out_.Add(VignetteShape{v->intensity.value() * w, v->smoothness.value(), v->center.value}, v->color.value,
+               DrawPass::Effects);
+    FilmGrain* g = nullptr;
+    if (volume.profile().TryGet(g) && g->active && g->intensity.overrideState && g->intensity.value() > 0) {
+      const auto frame = static_cast<std::uint32_t>(world_.time().frameCount);
+      out_.Add(FilmGrainShape{g->intensity.value() * w, g->response.value(), frame * 0x9E3779B1u + 1}, Color{},
+               DrawPass::Effects);
+    }
+  }
+
+  World& world_;
+  DrawList& out_;
+  Camera* camera_ = nullptr;
+  CameraView view_;
+  Affine screenOf_;
+  std::vector<const Rain2D*> rains_;
+  std::vector<PostVolume*> volumes_;
+};
+
+}  // namespace
+
+void BuildDrawList(World& world, DrawList& out, const DrawSettings& settings) { Builder(world, out, settings).Run(); }
+
+}  // namespace engine
