@@ -267,7 +267,7 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
   if (json) {
     for (const LevelReport& r : reports) {
       nlohmann::ordered_json line = {{"level", r.level},
-                                     {"length", r.facts.length},
+                                     {"length", Hundredths(r.facts.length)},
                                      {"barriers", r.facts.barriers},
                                      {"cues", r.facts.cues},
                                      {"shelters", r.facts.shelters},
