@@ -75,8 +75,11 @@ std::string BarrierName(const BarrierData& b) { return std::string(SaveConst::GO
 const BarrierTemplateFacts& BarrierTemplates::Facts(int id) {
   if (auto it = facts_.find(id); it != facts_.end()) return it->second;
   BarrierTemplateFacts f;
+  engine::LogCapture log;  // the loader's own line says what is wrong with a malformed template
   const std::shared_ptr<const engine::Template> t =
       resources_.LoadTemplate(std::string(SaveConst::GO_BARRIER_PATH) + std::to_string(id));
+  for (const engine::LogLine& line : log.Lines())
+    if (line.level == engine::LogLevel::Error && f.error.empty()) f.error = line.text;
   if (t && !t->roots.empty()) {
     const engine::TemplateNode& root = t->roots.front();
     f.loaded = true;
@@ -112,7 +115,9 @@ std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates&
     if (last < 0 || b.positionX >= config.barrierList[static_cast<std::size_t>(last)].positionX) last = i;
     const BarrierTemplateFacts& t = templates.Facts(b.id);
     if (!t.loaded) {
-      add(Where::Barrier, i, "unknown-id", "id " + std::to_string(b.id) + " names no template " + BarrierName(b));
+      add(Where::Barrier, i, "unknown-id",
+          "id " + std::to_string(b.id) + " names no usable template " + BarrierName(b) +
+              (t.error.empty() ? std::string() : " (" + t.error + ")"));
       continue;
     }
     if (b.isChangeSpeed && !t.speed)
@@ -231,6 +236,9 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
   if (levels.empty())
     for (int i = 1; i <= GameConst::MaxLevelNum; ++i) levels.push_back(i);
 
+  // The report says what matters: the loaders' lines are in it, and every speed entry writes its
+  // value to the error log at each build.
+  const bool echo = engine::SetLogEcho(false);
   std::vector<LevelReport> reports;
   std::vector<bool> readable;
   {
@@ -245,11 +253,7 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
       readable.push_back(config != nullptr);
     }
   }
-  if (!options.play) return reports;
-
-  // Every speed entry writes its value to the error log at each build: the report says what matters.
-  engine::SetLogEcho(false);
-  for (std::size_t i = 0; i < reports.size(); ++i) {
+  for (std::size_t i = 0; i < reports.size() && options.play; ++i) {
     if (!readable[i]) continue;  // a missing level would play the one before it
     PlayLevel(reports[i], assetRoots, dataDir, error);
     if (!reports[i].bot) {
@@ -257,7 +261,7 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
       break;
     }
   }
-  engine::SetLogEcho(true);
+  engine::SetLogEcho(echo);
   return reports;
 }
 

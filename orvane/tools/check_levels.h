@@ -51,6 +51,7 @@ struct LevelProblem {
 /// What the checker needs to know of one barrier template, read from the template itself.
 struct BarrierTemplateFacts {
   bool loaded = false;
+  std::string error;      // why a template that exists did not load
   bool speed = false;     // the root carries BarrierBySpeed
   bool bossShow = false;  // the root has a direct child "BossShow"
   /// From the near edge of the first "Enter" or "Out" zone to the far edge of the last, in the

@@ -71,6 +71,39 @@ TEST(SimulateRuns, PoliciesOnTheFixtureLevels) {
   }
 }
 
+TEST(SimulateRuns, MarginIsTheTimeInShelterBeforeEachAttack) {
+  struct Case {
+    const char* policy;
+    int attacks;
+    std::optional<double> margin;
+  };
+  // Fixture level 1: safe at about 4.2 s; the boss's cue at 2.2 s, its attack 3.5 s later.
+  const Case cases[] = {{"bot", 1, 1.5}, {"run", 1, std::nullopt}};  // never touching: caught outside
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    PlayField fresh;
+    UserManager::Instance().SetUnlockLevelIndex(2);
+    const SimulateResult r = Simulate(*fresh.world, {.level = 1, .policy = c.policy, .maxSeconds = 60});
+    EXPECT_EQ(r.attacks, c.attacks);
+    ASSERT_EQ(r.minMargin.has_value(), c.margin.has_value());
+    if (c.margin) {
+      EXPECT_NEAR(*r.minMargin, *c.margin, 0.05);
+    }
+  }
+}
+
+TEST(SimulateLevel, PlaysInAWorldOfItsOwnOrSaysWhyNot) {
+  testsupport::TempAssets data, empty;
+  std::string error;
+  const std::optional<SimulateResult> r =
+      SimulateLevel({.level = 2, .policy = "run", .maxSeconds = 60}, {kFixtures}, data.root(), &error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_EQ(r->result, "win");
+  EXPECT_EQ(r->gold, 3);
+  EXPECT_FALSE(SimulateLevel({}, {empty.root()}, data.root(), &error).has_value());
+  EXPECT_NE(error.find("Scenes/Game"), std::string::npos);
+}
+
 TEST_F(SimulateTest, DeathBringsTheRevivePanelThreeSecondsLater) {
   UserManager::Instance().SetUnlockLevelIndex(2);
   const SimulateResult r = Simulate(world, {.level = 1, .policy = "run", .maxSeconds = 60});
