@@ -91,7 +91,7 @@ struct LevelReport {
 };
 
 struct CheckLevelsOptions {
-  std::vector<int> levels;  // empty: every level, 1 to GameConst::MaxLevelNum
+  std::vector<int> levels = {};  // empty: every level, 1 to GameConst::MaxLevelNum
   bool play = true;  // false: the invariants only
 };
 
