@@ -11,9 +11,10 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker cannot read the VM's thread-local storage (its tracer faults on it), and the
-// VM keeps what it allocates until the process ends: no leak of ours.
+// VM keeps what it allocates until the process ends: no leak of ours. Without the thread-local
+// storage glib's start-up allocation (loaded under SDL2_mixer) reads as leaked too.
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libjimage.so\nleak:libnio.so\nleak:libnet.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libjimage.so\nleak:libnio.so\nleak:libnet.so\nleak:libglib-2.0.so\n"; }
 #endif
 
 namespace Orvane {
