@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "engine/world.h"
 #include "orvane/data/level_config.h"
 #include "orvane/register.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {
@@ -232,12 +232,8 @@ TEST(CheckLevelsCommand, ExitCodesOfTheExecutable) {
       {"check-levels --assets /no/such/folder", 2},
       {"check-levels --help", 0},
   };
-  for (const Case& c : cases) {
-    const std::string cmd = std::string(ORVANE_BINARY) + " " + c.args + " > /dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(testsupport::ExitCode(std::string(ORVANE_BINARY) + " " + c.args), c.code) << c.args;
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/ui/ui_manager.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {
@@ -155,12 +156,8 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
       {"simulate --level 1 --policy bot --assets /no/such/folder", 2},
       {"simulate --help", 0},
   };
-  for (const Case& c : cases) {
-    const std::string cmd = std::string(ORVANE_BINARY) + " " + c.args + " > /dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(testsupport::ExitCode(std::string(ORVANE_BINARY) + " " + c.args), c.code) << c.args;
 }
 #endif
 
