@@ -307,12 +307,12 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
   out << "level  length  cues  shelters  gold   result   margin  seconds  run\n";
   for (const LevelReport& r : reports) {
     std::string gold = r.bot ? std::to_string(r.bot->gold) + "/" + std::to_string(r.facts.goldPlaced) : "-";
-    char margin[16] = "-";
+    char margin[16] = "-", seconds[16] = "-";
     if (r.bot && r.bot->minMargin) std::snprintf(margin, sizeof margin, "%.2f s", *r.bot->minMargin);
-    std::snprintf(line, sizeof line, "%5d  %6.1f  %4d  %8d  %-5s  %-7s  %6s  %7.1f  %s\n", r.level,
+    if (r.bot) std::snprintf(seconds, sizeof seconds, "%.1f", r.bot->seconds);
+    std::snprintf(line, sizeof line, "%5d  %6.1f  %4d  %8d  %-5s  %-7s  %6s  %7s  %s\n", r.level,
                   static_cast<double>(r.facts.length), r.facts.cues, r.facts.shelters, gold.c_str(),
-                  r.bot ? r.bot->result.c_str() : "-", margin, r.bot ? r.bot->seconds : 0.0,
-                  r.run ? r.run->result.c_str() : "-");
+                  r.bot ? r.bot->result.c_str() : "-", margin, seconds, r.run ? r.run->result.c_str() : "-");
     out << line;
   }
   for (const LevelReport& r : reports)
