@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -27,10 +28,12 @@ class BossWatch : public Subscriber {
  public:
   BossWatch() { EventBus::Instance().Register(*this); }
   ~BossWatch() override { EventBus::Instance().UnRegister(*this); }
-  int threats = 0;  // cycles shown and not yet over (two cycles may overlap)
+  int threats = 0;       // cycles shown and not yet over (two cycles may overlap)
+  int attacksBegun = 0;
 
   void BossShow(bool) { ++threats; }
   void BossAttack(bool isATK) {
+    if (isATK) ++attacksBegun;
     if (!isATK && threats > 0) --threats;
   }
 
@@ -92,6 +95,16 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   StartRun();
   const double start = world.time().time;
   SimulateResult r;
+  engine::Ref<Player> player;  // the character stays for the whole run: looked up once
+  const auto safeNow = [&world, &player] {
+    if (!player) {
+      std::vector<Player*> players = world.FindAll<Player>();
+      if (!players.empty()) player = players.front()->refAs<Player>();
+    }
+    return player && player->IsSafety();
+  };
+  bool wasSafe = false;
+  double safeSince = 0;
   while (true) {
     if (TimerTagPending("ShowWinPanel")) {
       r.result = "win";
@@ -107,17 +120,25 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
       break;
     }
     if (bot) {
-      std::vector<Player*> players = world.FindAll<Player>();
-      const bool safe = !players.empty() && players.front()->IsSafety();
-      const bool hold = boss.threats > 0 && safe;
+      const bool hold = boss.threats > 0 && safeNow();
       if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
         finger.Press();  // any touch closes the guide; lift again next frame unless holding
       } else if (hold != finger.down()) {
         hold ? finger.Press() : finger.Lift();
       }
     }
+    const int attacksBefore = boss.attacksBegun;
     world.Frame(options.frameSeconds);
+    // The margin of every attack that begins with the character safe, to the frame.
+    const bool safe = safeNow();
+    if (safe && !wasSafe) safeSince = world.time().time;
+    wasSafe = safe;
+    if (safe && boss.attacksBegun > attacksBefore) {
+      const double margin = world.time().time - safeSince;
+      r.minMargin = r.minMargin ? std::min(*r.minMargin, margin) : margin;
+    }
   }
+  r.attacks = boss.attacksBegun;
   if (finger.down()) finger.Lift();
   r.gold = GameManager::Instance().LevelGetGoleNum();
   r.seconds = world.time().time - start;
@@ -138,18 +159,31 @@ std::string FormatResult(const SimulateOptions& o, const SimulateResult& r, bool
   return line;
 }
 
-int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
-                       const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err) {
+std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
+                                            const std::vector<std::filesystem::path>& assetRoots,
+                                            const std::filesystem::path& dataDir, std::string* error) {
   engine::WorldOptions wo;
   wo.assetRoots = assetRoots;
   if (!dataDir.empty()) wo.dataDir = dataDir;
   engine::World world(wo);
   RegisterTypes(world.types());
   if (!world.LoadScene(kPlayFieldScene)) {
-    err << "No play field: the scene " << kPlayFieldScene << " is missing or malformed under the asset roots\n";
+    if (error)
+      *error = std::string("No play field: the scene ") + kPlayFieldScene + " is missing or malformed under the asset roots";
+    return std::nullopt;
+  }
+  return Simulate(world, options);
+}
+
+int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
+                       const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const std::optional<SimulateResult> r = SimulateLevel(options, assetRoots, dataDir, &error);
+  if (!r) {
+    err << error << '\n';
     return 1;
   }
-  out << FormatResult(options, Simulate(world, options), json) << '\n';
+  out << FormatResult(options, *r, json) << '\n';
   return 0;
 }
 

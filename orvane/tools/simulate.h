@@ -4,6 +4,7 @@
 // inside a safe zone before each attack, moves on after it, and closes the first-level guide.
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct SimulateResult {
   int gold = 0;
   int deaths = 0;
   double seconds = 0;  // game seconds from the start of the run to the outcome
+  int attacks = 0;     // attacks that began during the run
+  /// The smallest time, in game seconds, between the character reaching a safe zone and an
+  /// attack beginning there; none when no attack found it safe.
+  std::optional<double> minMargin = std::nullopt;
 };
 
 /// The scene the simulation plays in: the play field with its layers, input and effects.
@@ -38,8 +43,14 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options);
 
 std::string FormatResult(const SimulateOptions& options, const SimulateResult& r, bool json);
 
-/// The command: a World over `assetRoots` and `dataDir`, the play-field scene, one simulation,
-/// one line on `out`. Returns 0 whatever the outcome; 1 when the scene cannot be loaded.
+/// One simulation in a World of its own over `assetRoots` and `dataDir`, on the play-field
+/// scene; nothing (and the reason in `error`) when the scene cannot be loaded.
+std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
+                                            const std::vector<std::filesystem::path>& assetRoots,
+                                            const std::filesystem::path& dataDir, std::string* error);
+
+/// The command: SimulateLevel, one line on `out`. Returns 0 whatever the outcome; 1 when the
+/// scene cannot be loaded.
 int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
                        const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err);
 

@@ -13,6 +13,7 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/ui/ui_manager.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {
@@ -70,6 +71,39 @@ TEST(SimulateRuns, PoliciesOnTheFixtureLevels) {
     EXPECT_EQ(r.deaths, c.deaths);
     EXPECT_EQ(UserManager::Instance().CurLevel(), c.level);
   }
+}
+
+TEST(SimulateRuns, MarginIsTheTimeInShelterBeforeEachAttack) {
+  struct Case {
+    const char* policy;
+    int attacks;
+    std::optional<double> margin;
+  };
+  // Fixture level 1: safe at about 4.2 s; the boss's cue at 2.2 s, its attack 3.5 s later.
+  const Case cases[] = {{"bot", 1, 1.5}, {"run", 1, std::nullopt}};  // never touching: caught outside
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    PlayField fresh;
+    UserManager::Instance().SetUnlockLevelIndex(2);
+    const SimulateResult r = Simulate(*fresh.world, {.level = 1, .policy = c.policy, .maxSeconds = 60});
+    EXPECT_EQ(r.attacks, c.attacks);
+    ASSERT_EQ(r.minMargin.has_value(), c.margin.has_value());
+    if (c.margin) {
+      EXPECT_NEAR(*r.minMargin, *c.margin, 0.05);
+    }
+  }
+}
+
+TEST(SimulateLevel, PlaysInAWorldOfItsOwnOrSaysWhyNot) {
+  testsupport::TempAssets data, empty;
+  std::string error;
+  const std::optional<SimulateResult> r =
+      SimulateLevel({.level = 2, .policy = "run", .maxSeconds = 60}, {kFixtures}, data.root(), &error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_EQ(r->result, "win");
+  EXPECT_EQ(r->gold, 3);
+  EXPECT_FALSE(SimulateLevel({}, {empty.root()}, data.root(), &error).has_value());
+  EXPECT_NE(error.find("Scenes/Game"), std::string::npos);
 }
 
 TEST_F(SimulateTest, DeathBringsTheRevivePanelThreeSecondsLater) {
@@ -131,12 +165,8 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
       {"simulate --level 1 --policy bot --assets /no/such/folder", 2},
       {"simulate --help", 0},
   };
-  for (const Case& c : cases) {
-    const std::string cmd = std::string(ORVANE_BINARY) + " " + c.args + " > /dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(testsupport::ExitCode(std::string(ORVANE_BINARY) + " " + c.args), c.code) << c.args;
 }
 #endif
 
