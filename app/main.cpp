@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@
 #include <unistd.h>
 
 #include "app/host_session.h"
+#include "app/window_run.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/script_run.h"
+#include "orvane/sdk/host_setup.h"
+#include "orvane/tools/recording.h"
 #include "orvane/tools/simulate.h"
 
 namespace {
@@ -68,6 +72,16 @@ int RunHeadless(const CommonOptions& common, const HostSession& host, const char
   return 0;
 }
 
+// "540x960" -> 540, 960; false for anything else.
+bool ParseSize(const std::string& s, int* width, int* height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0) return false;
+  if (width) *width = w;
+  if (height) *height = h;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +92,17 @@ int main(int argc, char** argv) {
   app.add_option("--assets", common.assets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
-  app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
+  CLI::Option* secondsOption =
+      app.add_option("--seconds", seconds, "Game seconds to run (headless: default 10; window: until closed)")
+          ->check(CLI::NonNegativeNumber);
+  app::WindowRun window;
+  app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
+  app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
+  app.add_flag("--debug-ui", window.debugUi, "Start with the touch areas outlined in blue (F2 in the window)");
+  app.add_option("--record", window.record, "Write the window session as a script that --headless --script replays");
+  std::string windowSize;
+  app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
+      ->check([](const std::string& s) { return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960"); });
   std::string script;
   app.add_option("--script", script, "Play a script of timed actions and checks (exit 0 held, 1 failed, 2 malformed)")
       ->check(CLI::ExistingFile);
@@ -120,6 +144,17 @@ int main(int argc, char** argv) {
   }
   if (*profile)
     return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
+  // A recorded session brings its own host replies and its starting profile.
+  Orvane::ReplaySetup replay;
+  if (!script.empty()) {
+    std::ifstream in(script, std::ios::binary);
+    std::string error;
+    replay = Orvane::ReadReplaySetup(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
+    if (!error.empty()) {
+      std::cerr << script << ": " << error << '\n';
+      return 2;
+    }
+  }
   HostSession host;  // outlives the World it serves
   if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
   if (headless && !script.empty()) {
@@ -131,10 +166,21 @@ int main(int argc, char** argv) {
     o.dataDir = common.dataDir.empty() ? scratch.path() : std::filesystem::path(common.dataDir);
     o.scene = kStartScene;
     o.frameSeconds = kHeadlessFrame;
-    o.configure = [&host](engine::World& world) { host.Attach(world); };
+    o.configure = [&host, &replay](engine::World& world) {
+      host.Attach(world);
+      world.System<Orvane::HostSetup>().repliesRecorded = replay.hostRecorded;
+      std::string error;
+      if (!Orvane::InstallProfile(replay, world, &error)) engine::LogError(error);
+    };
     return Orvane::RunScriptCommand(o, std::cout, std::cerr);
   }
   if (headless) return RunHeadless(common, host, argv[0], seconds);
-  std::puts("The window front end is not built yet; run with --headless --seconds S.");
-  return 0;
+  if (!window.screenshot.empty() && !*secondsOption) {
+    std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
+    return 2;
+  }
+  if (*secondsOption) window.seconds = seconds;
+  window.script = script;
+  if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
+  return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);
 }

@@ -39,6 +39,15 @@ const std::string kMaxObjectsText = std::to_string(Resources::kMaxObjects);
 
 }  // namespace
 
+std::optional<FieldValue> ReadAuthoredValue(FieldKind kind, const json& j, FieldError* error) {
+  try {
+    return ReadField(FieldBinding{"", kind, {}, {}}, j, "");
+  } catch (const ContentError& e) {
+    if (error) *error = {e.path == "/" ? "" : e.path.substr(1), e.problem};
+  }
+  return std::nullopt;
+}
+
 class TemplateParser {
  public:
   TemplateParser(Resources& store, const ComponentTypes& types, std::string_view kind, std::string_view file,
