@@ -31,7 +31,7 @@ template <class T>
 T ReadAuthored(FieldKind kind, const nlohmann::json& j, const std::string& at) {
   FieldError e;
   std::optional<FieldValue> v = ReadAuthoredValue(kind, j, &e);
-  if (!v) FailAuthored(e.path.empty() ? at : at + "/" + e.path, e.problem);
+  if (!v) FailAuthored(at + e.path, e.problem);
   return std::get<T>(*v);
 }
 

@@ -48,7 +48,7 @@ std::optional<std::vector<std::pair<std::string, Pose>>> ParsePoses(const json& 
   return CatchAuthored<std::vector<std::pair<std::string, Pose>>>(error, [&] {
     if (!j.is_object()) FailAuthored("", "expected an object of state names");
     std::vector<std::pair<std::string, Pose>> out;
-    for (auto& [state, v] : j.items()) out.emplace_back(state, ReadPose(v, state));
+    for (auto& [state, v] : j.items()) out.emplace_back(state, ReadPose(v, "/" + state));
     return out;
   });
 }

@@ -109,7 +109,7 @@ std::optional<std::vector<ShapePart>> ParseShapeParts(const json& j, FieldError*
   return CatchAuthored<std::vector<ShapePart>>(error, [&] {
     if (!j.is_array()) FailAuthored("", "expected a list of parts");
     std::vector<ShapePart> parts;
-    for (std::size_t i = 0; i < j.size(); ++i) parts.push_back(ReadPart(j[i], std::to_string(i)));
+    for (std::size_t i = 0; i < j.size(); ++i) parts.push_back(ReadPart(j[i], "/" + std::to_string(i)));
     return parts;
   });
 }

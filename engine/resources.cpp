@@ -37,13 +37,32 @@ class NestedFailure : public JsonError {
 const std::string kMaxDepthText = std::to_string(Resources::kMaxDepth);
 const std::string kMaxObjectsText = std::to_string(Resources::kMaxObjects);
 
+/// One authored value of `kind`; JsonError (at its own path) when it does not fit.
+FieldValue ReadFieldValue(const JsonReader& reader, FieldKind kind, const json& j, const JsonPath& at) {
+  switch (kind) {
+    case FieldKind::Bool: return reader.ReadBool(j, at);
+    case FieldKind::Int: return reader.ReadInt(j, at);
+    case FieldKind::Float: return reader.ReadFloat(j, at);
+    case FieldKind::String: return reader.ReadString(j, at);
+    case FieldKind::Vec2: return reader.ReadVec2(j, at);
+    case FieldKind::Vec3: return reader.ReadVec3(j, at, {0, 0, 0}, true);
+    case FieldKind::Color: return reader.ReadColor(j, at);
+    case FieldKind::FloatList: return reader.ReadFloatList(j, at);
+    case FieldKind::StringList: return reader.ReadStringList(j, at);
+    case FieldKind::Json:
+      reader.ExpectDepth(j, at);  // before the copy: copying recurses
+      return std::make_shared<const json>(j);
+  }
+  JsonFail(at, "unsupported field");
+}
+
 }  // namespace
 
 std::optional<FieldValue> ReadAuthoredValue(FieldKind kind, const json& j, FieldError* error) {
   try {
-    return ReadField(FieldBinding{"", kind, {}, {}}, j, "");
-  } catch (const ContentError& e) {
-    if (error) *error = {e.path == "/" ? "" : e.path.substr(1), e.problem};
+    return ReadFieldValue(JsonReader(), kind, j, JsonPath());
+  } catch (const JsonError& e) {
+    if (error) *error = {e.path, e.problem};
   }
   return std::nullopt;
 }
@@ -164,23 +183,7 @@ class TemplateParser {
     node.components.push_back(std::move(c));
   }
 
-  FieldValue Field(const FieldBinding& f, const json& j, const JsonPath& at) {
-    switch (f.kind) {
-      case FieldKind::Bool: return reader_.ReadBool(j, at);
-      case FieldKind::Int: return reader_.ReadInt(j, at);
-      case FieldKind::Float: return reader_.ReadFloat(j, at);
-      case FieldKind::String: return reader_.ReadString(j, at);
-      case FieldKind::Vec2: return reader_.ReadVec2(j, at);
-      case FieldKind::Vec3: return reader_.ReadVec3(j, at, {0, 0, 0}, true);
-      case FieldKind::Color: return reader_.ReadColor(j, at);
-      case FieldKind::FloatList: return reader_.ReadFloatList(j, at);
-      case FieldKind::StringList: return reader_.ReadStringList(j, at);
-      case FieldKind::Json:
-        reader_.ExpectDepth(j, at);  // before the copy: copying recurses
-        return std::make_shared<const json>(j);
-    }
-    JsonFail(at, "unsupported field");
-  }
+  FieldValue Field(const FieldBinding& f, const json& j, const JsonPath& at) { return ReadFieldValue(reader_, f.kind, j, at); }
 
   Resources& store_;
   const ComponentTypes& types_;
