@@ -8,6 +8,7 @@
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
+#include "orvane/ui/panels/main_panel.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
@@ -79,7 +80,11 @@ void LevelListItem::SetLevelInfo(const LevelArray& array) {
 void LevelListItem::ItemButtonClikc(const LevelInfo& info) {
   UserManager::Instance().SetCurLevel(info.levelIndex);
   GameManager::Instance().GameStart();
-  UIManager::Instance().HidePanel(PanelName::Level, true, 0);
+  UIManager& ui = UIManager::Instance();
+  // The level button also opens the list after a death while the finger was held, before the
+  // result panel; the new run is prepared, so the main screen must offer its start again.
+  if (MainPanel* main = ui.GetPanelByName<MainPanel>(PanelName::Main)) main->GameOver();
+  ui.HidePanel(PanelName::Level, true, 0);
 }
 
 }  // namespace Orvane

@@ -63,7 +63,8 @@ class LevelListItem : public UIListViewItem {
   /// Rows take no click of their own: each level button handles its own.
   bool NeedClickEvent() override { return false; }
   void SetLevelInfo(const LevelArray& array);
-  /// The chosen level becomes current, a run of it is prepared and the panel closes.
+  /// The chosen level becomes current, a run of it is prepared (the main screen idle) and the
+  /// panel closes.
   static void ItemButtonClikc(const LevelInfo& info);
 };
 
