@@ -9,6 +9,7 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/main_panel.h"
+#include "orvane/ui/panels/number_label.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
@@ -72,8 +73,7 @@ void LevelListItem::SetLevelInfo(const LevelArray& array) {
       button->onClick.AddListener([level = *info] { ItemButtonClikc(level); });
     }
     if (engine::SceneObject* lock = item->Find("Lock")) lock->SetActive(!info->isLock);
-    if (engine::SceneObject* label = item->Find("LevelNum"))
-      if (auto* text = label->GetComponent<engine::ui::Text>()) text->SetText(std::to_string(info->levelIndex));
+    if (engine::SceneObject* label = item->Find("LevelNum")) SetNumber(label->GetComponent<engine::ui::Text>(), info->levelIndex);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "orvane/ui/panels/main_panel.h"
 
-#include <string>
-
 #include "engine/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
@@ -16,14 +14,11 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/level_event.h"
+#include "orvane/ui/panels/number_label.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 namespace {
-
-void SetText(engine::ui::Text* label, int value) {
-  if (label) label->SetText(std::to_string(value));
-}
 
 void SetActive(engine::Component* c, bool active) {
   if (c) c->object().SetActive(active);
@@ -108,9 +103,9 @@ void MainPanel::IsGameStart(bool isStart) {
 void MainPanel::ShowTitleEffect(bool isShow) { SetActive(TitleEffectAni(), isShow); }
 
 void MainPanel::LevelChange(int num) {
-  SetText(LevelNumTXT(), num);
-  SetText(CurLevelTXT(), num);
-  SetText(NextLevelTXT(), SaturatingAdd(num, 1));
+  SetNumber(LevelNumTXT(), num);
+  SetNumber(CurLevelTXT(), num);
+  SetNumber(NextLevelTXT(), SaturatingAdd(num, 1));
 }
 
 void MainPanel::LevelProgressChange(float progress) {

@@ -24,7 +24,7 @@ void RegisterPanelTypes(engine::ComponentTypes& types) {
   // The entry, the loading and main screens, the result screens and the level select.
   types.Register<Main>("Main");
   types.Register<LoadingPanel>("LoadingPanel").Method("ShowMainPanel", &LoadingPanel::ShowMainPanel);
-  types.Register<MainPanel>("MainPanel").Inherits<BaseByGold>(types).Method("GameOver", &MainPanel::GameOver);
+  types.Register<MainPanel>("MainPanel").Inherits<BaseByGold>(types);
   types.Register<RevivePanel>("RevivePanel").Inherits<BaseByClose>(types).Method("HideSelf", &RevivePanel::HideSelf);
   types.Register<GameFailedPanel>("GameFailedPanel").Method("HideSelf", &GameFailedPanel::HideSelf);
   types.Register<WinPanel>("WinPanel");

@@ -33,7 +33,6 @@ class RevivePanel : public BaseByClose {
   void CloseBtnClick() override;
   /// UIManager::HidePanel("RevivePanel", true, 0); a delayed call by name.
   void HideSelf();
-  bool adRequested() const { return adRequested_; }
 
  protected:
   void OnStart() override;

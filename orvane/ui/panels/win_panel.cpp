@@ -14,6 +14,7 @@
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/level_event.h"
 #include "orvane/ui/panels/main_panel.h"
+#include "orvane/ui/panels/number_label.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
@@ -28,10 +29,6 @@ engine::ui::Button* ChildButton(const BasePanel& panel, const char* name) {
 int AdsReward(int gold) {
   const std::int64_t r = std::int64_t{gold} * WinPanel::kAdsRewardFactor;
   return static_cast<int>(std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-void SetText(engine::ui::Text* label, int value) {
-  if (label) label->SetText(std::to_string(value));
 }
 
 }  // namespace
@@ -73,7 +70,7 @@ void WinPanel::OnStart() {
   getGoldNum = GameManager::Instance().LevelGetGoleNum();
   if (getGoldNum != 0) {
     if (engine::ui::Button* ads = NextAdsBtn()) ads->object().SetActive(true);
-    SetText(AdNextGoldNumTXT(), AdsReward(getGoldNum));
+    SetNumber(AdNextGoldNumTXT(), AdsReward(getGoldNum));
     TimerManager::Instance().VPInvoke(3, nextButtonShowTag, [self] {
       WinPanel* panel = self.live();
       if (!panel) return;
@@ -84,7 +81,7 @@ void WinPanel::OnStart() {
     if (engine::ui::Button* ads = NextAdsBtn()) ads->object().SetActive(false);
     if (engine::ui::Button* next = NextBtn()) next->object().SetActive(true);
   }
-  SetText(NextGoldNumTXT(), getGoldNum);
+  SetNumber(NextGoldNumTXT(), getGoldNum);
 }
 
 void WinPanel::OnDisable() {

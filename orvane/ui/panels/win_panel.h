@@ -34,8 +34,6 @@ class WinPanel : public BasePanel {
   /// The next level becomes current (and unlocked when it was not), a run of it is prepared and
   /// the panel closes.
   void GetNextLevel();
-  /// The reward has been paid: the buttons do nothing more.
-  bool rewarded() const { return rewarded_; }
 
  protected:
   void OnStart() override;
@@ -51,7 +49,7 @@ class WinPanel : public BasePanel {
   engine::Cached<engine::ui::Text> _AdNextGoldNumTXT;
   int getGoldNum = 0;
   std::string nextButtonShowTag = "ShowNextButtonVPInvoke";
-  bool rewarded_ = false;
+  bool rewarded_ = false;  // paid: the buttons do nothing more
 };
 
 }  // namespace Orvane
