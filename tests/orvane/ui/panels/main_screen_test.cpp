@@ -3,7 +3,14 @@
 // through to the game.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+
 #include "engine/animator.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "orvane/ui/panels/main_panel.h"
 #include "tests/orvane/ui/panels/screens_fixture.h"
@@ -158,6 +165,58 @@ TEST_F(MainScreenTest, TheLoadingPanelGoesByItselfWhenNoMainScreenTakesOver) {
   Run(0.2);
   EXPECT_FALSE(ui().IsPanelShow("LoadingPanel"));
   EXPECT_FALSE(ui().CurScenePanel().count("LoadingPanel")) << "hidden and destroyed";
+}
+
+// The screens fixture's start scene is the shipped one with the fixture's play field: the roots
+// of the screens are the shipped ones, as written, in the same order.
+TEST(ScreenFixture, ItsStartSceneHasTheShippedScreens) {
+  const auto screens = [](const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<nlohmann::json> out;
+    for (const nlohmann::json& root : nlohmann::json::parse(in).at("roots"))
+      for (const char* name : {"SDKManager", "Main", "Canvas"})
+        if (root.value("name", "") == name) out.push_back(root);
+    return out;
+  };
+  const std::vector<nlohmann::json> shipped = screens(ORVANE_ASSETS "/Scenes/Main.scene");
+  ASSERT_EQ(shipped.size(), 3u);
+  EXPECT_EQ(screens(ORVANE_FIXTURES "/screens/Scenes/Main.scene"), shipped);
+}
+
+// The canvas keeps between the reference width and height (match 0.5): on a tall phone and on a
+// tablet every button of the main screen and of the level select lies on the screen.
+TEST(ScreenShapes, EveryButtonLiesOnTheScreen) {
+  for (const engine::ScreenSize shape : {engine::ScreenSize{1080, 1920}, engine::ScreenSize{1080, 2340},
+                                         engine::ScreenSize{1536, 2048}, engine::ScreenSize{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+    struct Shaped : ScreensTest {
+      void TestBody() override {}
+    } t;
+    t.world.platform().screen = shape;
+    t.Open();
+    ASSERT_EQ(t.Click("Canvas/MainPanel/Level"), "");
+    t.world.Frame(kFrame);
+    engine::SceneObject* canvas = t.world.Find("Canvas");
+    const engine::ui::Rect screen = engine::ui::RectTransform::Of(*canvas)->worldRect();
+    int buttons = 0;
+    const std::function<void(engine::SceneObject&)> visit = [&](engine::SceneObject& o) {
+      if (!o.activeInHierarchy()) return;
+      if (o.GetComponent<engine::ui::Button>() && o.name().rfind("Item_", 0) != 0) {  // rows scroll
+        ++buttons;
+        const engine::ui::Rect r = engine::ui::RectTransform::Of(o)->worldRect();
+        EXPECT_GE(r.x, screen.x) << engine::ui::PathOf(o);
+        EXPECT_GE(r.y, screen.y) << engine::ui::PathOf(o);
+        EXPECT_LE(r.x + r.width, screen.x + screen.width) << engine::ui::PathOf(o);
+        EXPECT_LE(r.y + r.height, screen.y + screen.height) << engine::ui::PathOf(o);
+      }
+      for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
+    };
+    visit(*canvas);
+    EXPECT_EQ(buttons, 5) << "start, level, gold, settings, the list's close";
+    const engine::ui::Rect list = engine::ui::RectTransform::Of(*t.At("Canvas/LevelPanel/LevelList"))->worldRect();
+    EXPECT_GE(list.y, screen.y);
+    EXPECT_LE(list.y + list.height, screen.y + screen.height);
+  }
 }
 
 }  // namespace
