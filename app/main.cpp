@@ -4,13 +4,14 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/host_session.h"
 #include "app/window_run.h"
@@ -18,10 +19,11 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/register.h"
-#include "orvane/tools/profile_command.h"
-#include "orvane/tools/script_run.h"
 #include "orvane/sdk/host_setup.h"
+#include "orvane/tools/profile_command.h"
+#include "orvane/tools/scratch_data_dir.h"
 #include "orvane/tools/recording.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
 namespace {
@@ -41,25 +43,6 @@ engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const char* argv0)
   if (!o.dataDir.empty()) w.dataDir = o.dataDir;
   return w;
 }
-
-// A simulation gets a throw-away profile unless a data folder is given: it sets the current
-// level, which must not change a player's real progress.
-class ScratchDataDir {
- public:
-  ScratchDataDir() {
-    std::error_code ec;
-    path_ = std::filesystem::temp_directory_path(ec) / ("orvane-simulate-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_, ec);
-  }
-  ~ScratchDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 int RunHeadless(const CommonOptions& common, const HostSession& host, const char* argv0, double seconds) {
   engine::World world(MakeWorldOptions(common, argv0));
@@ -99,6 +82,7 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
   app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
   app.add_flag("--debug-ui", window.debugUi, "Start with the touch areas outlined in blue (F2 in the window)");
+  app.add_flag("--software", window.software, "Draw with SDL's software renderer (no GPU needed, less memory)");
   app.add_option("--record", window.record, "Write the window session as a script that --headless --script replays");
   std::string windowSize;
   app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
@@ -133,54 +117,71 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;  // --help is not an error
   }
 
-  if (*simulate) {
-    for (const auto& a : simAssets) common.assets.push_back(a);
-    const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
-    ScratchDataDir scratch;
-    const std::filesystem::path dataDir = !simDataDir.empty()       ? std::filesystem::path(simDataDir)
-                                          : !common.dataDir.empty() ? std::filesystem::path(common.dataDir)
-                                                                    : scratch.path();
-    return Orvane::RunSimulateCommand(sim, wo.assetRoots, dataDir, simJson, std::cout, std::cerr);
-  }
-  if (*profile)
-    return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
-  // A recorded session brings its own host replies and its starting profile.
-  Orvane::ReplaySetup replay;
-  if (!script.empty()) {
-    std::ifstream in(script, std::ios::binary);
-    std::string error;
-    replay = Orvane::ReadReplaySetup(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
-    if (!error.empty()) {
-      std::cerr << script << ": " << error << '\n';
+  // Errors end the process through here, so that what a command made (a scratch folder) is
+  // cleaned up on the way out.
+  try {
+    // A simulation or a script sets the current level, which must not change a player's real
+    // progress: without a data folder it gets a throw-away one.
+    std::unique_ptr<Orvane::ScratchDataDir> scratch;
+    auto dataDirOrScratch = [&](std::filesystem::path dataDir, const char* command) -> std::optional<std::filesystem::path> {
+      if (!dataDir.empty()) return dataDir;
+      std::string error;
+      if (!(scratch = Orvane::ScratchDataDir::Create(error))) {
+        std::cerr << command << ": " << error << '\n';
+        return std::nullopt;
+      }
+      return scratch->path();
+    };
+    if (*simulate) {
+      for (const auto& a : simAssets) common.assets.push_back(a);
+      const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
+      const auto dataDir = dataDirOrScratch(!simDataDir.empty() ? simDataDir : common.dataDir, "simulate");
+      if (!dataDir) return 1;
+      return Orvane::RunSimulateCommand(sim, wo.assetRoots, *dataDir, simJson, std::cout, std::cerr);
+    }
+    if (*profile)
+      return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
+    // A recorded session brings its own host replies and its starting profile.
+    Orvane::ReplaySetup replay;
+    if (!script.empty()) {
+      std::ifstream in(script, std::ios::binary);
+      std::string error;
+      replay = Orvane::ReadReplaySetup(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
+      if (!error.empty()) {
+        std::cerr << script << ": " << error << '\n';
+        return 2;
+      }
+    }
+    HostSession host;  // outlives the World it serves
+    if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
+    if (headless && !script.empty()) {
+      const auto dataDir = dataDirOrScratch(common.dataDir, "script");
+      if (!dataDir) return 1;
+      Orvane::ScriptCommandOptions o;
+      o.script = script;
+      o.assetRoots = MakeWorldOptions(common, argv[0]).assetRoots;
+      o.dataDir = *dataDir;
+      o.scene = kStartScene;
+      o.frameSeconds = kHeadlessFrame;
+      o.configure = [&host, &replay](engine::World& world) {
+        host.Attach(world);
+        world.System<Orvane::HostSetup>().repliesRecorded = replay.hostRecorded;
+        std::string error;
+        if (!Orvane::InstallProfile(replay, world, &error)) engine::LogError(error);
+      };
+      return Orvane::RunScriptCommand(o, std::cout, std::cerr);
+    }
+    if (headless) return RunHeadless(common, host, argv[0], seconds);
+    if (!window.screenshot.empty() && !*secondsOption) {
+      std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
       return 2;
     }
+    if (*secondsOption) window.seconds = seconds;
+    window.script = script;
+    if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
+    return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);
+  } catch (const std::exception& e) {
+    std::cerr << "orvane: " << e.what() << '\n';
+    return 1;
   }
-  HostSession host;  // outlives the World it serves
-  if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
-  if (headless && !script.empty()) {
-    // A script gets a throw-away profile unless a data folder is given, as a simulation does.
-    ScratchDataDir scratch;
-    Orvane::ScriptCommandOptions o;
-    o.script = script;
-    o.assetRoots = MakeWorldOptions(common, argv[0]).assetRoots;
-    o.dataDir = common.dataDir.empty() ? scratch.path() : std::filesystem::path(common.dataDir);
-    o.scene = kStartScene;
-    o.frameSeconds = kHeadlessFrame;
-    o.configure = [&host, &replay](engine::World& world) {
-      host.Attach(world);
-      world.System<Orvane::HostSetup>().repliesRecorded = replay.hostRecorded;
-      std::string error;
-      if (!Orvane::InstallProfile(replay, world, &error)) engine::LogError(error);
-    };
-    return Orvane::RunScriptCommand(o, std::cout, std::cerr);
-  }
-  if (headless) return RunHeadless(common, host, argv[0], seconds);
-  if (!window.screenshot.empty() && !*secondsOption) {
-    std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
-    return 2;
-  }
-  if (*secondsOption) window.seconds = seconds;
-  window.script = script;
-  if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
-  return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);
 }

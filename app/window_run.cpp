@@ -29,7 +29,7 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   fe.video.height = run.height > 0 ? run.height : shot ? 960 : 0;
   // A screenshot is the same picture on every machine: drawn in software, frame by fixed frame.
   fe.video.hidden = shot;
-  fe.video.software = shot;
+  fe.video.software = shot || run.software;
   fe.sound = !shot;
   fe.fixedFrame = shot ? engine::sdl::FrontEnd::kFrameSeconds : 0;
   fe.stopAfter = run.seconds;

@@ -26,6 +26,7 @@ struct WindowRun {
   double seconds = -1;               // >= 0: stop after this many game seconds
   bool stats = false;                // print frame statistics at exit
   bool debugUi = false;              // start with the debug overlay on (F2 switches it)
+  bool software = false;             // SDL's software renderer instead of the GPU's
   int width = 0, height = 0;         // window size in points; 0: fit the display (screenshots 540x960)
 };
 

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <iterator>
-#include <utility>
 
 #include "engine/inbox.h"
 #include "engine/input.h"

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/animator.h"
-#include "engine/authored.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/world.h"
 
@@ -15,18 +17,17 @@ namespace {
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-Pose ReadPose(const json& j, const std::string& at) {
-  if (!j.is_object()) FailAuthored(at, "expected an object");
+Pose ReadPose(const JsonReader& r, const json& j, const JsonPath& at) {
   Pose p;
-  for (auto& [key, v] : j.items()) {
-    const std::string here = at + "/" + key;
-    if (key == "offset") p.offset = ReadAuthored<Vec2>(FieldKind::Vec2, v, here);
-    else if (key == "rotation") p.rotation = ReadAuthored<float>(FieldKind::Float, v, here);
-    else if (key == "scale") p.scale = ReadAuthored<Vec2>(FieldKind::Vec2, v, here);
-    else if (key == "color") p.color = ReadAuthored<Color>(FieldKind::Color, v, here);
-    else if (key == "show") p.show = ReadAuthored<std::vector<std::string>>(FieldKind::StringList, v, here);
-    else FailAuthored(here, "unknown key");
-  }
+  r.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
+    if (key == "offset") p.offset = r.ReadVec2(v, here);
+    else if (key == "rotation") p.rotation = r.ReadFloat(v, here);
+    else if (key == "scale") p.scale = r.ReadVec2(v, here);
+    else if (key == "color") p.color = r.ReadColor(v, here);
+    else if (key == "show") p.show = r.ReadStringList(v, here);
+    else return false;
+    return true;
+  });
   return p;
 }
 
@@ -45,12 +46,20 @@ Pose Pose::Blend(const Pose& a, const Pose& b, float t) {
 }
 
 std::optional<std::vector<std::pair<std::string, Pose>>> ParsePoses(const json& j, FieldError* error) {
-  return CatchAuthored<std::vector<std::pair<std::string, Pose>>>(error, [&] {
-    if (!j.is_object()) FailAuthored("", "expected an object of state names");
+  try {
+    const JsonReader reader;
+    const JsonPath root;
+    reader.ExpectDepth(j, root);
+    if (!j.is_object()) JsonFail(root, "expected an object of state names");
     std::vector<std::pair<std::string, Pose>> out;
-    for (auto& [state, v] : j.items()) out.emplace_back(state, ReadPose(v, "/" + state));
+    for (auto it = j.begin(); it != j.end(); ++it) out.emplace_back(it.key(), ReadPose(reader, *it, JsonPath(root, it.key())));
     return out;
-  });
+  } catch (const JsonError& e) {
+    if (error) *error = {e.path, e.problem};
+  } catch (const json::exception& e) {
+    if (error) *error = {"", e.what()};
+  }
+  return std::nullopt;
 }
 
 void Poses::SetBlend(float seconds) {
@@ -75,7 +84,7 @@ void Poses::SetStatesJson(const std::shared_ptr<const json>& j) {
   states_.clear();
   switched_.clear();
   if (!parsed) {
-    LogError("Poses: " + (e.path.empty() ? "/" : "/" + e.path) + ": " + e.problem);
+    LogError("Poses: " + std::string(JsonError(e.path, e.problem).what()));
     return;
   }
   states_ = std::move(*parsed);

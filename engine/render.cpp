@@ -1,8 +1,11 @@
 #include "engine/render.h"
 
 #include <cmath>
+#include <limits>
 
-#include "engine/authored.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/json_read.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -58,60 +61,61 @@ void SpriteRenderer::SetPointList(const std::vector<float>& xy) {
 
 namespace {
 
-float NonNegative(const json& v, const std::string& at) {
-  const float f = ReadAuthored<float>(FieldKind::Float, v, at);
-  if (!std::isfinite(f) || f < 0) FailAuthored(at, "expected a number, 0 or more");
-  return f;
-}
-
-ShapePart ReadPart(const json& j, const std::string& at) {
-  if (!j.is_object()) FailAuthored(at, "expected an object");
+ShapePart ReadPart(const JsonReader& r, const json& j, const JsonPath& at) {
   ShapePart p;
-  for (auto& [key, v] : j.items()) {
-    const std::string here = at + "/" + key;
+  r.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
     if (key == "name") {
-      p.name = ReadAuthored<std::string>(FieldKind::String, v, here);
+      p.name = r.ReadString(v, here);
     } else if (key == "shape") {
-      const std::string name = ReadAuthored<std::string>(FieldKind::String, v, here);
-      if (auto e = SpriteRenderer::CheckShapeName(name)) FailAuthored(here, e->problem);
+      const std::string name = r.ReadString(v, here);
+      if (auto e = SpriteRenderer::CheckShapeName(name)) JsonFail(here, e->problem);
       p.shape = *SpriteRenderer::ShapeFromName(name);
     } else if (key == "size") {
-      p.size = ReadAuthored<Vec2>(FieldKind::Vec2, v, here);
+      p.size = r.ReadVec2(v, here);
     } else if (key == "offset") {
-      p.offset = ReadAuthored<Vec2>(FieldKind::Vec2, v, here);
+      p.offset = r.ReadVec2(v, here);
     } else if (key == "rotation") {
-      p.rotation = ReadAuthored<float>(FieldKind::Float, v, here);
+      p.rotation = r.ReadFloat(v, here);
     } else if (key == "cornerRadius") {
-      p.cornerRadius = NonNegative(v, here);
+      p.cornerRadius = r.ReadFloat(v, here, 0, std::numeric_limits<float>::max());
     } else if (key == "lineWidth") {
-      p.lineWidth = NonNegative(v, here);
+      p.lineWidth = r.ReadFloat(v, here, 0, std::numeric_limits<float>::max());
     } else if (key == "points") {
-      const auto xy = ReadAuthored<std::vector<float>>(FieldKind::FloatList, v, here);
-      if (auto e = SpriteRenderer::CheckPointList(xy)) FailAuthored(here, e->problem);
+      const std::vector<float> xy = r.ReadFloatList(v, here);
+      if (auto e = SpriteRenderer::CheckPointList(xy)) JsonFail(here, e->problem);
       for (std::size_t i = 0; i + 1 < xy.size(); i += 2) p.points.push_back({xy[i], xy[i + 1]});
     } else if (key == "color") {
-      p.color = ReadAuthored<Color>(FieldKind::Color, v, here);
+      p.color = r.ReadColor(v, here);
     } else if (key == "order") {
-      p.order = ReadAuthored<int>(FieldKind::Int, v, here);
+      p.order = r.ReadInt(v, here);
     } else {
-      FailAuthored(here, "unknown key");
+      return false;
     }
-  }
-  if (p.shape == SpriteShape::Image) FailAuthored(at + "/shape", "a mesh part is a shape, not an image");
-  if (p.shape == SpriteShape::Polygon && p.points.size() < 3) FailAuthored(at + "/points", "a polygon needs 3 points or more");
-  if (p.shape == SpriteShape::Line && p.points.size() < 2) FailAuthored(at + "/points", "a line needs 2 points or more");
+    return true;
+  });
+  if (p.shape == SpriteShape::Image) JsonFail(JsonPath(at, "shape"), "a mesh part is a shape, not an image");
+  if (p.shape == SpriteShape::Polygon && p.points.size() < 3) JsonFail(JsonPath(at, "points"), "a polygon needs 3 points or more");
+  if (p.shape == SpriteShape::Line && p.points.size() < 2) JsonFail(JsonPath(at, "points"), "a line needs 2 points or more");
   return p;
 }
 
 }  // namespace
 
 std::optional<std::vector<ShapePart>> ParseShapeParts(const json& j, FieldError* error) {
-  return CatchAuthored<std::vector<ShapePart>>(error, [&] {
-    if (!j.is_array()) FailAuthored("", "expected a list of parts");
+  try {
+    const JsonReader reader;
+    const JsonPath root;
+    reader.ExpectDepth(j, root);
+    if (!j.is_array()) JsonFail(root, "expected a list of parts");
     std::vector<ShapePart> parts;
-    for (std::size_t i = 0; i < j.size(); ++i) parts.push_back(ReadPart(j[i], "/" + std::to_string(i)));
+    for (std::size_t i = 0; i < j.size(); ++i) parts.push_back(ReadPart(reader, j[i], JsonPath(root, i)));
     return parts;
-  });
+  } catch (const JsonError& e) {
+    if (error) *error = {e.path, e.problem};
+  } catch (const json::exception& e) {
+    if (error) *error = {"", e.what()};
+  }
+  return std::nullopt;
 }
 
 std::optional<FieldError> MeshRenderer::CheckParts(const std::shared_ptr<const json>& j) {
@@ -125,7 +129,7 @@ void MeshRenderer::SetPartsJson(const std::shared_ptr<const json>& j) {
   FieldError e{"", "expected a list of parts"};
   std::optional<std::vector<ShapePart>> p = j ? ParseShapeParts(*j, &e) : std::nullopt;
   if (!p) {
-    LogError("Mesh parts: " + (e.path.empty() ? "/" : "/" + e.path) + ": " + e.problem);
+    LogError("Mesh parts: " + std::string(JsonError(e.path, e.problem).what()));
     parts.clear();
     return;
   }

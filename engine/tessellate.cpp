@@ -32,7 +32,7 @@ struct BoxFrame {
   Vec2 center;
   float cs, sn;
   BoxFrame(Vec2 c, float degrees, Vec2 origin) : center(c + origin) {
-    const float r = degrees * kPi / 180.0f;
+    const float r = degrees * kDegToRad;
     cs = std::cos(r);
     sn = std::sin(r);
   }

@@ -75,11 +75,6 @@ bool ConvertValue(const Value& v, std::string& out);
 /// How a log line names what a value holds ("no value", "an int", "a string", ...).
 std::string_view DescribeValue(const Value& v);
 
-/// Reads one authored value of `kind` from its JSON form, exactly as a template field of that
-/// kind is read; nullopt and `error` (JSON path relative to `j`) when it does not fit. For
-/// fields that hold structured JSON made of ordinary values (mesh parts, poses).
-std::optional<FieldValue> ReadAuthoredValue(FieldKind kind, const nlohmann::json& j, FieldError* error);
-
 template <class T>
 class TypeBuilder;
 

@@ -10,6 +10,7 @@
 #include "engine/effects.h"
 #include "engine/pose.h"
 #include "engine/render.h"
+#include "engine/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_order.h"
 #include "engine/ui/event_system.h"
@@ -31,8 +32,6 @@ float RainFallSpeed(float intensity) { return 1500.0f + 1500.0f * std::clamp(int
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDegToRad = kPi / 180.0f;
 constexpr float kRainSlant = -0.15f;             // sideways pixels per pixel of fall (wind from the right)
 constexpr float kRainStreakSeconds = 0.03f;      // a streak is the path of this long a moment
 constexpr float kWorldUnitsPerFontUnit = 0.1f;   // a world label of fontSize 10 is one unit high
@@ -51,21 +50,24 @@ float Hash01(std::uint32_t i, std::uint32_t salt) {
 
 Color Tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-/// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+/// A placement from a translation, a turn (degrees, counter-clockwise) and a scale.
+Affine2D Place(Vec2 t, float degrees, Vec2 s) {
+  Affine2D m;
+  const float r = degrees * kDegToRad, cs = std::cos(r), sn = std::sin(r);
+  m.a = cs * s.x;
+  m.b = -sn * s.y;
+  m.c = sn * s.x;
+  m.d = cs * s.y;
+  m.tx = t.x;
+  m.ty = t.y;
+  m.rotation = degrees;
+  m.sx = s.x;
+  m.sy = s.y;
+  return m;
+}
 
-  static Affine Trs(Vec2 t, float degrees, Vec2 s) {
-    const float r = degrees * kDegToRad, cs = std::cos(r), sn = std::sin(r);
-    return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
-  }
-  friend Affine operator*(const Affine& m, const Affine& n) {
-    return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b, m.a * n.c + m.c * n.d,
-            m.b * n.c + m.d * n.d, m.a * n.tx + m.c * n.ty + m.tx, m.b * n.tx + m.d * n.ty + m.ty};
-  }
-  Vec2 operator()(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-  float det() const { return a * d - b * c; }
-};
+Vec2 At(const Affine2D& m, Vec2 p) { return {m.a * p.x + m.b * p.y + m.tx, m.c * p.x + m.d * p.y + m.ty}; }
+float Det(const Affine2D& m) { return m.a * m.d - m.b * m.c; }
 
 /// A box in local units seen on screen: centre, signed size (negative width: mirrored) and
 /// clockwise rotation.
@@ -75,12 +77,12 @@ struct ScreenBox {
 };
 
 // `m` maps local units to screen pixels (y down: an unmirrored map has a negative determinant).
-ScreenBox BoxOnScreen(const Affine& m, Vec2 offset, float degrees, Vec2 size) {
-  const Affine k = m * Affine::Trs(offset, degrees, {1, 1});
-  const float sx = std::hypot(k.a, k.b), sy = std::hypot(k.c, k.d);
-  const float mirror = k.det() > 0 ? -1.0f : 1.0f;
+ScreenBox BoxOnScreen(const Affine2D& m, Vec2 offset, float degrees, Vec2 size) {
+  const Affine2D k = m * Place(offset, degrees, {1, 1});
+  const float sx = std::hypot(k.a, k.c), sy = std::hypot(k.b, k.d);
+  const float mirror = Det(k) > 0 ? -1.0f : 1.0f;
   // A mirrored box keeps its turn: the negative width does the flip.
-  return {k({0, 0}), {size.x * sx * mirror, size.y * sy}, std::atan2(k.b * mirror, k.a * mirror) / kDegToRad};
+  return {At(k, {0, 0}), {size.x * sx * mirror, size.y * sy}, std::atan2(k.c * mirror, k.a * mirror) / kDegToRad};
 }
 
 bool Live(const Component& c) { return c.isActiveAndEnabled() && !c.destroyPending(); }
@@ -100,8 +102,10 @@ class Builder {
     const CameraView view = CameraView::Of(camera_, settings.screen);
     out_.clearColor = camera_ ? camera_->backgroundColor : Camera::kDefaultBackground;
     // World to screen: scale by pixels per unit, flip y, centre the camera.
-    screenOf_ = {view.pixelsPerUnit, 0, 0, -view.pixelsPerUnit, settings.screen.x * 0.5f - view.center.x * view.pixelsPerUnit,
-                 settings.screen.y * 0.5f + view.center.y * view.pixelsPerUnit};
+    screenOf_.a = view.pixelsPerUnit;
+    screenOf_.d = -view.pixelsPerUnit;
+    screenOf_.tx = settings.screen.x * 0.5f - view.center.x * view.pixelsPerUnit;
+    screenOf_.ty = settings.screen.y * 0.5f + view.center.y * view.pixelsPerUnit;
   }
 
   void Run() {
@@ -118,7 +122,7 @@ class Builder {
  private:
   struct Label {
     const ui::Text* text;
-    Affine m;
+    Affine2D m;
     Color tint;
   };
 
@@ -133,18 +137,16 @@ class Builder {
 
   // ---- world -----------------------------------------------------------------------------
 
-  void Walk(SceneObject& o, const Affine& parent, Color tint) {
+  void Walk(SceneObject& o, const Affine2D& parent, Color tint) {
     if (!o.activeSelf()) return;
     if (o.GetComponent<ui::Canvas>()) return;  // the canvas and everything on it is the UI's pass
-    const Transform& t = o.transform();
-    const Vec3 lp = t.localPosition(), ls = t.localScale();
-    Affine m = parent * Affine::Trs({lp.x, lp.y}, t.localRotation(), {ls.x, ls.y});
+    Affine2D m = parent * o.transform().localPlacement();
     Poses* poses = nullptr;
     for (std::size_t i = 0; i < o.componentCount(); ++i)
       if (auto* p = dynamic_cast<Poses*>(o.component(i)); p && Live(*p)) poses = p;
     if (poses) {
       const Pose& pose = poses->Current();
-      m = m * Affine::Trs(pose.offset, pose.rotation, pose.scale);
+      m = m * Place(pose.offset, pose.rotation, pose.scale);
       tint = Tint(tint, pose.color);
     }
     for (std::size_t i = 0; i < o.componentCount(); ++i) Draw(*o.component(i), m, tint);
@@ -155,7 +157,7 @@ class Builder {
     }
   }
 
-  void Draw(Component& c, const Affine& m, Color tint) {
+  void Draw(Component& c, const Affine2D& m, Color tint) {
     if (!Live(c)) return;
     if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) return Sprite(*s, m, tint);
     if (auto* mesh = dynamic_cast<MeshRenderer*>(&c)) return Mesh(*mesh, m, tint);
@@ -164,7 +166,7 @@ class Builder {
     if (auto* volume = dynamic_cast<PostVolume*>(&c)) return volumes_.push_back(volume);
   }
 
-  void Sprite(SpriteRenderer& s, const Affine& m, Color tint) {
+  void Sprite(SpriteRenderer& s, const Affine2D& m, Color tint) {
     const Material* mat = s.existingMaterial();
     const Color color = Tint(Tint(s.color, mat ? mat->color : Color{}), tint);
     if (s.shape == SpriteShape::Image) {
@@ -183,7 +185,7 @@ class Builder {
     Shape(part, s.points, m, color, s.order);
   }
 
-  void Mesh(MeshRenderer& mesh, const Affine& m, Color tint) {
+  void Mesh(MeshRenderer& mesh, const Affine2D& m, Color tint) {
     const Color color = Tint(mesh.color, tint);
     if (mesh.parts.empty()) {
       ShapePart part;
@@ -195,9 +197,9 @@ class Builder {
   }
 
   // `points` stands in for p.points (a sprite keeps its own).
-  void Shape(const ShapePart& p, const std::vector<Vec2>& points, const Affine& m, Color color, int order) {
+  void Shape(const ShapePart& p, const std::vector<Vec2>& points, const Affine2D& m, Color color, int order) {
     if (color.a <= 0) return;
-    const float unit = std::sqrt(std::abs(m.det()));  // pixels per local unit, on average
+    const float unit = std::sqrt(std::abs(Det(m)));  // pixels per local unit, on average
     switch (p.shape) {
       case SpriteShape::Rect:
       case SpriteShape::RoundedRect: {
@@ -216,7 +218,7 @@ class Builder {
         const bool line = p.shape == SpriteShape::Line;
         if (points.size() < (line ? 2u : 3u)) return;
         const auto first = static_cast<std::uint32_t>(out_.points().size());
-        for (Vec2 q : points) out_.AddPoint(m(q));
+        for (Vec2 q : points) out_.AddPoint(At(m, q));
         const auto count = static_cast<std::uint32_t>(points.size());
         DrawShape shape = line ? DrawShape(LineShape{first, count, p.lineWidth * unit}) : DrawShape(PolygonShape{first, count});
         out_.Add(std::move(shape), color, DrawPass::World).order = order;
@@ -229,14 +231,14 @@ class Builder {
 
   void WorldLabel(const Label& l) {
     if (ui::Canvas::Of(l.text->object())) return;  // under a canvas: drawn with the UI
-    const Affine m = l.m * Affine::Trs({}, 0, {kWorldUnitsPerFontUnit, kWorldUnitsPerFontUnit});
-    const float pxPerUnit = std::hypot(m.c, m.d);
+    const Affine2D m = l.m * Place({}, 0, {kWorldUnitsPerFontUnit, kWorldUnitsPerFontUnit});
+    const float pxPerUnit = std::hypot(m.b, m.d);
     const Color tint = Tint(l.tint, SelectableTint(l.text->object()));
     for (const ui::TextRun& run : l.text->layout().runs) {
       const Color color = Tint(run.color, tint);
       const float px = static_cast<float>(run.size) * pxPerUnit;
       if (run.text.empty() || color.a <= 0 || !(px > 0.5f)) continue;
-      out_.Add(TextShape{m(run.origin), out_.AddString(run.text), px, TextAlign::BaselineLeft}, color, DrawPass::World);
+      out_.Add(TextShape{At(m, run.origin), out_.AddString(run.text), px, TextAlign::BaselineLeft}, color, DrawPass::World);
     }
   }
 
@@ -405,7 +407,7 @@ class Builder {
   World& world_;
   DrawList& out_;
   Camera* camera_ = nullptr;
-  Affine screenOf_;
+  Affine2D screenOf_;
   std::vector<Label> labels_;
   std::vector<const Rain2D*> rains_;
   std::vector<PostVolume*> volumes_;

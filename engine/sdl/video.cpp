@@ -14,6 +14,9 @@ std::unique_ptr<Video> Video::Open(const VideoOptions& o, std::string* error) {
   // One press, one pointer: no mouse events made from touches, nor touches from the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Software drawing presents straight from memory, not through a GL texture (which would load
+  // a whole GL stack for nothing).
+  if (o.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("Cannot start SDL video");
   std::unique_ptr<Video> v(new Video());
   v->aspect_ = o.aspect;
