@@ -172,8 +172,9 @@ TEST_F(MainScreenTest, TheLoadingPanelGoesByItselfWhenNoMainScreenTakesOver) {
 TEST(ScreenFixture, ItsStartSceneHasTheShippedScreens) {
   const auto screens = [](const std::filesystem::path& file) {
     std::ifstream in(file);
+    const nlohmann::json scene = nlohmann::json::parse(in);
     std::vector<nlohmann::json> out;
-    for (const nlohmann::json& root : nlohmann::json::parse(in).at("roots"))
+    for (const nlohmann::json& root : scene.at("roots"))
       for (const char* name : {"SDKManager", "Main", "Canvas"})
         if (root.value("name", "") == name) out.push_back(root);
     return out;
