@@ -1,6 +1,5 @@
 #include "orvane/ui/panels/base_by_gold.h"
 
-
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "orvane/data/user_manager.h"

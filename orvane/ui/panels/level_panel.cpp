@@ -21,7 +21,8 @@ std::vector<LevelArray> LevelPanel::BuildRows(int unlockLevelIndex) {
     std::array<std::optional<LevelInfo>, LevelArray::kPerRow> places;
     for (int j = 0; j < LevelArray::kPerRow; ++j) {
       const int level = r * LevelArray::kPerRow + 1 + j;
-      if (level <= GameConst::MaxLevelNum) places[static_cast<std::size_t>(j)].emplace(level, level <= unlockLevelIndex);
+      if (level <= GameConst::MaxLevelNum)
+        places[static_cast<std::size_t>(j)].emplace(level, level <= unlockLevelIndex);
     }
     rows.emplace_back(places);
   }
@@ -73,7 +74,8 @@ void LevelListItem::SetLevelInfo(const LevelArray& array) {
       button->onClick.AddListener([level = *info] { ItemButtonClikc(level); });
     }
     if (engine::SceneObject* lock = item->Find("Lock")) lock->SetActive(!info->isLock);
-    if (engine::SceneObject* label = item->Find("LevelNum")) SetNumber(label->GetComponent<engine::ui::Text>(), info->levelIndex);
+    if (engine::SceneObject* label = item->Find("LevelNum"))
+      SetNumber(label->GetComponent<engine::ui::Text>(), info->levelIndex);
   }
 }
 

@@ -33,10 +33,11 @@ void RevivePanel::OnStart() {
   SendLevelEvent("ReviveLevel_");
   if (engine::ui::Text* label = DowmTimeTXT()) label->SetText("");
   CloseBtnInit(2, true);
-  TimerManager::Instance().CountdownTimer(kCountdownSeconds, kCountdownTag, [self = refAs<RevivePanel>()](std::string s) {
-    RevivePanel* panel = self.live();
-    if (panel && panel->object().activeInHierarchy()) panel->CountDown(s);
-  });
+  TimerManager::Instance().CountdownTimer(kCountdownSeconds, kCountdownTag,
+                                          [self = refAs<RevivePanel>()](std::string s) {
+                                            RevivePanel* panel = self.live();
+                                            if (panel && panel->object().activeInHierarchy()) panel->CountDown(s);
+                                          });
 }
 
 void RevivePanel::CountDown(const std::string& secondsLeft) {

@@ -28,7 +28,8 @@ engine::ui::Button* ChildButton(const BasePanel& panel, const char* name) {
 
 int AdsReward(int gold) {
   const std::int64_t r = std::int64_t{gold} * WinPanel::kAdsRewardFactor;
-  return static_cast<int>(std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void WinPanel::OnStart() {
       if (WinPanel* panel = self.live()) panel->NextBtnClick();
     });
   SendLevelEvent("WinLevel_");
-  if (Orvane::MainPanel* main = UIManager::Instance().GetPanelByName<Orvane::MainPanel>(PanelName::Main)) main->GameOver();
+  if (Orvane::MainPanel* main = UIManager::Instance().GetPanelByName<Orvane::MainPanel>(PanelName::Main))
+    main->GameOver();
   getGoldNum = GameManager::Instance().LevelGetGoleNum();
   if (getGoldNum != 0) {
     if (engine::ui::Button* ads = NextAdsBtn()) ads->object().SetActive(true);

@@ -42,8 +42,8 @@ struct Field {
 
   Field() {
     GameManager::isStart = GameManager::isMove = false;
-    world.emplace(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/screens", ORVANE_ASSETS, ORVANE_FIXTURES "/game"},
-                                       .dataDir = data.root()});
+    world.emplace(engine::WorldOptions{
+        .assetRoots = {ORVANE_FIXTURES "/screens", ORVANE_ASSETS, ORVANE_FIXTURES "/game"}, .dataDir = data.root()});
     RegisterTypes(world->types());
     world->System<engine::Audio>().SetDevice(std::make_unique<RecordingDevice>(played));
     EXPECT_TRUE(world->LoadScene(kStartScene));

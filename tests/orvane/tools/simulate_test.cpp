@@ -141,7 +141,8 @@ TEST(SimulateCommand, AStartSceneWithoutAPressableStartIsReportedNotPlayed) {
           "children": [{"name": "StartBtn", "components": [{"type": "RectTransform"}, {"type": "Image"},
             {"type": "Button", "interactable": false}]}]})"}},
        "its start button is not interactable"},
-      {"no play field", {{"Scenes/Main.scene", R"({"roots": [{"name": "Main", "components": [{"type": "Main"}]},
+      {"no play field",
+       {{"Scenes/Main.scene", R"({"roots": [{"name": "Main", "components": [{"type": "Main"}]},
           {"name": "Canvas", "tag": "Canvas", "components": [{"type": "Canvas"}]}]})"}},
        "the start scene has no play field"},
   };

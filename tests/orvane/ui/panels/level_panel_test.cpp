@@ -17,7 +17,8 @@ namespace {
 /// The level numbers of a row, 0 for an empty place, negative for a closed level.
 std::vector<int> Places(const LevelArray& row) {
   std::vector<int> out;
-  for (const std::optional<LevelInfo>& p : row.levelList) out.push_back(!p ? 0 : p->isLock ? p->levelIndex : -p->levelIndex);
+  for (const std::optional<LevelInfo>& p : row.levelList)
+    out.push_back(!p ? 0 : p->isLock ? p->levelIndex : -p->levelIndex);
   return out;
 }
 

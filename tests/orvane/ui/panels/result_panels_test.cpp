@@ -28,7 +28,9 @@ class LevelChanges : public Subscriber {
   void LevelChange(int level) { got.push_back(level); }
 
  protected:
-  void DeclareHandlers(HandlerTable& table) const override { table.On<&LevelChanges::LevelChange>(EventCMD::LEVEL_CHANGE); }
+  void DeclareHandlers(HandlerTable& table) const override {
+    table.On<&LevelChanges::LevelChange>(EventCMD::LEVEL_CHANGE);
+  }
 };
 
 // ---- revive ---------------------------------------------------------------------------------
@@ -232,49 +234,62 @@ TEST_P(WinPanelRewardTest, TheRewardIsPaidAndTheLevelAdvancedExactlyOnce) {
   EXPECT_EQ(saved->unlockLevelIndex, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, WinPanelRewardTest,
-    ::testing::Values(
-        RewardCase{"NextButton", [](WinPanelTest& t) {
-                     t.Run(3.1);
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
-                   }, 4},
-        RewardCase{"AdvertisementBeforeTheNextButton", [](WinPanelTest& t) {
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
-                     t.Reply("ShowRewardedAd_1");
-                     t.Reply("ShowRewardedAd_1");
-                   }, 24},
-        RewardCase{"FailedAdvertisementThenNextButton", [](WinPanelTest& t) {
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
-                     t.Reply("ShowRewardedAd_0");
-                     EXPECT_TRUE(t.Active("Canvas/WinPanel/AdsNextBtn")) << "both stay usable";
-                     t.Run(3.1);
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
-                   }, 4},
-        RewardCase{"NextButtonWhileTheAdvertisementPlays", [](WinPanelTest& t) {
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
-                     t.Run(3.1);
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
-                     t.Reply("ShowRewardedAd_1");  // the panel is gone: nothing more
-                   }, 4},
-        RewardCase{"AdvertisementWhileAnotherPopUpCoversThePanel", [](WinPanelTest& t) {
-                     // Covered, the panel is hidden and cannot close itself: it comes back paid.
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
-                     t.ui().ShowPanel("Cover", 0);
-                     t.Reply("ShowRewardedAd_1");
-                     t.ui().HidePanel("Cover", true, 0);
-                     ASSERT_TRUE(t.ui().IsPanelShow("WinPanel"));
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
-                     t.Reply("ShowRewardedAd_1");
-                     t.ui().HidePanel("WinPanel", true, 0);
-                   }, 24},
-        RewardCase{"NextButtonAndAdvertisementInOneFrame", [](WinPanelTest& t) {
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
-                     t.Run(3.1);
-                     t.world.inbox().Post({"SDKManager", "FormAndroid", "ShowRewardedAd_1"});
-                     ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
-                   }, 24}),  // the reply comes first in the frame
-    [](const ::testing::TestParamInfo<RewardCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, WinPanelRewardTest,
+                         ::testing::Values(RewardCase{"NextButton",
+                                                      [](WinPanelTest& t) {
+                                                        t.Run(3.1);
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
+                                                      },
+                                                      4},
+                                           RewardCase{"AdvertisementBeforeTheNextButton",
+                                                      [](WinPanelTest& t) {
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Reply("ShowRewardedAd_1");
+                                                        t.Reply("ShowRewardedAd_1");
+                                                      },
+                                                      24},
+                                           RewardCase{"FailedAdvertisementThenNextButton",
+                                                      [](WinPanelTest& t) {
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Reply("ShowRewardedAd_0");
+                                                        EXPECT_TRUE(t.Active("Canvas/WinPanel/AdsNextBtn"))
+                                                            << "both stay usable";
+                                                        t.Run(3.1);
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
+                                                      },
+                                                      4},
+                                           RewardCase{"NextButtonWhileTheAdvertisementPlays",
+                                                      [](WinPanelTest& t) {
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Run(3.1);
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
+                                                        t.Reply("ShowRewardedAd_1");  // the panel is gone: nothing more
+                                                      },
+                                                      4},
+                                           RewardCase{"AdvertisementWhileAnotherPopUpCoversThePanel",
+                                                      [](WinPanelTest& t) {
+                                                        // Covered, the panel is hidden and cannot close itself: it
+                                                        // comes back paid.
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.ui().ShowPanel("Cover", 0);
+                                                        t.Reply("ShowRewardedAd_1");
+                                                        t.ui().HidePanel("Cover", true, 0);
+                                                        ASSERT_TRUE(t.ui().IsPanelShow("WinPanel"));
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Reply("ShowRewardedAd_1");
+                                                        t.ui().HidePanel("WinPanel", true, 0);
+                                                      },
+                                                      24},
+                                           RewardCase{"NextButtonAndAdvertisementInOneFrame",
+                                                      [](WinPanelTest& t) {
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Run(3.1);
+                                                        t.world.inbox().Post(
+                                                            {"SDKManager", "FormAndroid", "ShowRewardedAd_1"});
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
+                                                      },
+                                                      24}),  // the reply comes first in the frame
+                         [](const ::testing::TestParamInfo<RewardCase>& i) { return std::string(i.param.name); });
 
 struct UnlockCase {
   int cur, unlocked;

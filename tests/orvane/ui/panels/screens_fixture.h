@@ -110,7 +110,9 @@ class ScreensTest : public ::testing::Test {
     }
     return true;
   }
-  int Count(const std::string& call) const { return static_cast<int>(std::count(hostCalls.begin(), hostCalls.end(), call)); }
+  int Count(const std::string& call) const {
+    return static_cast<int>(std::count(hostCalls.begin(), hostCalls.end(), call));
+  }
 
   /// Starts level 1 with the guide behind the player (level 2 unlocked) and never touches: the
   /// attack catches the character outside the shelter, and the revive panel comes up.
