@@ -8,20 +8,28 @@
 #include <optional>
 #include <ostream>
 
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/gestures.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/user_manager.h"
-#include "orvane/fx/effect_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
 #include "orvane/tools/run_watch.h"
 #include "orvane/ui/panel_name.h"
+#include "orvane/ui/panels/main_panel.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 namespace {
+
+// The player's touches on the game and the presses of buttons are two fingers, as in a
+// scripted run.
+constexpr int kUiFinger = 1;
+// Game seconds the start scene may take to show a start button that can be pressed.
+constexpr double kStartWaitSeconds = 5;
 
 /// Watches the boss on the bus: a threat runs from the boss showing up until its attack ends.
 class BossWatch : public Subscriber {
@@ -68,33 +76,66 @@ class Finger {
   bool down_ = false;
 };
 
-}  // namespace
-
-void PrepareRun() { GameManager::Instance().GameStart(); }
-
-void StartRun() {
-  GameManager::SetIsStart(true);
-  GameManager::SetIsMove(true);
-  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
-  EffectManager::Instance().SetRain2DIntensity(0.13f, 0.5f);
+/// The main screen's start button once a player could press it; otherwise null, and why in
+/// `problem`.
+engine::SceneObject* PressableStartButton(engine::World& world, std::string& problem) {
+  MainPanel* main = nullptr;
+  if (UIManager* ui = UIManager::Existing()) {
+    auto it = ui->CurScenePanel().find(PanelName::Main);
+    if (it != ui->CurScenePanel().end()) main = dynamic_cast<MainPanel*>(it->second.live());
+  }
+  if (!main) {
+    problem = "no main screen came up";
+    return nullptr;
+  }
+  engine::ui::Button* start = main->StartBtn();
+  if (!start) {
+    problem = "the main screen has no start button";
+    return nullptr;
+  }
+  const engine::ui::ClickCheck check = engine::ui::CheckClick(world, start->object());
+  if (!check.ok) {
+    problem = "its start button " + check.problem;
+    return nullptr;
+  }
+  return &start->object();
 }
 
+}  // namespace
+
 SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
-  // Let the scene's first frame run: the layers load the character and the boss.
-  world.Frame(options.frameSeconds);
-  // As a player who reached level N: it is unlocked (the level list offers unlocked levels only).
+  SimulateResult r;
+  // A player who has reached level N opens the game: it is unlocked and current, so the main
+  // screen prepares a run of it when it comes up.
   UserManager& user = UserManager::Instance();
   if (user.UnlockLevelIndex() < options.level) user.SetUnlockLevelIndex(options.level);
   user.SetCurLevel(options.level);
-  PrepareRun();
-  world.Frame(options.frameSeconds);
+  engine::SceneObject* start = nullptr;
+  std::string problem;
+  for (const double until = world.time().time + kStartWaitSeconds; !start;) {
+    if (world.time().time >= until) {
+      r.problem = "The level cannot be started: " + problem;
+      return r;
+    }
+    world.Frame(options.frameSeconds);
+    start = PressableStartButton(world, problem);
+  }
+
+  if (!GameManager::Instance().GameLayer()) {
+    r.problem = "The level cannot be played: the start scene has no play field (\"LayerList\")";
+    return r;
+  }
 
   BossWatch boss;
   Finger finger(world);
   const bool bot = options.policy == "bot";
-  StartRun();
-  const double start = world.time().time;
-  SimulateResult r;
+  engine::ui::QueueClick(world, *start, kUiFinger);
+  const double begin = world.time().time;
+  world.Frame(options.frameSeconds);  // the press lands
+  if (!GameManager::IsStart()) {
+    r.problem = "The level cannot be started: its start button started no run";
+    return r;
+  }
   engine::Ref<Player> player;  // the character stays for the whole run: looked up once
   const auto safeNow = [&world, &player] {
     if (!player) {
@@ -115,7 +156,7 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
       r.deaths = 1;
       break;
     }
-    if (world.time().time - start >= options.maxSeconds) {
+    if (world.time().time - begin >= options.maxSeconds) {
       r.result = "timeout";
       break;
     }
@@ -141,7 +182,7 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   r.attacks = boss.attacksBegun;
   if (finger.down()) finger.Lift();
   r.gold = GameManager::Instance().LevelGetGoleNum();
-  r.seconds = world.time().time - start;
+  r.seconds = world.time().time - begin;
   return r;
 }
 
@@ -167,12 +208,16 @@ std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
   if (!dataDir.empty()) wo.dataDir = dataDir;
   engine::World world(wo);
   RegisterTypes(world.types());
-  if (!world.LoadScene(kPlayFieldScene)) {
-    if (error)
-      *error = std::string("No play field: the scene ") + kPlayFieldScene + " is missing or malformed under the asset roots";
+  if (!world.LoadScene(kStartScene)) {
+    if (error) *error = std::string("No start scene: ") + kStartScene + " is missing or malformed under the asset roots";
     return std::nullopt;
   }
-  return Simulate(world, options);
+  SimulateResult r = Simulate(world, options);
+  if (!r.problem.empty()) {
+    if (error) *error = r.problem;
+    return std::nullopt;
+  }
+  return r;
 }
 
 int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,

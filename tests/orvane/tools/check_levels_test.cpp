@@ -19,6 +19,10 @@ namespace {
 
 const std::filesystem::path kGame = ORVANE_FIXTURES "/game";
 const std::filesystem::path kBroken = ORVANE_FIXTURES "/broken-levels";
+// What a level is played on: the start scene with the shipped screens over the fixture's play
+// field and barriers (tests/fixtures/screens/README.md).
+const std::filesystem::path kScreens = ORVANE_FIXTURES "/screens";
+const std::filesystem::path kShipped = ORVANE_ASSETS;
 
 // The fixture's barrier templates (tests/fixtures/game/README.md): 1001 a boss cue, 1002 a
 // shelter (zones from -0.5 to 6.5), 1003 a speed zone, 1004 a moving and 1005 a flying barrier.
@@ -148,13 +152,13 @@ TEST(CheckLevelsCommand, EveryBrokenLevelFailsByItsRule) {
       {1, "barrier", 2, "unknown-id"},         {2, "barrier", 2, "speed-without-BarrierBySpeed"},
       {3, "barrier", 2, "end-before-last-barrier"}, {4, "barrier", 2, "shelters-overlap"},
       {5, "level", -1, "malformed-level"},     {6, "level", -1, "not-winnable"},
-      {7, "level", -1, "gold-missed"},         {8, "level", -1, "missing-level"},
+      {7, "level", -1, "gold-missed"},         {99, "level", -1, "missing-level"},
   };
   CheckLevelsOptions options;
   for (const Case& c : cases) options.levels.push_back(c.level);
   testsupport::TempAssets data;
   std::ostringstream out, err;
-  EXPECT_EQ(RunCheckLevelsCommand(options, {kBroken, kGame}, data.root(), true, out, err), 1);
+  EXPECT_EQ(RunCheckLevelsCommand(options, {kBroken, kScreens, kGame, kShipped}, data.root(), true, out, err), 1);
   const std::vector<nlohmann::json> lines = JsonLines(out.str());
   ASSERT_EQ(lines.size(), std::size(cases) + 1);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -179,7 +183,7 @@ TEST(CheckLevelsCommand, EveryBrokenLevelFailsByItsRule) {
 TEST(CheckLevelsCommand, APassingLevelReportsItsRunsAndExitsZero) {
   testsupport::TempAssets data;
   std::ostringstream out, err;
-  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}}, {kGame}, data.root(), true, out, err), 0) << out.str();
+  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}}, {kScreens, kGame, kShipped}, data.root(), true, out, err), 0) << out.str();
   const std::vector<nlohmann::json> lines = JsonLines(out.str());
   ASSERT_EQ(lines.size(), 2u);
   const nlohmann::json& l = lines[0];
@@ -202,7 +206,7 @@ TEST(CheckLevelsCommand, WithoutAPlayFieldNothingIsReported) {
   std::ostringstream out, err;
   EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}}, {levelsOnly.root()}, data.root(), false, out, err), 1);
   EXPECT_TRUE(out.str().empty());
-  EXPECT_NE(err.str().find("Scenes/Game"), std::string::npos);
+  EXPECT_NE(err.str().find("Scenes/Main"), std::string::npos);
   // The invariants alone need no play field.
   EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}, .play = false}, {levelsOnly.root()}, data.root(), false, out, err), 0);
 }
@@ -224,7 +228,7 @@ TEST(CheckLevelsCommand, ExitCodesOfTheExecutable) {
     std::string args;
     int code;
   };
-  const std::string game = " --assets " + kGame.string();
+  const std::string game = " --assets " + kScreens.string() + " --assets " + kGame.string() + " --assets " + kShipped.string();
   const Case cases[] = {
       {"check-levels --level 1 --level 2 --json" + game, 0},
       {"check-levels --level 4 --no-play --assets " + kBroken.string() + game, 1},
