@@ -21,6 +21,7 @@
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/host_setup.h"
+#include "orvane/tools/check_levels.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/scratch_data_dir.h"
 #include "orvane/tools/recording.h"
@@ -117,6 +118,17 @@ int main(int argc, char** argv) {
   simulate->add_option("--data-dir", simDataDir, "Profile folder to use (default: a throw-away one)");
   simulate->add_flag("--json", simJson, "Print the result as one JSON object");
 
+  Orvane::CheckLevelsOptions check;
+  std::vector<std::string> checkAssets;
+  bool checkJson = false, checkNoPlay = false;
+  CLI::App* checkLevels =
+      app.add_subcommand("check-levels", "Check every level's invariants, then play it with the reference player");
+  checkLevels->add_option("--assets", checkAssets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
+  checkLevels->add_option("--level", check.levels, "Level to check (repeatable; default: every level)")
+      ->check(CLI::Range(1, INT_MAX));
+  checkLevels->add_flag("--no-play", checkNoPlay, "Check the invariants only");
+  checkLevels->add_flag("--json", checkJson, "One JSON object per level, then a summary");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -145,6 +157,15 @@ int main(int argc, char** argv) {
       const auto dataDir = dataDirOrScratch(!simDataDir.empty() ? simDataDir : common.dataDir, "simulate");
       if (!dataDir) return 1;
       return Orvane::RunSimulateCommand(sim, wo.assetRoots, *dataDir, simJson, std::cout, std::cerr);
+    }
+    if (*checkLevels) {
+      for (const auto& a : checkAssets) common.assets.push_back(a);
+      const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
+      check.play = !checkNoPlay;
+      // Every level is played on a fresh profile of its own, under a throw-away folder.
+      const auto dataDir = dataDirOrScratch({}, "check-levels");
+      if (!dataDir) return 1;
+      return Orvane::RunCheckLevelsCommand(check, wo.assetRoots, *dataDir, checkJson, std::cout, std::cerr);
     }
     if (*profile)
       return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);

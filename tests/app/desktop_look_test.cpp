@@ -14,9 +14,9 @@
 #include "orvane/fx/effect_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
-#include "orvane/tools/simulate.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/pixels.h"
+#include "tests/support/run_start.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {

@@ -18,9 +18,9 @@
 #include "orvane/tools/recording.h"
 #include "orvane/tools/run_watch.h"
 #include "orvane/tools/script_run.h"
-#include "orvane/tools/simulate.h"
 #include "tests/orvane/temp_data_dir.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/run_start.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {

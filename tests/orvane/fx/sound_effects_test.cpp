@@ -33,7 +33,8 @@ class RecordingDevice : public engine::SilentAudioDevice {
   std::vector<std::string>& played_;
 };
 
-// The fixture play field with the shipped effects behind it.
+// The shipped screens and effects over the fixture play field (the start scene of the screens
+// fixture).
 struct Field {
   testsupport::TempAssets data;
   std::optional<engine::World> world;
@@ -41,10 +42,11 @@ struct Field {
 
   Field() {
     GameManager::isStart = GameManager::isMove = false;
-    world.emplace(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_ASSETS}, .dataDir = data.root()});
+    world.emplace(engine::WorldOptions{
+        .assetRoots = {ORVANE_FIXTURES "/screens", ORVANE_FIXTURES "/game", ORVANE_ASSETS}, .dataDir = data.root()});
     RegisterTypes(world->types());
     world->System<engine::Audio>().SetDevice(std::make_unique<RecordingDevice>(played));
-    EXPECT_TRUE(world->LoadScene(kPlayFieldScene));
+    EXPECT_TRUE(world->LoadScene(kStartScene));
   }
   ~Field() { GameManager::isStart = GameManager::isMove = false; }
   // Only the effects: the music is not one.
@@ -134,10 +136,12 @@ TEST(SoundEffects, AWholeRunSoundsAtItsMoments) {
     std::vector<std::string> effects;
   };
   const Case cases[] = {
-      // It waits out the attack inside the safe stretch, before the gold at 23.
+      // The start button, then the run: it waits out the attack inside the safe stretch, before
+      // the gold at 23.
       {"the reference player wins", "bot",
-       {"gold", "boss_cue", "gold", "boss_attack", "gold", "gold", "gold", "win"}},
-      {"never touching: caught by the attack", "run", {"gold", "boss_cue", "gold", "gold", "boss_attack", "death"}},
+       {"button", "gold", "boss_cue", "gold", "boss_attack", "gold", "gold", "gold", "win"}},
+      {"never touching: caught by the attack", "run",
+       {"button", "gold", "boss_cue", "gold", "gold", "boss_attack", "death"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
