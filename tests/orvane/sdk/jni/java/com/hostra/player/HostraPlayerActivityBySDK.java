@@ -16,7 +16,8 @@ import org.orvane.engine.NativeBridge;
  * their own (the state is shared by all instances): "reset", "outcome" (the result text of
  * the next advertisements; "none": no reply), "delayMs", "throw" (a method name, or "" for none), "journal"
  * (returns the recorded calls, one a line, and forgets them), "replies" (the same for the
- * replies sent, each as "text from thread-name", noted once sendMessage has returned), "record"
+ * replies sent, each as "text from thread-name", noted once sendMessage has returned; a reset
+ * drops the replies still to be sent), "record"
  * ("0" stops recording, "1" starts it again), "send" (calls
  * NativeBridge.sendMessage on the calling thread with the three lines of the argument, "null"
  * for a null), "sendFromThread" (the same, from the reply thread).
@@ -25,7 +26,8 @@ public class HostraPlayerActivityBySDK {
     public static android.app.Activity currentActivity = new android.app.Activity();
 
     private static final List<String> journal = new ArrayList<>();
-    private static final List<String> sent = new ArrayList<>();
+    private static final List<String> sent = new ArrayList<>();  // also guards generation
+    private static int generation = 0;  // of the replies: a reset drops those still to be sent
     private static final ScheduledExecutorService replies = Executors.newSingleThreadScheduledExecutor(r -> {
         Thread t = new Thread(r, "host-replies");
         t.setDaemon(true);
@@ -69,12 +71,17 @@ public class HostraPlayerActivityBySDK {
         if (method.equals(throwIn)) throw new IllegalStateException("host double: " + method + " fails on demand");
     }
 
+    /** Sends `reply` after the delay from the reply thread, unless a reset came in between. */
     private static void replyLater(String reply) {
+        final int askedIn;
+        synchronized (sent) {
+            askedIn = generation;
+        }
         replies.schedule(() -> {
-            NativeBridge.sendMessage("SDKManager", "FormAndroid", reply);
-            if (!recording) return;
             synchronized (sent) {
-                sent.add(reply + " from " + Thread.currentThread().getName());
+                if (askedIn != generation) return;  // asked for before the reset: a test that has ended
+                NativeBridge.sendMessage("SDKManager", "FormAndroid", reply);
+                if (recording) sent.add(reply + " from " + Thread.currentThread().getName());
             }
         }, delayMs, TimeUnit.MILLISECONDS);
     }
@@ -99,7 +106,10 @@ public class HostraPlayerActivityBySDK {
                 throwIn = "";
                 recording = true;
                 takeAll(journal);
-                takeAll(sent);
+                synchronized (sent) {
+                    ++generation;
+                    sent.clear();
+                }
                 return "";
             case "outcome":
                 outcome = argument;
