@@ -20,8 +20,10 @@ class HostPacingTest : public ::testing::Test, protected SdkWorld {
  protected:
   /// "SDKManager" on the simulated host, or on a Java host (a recording bridge).
   void Host(bool java) {
-    if (java) world.System<HostSetup>().javaBridge = RecordingBridge::Factory(std::make_shared<RecordingBridge::Shared>());
-    ASSERT_TRUE(LoadRoots(R"([{"name": "SDKManager", "components": [{"type": "SDKManager"}, {"type": "SimulatedHostSDK"}]}])"));
+    if (java)
+      world.System<HostSetup>().javaBridge = RecordingBridge::Factory(std::make_shared<RecordingBridge::Shared>());
+    ASSERT_TRUE(
+        LoadRoots(R"([{"name": "SDKManager", "components": [{"type": "SDKManager"}, {"type": "SimulatedHostSDK"}]}])"));
     Frames(1);
   }
   /// Real seconds that `frames` held frames of `frameSeconds` take, frames played in between.

@@ -286,8 +286,9 @@ TEST(EmbeddedJavaVm, TheExecutableRunsWithTheJavaHostOrSaysWhyNot) {
   for (const Case& c : cases) {
     const std::filesystem::path errFile = data.root() / "err.txt";
     // From a folder of its own: neither its classes nor its assets are found by accident.
-    const std::string cmd = "cd " + data.root().string() + " && " + c.env + c.program + " --headless --seconds 0.5 --data-dir " + data.root().string() + " " +
-                            c.args + " > /dev/null 2> " + errFile.string();
+    const std::string folder = data.root().string();
+    const std::string cmd = "cd " + folder + " && " + c.env + c.program + " --headless --seconds 0.5 --data-dir " +
+                            folder + " " + c.args + " > /dev/null 2> " + errFile.string();
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
     EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
