@@ -42,20 +42,24 @@ void AddHostOptions(CLI::App& app, HostOptions& options) {
 HostSession::HostSession() = default;
 HostSession::~HostSession() = default;
 
-bool HostSession::Start(const HostOptions& options, const char* argv0, std::ostream& err) {
+bool HostSession::Start(const HostOptions& options, const std::filesystem::path& executable, std::ostream& err) {
   options_ = options;
 #if defined(ORVANE_JAVA_HOST) && defined(__ANDROID__)
   // Inside the phone's application: its VM is the host, whatever the options say.
-  (void)argv0;
+  (void)executable;
   (void)err;
   java_ = std::make_unique<Java>();
   java_->vm = Orvane::AndroidJavaVm();
   return true;
 #elif defined(ORVANE_JAVA_HOST)
   if (options.host != "jvm") return true;
+  const std::filesystem::path engineJar = executable.parent_path() / "java" / "orvane-engine.jar";
   std::error_code ec;
-  const std::filesystem::path engineJar =
-      std::filesystem::weakly_canonical(argv0, ec).parent_path() / "java" / "orvane-engine.jar";
+  if (!std::filesystem::is_regular_file(engineJar, ec)) {
+    err << "--host jvm: the engine's Java classes are missing: " << engineJar.string()
+        << " (the build makes them next to the executable)\n";
+    return false;
+  }
   std::vector<std::filesystem::path> classPath = {engineJar};
   for (const auto& entry : options.javaClassPath) classPath.emplace_back(entry);
   std::string error;
@@ -72,7 +76,7 @@ bool HostSession::Start(const HostOptions& options, const char* argv0, std::ostr
   java_->embedded = std::move(vm);
   return true;
 #else
-  (void)argv0;
+  (void)executable;
   if (options.host != "jvm") return true;
   err << "--host jvm: this build has no Java support (no JDK was found when it was built)\n";
   return false;

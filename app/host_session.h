@@ -35,8 +35,8 @@ class HostSession {
   HostSession();
   ~HostSession();
   /// Starts the Java VM when the options ask for it; false, with the reason on `err`, when it
-  /// cannot start. `argv0` locates the engine's Java classes (java/ next to the executable).
-  bool Start(const HostOptions& options, const char* argv0, std::ostream& err);
+  /// cannot start. The engine's Java classes are in java/ next to `executable`.
+  bool Start(const HostOptions& options, const std::filesystem::path& executable, std::ostream& err);
   /// Sets `world` up for the host: the simulated host's outcome, or the Java host's bridge and
   /// its messages into the World's inbox. Call before the scene loads.
   void Attach(engine::World& world) const;

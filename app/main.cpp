@@ -40,17 +40,26 @@ struct CommonOptions {
   std::string dataDir;
 };
 
-engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const char* argv0) {
+/// The running executable, also when it was started through PATH or a link (argv[0] then names
+/// it relative to nothing, or names the link): the folder it is in holds the engine's Java
+/// classes and, at or above it, the default assets.
+std::filesystem::path ExecutablePath(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path(argv0) : self;
+}
+
+engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const std::filesystem::path& executable) {
   engine::WorldOptions w;
   for (const auto& a : o.assets) w.assetRoots.emplace_back(a);
-  if (w.assetRoots.empty()) w.assetRoots = engine::Resources::DefaultRoots(argv0);
+  if (w.assetRoots.empty()) w.assetRoots = engine::Resources::DefaultRoots(executable);
   if (!o.dataDir.empty()) w.dataDir = o.dataDir;
   return w;
 }
 
-int RunHeadless(const CommonOptions& common, const HostSession& host, const char* argv0, double seconds,
-                const std::string& scene) {
-  engine::World world(MakeWorldOptions(common, argv0));
+int RunHeadless(const CommonOptions& common, const HostSession& host, const std::filesystem::path& executable,
+                double seconds, const std::string& scene) {
+  engine::World world(MakeWorldOptions(common, executable));
   Orvane::RegisterTypes(world.types());
   host.Attach(world);
   if (!world.LoadScene(scene)) return 1;
@@ -135,6 +144,7 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;  // --help is not an error
   }
+  const std::filesystem::path executable = ExecutablePath(argv[0]);
 
   // Errors end the process through here, so that what a command made (a scratch folder) is
   // cleaned up on the way out.
@@ -153,14 +163,14 @@ int main(int argc, char** argv) {
     };
     if (*simulate) {
       for (const auto& a : simAssets) common.assets.push_back(a);
-      const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
+      const engine::WorldOptions wo = MakeWorldOptions(common, executable);
       const auto dataDir = dataDirOrScratch(!simDataDir.empty() ? simDataDir : common.dataDir, "simulate");
       if (!dataDir) return 1;
       return Orvane::RunSimulateCommand(sim, wo.assetRoots, *dataDir, simJson, std::cout, std::cerr);
     }
     if (*checkLevels) {
       for (const auto& a : checkAssets) common.assets.push_back(a);
-      const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
+      const engine::WorldOptions wo = MakeWorldOptions(common, executable);
       check.play = !checkNoPlay;
       // Every level is played on a fresh profile of its own, under a throw-away folder.
       const auto dataDir = dataDirOrScratch({}, "check-levels");
@@ -181,13 +191,13 @@ int main(int argc, char** argv) {
       }
     }
     HostSession host;  // outlives the World it serves
-    if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
+    if (!host.Start(hostOptions, executable, std::cerr)) return 1;
     if (headless && !script.empty()) {
       const auto dataDir = dataDirOrScratch(common.dataDir, "script");
       if (!dataDir) return 1;
       Orvane::ScriptCommandOptions o;
       o.script = script;
-      o.assetRoots = MakeWorldOptions(common, argv[0]).assetRoots;
+      o.assetRoots = MakeWorldOptions(common, executable).assetRoots;
       o.dataDir = *dataDir;
       o.scene = kScenes.at(sceneName);
       o.frameSeconds = kHeadlessFrame;
@@ -199,7 +209,7 @@ int main(int argc, char** argv) {
       };
       return Orvane::RunScriptCommand(o, std::cout, std::cerr);
     }
-    if (headless) return RunHeadless(common, host, argv[0], seconds, kScenes.at(sceneName));
+    if (headless) return RunHeadless(common, host, executable, seconds, kScenes.at(sceneName));
     if (!window.screenshot.empty() && !*secondsOption) {
       std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
       return 2;
@@ -208,7 +218,7 @@ int main(int argc, char** argv) {
     window.script = script;
     window.scene = kScenes.at(sceneName);
     if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
-    return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);
+    return app::RunWindow(window, MakeWorldOptions(common, executable), host);
   } catch (const std::exception& e) {
     std::cerr << "orvane: " << e.what() << '\n';
     return 1;

@@ -62,6 +62,12 @@ BaseSDK* SDKManager::baseSdk() const {
   return impl && !impl->destroyPending() ? impl : nullptr;
 }
 
+bool SDKManager::AwaitsReply(engine::World& world) {
+  auto* holders = world.FindSystem<MonoSingletonHolders>();
+  auto* shared = holders ? static_cast<SDKManager*>(holders->Slot(std::type_index(typeid(SDKManager))).get()) : nullptr;
+  return shared && (shared->_ReCallback || shared->_gBannerShowCallback);
+}
+
 void SDKManager::OnCreate() { Instance(); }
 
 void SDKManager::OnStart() { world().SurviveSceneLoad(Instance().object()); }

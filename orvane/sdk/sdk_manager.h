@@ -33,6 +33,9 @@ class SDKManager : public engine::Component {
   static SDKManager& Instance();
   /// The implementation requests go to; nullptr when there is none.
   BaseSDK* baseSdk() const;
+  /// Whether the shared instance of `world` waits for a host reply: a rewarded advertisement's
+  /// or a banner query's callback is pending. Makes no instance.
+  static bool AwaitsReply(engine::World& world);
 
   void RewardedAdsLoad();
   /// Keeps `showRewardedCallback` as the pending one, then asks for the advertisement. The

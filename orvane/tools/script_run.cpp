@@ -8,6 +8,7 @@
 
 #include "engine/world.h"
 #include "orvane/register.h"
+#include "orvane/sdk/host_pacing.h"
 #include "orvane/tools/run_watch.h"
 
 namespace Orvane {
@@ -115,8 +116,11 @@ int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std
     return 1;
   }
   ScriptRun run(world, std::move(*script), actions, out);
+  HostPacing pacing;  // a Java host answers on the wall clock
   while (!run.finished()) {
-    world.Frame(run.TakeFrameTime().value_or(options.frameSeconds));
+    const float frame = run.TakeFrameTime().value_or(options.frameSeconds);
+    pacing.Hold(world, frame);
+    world.Frame(frame);
     run.Update();
   }
   if (const std::optional<ScriptFailure>& f = run.failure())

@@ -1,12 +1,9 @@
 // The platform services over the real JNI bridge, against a Java VM running the host double
 // (tests/orvane/sdk/jni/java): the calls and their arguments as Java receives them, the
 // replies from a Java thread, thrown Java exceptions, missing classes and methods, calls from
-// threads the VM does not know, and messages from Java before the engine runs.
-//
-// The revive, win and shop panels are not built yet; the flows below make the SDKManager calls
-// those panels make, in their order. Once the panels exist, drive the same flows through their
-// buttons (RevivePanel "AdsBtn", WinPanel's advertisement button, ShopPanel's free-gold button)
-// with real clicks, and keep these as the bridge-level checks.
+// threads the VM does not know, and messages from Java before the engine runs. The
+// advertisement flows below make the SDKManager calls of the revive, win and shop panels, in
+// their order; java_host_panels_test.cpp drives the same flows through the panels' buttons.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -31,26 +28,11 @@
 #include "orvane/sdk/jni/jni_host_bridge.h"
 #include "orvane/sdk/jni/native_bridge.h"
 #include "orvane/sdk/sdk_manager.h"
+#include "tests/orvane/sdk/jni/java_host_support.h"
 #include "tests/orvane/sdk/sdk_support.h"
 
 namespace Orvane::SdkTest {
 namespace {
-
-/// The process's one VM, started before the first test and destroyed after the last.
-class JavaVmEnvironment : public ::testing::Environment {
- public:
-  static JavaVM_* vm() { return vm_->vm(); }
-  void SetUp() override {
-    std::string error;
-    vm_ = EmbeddedJavaVm::Start({ORVANE_ENGINE_JAR, ORVANE_HOST_DOUBLE_JAR}, error);
-    ASSERT_NE(vm_, nullptr) << error;
-  }
-  void TearDown() override { vm_.reset(); }
-
- private:
-  static inline std::unique_ptr<EmbeddedJavaVm> vm_;
-};
-[[maybe_unused]] const auto* const kJavaVm = ::testing::AddGlobalTestEnvironment(new JavaVmEnvironment);
 
 /// Notes every message the inbox delivers to its object.
 class MessageRecorder : public engine::Component {
@@ -59,24 +41,8 @@ class MessageRecorder : public engine::Component {
   void Record(std::string text) { messages.push_back(std::move(text)); }
 };
 
-/// A bridge of the test's own to the host double, for steering it and reading what it got.
-class HostDouble {
- public:
-  HostDouble() : bridge_(MakeJniHostBridgeFactory(JavaVmEnvironment::vm())()) { Command("reset"); }
-  std::string Command(const std::string& command, const std::string& argument = "") {
-    return bridge_->AddFirebaseEvent("Double", command, argument);
-  }
-  /// The calls the host got since the last look, one entry each.
-  Journal Calls() {
-    Journal out;
-    std::istringstream lines(Command("journal"));
-    for (std::string line; std::getline(lines, line);) out.push_back(line);
-    return out;
-  }
-
- private:
-  std::unique_ptr<HostBridge> bridge_;
-};
+using JavaTest::HostDouble;
+using JavaTest::JavaVmEnvironment;
 
 class JavaHostTest : public ::testing::Test, protected SdkWorld {
  protected:
@@ -299,24 +265,30 @@ TEST(EmbeddedJavaVm, OnePerProcess) {
 }
 
 TEST(EmbeddedJavaVm, TheExecutableRunsWithTheJavaHostOrSaysWhyNot) {
+  const std::filesystem::path binary = ORVANE_BINARY;
   struct Case {
     std::string env;
+    std::string program;
     std::string args;
     int code;
     std::string says;  // in its error output
   };
   const Case cases[] = {
-      {"", "--host jvm --java-classpath " ORVANE_HOST_DOUBLE_JAR, 0, ""},
-      {"", "--host jvm", 0, ""},
-      {"JAVA_HOME=/no/such/jdk ", "--host jvm", 1, "no Java VM found"},
-      {"", "--host python", 2, ""},
-      {"", "--java-classpath " ORVANE_HOST_DOUBLE_JAR, 2, "requires --host"},
+      {"", binary, "--host jvm --java-classpath " ORVANE_HOST_DOUBLE_JAR, 0, ""},
+      {"", binary, "--host jvm", 0, ""},
+      // Started through PATH, it still finds the engine's Java classes next to itself.
+      {"PATH=" + binary.parent_path().string() + ":\"$PATH\" ", binary.filename(), "--host jvm", 0, ""},
+      {"JAVA_HOME=/no/such/jdk ", binary, "--host jvm", 1, "no Java VM found"},
+      {"", binary, "--host python", 2, ""},
+      {"", binary, "--java-classpath " ORVANE_HOST_DOUBLE_JAR, 2, "requires --host"},
   };
   testsupport::TempAssets data;
   for (const Case& c : cases) {
     const std::filesystem::path errFile = data.root() / "err.txt";
-    const std::string cmd = c.env + ORVANE_BINARY + " --headless --seconds 0.5 --data-dir " + data.root().string() + " " +
-                            c.args + " > /dev/null 2> " + errFile.string();
+    // From a folder of its own: neither its classes nor its assets are found by accident.
+    const std::string folder = data.root().string();
+    const std::string cmd = "cd " + folder + " && " + c.env + c.program + " --headless --seconds 0.5 --data-dir " +
+                            folder + " " + c.args + " > /dev/null 2> " + errFile.string();
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
     EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;

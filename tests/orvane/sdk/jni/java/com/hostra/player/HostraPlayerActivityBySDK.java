@@ -15,8 +15,10 @@ import org.orvane.engine.NativeBridge;
  * The tests steer it through AddFirebaseEvent("Double", command, argument) on an instance of
  * their own (the state is shared by all instances): "reset", "outcome" (the result text of
  * the next advertisements; "none": no reply), "delayMs", "throw" (a method name, or "" for none), "journal"
- * (returns the recorded calls, one a line, and forgets them), "record" ("0" stops recording,
- * "1" starts it again), "send" (calls
+ * (returns the recorded calls, one a line, and forgets them), "replies" (the same for the
+ * replies sent, each as "text from thread-name", noted once sendMessage has returned; a reset
+ * drops the replies still to be sent), "record"
+ * ("0" stops recording, "1" starts it again), "send" (calls
  * NativeBridge.sendMessage on the calling thread with the three lines of the argument, "null"
  * for a null), "sendFromThread" (the same, from the reply thread).
  */
@@ -24,6 +26,8 @@ public class HostraPlayerActivityBySDK {
     public static android.app.Activity currentActivity = new android.app.Activity();
 
     private static final List<String> journal = new ArrayList<>();
+    private static final List<String> sent = new ArrayList<>();  // also guards generation
+    private static int generation = 0;  // of the replies: a reset drops those still to be sent
     private static final ScheduledExecutorService replies = Executors.newSingleThreadScheduledExecutor(r -> {
         Thread t = new Thread(r, "host-replies");
         t.setDaemon(true);
@@ -67,8 +71,27 @@ public class HostraPlayerActivityBySDK {
         if (method.equals(throwIn)) throw new IllegalStateException("host double: " + method + " fails on demand");
     }
 
+    /** Sends `reply` after the delay from the reply thread, unless a reset came in between. */
     private static void replyLater(String reply) {
-        replies.schedule(() -> NativeBridge.sendMessage("SDKManager", "FormAndroid", reply), delayMs, TimeUnit.MILLISECONDS);
+        final int askedIn;
+        synchronized (sent) {
+            askedIn = generation;
+        }
+        replies.schedule(() -> {
+            synchronized (sent) {
+                if (askedIn != generation) return;  // asked for before the reset: a test that has ended
+                NativeBridge.sendMessage("SDKManager", "FormAndroid", reply);
+                if (recording) sent.add(reply + " from " + Thread.currentThread().getName());
+            }
+        }, delayMs, TimeUnit.MILLISECONDS);
+    }
+
+    private static String takeAll(List<String> lines) {
+        synchronized (lines) {
+            String all = String.join("\n", lines);
+            lines.clear();
+            return all;
+        }
     }
 
     private static String nullable(String s) {
@@ -82,8 +105,10 @@ public class HostraPlayerActivityBySDK {
                 delayMs = 20;
                 throwIn = "";
                 recording = true;
-                synchronized (journal) {
-                    journal.clear();
+                takeAll(journal);
+                synchronized (sent) {
+                    ++generation;
+                    sent.clear();
                 }
                 return "";
             case "outcome":
@@ -99,11 +124,9 @@ public class HostraPlayerActivityBySDK {
                 throwIn = argument;
                 return "";
             case "journal":
-                synchronized (journal) {
-                    String all = String.join("\n", journal);
-                    journal.clear();
-                    return all;
-                }
+                return takeAll(journal);
+            case "replies":
+                return takeAll(sent);
             case "send":
             case "sendFromThread": {
                 String[] parts = argument.split("\n", -1);
