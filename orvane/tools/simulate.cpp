@@ -75,6 +75,40 @@ class Finger {
 
 }  // namespace
 
+struct ReferencePlayer::State {
+  explicit State(engine::World& world) : world(world), finger(world) {}
+
+  Player* Character() {
+    std::vector<Player*> players = world.FindAll<Player>();
+    return players.empty() ? nullptr : players.front();
+  }
+  engine::SceneObject* Guide() { return UIManager::Instance().GetPanel(PanelName::Guide); }
+
+  engine::World& world;
+  BossWatch boss;
+  Finger finger;
+};
+
+ReferencePlayer::ReferencePlayer(engine::World& world) : state_(std::make_unique<State>(world)) {}
+
+ReferencePlayer::~ReferencePlayer() = default;
+
+void ReferencePlayer::Act() {
+  State& s = *state_;
+  const Player* player = s.Character();
+  const bool hold = s.boss.threats > 0 && player && player->IsSafety();
+  engine::SceneObject* guide = s.Guide();
+  if (guide && guide->activeInHierarchy()) {
+    s.finger.Press();  // any touch closes the guide; lift again next frame unless holding
+  } else if (hold != s.finger.down()) {
+    hold ? s.finger.Press() : s.finger.Lift();
+  }
+}
+
+void ReferencePlayer::Release() {
+  if (state_->finger.down()) state_->finger.Lift();
+}
+
 void PrepareRun() { GameManager::Instance().GameStart(); }
 
 void StartRun() {
@@ -94,9 +128,8 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   PrepareRun();
   world.Frame(options.frameSeconds);
 
-  BossWatch boss;
-  Finger finger(world);
-  const bool bot = options.policy == "bot";
+  std::unique_ptr<ReferencePlayer> bot;
+  if (options.policy == "bot") bot = std::make_unique<ReferencePlayer>(world);
   StartRun();
   const double start = world.time().time;
   SimulateResult r;
@@ -114,20 +147,10 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
       r.result = "timeout";
       break;
     }
-    if (bot) {
-      std::vector<Player*> players = world.FindAll<Player>();
-      const bool safe = !players.empty() && players.front()->IsSafety();
-      const bool hold = boss.threats > 0 && safe;
-      engine::SceneObject* guide = UIManager::Instance().GetPanel(PanelName::Guide);
-      if (guide && guide->activeInHierarchy()) {
-        finger.Press();  // any touch closes the guide; lift again next frame unless holding
-      } else if (hold != finger.down()) {
-        hold ? finger.Press() : finger.Lift();
-      }
-    }
+    if (bot) bot->Act();
     world.Frame(options.frameSeconds);
   }
-  if (finger.down()) finger.Lift();
+  if (bot) bot->Release();
   r.gold = GameManager::Instance().LevelGetGoleNum();
   r.seconds = world.time().time - start;
   return r;

@@ -4,6 +4,7 @@
 // inside a safe zone before each attack, moves on after it, and closes the first-level guide.
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,28 @@ struct SimulateResult {
   int gold = 0;
   int deaths = 0;
   double seconds = 0;  // game seconds from the start of the run to the outcome
+};
+
+/// The "bot" policy, one decision per frame: it holds while the boss threatens and the
+/// character stands in a safe zone, lifts otherwise, and touches once to close the guide. It
+/// keeps its references (the character, the touch surface, the guide panel) and looks one up
+/// again only once it is gone.
+class ReferencePlayer {
+ public:
+  /// Watches the boss on the event bus from now on.
+  explicit ReferencePlayer(engine::World& world);
+  ~ReferencePlayer();
+  ReferencePlayer(const ReferencePlayer&) = delete;
+  ReferencePlayer& operator=(const ReferencePlayer&) = delete;
+
+  /// Touches or lifts for the coming frame.
+  void Act();
+  /// Lifts a finger still down.
+  void Release();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 /// The scene the simulation plays in: the play field with its layers, input and effects.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -129,6 +130,8 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
       {"simulate --level 1 --policy fly" + assets, 2},
       {"simulate --policy bot" + assets, 2},
       {"simulate --level 1 --policy bot --assets /no/such/folder", 2},
+      {"simulate --level 1 --policy bot --max-seconds 0" + assets, 2},
+      {"simulate --level 1 --policy bot --max-seconds soon" + assets, 2},
       {"simulate --help", 0},
   };
   for (const Case& c : cases) {
@@ -137,6 +140,21 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
     EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
   }
+}
+
+TEST(SimulateCommand, MaxSecondsEndsTheRunAsATimeout) {
+  // Level 1 takes the reference player about 16 s to win.
+  const std::string cmd = std::string(ORVANE_BINARY) + " simulate --level 1 --policy bot --json --max-seconds 2 --assets " +
+                          kFixtures.string() + " 2>/dev/null";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  ASSERT_EQ(::pclose(pipe), 0);
+  const nlohmann::json line = nlohmann::json::parse(out);
+  EXPECT_EQ(line.at("result"), "timeout");
+  EXPECT_NEAR(line.at("seconds").get<double>(), 2, 0.02);
 }
 #endif
 
