@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "engine/cached.h"
 #include "engine/pointer.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
@@ -60,16 +61,20 @@ class Finger {
 
  private:
   void Send(bool press) {
-    std::vector<GameInput*> inputs = world_.FindAll<GameInput>();
-    if (inputs.empty()) return;
+    GameInput* input = input_.Get([&]() -> GameInput* {
+      std::vector<GameInput*> inputs = world_.FindAll<GameInput>();
+      return inputs.empty() ? nullptr : inputs.front();
+    });
+    if (!input) return;
     engine::PointerEventData e;
     if (press)
-      engine::SendPointerDown(inputs.front()->object(), e);
+      engine::SendPointerDown(input->object(), e);
     else
-      engine::SendPointerUp(inputs.front()->object(), e);
+      engine::SendPointerUp(input->object(), e);
     down_ = press;
   }
   engine::World& world_;
+  engine::Cached<GameInput> input_;
   bool down_ = false;
 };
 
@@ -79,14 +84,18 @@ struct ReferencePlayer::State {
   explicit State(engine::World& world) : world(world), finger(world) {}
 
   Player* Character() {
-    std::vector<Player*> players = world.FindAll<Player>();
-    return players.empty() ? nullptr : players.front();
+    return player.Get([&]() -> Player* {
+      std::vector<Player*> players = world.FindAll<Player>();
+      return players.empty() ? nullptr : players.front();
+    });
   }
-  engine::SceneObject* Guide() { return UIManager::Instance().GetPanel(PanelName::Guide); }
+  engine::SceneObject* Guide() { return guide.Get([] { return UIManager::Instance().GetPanel(PanelName::Guide); }); }
 
   engine::World& world;
   BossWatch boss;
   Finger finger;
+  engine::Cached<Player> player;
+  engine::Cached<engine::SceneObject> guide;
 };
 
 ReferencePlayer::ReferencePlayer(engine::World& world) : state_(std::make_unique<State>(world)) {}

@@ -143,7 +143,7 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
 }
 
 TEST(SimulateCommand, MaxSecondsEndsTheRunAsATimeout) {
-  // Level 1 takes the reference player about 16 s to win.
+  // Level 1 takes the reference player about 19 s to win.
   const std::string cmd = std::string(ORVANE_BINARY) + " simulate --level 1 --policy bot --json --max-seconds 2 --assets " +
                           kFixtures.string() + " 2>/dev/null";
   FILE* pipe = ::popen(cmd.c_str(), "r");
