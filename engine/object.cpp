@@ -103,7 +103,18 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 }
 
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
+  const Component& c = *component;
+  return Adopt(std::move(component), world_.types().FactsOf(typeid(c)));
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> component, WalkedHooks hooks) {
+  const Component& c = *component;
+  return Adopt(std::move(component), world_.types().FactsOf(typeid(c), &hooks));
+}
+
+Component& SceneObject::Adopt(std::unique_ptr<Component> component, const TypeFacts& facts) {
   Component& c = *component;
+  c.facts_ = &facts;
   c.owner_ = this;
   components_.push_back(std::move(component));
   world_.OnAttached(c);

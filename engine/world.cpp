@@ -92,6 +92,7 @@ SceneObject& World::Build(const TemplateNode& node, SceneObject* parent) {
   o.transform_.SetLocalScale(node.scale);
   for (const TemplateComponent& tc : node.components) {
     std::unique_ptr<Component> c = tc.type->create();
+    c->facts_ = tc.type->facts;
     c->owner_ = &o;
     c->enabled_ = tc.enabled;
     for (const auto& [field, value] : tc.fields) field->set(*c, value);
@@ -269,10 +270,7 @@ void World::ReconcileComponent(Component& c) {
   const bool wanted = c.created_ && c.enabled_ && !c.destroyPending_ && o.activeInHierarchy();
   if (wanted && !c.notifiedEnabled_) {
     c.notifiedEnabled_ = true;
-    if (c.updateIndex_ < 0) {
-      c.updateIndex_ = static_cast<int>(updateList_.size());
-      updateList_.push_back(&c);
-    }
+    JoinWalks(c);
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       pendingStarts_.push_back(c.ref());
@@ -280,6 +278,7 @@ void World::ReconcileComponent(Component& c) {
     CallHook(c, "OnEnable", [&] { c.OnEnable(); });
   } else if (!wanted && c.notifiedEnabled_) {
     c.notifiedEnabled_ = false;
+    LeaveWalks(c);
     CallHook(c, "OnDisable", [&] { c.OnDisable(); });
   }
   if (keep && !o.activeInHierarchy()) scheduler_.StopAllOf(c);
@@ -300,16 +299,62 @@ void World::RunPendingStarts() {
   pendingStarts_.clear();
 }
 
-// The fixed-step and per-frame walks: `hook` of every started, enabled component, in the order
+// A component joins only the walks of the hooks its type has (TypeFacts::hooks): a zone that
+// never steps costs the walks nothing. It keeps its slot while disabled until the end-of-frame
+// compaction, so one that is disabled and enabled again within a frame keeps its place.
+void World::JoinWalks(Component& c) {
+  const WalkedHooks hooks = c.facts_->hooks();
+  for (Walk* walk : {&fixedStepWalk_, &updateWalk_}) {
+    const bool has = walk == &fixedStepWalk_ ? hooks.fixedStep : hooks.update;
+    int& slot = c.walkSlot_[walk->index];
+    if (!has || slot >= 0) continue;
+    slot = static_cast<int>(walk->members.size());
+    walk->members.push_back(&c);
+  }
+}
+
+void World::LeaveWalks(Component& c) {
+  for (Walk* walk : {&fixedStepWalk_, &updateWalk_})
+    if (c.walkSlot_[walk->index] >= 0) walk->holes = true;
+}
+
+void World::UnlistFromWalks(Component& c) {
+  for (Walk* walk : {&fixedStepWalk_, &updateWalk_})
+    if (int& slot = c.walkSlot_[walk->index]; slot >= 0) {
+      walk->members[static_cast<std::size_t>(slot)] = nullptr;
+      slot = -1;
+      walk->holes = true;
+    }
+}
+
+// The fixed-step and per-frame walks: `hook` of every started, enabled member, in the order
 // they were first enabled. Components enabled during the walk are appended past `n` and wait
 // for the next walk; slots freed or disabled during it are skipped.
-void World::RunHooks(void (Component::*hook)(), std::string_view name) {
-  const std::size_t n = updateList_.size();
+void World::RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name) {
+  const std::size_t n = walk.members.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = updateList_[i];
+    Component* c = walk.members[i];
     if (!c || !c->notifiedEnabled_ || !c->started_ || c->destroyPending_) continue;
     CallHook(*c, name, [&] { (c->*hook)(); });
   }
+}
+
+// Drops freed slots and members no longer enabled; nothing to do in a frame that disabled and
+// freed none.
+void World::Compact(Walk& walk) {
+  if (!walk.holes) return;
+  std::size_t w = 0;
+  for (Component* c : walk.members) {
+    if (!c) continue;
+    if (!c->notifiedEnabled_) {
+      c->walkSlot_[walk.index] = -1;
+      continue;
+    }
+    c->walkSlot_[walk.index] = static_cast<int>(w);
+    walk.members[w++] = c;
+  }
+  walk.members.resize(w);
+  walk.holes = false;
 }
 
 void World::DeliverInbox() {
@@ -336,6 +381,7 @@ void World::FlushDestroyed() {
       if (!c) continue;
       if (c->notifiedEnabled_) {
         c->notifiedEnabled_ = false;
+        LeaveWalks(*c);
         CallHook(*c, "OnDisable", [&] { c->OnDisable(); });
       }
       if (c->created_) CallHook(*c, "OnDestroy", [&] { c->OnDestroy(); });
@@ -355,6 +401,7 @@ void World::FlushDestroyed() {
             Component& c = *o->components_[i];
             if (c.notifiedEnabled_) {
               c.notifiedEnabled_ = false;
+              LeaveWalks(c);
               CallHook(c, "OnDisable", [&] { c.OnDisable(); });
             }
           }
@@ -368,24 +415,14 @@ void World::FlushDestroyed() {
     }
     if (pendingScene_ && pendingDestroy_.empty() && pendingComponentDestroy_.empty()) ApplyPendingScene();
   }
-  // Compact the update list: drop freed slots and components no longer enabled.
-  std::size_t w = 0;
-  for (Component* c : updateList_) {
-    if (!c) continue;
-    if (!c->notifiedEnabled_) {
-      c->updateIndex_ = -1;
-      continue;
-    }
-    c->updateIndex_ = static_cast<int>(w);
-    updateList_[w++] = c;
-  }
-  updateList_.resize(w);
+  Compact(fixedStepWalk_);
+  Compact(updateWalk_);
   scheduler_.Sweep();
 }
 
 void World::FreeComponent(Component& c) {
   scheduler_.StopAllOf(c);
-  if (c.updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c.updateIndex_)] = nullptr;
+  UnlistFromWalks(c);
   auto& list = c.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
   if (it != list.end()) list.erase(it);
@@ -399,7 +436,7 @@ void World::Free(SceneObject& object) {
     for (std::size_t i = 0; s && i < s->components_.size(); ++i) {
       Component& c = *s->components_[i];
       scheduler_.StopAllOf(c);
-      if (c.updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c.updateIndex_)] = nullptr;
+      UnlistFromWalks(c);
     }
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
@@ -449,7 +486,7 @@ void World::Frame(float frameSeconds) {
   while (accumulator_ + 1e-7 >= Time::kFixedStep) {
     accumulator_ -= Time::kFixedStep;
     ++time_.fixedStepCount;
-    RunHooks(&Component::OnFixedStep, "OnFixedStep");
+    RunHooks(fixedStepWalk_, &Component::OnFixedStep, "OnFixedStep");
     for (auto [system, order] : PhaseSystems()) system->FixedStep(Time::kFixedStep);
   }
 
@@ -461,7 +498,7 @@ void World::Frame(float frameSeconds) {
   RunPendingStarts();
 
   // 5. Per-frame hooks.
-  RunHooks(&Component::OnUpdate, "OnUpdate");
+  RunHooks(updateWalk_, &Component::OnUpdate, "OnUpdate");
 
   // 6. Timers (systems ordered before 0), delayed calls, routines, then tweens and animations.
   const auto& late = PhaseSystems();

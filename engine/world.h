@@ -94,7 +94,10 @@ class World {
   std::vector<T*> FindAll() const {
     std::vector<T*> out;
     ForEachActive([&](SceneObject& o) {
-      for (T* t : o.GetComponents<T>()) out.push_back(t);
+      for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        Component& c = *o.component(i);
+        if (T* t = c.As<T>(); t && !c.destroyPending()) out.push_back(t);
+      }
     });
     return out;
   }
@@ -180,7 +183,22 @@ class World {
   void Reconcile(SceneObject& root);
   void ReconcileComponent(Component& c);
   void RunPendingStarts();
-  void RunHooks(void (Component::*hook)(), std::string_view name);
+  /// The components one walked hook (OnFixedStep, OnUpdate) is called on: those whose type has
+  /// the hook (TypeFacts), in the order they were enabled; a slot is null once its component is
+  /// freed. Component::walkSlot_[walk] is each member's slot.
+  struct Walk {
+    int index;  // into Component::walkSlot_
+    std::vector<Component*> members;
+    bool holes = false;  // a member was disabled or freed since the last compaction
+  };
+  /// Lists `c` in the walks of the hooks its type has (when enabled).
+  void JoinWalks(Component& c);
+  /// `c` no longer reports enabled: its slots are dropped at the next compaction.
+  void LeaveWalks(Component& c);
+  /// `c` is being freed: its slots read as null from now on.
+  void UnlistFromWalks(Component& c);
+  void RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name);
+  void Compact(Walk& walk);
   Delivery Call(SceneObject& object, std::string_view method, const Value& value);
   void DeliverInbox();
   void FlushDestroyed();
@@ -201,7 +219,8 @@ class World {
   Renderer* renderer_ = nullptr;
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<Component*> updateList_;         // components that were enabled; nulls are freed
+  Walk fixedStepWalk_{0, {}};
+  Walk updateWalk_{1, {}};
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
