@@ -51,8 +51,8 @@ Track::Track(int zones) : zones_(zones) {
   layer_->UpdateLayer();
   engine::SceneObject& character = world_->CreateObject("Character");
   auto& box = character.AddComponent<engine::BoxCollider2D>();
-  box.size = {0.6f, 1.8f};
-  box.offset = {0, 0.9f};
+  box.SetSize({0.6f, 1.8f});
+  box.SetOffset({0, 0.9f});
   character.AddComponent<engine::Rigidbody2D>();
   Orvane::GameManager::isStart = Orvane::GameManager::isMove = true;
   for (int i = 0; i < kGoldPlaced; ++i) Step();

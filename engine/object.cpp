@@ -54,6 +54,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   (parent ? parent->children_ : world_.roots_).push_back(std::move(self));
 
   if (keepWorld) transform_.SetWorldPlacement(worldPos, worldRot, worldScale);
+  transform_.Changed();  // a new parent, whether or not the local values changed
   world_.Reconcile(*this);
 }
 

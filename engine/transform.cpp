@@ -76,6 +76,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   const SceneObject* parent = owner_.parent();
   localPosition_ = parent ? parent->transform().InverseTransformPoint(world) : world;
+  Changed();
 }
 
 float Transform::rotation() const { return worldPlacement().rotation; }
@@ -91,11 +92,12 @@ void Transform::SetWorldPlacement(Vec3 position, float rotation, Vec3 scale) {
   if (!parent) {
     localRotation_ = rotation;
     localScale_ = scale;
-    return;
+  } else {
+    const Affine2D p = parent->transform().worldPlacement();
+    localRotation_ = rotation - p.rotation;
+    localScale_ = {SafeDiv(scale.x, p.sx), SafeDiv(scale.y, p.sy), SafeDiv(scale.z, p.sz)};
   }
-  const Affine2D p = parent->transform().worldPlacement();
-  localRotation_ = rotation - p.rotation;
-  localScale_ = {SafeDiv(scale.x, p.sx), SafeDiv(scale.y, p.sy), SafeDiv(scale.z, p.sz)};
+  Changed();
 }
 
 }  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+// Where the static colliders are: the physics system's index of them, so that a step finds the
+// few near its dynamic bodies without visiting the others.
+//
+//   index.Add(slot, zone, collider.offset(), collider.boxSize());  // a static collider registered
+//   index.Query(dynamicBoxes, 0.3f, candidates);  // every collider that may be within 0.3
+//
+// The index mirrors the part of the scene tree that holds static colliders: one node per
+// object with a registered static collider at or below it. A node keeps the bounds of what is
+// below it in the object's own space, so they stay true however the object and its ancestors
+// move: the level track moving every step changes no bounds at all. What does change a node's
+// bounds (a transform below it set, a new parent, a collider added, removed or reshaped) marks
+// the node and the chain above it; marked bounds are recomputed before the next query, along
+// that chain only. Transform changes arrive through TransformWatcher, shape changes through
+// Reshape.
+//
+// A collider's world box is bounded by its centre (the object's world placement applied to its
+// offset: kept as a box of centres per node) and a reach around it: half its width plus half
+// its height, times the product of the largest axis scale of every object on its chain (the
+// engine's box is scaled by the product of the scales, then turned). A node with many children
+// sorts them along one axis, so that a query descends into the few near it (ChildIndex).
+//
+// Queries are conservative: they may report a collider a little beyond the reach (the caller
+// tests its exact pose), never leave one out. Anything that is not finite counts as near.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+class SceneObject;
+
+/// An axis-aligned box in some space; minX > maxX when empty.
+struct Bounds {
+  float minX, minY, maxX, maxY;
+  static Bounds Empty();
+  static Bounds Around(float x, float y, float halfWidth, float halfHeight);
+  bool empty() const { return minX > maxX; }
+  void Add(const Bounds& b);
+  /// Grown by `d` on every side.
+  Bounds Inflated(float d) const;
+  /// True unless the two are apart on some axis; true as well for bounds that are not finite.
+  friend bool Overlap(const Bounds& p, const Bounds& q) {
+    return !(p.maxX < q.minX || q.maxX < p.minX || p.maxY < q.minY || q.maxY < p.minY);
+  }
+};
+
+class StaticIndex final : public TransformWatcher {
+ public:
+  StaticIndex();
+  ~StaticIndex();
+  StaticIndex(const StaticIndex&) = delete;
+  StaticIndex& operator=(const StaticIndex&) = delete;
+
+  /// A static collider, known by the caller's `slot`, on `object`: its box of `size` around
+  /// `offset` in the object's space.
+  void Add(std::uint32_t slot, SceneObject& object, Vec2 offset, Vec2 size);
+  void Reshape(std::uint32_t slot, Vec2 offset, Vec2 size);
+  void Remove(std::uint32_t slot);
+
+  /// Appends to `out` the slot of every collider whose world box may come within `reach` of
+  /// one of `boxes` (world space).
+  void Query(const std::vector<Bounds>& boxes, float reach, std::vector<std::uint32_t>& out);
+
+  /// Nodes in use; for tests and diagnostics.
+  std::size_t nodeCount() const;
+
+  void Moved(SceneObject& object, std::uint32_t node) override;
+
+ private:
+  struct Node;
+  struct Item;
+  struct ChildIndex;
+  class Descent;
+
+  std::uint32_t NodeOf(SceneObject& object);  // made, with the chain above it, when missing
+  void Link(std::uint32_t node, std::uint32_t parent);
+  void Unlink(std::uint32_t node);
+  void Release(std::uint32_t node);           // frees the nodes of the chain left with no collider
+  void Count(std::uint32_t node, int delta);  // colliders at or below, up the chain
+  void Touch(std::uint32_t node);             // its entry in its parent's space is stale
+  void Refresh(std::uint32_t node);
+  void RefreshEntry(std::uint32_t node);
+  void BuildChildIndex(std::uint32_t node);
+
+  std::vector<Node> nodes_;  // node 0: the world, parent of the roots
+  std::vector<std::uint32_t> freeNodes_;
+  std::vector<Item> items_;     // by slot
+  std::vector<Bounds> grown_;   // the query boxes, grown by the reach
+};
+
+}  // namespace engine
