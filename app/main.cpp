@@ -4,12 +4,13 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/host_session.h"
 #include "engine/log.h"
@@ -17,6 +18,8 @@
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/tools/profile_command.h"
+#include "orvane/tools/scratch_data_dir.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
 namespace {
@@ -36,25 +39,6 @@ engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const char* argv0)
   if (!o.dataDir.empty()) w.dataDir = o.dataDir;
   return w;
 }
-
-// A simulation gets a throw-away profile unless a data folder is given: it sets the current
-// level, which must not change a player's real progress.
-class ScratchDataDir {
- public:
-  ScratchDataDir() {
-    std::error_code ec;
-    path_ = std::filesystem::temp_directory_path(ec) / ("orvane-simulate-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_, ec);
-  }
-  ~ScratchDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 int RunHeadless(const CommonOptions& common, const HostSession& host, const char* argv0, double seconds) {
   engine::World world(MakeWorldOptions(common, argv0));
@@ -78,6 +62,9 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
+  std::string script;
+  app.add_option("--script", script, "Play a script of timed actions and checks (exit 0 held, 1 failed, 2 malformed)")
+      ->check(CLI::ExistingFile);
   HostOptions hostOptions;
   AddHostOptions(app, hostOptions);
 
@@ -107,20 +94,49 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;  // --help is not an error
   }
 
-  if (*simulate) {
-    for (const auto& a : simAssets) common.assets.push_back(a);
-    const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
-    ScratchDataDir scratch;
-    const std::filesystem::path dataDir = !simDataDir.empty()       ? std::filesystem::path(simDataDir)
-                                          : !common.dataDir.empty() ? std::filesystem::path(common.dataDir)
-                                                                    : scratch.path();
-    return Orvane::RunSimulateCommand(sim, wo.assetRoots, dataDir, simJson, std::cout, std::cerr);
+  // Errors end the process through here, so that what a command made (a scratch folder) is
+  // cleaned up on the way out.
+  try {
+    // A simulation or a script sets the current level, which must not change a player's real
+    // progress: without a data folder it gets a throw-away one.
+    std::unique_ptr<Orvane::ScratchDataDir> scratch;
+    auto dataDirOrScratch = [&](std::filesystem::path dataDir, const char* command) -> std::optional<std::filesystem::path> {
+      if (!dataDir.empty()) return dataDir;
+      std::string error;
+      if (!(scratch = Orvane::ScratchDataDir::Create(error))) {
+        std::cerr << command << ": " << error << '\n';
+        return std::nullopt;
+      }
+      return scratch->path();
+    };
+    if (*simulate) {
+      for (const auto& a : simAssets) common.assets.push_back(a);
+      const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
+      const auto dataDir = dataDirOrScratch(!simDataDir.empty() ? simDataDir : common.dataDir, "simulate");
+      if (!dataDir) return 1;
+      return Orvane::RunSimulateCommand(sim, wo.assetRoots, *dataDir, simJson, std::cout, std::cerr);
+    }
+    if (*profile)
+      return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
+    HostSession host;  // outlives the World it serves
+    if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
+    if (headless && !script.empty()) {
+      const auto dataDir = dataDirOrScratch(common.dataDir, "script");
+      if (!dataDir) return 1;
+      Orvane::ScriptCommandOptions o;
+      o.script = script;
+      o.assetRoots = MakeWorldOptions(common, argv[0]).assetRoots;
+      o.dataDir = *dataDir;
+      o.scene = kStartScene;
+      o.frameSeconds = kHeadlessFrame;
+      o.configure = [&host](engine::World& world) { host.Attach(world); };
+      return Orvane::RunScriptCommand(o, std::cout, std::cerr);
+    }
+    if (headless) return RunHeadless(common, host, argv[0], seconds);
+  } catch (const std::exception& e) {
+    std::cerr << "orvane: " << e.what() << '\n';
+    return 1;
   }
-  if (*profile)
-    return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
-  HostSession host;  // outlives the World it serves
-  if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
-  if (headless) return RunHeadless(common, host, argv[0], seconds);
   std::puts("The window front end is not built yet; run with --headless --seconds S.");
   return 0;
 }

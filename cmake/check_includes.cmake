@@ -1,5 +1,6 @@
 # The include rule, run as a test: cmake -DROOT=<source tree> -DLAYERS=<layers file> -P this.
-#   engine/ includes only engine/ headers;
+#   engine/ includes only engine/ headers, and only engine/ui/ includes engine/ui/ headers (the
+#   UI library builds on the engine, never the reverse);
 #   a game folder (orvane/...) includes its own headers, engine/ headers and those of the
 #   folders it builds on, directly or through others; every game header and source lies in
 #   one of the folders the layers file lists;
@@ -62,6 +63,8 @@ foreach(file IN LISTS files)
     if(file MATCHES "^engine/")
       if(NOT included MATCHES "^engine/")
         report("${file} includes ${included}: the engine includes only engine/ headers")
+      elseif(included MATCHES "^engine/ui/" AND NOT file MATCHES "^engine/ui/")
+        report("${file} includes ${included}: only engine/ui builds on the engine's UI")
       endif()
     elseif(included MATCHES "^(app|tests|bench)/")
       report("${file} includes ${included}: the game does not include app/, tests/ or bench/")

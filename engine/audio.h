@@ -160,7 +160,6 @@ class AudioSource : public Component {
   std::string clipName_;
   float volume_ = 1;
   VoiceId voice_ = 0;
-  bool paused_ = false;
 };
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include "engine/effects.h"
 #include "engine/physics.h"
 #include "engine/render.h"
-#include "engine/text.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -43,8 +42,6 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .Field<Vec2>("offset", &BoxCollider2D::SetOffset)
       .Field<bool>("isTrigger", &BoxCollider2D::isTrigger);
   types.Register<Rigidbody2D>("Rigidbody2D").Field("bodyType", &Rigidbody2D::bodyType);
-
-  types.Register<Text>("Text").Field("text", &Text::text).Field("fontSize", &Text::fontSize).Field("color", &Text::color);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the engine's own component types; every World does this when it is made.
+// Registers the engine's own component types; every World does this when it is made. The UI
+// types register separately (engine/ui/ui_types.h).
 namespace engine {
 
 class ComponentTypes;

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/color.h"
+
 namespace engine {
 using nlohmann::json;
 
@@ -17,13 +19,6 @@ std::string NumberText(float v) {
   std::array<char, 32> buf{};
   const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
   return std::string(buf.data(), r.ptr);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 constexpr const char* kColourForms = "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})";
@@ -151,12 +146,9 @@ Color JsonReader::ReadColor(const json& v, const JsonPath& at) const {
   if (v.is_string()) {
     const std::string& s = v.get_ref<const std::string&>();
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') JsonFail(at, kColourForms);
-    for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-      const int hi = HexDigit(s[1 + i * 2]), lo = HexDigit(s[2 + i * 2]);
-      if (hi < 0 || lo < 0) JsonFail(at, "bad hex digit in colour");
-      ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    return {ch[0], ch[1], ch[2], ch[3]};
+    const std::optional<Color> c = ParseHexColor(s);
+    if (!c) JsonFail(at, "bad hex digit in colour");
+    return *c;
   }
   if (v.is_array()) {
     if (v.size() != 3 && v.size() != 4) JsonFail(at, kColourForms);

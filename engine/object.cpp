@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -55,6 +56,17 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 
   if (keepWorld) transform_.SetWorldPlacement(worldPos, worldRot, worldScale);
   transform_.Changed();  // a new parent, whether or not the local values changed
+  // Index walk: a hook may add components.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    try {
+      c.OnTransformParentChanged();
+    } catch (const std::exception& e) {
+      LogError("Exception in OnTransformParentChanged of '" + name_ + "': " + e.what());
+    } catch (...) {
+      LogError("Exception in OnTransformParentChanged of '" + name_ + "'");
+    }
+  }
   world_.Reconcile(*this);
 }
 

@@ -123,6 +123,8 @@ class SceneObject {
 ///
 /// Hook order: OnCreate once, when the object is first active in the hierarchy (also for a
 /// disabled component); OnEnable/OnDisable each time "active in hierarchy and enabled" flips;
+/// OnTransformParentChanged whenever the object is re-parented (active or not, before the
+/// enable/disable hooks the move causes);
 /// OnStart once, before the first OnFixedStep or OnUpdate; OnDestroy at the end-of-frame flush,
 /// only for components that were created. Hooks may create, activate, deactivate and destroy
 /// anything; an exception thrown from a hook is logged and the frame goes on.
@@ -208,6 +210,8 @@ class Component {
   virtual void OnFixedStep() {}
   virtual void OnTriggerBegin(Collider2D&) {}
   virtual void OnTriggerEnd(Collider2D&) {}
+  /// After SetParent moved this component's object (not its children) under another parent.
+  virtual void OnTransformParentChanged() {}
   virtual void OnDestroy() {}
 
  private:

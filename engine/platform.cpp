@@ -1,11 +1,29 @@
 #include "engine/platform.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/inbox.h"
 #include "engine/input.h"
 
 namespace engine {
+namespace {
+
+constexpr std::string_view kKeyNames[] = {"Escape", "Space", "Return", "Backspace", "Left", "Right",
+                                          "Up",     "Down",  "F1",     "F2",        "F3",   "A"};
+
+}  // namespace
+
+std::optional<Key> KeyFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kKeyNames); ++i)
+    if (kKeyNames[i] == name) return static_cast<Key>(i);
+  return std::nullopt;
+}
+
+std::string_view KeyName(Key key) {
+  const auto i = static_cast<std::size_t>(key);
+  return i < std::size(kKeyNames) ? kKeyNames[i] : std::string_view{};
+}
 
 std::filesystem::path DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "orvane";
@@ -30,6 +48,12 @@ void Input::DispatchPointers(const std::function<void(const PointerEvent&)>& dis
   std::vector<PointerEvent> events;
   events.swap(pointers_);
   for (const PointerEvent& e : events) dispatch(e);
+}
+
+std::string Input::TakeText() {
+  std::string out;
+  out.swap(text_);
+  return out;
 }
 
 }  // namespace engine

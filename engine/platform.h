@@ -1,5 +1,6 @@
 #pragma once
-// What the game asks of the device: where persistent data lives and whether the screen may sleep.
+// What the game asks of the device: where persistent data lives, whether the screen may sleep,
+// and how large the screen is.
 #include <filesystem>
 
 namespace engine {
@@ -7,9 +8,19 @@ namespace engine {
 /// $XDG_DATA_HOME/orvane, else ~/.local/share/orvane, else ./orvane-data.
 std::filesystem::path DefaultDataDir();
 
+/// The drawable area in pixels as the backend reports it; 0 x 0 when there is no screen
+/// (headless), in which case the UI lays out at its reference resolution.
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(ScreenSize, ScreenSize) = default;
+};
+
 struct Platform {
   std::filesystem::path persistentDataPath = DefaultDataDir();
   bool screenNeverSleeps = false;
+  ScreenSize screen{};
 };
 
 }  // namespace engine

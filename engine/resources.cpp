@@ -192,7 +192,54 @@ void Resources::SetRoots(std::vector<fs::path> roots) {
   lru_.clear();
 }
 
+namespace {
+
+// The name as a log line can show it: control characters written as \xNN.
+std::string Printable(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 0xF];
+  }
+  return out;
+}
+
+bool HasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
+// True when the real path `real` (links resolved) lies inside one of `roots`, whose own links
+// are resolved too.
+bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& roots) {
+  for (const fs::path& root : roots) {
+    std::error_code ec;
+    const fs::path realRoot = fs::canonical(root, ec);
+    if (ec) continue;
+    const fs::path rel = real.lexically_relative(realRoot);
+    if (!rel.empty() && *rel.begin() != ".." && *rel.begin() != ".") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<fs::path> Resources::Locate(std::string_view path, std::string_view extension) const {
+  // The OS would cut a name at a NUL (losing the extension) or take other control characters
+  // literally: such a name is never a resource.
+  if (HasControlCharacter(path)) {
+    LogError("Resource name \"" + Printable(path) + "\" has a control character; refused");
+    return std::nullopt;
+  }
   const fs::path rel = fs::path(std::string(path) + std::string(extension));
   if (path.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
   for (const auto& part : rel)
@@ -200,7 +247,13 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
   for (const fs::path& root : roots_) {
     std::error_code ec;
     fs::path full = root / rel;
-    if (fs::is_regular_file(full, ec)) return full;
+    if (!fs::is_regular_file(full, ec)) continue;
+    // A symbolic link inside a root may lead anywhere; only files inside some root are content.
+    const fs::path real = fs::canonical(full, ec);
+    if (!ec && InsideSomeRoot(real, roots_)) return full;
+    LogError("Resource " + full.string() + " leads to " + (ec ? ec.message() : real.string()) +
+             ", outside every asset root; refused");
+    return std::nullopt;
   }
   return std::nullopt;
 }

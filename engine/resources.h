@@ -48,7 +48,8 @@ class Resources {
   void SetRoots(std::vector<std::filesystem::path> roots);
 
   /// The file for `path` + `extension` in the first root that has it. Paths that are absolute
-  /// or step outside a root ("..") find nothing.
+  /// or step outside a root ("..") find nothing; a name with a control character, and a file
+  /// whose real path (links resolved) lies outside every root, find nothing and log an error.
   std::optional<std::filesystem::path> Locate(std::string_view path, std::string_view extension) const;
   bool Exists(std::string_view path, std::string_view extension) const { return Locate(path, extension).has_value(); }
 

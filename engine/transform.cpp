@@ -59,7 +59,10 @@ Vec3 Transform::TransformPoint(Vec3 local) const { return worldPlacement().Apply
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   const SceneObject* parent = owner_.parent();
-  const Vec3 q = parent ? parent->transform().InverseTransformPoint(world) : world;
+  return ParentToLocal(parent ? parent->transform().InverseTransformPoint(world) : world);
+}
+
+Vec3 Transform::ParentToLocal(Vec3 q) const {
   // The inverse of this transform's own step: translate, turn back, unscale.
   const Vec3 d = q - localPosition_;
   const float r = -localRotation_ * kDegToRad;

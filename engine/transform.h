@@ -85,6 +85,9 @@ class Transform {
   /// Maps a point from this transform's local space to world space, and back.
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
+  /// The last step of InverseTransformPoint: a point in the parent's space to local space (a
+  /// walk down the tree maps one level at a time with it).
+  Vec3 ParentToLocal(Vec3 inParent) const;
 
   /// Makes `watcher` (nullptr: none) the one watcher of this transform.
   void Watch(TransformWatcher* watcher, std::uint32_t tag) {

@@ -1,16 +1,21 @@
 #include "orvane/register.h"
 
 #include "engine/types.h"
+#include "engine/ui/ui_types.h"
 #include "orvane/core/core_types.h"
 #include "orvane/game/game_types.h"
 #include "orvane/sdk/sdk_types.h"
-#include "orvane/ui/panels/guide_panel.h"
+#include "orvane/ui/panels/panel_types.h"
+#include "orvane/ui/ui_types.h"
 
 namespace Orvane {
 
 void RegisterTypes(engine::ComponentTypes& types) {
-  // Each subsystem registers its own types; bases before the types that inherit them.
+  // Each subsystem registers its own types; bases before the types that inherit them. The
+  // engine's UI widgets come first: the game's panels are built from them.
+  engine::ui::RegisterTypes(types);
   RegisterCoreTypes(types);
+  RegisterUiTypes(types);
   RegisterGameTypes(types);
   RegisterSdkTypes(types);
   RegisterPanelTypes(types);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace Orvane {
@@ -38,6 +39,13 @@ struct EnumUtils {
       if (nameInstend) return std::string(m.name);
       return std::nullopt;
     }
+    return std::nullopt;
+  }
+  /// The member named `name` (as written in EnumMembers), or nothing.
+  template <DescribedEnum E>
+  static std::optional<E> FromName(std::string_view name) {
+    for (const EnumMember<E>& m : std::span<const EnumMember<E>>(EnumMembers(E{})))
+      if (name == m.name) return m.value;
     return std::nullopt;
   }
 };

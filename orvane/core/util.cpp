@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "orvane/core/nrbf.h"
+#include "orvane/core/save_folder_lock.h"
 #include "orvane/core/save_const.h"
 
 namespace Orvane {
@@ -26,6 +27,37 @@ constexpr int kMaxNameAttempts = 1000;
 Util::SaveStepHook& StepHook() {
   static Util::SaveStepHook hook;
   return hook;
+}
+
+Util::ReadFaultHook& ReadHook() {
+  static Util::ReadFaultHook hook;
+  return hook;
+}
+
+// The errno a test injects at `step`, else 0.
+int InjectedFault(Util::ReadStep step, const fs::path& file) {
+  const Util::ReadFaultHook& hook = ReadHook();
+  return hook ? hook(step, file) : 0;
+}
+
+// Temporary files of a save are "<name>.tmp.<pid>.<n>".
+constexpr std::string_view kTempMarker = ".tmp.";
+
+fs::path TemporaryName(const fs::path& target, unsigned n) {
+  return target.parent_path() /
+         (target.filename().string() + std::string(kTempMarker) + std::to_string(::getpid()) + "." + std::to_string(n));
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsTemporaryName(std::string_view name) {
+  const std::size_t marker = name.rfind(kTempMarker);
+  if (marker == std::string_view::npos || marker == 0) return false;
+  const std::string_view rest = name.substr(marker + kTempMarker.size());
+  const std::size_t dot = rest.find('.');
+  return dot != std::string_view::npos && AllDigits(rest.substr(0, dot)) && AllDigits(rest.substr(dot + 1));
 }
 
 std::string Describe(int error) { return std::error_code(error, std::generic_category()).message(); }
@@ -89,8 +121,7 @@ bool ReplaceFile(const fs::path& target, const std::vector<std::uint8_t>& bytes,
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < kMaxNameAttempts && fd < 0; ++attempt) {
-    temp = folder / (target.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter++));
+    temp = TemporaryName(target, counter++);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) {
       error = "cannot create " + Quoted(temp) + ": " + Describe(errno);
@@ -136,33 +167,39 @@ bool ReplaceFile(const fs::path& target, const std::vector<std::uint8_t>& bytes,
   return true;
 }
 
-bool ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out, std::string& error) {
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Reads the whole file into `out`: Read, or Failed when the system cannot hand over its bytes,
+// or BadContent when it is far too large to be a save file.
+Util::ReadStatus ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out, std::string& error) {
+  using Status = Util::ReadStatus;
+  int injected = InjectedFault(Util::ReadStep::Open, path);
+  Fd file(injected ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {
-    error = "cannot open " + Quoted(path) + ": " + Describe(errno);
-    return false;
+    error = "cannot open " + Quoted(path) + ": " + Describe(injected ? injected : errno);
+    return Status::Failed;
   }
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) {
     error = "cannot inspect " + Quoted(path) + ": " + Describe(errno);
-    return false;
+    return Status::Failed;
   }
   if (!S_ISREG(st.st_mode)) {
     error = Quoted(path) + " is not a regular file";
-    return false;
+    return Status::Failed;
   }
   std::uint8_t chunk[4096];
   for (;;) {
-    ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+    injected = InjectedFault(Util::ReadStep::Read, path);
+    ssize_t n = injected ? -1 : ::read(file.get(), chunk, sizeof chunk);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      error = "cannot read " + Quoted(path) + ": " + Describe(errno);
-      return false;
+      const int code = injected ? injected : errno;
+      if (code == EINTR) continue;
+      error = "cannot read " + Quoted(path) + ": " + Describe(code);
+      return Status::Failed;
     }
-    if (n == 0) return true;
+    if (n == 0) return Status::Read;
     if (out.size() + static_cast<std::size_t>(n) > kMaxSaveFileBytes) {
       error = Quoted(path) + " is larger than " + std::to_string(kMaxSaveFileBytes) + " bytes";
-      return false;
+      return Status::BadContent;
     }
     out.insert(out.end(), chunk, chunk + n);
   }
@@ -189,9 +226,13 @@ void Util::SavaData(const std::string& dataName, const SavedRecord& record) {
     engine::LogError("SavaData(\"" + dataName + "\"): no World is running, so there is no save folder");
     return;
   }
-  // A folder that cannot be made shows up below as a file that cannot be created.
-  std::error_code ignored;
-  fs::create_directories(path->parent_path(), ignored);
+  std::error_code ec;
+  fs::create_directories(path->parent_path(), ec);
+  if (ec) {
+    engine::LogError("SavaData(\"" + dataName + "\"): cannot create the save folder " + Quoted(path->parent_path()) +
+                     ": " + ec.message());
+    return;
+  }
   try {
     std::string error;
     if (!ReplaceFile(*path, Nrbf::Write(record), error)) engine::LogError("SavaData(\"" + dataName + "\"): " + error);
@@ -200,28 +241,35 @@ void Util::SavaData(const std::string& dataName, const SavedRecord& record) {
   }
 }
 
-void Util::ReadRecord(const std::string& dataName, const RecordSink& accept) {
+Util::ReadStatus Util::ReadRecord(const std::string& dataName, const RecordSink& accept, std::string& error) {
   std::optional<fs::path> path = SavePath(dataName);
   if (!path) {
-    engine::LogError("ReadData(\"" + dataName + "\"): no World is running, so there is no save folder");
-    return;
+    error = "no World is running, so there is no save folder";
+    return ReadStatus::Failed;
   }
+  // A folder that cannot be made holds no file: the stat below finds none, or says why not.
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   try {
     struct stat st {};
-    if (::stat(path->c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return;  // no save yet
+    if (::stat(path->c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ReadStatus::Missing;
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    std::optional<SavedRecord> record;
-    if (ReadWhole(*path, bytes, error)) {
-      record = Nrbf::Read(bytes, error);
-      if (record && accept(*record, error)) return;
+    ReadStatus status = ReadWhole(*path, bytes, error);
+    if (status == ReadStatus::Read) {
+      std::optional<SavedRecord> record = Nrbf::Read(bytes, error);
+      if (record && accept(*record, error)) return ReadStatus::Read;
+      status = ReadStatus::BadContent;
     }
-    engine::LogError("ReadData(\"" + dataName + "\"): " + Quoted(*path) + " cannot be read: " + error);
+    error = Quoted(*path) + " cannot be read: " + error;
+    return status;
   } catch (const std::exception& e) {
-    engine::LogError("ReadData(\"" + dataName + "\"): " + e.what());
+    error = e.what();
+    return ReadStatus::Failed;
   }
+}
+
+void Util::LogReadFailure(const std::string& dataName, const std::string& error) {
+  engine::LogError("ReadData(\"" + dataName + "\"): " + error);
 }
 
 bool Util::HasData(const std::string& dataName) {
@@ -282,6 +330,23 @@ int Util::GetAssetsNumByDir(const std::string& path) {
   return count;
 }
 
+int Util::RemoveStaleTemporaries(const SaveFolderLock& lock) {
+  if (!lock.held()) return 0;
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(lock.folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    if (!IsTemporaryName(it->path().filename().string()) || !it->is_regular_file(fileEc)) continue;
+    if (fs::remove(it->path(), fileEc))
+      ++removed;
+    else if (fileEc)
+      engine::LogError("Cannot remove the temporary file " + Quoted(it->path()) + " of an interrupted save: " +
+                       fileEc.message());
+  }
+  return removed;
+}
+
 void Util::SetSaveStepHookForTesting(SaveStepHook hook) { StepHook() = std::move(hook); }
+void Util::SetReadFaultHookForTesting(ReadFaultHook hook) { ReadHook() = std::move(hook); }
 
 }  // namespace Orvane

@@ -13,6 +13,8 @@
 
 namespace Orvane {
 
+class SaveFolderLock;
+
 class Util {
  public:
   Util() = delete;
@@ -31,17 +33,45 @@ class Util {
   }
   static void SavaData(const std::string& dataName, const SavedRecord& record);
 
+  /// How reading a save file ended.
+  enum class ReadStatus {
+    Read,        // the file holds a T
+    Missing,     // there is no such file: nothing was saved yet
+    BadContent,  // the bytes were read and are not a T: the file itself is bad
+    Failed,      // the file could not be read (permission, too many open files, an I/O error,
+                 // not a regular file): nothing is known about its content
+  };
+  template <SavedType T>
+  struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::optional<T> data;  // only with Read
+    std::string error;      // with BadContent and Failed: the file and what went wrong
+  };
+
+  /// Reads the save file `dataName` and says how that ended; logs nothing. Creates the save
+  /// folder when missing; never changes the file.
+  template <SavedType T>
+  static ReadResult<T> LoadData(const std::string& dataName) {
+    ReadResult<T> out;
+    out.status = ReadRecord(
+        dataName,
+        [&](const SavedRecord& r, std::string& error) {
+          out.data = FromRecord<T>(r, error);
+          return out.data.has_value();
+        },
+        out.error);
+    if (out.status != ReadStatus::Read) out.data.reset();
+    return out;
+  }
+
   /// The T stored in the save file `dataName`. Nothing, without a log line, when the file is
   /// missing; nothing and an error log line when it cannot be read or holds anything but a T.
   /// Creates the save folder when missing; never changes the file.
   template <SavedType T>
   static std::optional<T> ReadData(const std::string& dataName) {
-    std::optional<T> out;
-    ReadRecord(dataName, [&](const SavedRecord& r, std::string& error) {
-      out = FromRecord<T>(r, error);
-      return out.has_value();
-    });
-    return out;
+    ReadResult<T> r = LoadData<T>(dataName);
+    if (r.status == ReadStatus::BadContent || r.status == ReadStatus::Failed) LogReadFailure(dataName, r.error);
+    return std::move(r.data);
   }
 
   /// True when a file named `dataName` exists in the save folder (does not create the folder).
@@ -56,6 +86,11 @@ class Util {
   /// Files under `path` (recursively) whose names do not end in ".meta"; 0 when it is missing.
   static int GetAssetsNumByDir(const std::string& path);
 
+  /// Removes the temporary files that interrupted saves left in the save folder that `lock`
+  /// holds (no save of another process can be under way there); the number removed. A file
+  /// that cannot be removed is logged and left.
+  static int RemoveStaleTemporaries(const SaveFolderLock& lock);
+
   /// Points of a save at which a test can stop it as if the process had died there.
   enum class SaveStep { TempCreated, TempWritten, TempFlushed };
   /// Called at each SaveStep with the temporary file; returning false abandons the save at that
@@ -63,11 +98,19 @@ class Util {
   using SaveStepHook = std::function<bool(SaveStep step, const std::filesystem::path& tempFile)>;
   static void SetSaveStepHookForTesting(SaveStepHook hook);
 
+  /// Points of a read at which a test can make it fail as the system would.
+  enum class ReadStep { Open, Read };
+  /// Called at each ReadStep with the file; a non-zero errno makes that step fail with it.
+  /// Empty: no hook.
+  using ReadFaultHook = std::function<int(ReadStep step, const std::filesystem::path& file)>;
+  static void SetReadFaultHookForTesting(ReadFaultHook hook);
+
  private:
   /// Reads and parses the save file, then hands the record to `accept`, which fills `error`
-  /// and returns false when the record is not the one wanted.
+  /// and returns false when the record is not the one wanted (BadContent).
   using RecordSink = std::function<bool(const SavedRecord& record, std::string& error)>;
-  static void ReadRecord(const std::string& dataName, const RecordSink& accept);
+  static ReadStatus ReadRecord(const std::string& dataName, const RecordSink& accept, std::string& error);
+  static void LogReadFailure(const std::string& dataName, const std::string& error);
 };
 
 }  // namespace Orvane

@@ -1,8 +1,11 @@
 #include "orvane/data/user_manager.h"
 
 #include <string>
+#include <tuple>
 
 #include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/saturating.h"
 #include "orvane/core/save_const.h"
@@ -13,45 +16,109 @@ namespace {
 
 constexpr const char* kUnreadableSuffix = ".unreadable";
 
-std::string ProfilePathText() {
-  auto path = Util::SavePath(SaveConst::USER_DATA);
-  if (!path) return SaveConst::USER_DATA;
-  std::string out(1, '"');
-  out += path->string();
-  out += '"';
-  return out;
-}
-
 }  // namespace
 
 Orvane::UserInfoData& UserManager::UserInfoData() {
-  if (!userInfoData) Load(/*replaceUnreadable=*/true);
+  if (!userInfoData) Load(/*forGame=*/true);
   return *userInfoData;
 }
 
-UserManager::LoadOutcome UserManager::InspectLoad() { return Load(/*replaceUnreadable=*/false); }
+UserManager::LoadOutcome UserManager::InspectLoad() { return Load(/*forGame=*/false); }
 
-UserManager::LoadOutcome UserManager::Load(bool replaceUnreadable) {
-  if (userInfoData) return LoadOutcome::Loaded;
-  if (Util::HasData(SaveConst::USER_DATA)) {
-    userInfoData = Util::ReadData<Orvane::UserInfoData>(SaveConst::USER_DATA);
-    if (userInfoData) return LoadOutcome::Loaded;
-    if (!replaceUnreadable) return LoadOutcome::Unreadable;
-    // The bad file stays for support to look at; the game goes on with a new profile.
-    std::string error;
-    if (auto aside = Util::SetAside(SaveConst::USER_DATA, kUnreadableSuffix, error))
-      engine::LogError("The profile " + ProfilePathText() + " cannot be read; kept it as \"" + aside->string() +
-                       "\" and started a new profile");
-    else
-      engine::LogError("The profile " + ProfilePathText() + " cannot be read and cannot be kept aside (" + error +
-                       "); started a new profile");
-    userInfoData.emplace();
-    SaveUserInfoData();
-    return LoadOutcome::ReplacedUnreadable;
+void UserManager::ClaimSaveFolder() {
+  if (folderLock_) return;
+  std::optional<std::filesystem::path> folder = Util::SaveFolder();
+  if (!folder) return;  // no World: every save and read reports that itself
+  const SaveFolderLock& lock = folderLock_.emplace(*folder);
+  switch (lock.state()) {
+    case SaveFolderLock::State::Held:
+      if (int removed = Util::RemoveStaleTemporaries(lock))
+        engine::LogInfo("Removed " + std::to_string(removed) + " temporary file(s) left by interrupted saves in \"" +
+                        folder->string() + "\"");
+      break;
+    case SaveFolderLock::State::InUse:
+      keptInMemory_ = true;
+      engine::LogError("The profile cannot be saved: " + lock.error() +
+                       "; this run keeps its profile in memory and saves nothing");
+      break;
+    case SaveFolderLock::State::Failed:  // saves still go on; each one reports its own failure
+      engine::LogWarning("Saving without the save folder's lock: " + lock.error());
+      break;
   }
+}
+
+UserManager::LoadOutcome UserManager::Load(bool forGame) {
+  if (userInfoData) return LoadOutcome::Loaded;
+  ClaimSaveFolder();
+  Util::ReadResult<Orvane::UserInfoData> read = Util::LoadData<Orvane::UserInfoData>(SaveConst::USER_DATA);
+  switch (read.status) {
+    case Util::ReadStatus::Read:
+      userInfoData = std::move(read.data);
+      if (forGame && RepairUnplayable(*userInfoData)) SaveUserInfoData();
+      return LoadOutcome::Loaded;
+    case Util::ReadStatus::Missing:
+      userInfoData.emplace();
+      SaveUserInfoData();
+      return LoadOutcome::Created;
+    case Util::ReadStatus::BadContent:
+      if (forGame && SavesToFile()) {
+        // The bad file stays for support to look at; the game goes on with a new profile.
+        std::string error;
+        if (auto aside = Util::SetAside(SaveConst::USER_DATA, kUnreadableSuffix, error))
+          engine::LogError("The profile " + read.error + "; kept it as \"" + aside->string() +
+                           "\" and started a new profile");
+        else
+          engine::LogError("The profile " + read.error + "; it cannot be kept aside (" + error +
+                           "); started a new profile");
+        userInfoData.emplace();
+        SaveUserInfoData();
+        return LoadOutcome::ReplacedUnreadable;
+      }
+      break;
+    case Util::ReadStatus::Failed:
+      break;
+  }
+  // No verdict on the file's content, or not this run's folder to change: the file is left be.
+  if (!forGame) {
+    engine::LogError("The profile " + read.error + "; it was left as it is");
+    return LoadOutcome::Unreadable;
+  }
+  keptInMemory_ = true;
+  engine::LogError("The profile " + read.error +
+                   "; it was left as it is, and this run goes on with a default profile kept in memory that is "
+                   "never saved over it");
   userInfoData.emplace();
-  SaveUserInfoData();
-  return LoadOutcome::Created;
+  return LoadOutcome::KeptInMemory;
+}
+
+bool UserManager::RepairUnplayable(Orvane::UserInfoData& data) {
+  const Orvane::UserInfoData defaults;
+  bool repaired = false;
+  auto repair = [&](int& field, int fallback, const std::string& name, const std::string& fault) {
+    engine::LogWarning("The profile's " + name + " " + std::to_string(field) + " " + fault + "; set to " +
+                       std::to_string(fallback));
+    field = fallback;
+    repaired = true;
+  };
+  for (auto [field, fallback, name] : {std::tuple{&Orvane::UserInfoData::curLevel, defaults.curLevel, "curLevel"},
+                                       std::tuple{&Orvane::UserInfoData::unlockLevelIndex, defaults.unlockLevelIndex,
+                                                  "unlockLevelIndex"}})
+    if (data.*field < 1) repair(data.*field, fallback, name, "is below 1");
+
+  // An id is judged only against content that has the default's template: without that, the
+  // content is what is missing, and the player's choice is kept.
+  const engine::Resources& store = world().resources();
+  auto templatePath = [](const char* prefix, int id) { return std::string(prefix) + std::to_string(id); };
+  using Id = std::tuple<int Orvane::UserInfoData::*, int, const char*, const char*, const char*>;
+  for (auto [field, fallback, prefix, name, kind] :
+       {Id{&Orvane::UserInfoData::roleID, defaults.roleID, SaveConst::ROLE_TEMPLATE_PATH, "roleID", "character"},
+        Id{&Orvane::UserInfoData::bossID, defaults.bossID, SaveConst::BOSS_TEMPLATE_PATH, "bossID", "boss"}}) {
+    const std::string path = templatePath(prefix, data.*field);
+    const bool playable = data.*field == fallback || store.Exists(path, ".prefab");
+    if (playable || !store.Exists(templatePath(prefix, fallback), ".prefab")) continue;
+    repair(data.*field, fallback, name, std::string("has no ") + kind + " template (" + path + ")");
+  }
+  return repaired;
 }
 
 void UserManager::SaveUserInfoData() {
@@ -59,6 +126,7 @@ void UserManager::SaveUserInfoData() {
     engine::LogError("SaveUserInfoData: the profile is not loaded; nothing was saved");
     return;
   }
+  if (!SavesToFile()) return;  // the load said why, once
   Util::SavaData(SaveConst::USER_DATA, *userInfoData);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/text.h"
+#include "engine/ui/text.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
@@ -38,11 +38,11 @@ engine::SceneObject* BarrierLayer::LevelTitle() {
   return _LevelTitle.Get([&] { return object().Find(kTitleName); });
 }
 
-engine::Text* BarrierLayer::LevelTXT() {
-  return _LevelTXT.Get([&]() -> engine::Text* {
+engine::ui::Text* BarrierLayer::LevelTXT() {
+  return _LevelTXT.Get([&]() -> engine::ui::Text* {
     engine::SceneObject* title = LevelTitle();
     engine::SceneObject* holder = title ? title->Find(kLabelPath) : nullptr;
-    return holder ? holder->GetComponent<engine::Text>() : nullptr;
+    return holder ? holder->GetComponent<engine::ui::Text>() : nullptr;
   });
 }
 
@@ -133,8 +133,8 @@ void BarrierLayer::UpdateLevelTitle() {
     return;
   }
   title->SetActive(true);
-  if (engine::Text* label = LevelTXT())
-    label->text = "level\n<size=7><color=#000000>" + std::to_string(UserManager::Instance().CurLevel()) + "</color></size>";
+  if (engine::ui::Text* label = LevelTXT())
+    label->SetText("level\n<size=7><color=#000000>" + std::to_string(UserManager::Instance().CurLevel()) + "</color></size>");
   else
     engine::LogError(std::string("BarrierLayer: no Text at \"") + kLabelPath + "\" under '" + kTitleName + "'");
   isTitleShow = true;

@@ -11,7 +11,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 
-namespace engine {
+namespace engine::ui {
 class Text;
 }
 
@@ -34,7 +34,7 @@ class BarrierLayer : public engine::Component {
 
   engine::SceneObject* End_9001001();
   engine::SceneObject* LevelTitle();
-  engine::Text* LevelTXT();
+  engine::ui::Text* LevelTXT();
 
   float moveSpeed = 0;  // authored: the track's base speed in units per second
   float EndPosX() const { return _EndPosX; }
@@ -48,7 +48,7 @@ class BarrierLayer : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> _BarrierObjList;
   engine::Cached<engine::SceneObject> _EndObj;
   engine::Cached<engine::SceneObject> _LevelTitle;
-  engine::Cached<engine::Text> _LevelTXT;
+  engine::Cached<engine::ui::Text> _LevelTXT;
   float _EndPosX = 0;
   bool isTitleShow = false;
   std::uint64_t goldRoutine = 0;  // the running gold placement, stopped by a rebuild

@@ -1,5 +1,6 @@
 #include "orvane/game/game_input.h"
 
+#include "engine/ui/event_system.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/game/game_manager.h"
 
@@ -16,5 +17,11 @@ void Touch(bool moving) {
 
 void GameInput::OnPointerDown(const engine::PointerEventData&) { Touch(false); }
 void GameInput::OnPointerUp(const engine::PointerEventData&) { Touch(true); }
+
+void GameInput::OnEnable() { engine::ui::EventSystem::Of(world()).AddFallback(*this); }
+
+void GameInput::OnDisable() {
+  if (auto* events = world().FindSystem<engine::ui::EventSystem>()) events->RemoveFallback(*this);
+}
 
 }  // namespace Orvane

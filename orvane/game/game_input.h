@@ -1,6 +1,10 @@
 #pragma once
 // GameInput: the game screen's touch surface. While a run is started, a finger down holds the
 // run and a finger up lets it move; each posts IS_GAME_PAUSH with RoleState::Normal.
+//
+// It receives the pointers that no UI element takes: while enabled it is a fallback handler of
+// the World's UI event system (engine/ui/event_system.h), so a touch reaches it through the
+// same pointer queue as every click, and a touch on a button never reaches it.
 #include "engine/object.h"
 #include "engine/pointer.h"
 
@@ -10,6 +14,10 @@ class GameInput : public engine::Component, public engine::PointerDownHandler, p
  public:
   void OnPointerDown(const engine::PointerEventData& e) override;
   void OnPointerUp(const engine::PointerEventData& e) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace Orvane

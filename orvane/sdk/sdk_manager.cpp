@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "orvane/core/notable_events.h"
 #include "orvane/core/singleton.h"
 #include "orvane/sdk/android_sdk.h"
 #include "orvane/sdk/base_sdk.h"
@@ -65,7 +66,12 @@ void SDKManager::OnCreate() { Instance(); }
 
 void SDKManager::OnStart() { world().SurviveSceneLoad(Instance().object()); }
 
-BaseSDK* SDKManager::Target(std::string_view operation) {
+BaseSDK* SDKManager::Target(std::string_view operation, std::string_view argument) {
+  if (NotableEvents* notes = NotableEvents::Listening(world())) {
+    NotableEvents::Fields fields{{"call", std::string(operation)}};
+    if (!argument.empty()) fields.emplace_back("argument", std::string(argument));
+    notes->Note("host-call", fields);
+  }
   BaseSDK* impl = Instance().baseSdk();
   if (!impl) engine::LogWarning("SDKManager: no platform services here; " + std::string(operation) + " ignored");
   return impl;
@@ -130,7 +136,7 @@ void SDKManager::CallBackIsBannerShow(bool isShow) {
 
 void SDKManager::AddFirebaseEvent(const std::string& eventName, const std::string& eventKey,
                                   const std::string& eventValue) {
-  if (BaseSDK* s = Target("AddFirebaseEvent")) s->AddFirebaseEventByHostra(eventName, eventKey, eventValue);
+  if (BaseSDK* s = Target("AddFirebaseEvent", eventName)) s->AddFirebaseEventByHostra(eventName, eventKey, eventValue);
 }
 
 void SDKManager::FormAndroid(std::string tag) {
@@ -142,7 +148,7 @@ void SDKManager::FormAndroid(std::string tag) {
 }
 
 void SDKManager::OpenAPPinMarket(const std::string& appid) {
-  if (BaseSDK* s = Target("OpenAPPinMarket")) s->OpenAPPinMarket(appid);
+  if (BaseSDK* s = Target("OpenAPPinMarket", appid)) s->OpenAPPinMarket(appid);
 }
 
 void SDKManager::StartVibrator(int index) {

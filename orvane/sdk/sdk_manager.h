@@ -66,7 +66,9 @@ class SDKManager : public engine::Component {
 
  private:
   /// The shared instance's implementation, or nullptr after logging that `operation` is ignored.
-  BaseSDK* Target(std::string_view operation);
+  /// Every call is noted as a "host-call" for the tools that listen (NotableEvents), with its
+  /// `argument` when there is one.
+  BaseSDK* Target(std::string_view operation, std::string_view argument = {});
 
   engine::Ref<BaseSDK> baseSdk_;
   _RewardedCallback _ReCallback;

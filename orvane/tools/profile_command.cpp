@@ -9,6 +9,17 @@
 
 namespace Orvane {
 
+std::vector<std::pair<std::string, std::string>> ProfileFields(const UserInfoData& data) {
+  // The names and order of the save file.
+  const SavedRecord record = ToRecord(data);
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const RecordMember& m : record.members) {
+    const bool* b = std::get_if<bool>(&m.value);
+    fields.emplace_back(m.name, b ? (*b ? "true" : "false") : std::to_string(std::get<std::int32_t>(m.value)));
+  }
+  return fields;
+}
+
 int RunProfileCommand(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
   engine::WorldOptions options;
   if (!dataDir.empty()) options.dataDir = dataDir;
@@ -21,16 +32,7 @@ int RunProfileCommand(const std::filesystem::path& dataDir, std::ostream& out, s
         << " cannot be read; it was left unchanged\n";
     return 2;
   }
-  // The names and order of the save file.
-  const SavedRecord record = ToRecord(users.UserInfoData());
-  for (const RecordMember& m : record.members) {
-    out << m.name << '=';
-    if (const bool* b = std::get_if<bool>(&m.value))
-      out << (*b ? "true" : "false");
-    else
-      out << std::get<std::int32_t>(m.value);
-    out << '\n';
-  }
+  for (const auto& [name, text] : ProfileFields(users.UserInfoData())) out << name << '=' << text << '\n';
   return 0;
 }
 

@@ -4,33 +4,24 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "engine/cached.h"
-#include "engine/pointer.h"
+#include "engine/ui/event_system.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
-#include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
-#include "orvane/game/game_input.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
+#include "orvane/tools/run_watch.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 namespace {
-
-bool TagPending(const std::string& tag) {
-  auto& handles = TimerManager::Instance().tagHandles;
-  auto it = handles.find(tag);
-  if (it == handles.end()) return false;
-  for (const auto& h : it->second)
-    if (h && h->Active()) return true;
-  return false;
-}
 
 /// Watches the boss on the bus: a threat runs from the boss showing up until its attack ends.
 class BossWatch : public Subscriber {
@@ -51,7 +42,8 @@ class BossWatch : public Subscriber {
   }
 };
 
-/// Touches the game screen through GameInput, the way a finger does.
+/// Touches the game screen the way a finger does: a pointer queued where no UI element is, so
+/// the UI event system hands it to GameInput in the next frame.
 class Finger {
  public:
   explicit Finger(engine::World& world) : world_(world) {}
@@ -61,20 +53,16 @@ class Finger {
 
  private:
   void Send(bool press) {
-    GameInput* input = input_.Get([&]() -> GameInput* {
-      std::vector<GameInput*> inputs = world_.FindAll<GameInput>();
-      return inputs.empty() ? nullptr : inputs.front();
-    });
-    if (!input) return;
-    engine::PointerEventData e;
-    if (press)
-      engine::SendPointerDown(input->object(), e);
-    else
-      engine::SendPointerUp(input->object(), e);
+    if (press) {
+      std::optional<engine::Vec2> free = engine::ui::EventSystem::Of(world_).FindUncoveredPoint();
+      if (!free) return;  // the UI covers the screen: a finger could not touch the game either
+      at_ = *free;
+    }
+    world_.input().QueuePointer({press ? engine::PointerPhase::Down : engine::PointerPhase::Up, at_});
     down_ = press;
   }
   engine::World& world_;
-  engine::Cached<GameInput> input_;
+  engine::Vec2 at_{};
   bool down_ = false;
 };
 
@@ -89,13 +77,11 @@ struct ReferencePlayer::State {
       return players.empty() ? nullptr : players.front();
     });
   }
-  engine::SceneObject* Guide() { return guide.Get([] { return UIManager::Instance().GetPanel(PanelName::Guide); }); }
 
   engine::World& world;
   BossWatch boss;
   Finger finger;
   engine::Cached<Player> player;
-  engine::Cached<engine::SceneObject> guide;
 };
 
 ReferencePlayer::ReferencePlayer(engine::World& world) : state_(std::make_unique<State>(world)) {}
@@ -106,8 +92,7 @@ void ReferencePlayer::Act() {
   State& s = *state_;
   const Player* player = s.Character();
   const bool hold = s.boss.threats > 0 && player && player->IsSafety();
-  engine::SceneObject* guide = s.Guide();
-  if (guide && guide->activeInHierarchy()) {
+  if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
     s.finger.Press();  // any touch closes the guide; lift again next frame unless holding
   } else if (hold != s.finger.down()) {
     hold ? s.finger.Press() : s.finger.Lift();
@@ -143,11 +128,11 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   const double start = world.time().time;
   SimulateResult r;
   while (true) {
-    if (TagPending("ShowWinPanel")) {
+    if (TimerTagPending("ShowWinPanel")) {
       r.result = "win";
       break;
     }
-    if (TagPending("ShowRevivePanel")) {
+    if (TimerTagPending("ShowRevivePanel")) {
       r.result = "dead";
       r.deaths = 1;
       break;

@@ -30,8 +30,7 @@ struct SimulateResult {
 
 /// The "bot" policy, one decision per frame: it holds while the boss threatens and the
 /// character stands in a safe zone, lifts otherwise, and touches once to close the guide. It
-/// keeps its references (the character, the touch surface, the guide panel) and looks one up
-/// again only once it is gone.
+/// keeps its reference to the character and looks it up again only once it is gone.
 class ReferencePlayer {
  public:
   /// Watches the boss on the event bus from now on.

@@ -1,45 +1,152 @@
 #include "orvane/ui/ui_manager.h"
 
+#include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/core/res_manager.h"
+#include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
 
 namespace Orvane {
 
-void UIManager::ShowPanel(const std::string& name, float invokeTime) {
-  if (invokeTime > 0) {
-    TimerManager::Instance().VPInvoke(invokeTime, "PanelShowByInvoke", [name] { UIManager::Instance().ShowNow(name); });
-    return;
-  }
-  ShowNow(name);
+engine::SceneObject* UIManager::Canvas() {
+  return canvas.Get([this] {
+    return world().FindIf([](const engine::SceneObject& o) { return o.tag() == "Canvas" && !o.destroyPending(); });
+  });
 }
 
-void UIManager::HidePanel(const std::string& name, float invokeTime) {
-  auto hide = [name] {
-    if (engine::SceneObject* panel = UIManager::Instance().GetPanel(name)) panel->SetActive(false);
-  };
-  if (invokeTime > 0)
-    TimerManager::Instance().VPInvoke(invokeTime, "PanelHideByInvoke", hide);
-  else
-    hide();
-}
-
-engine::SceneObject* UIManager::GetPanel(const std::string& name) const {
+BasePanel* UIManager::LivePanel(const std::string& name) const {
   auto it = _CurScenePanel.find(name);
-  return it == _CurScenePanel.end() ? nullptr : it->second.get();
+  return it == _CurScenePanel.end() ? nullptr : it->second.live();
 }
 
-void UIManager::ShowNow(const std::string& name) {
-  if (engine::SceneObject* live = GetPanel(name)) {
-    live->SetActive(true);
-    live->SetAsLastSibling();
+const UIConfig* UIManager::Config(const std::string& name) {
+  auto it = configDic.find(name);
+  if (it == configDic.end()) {
+    const std::string path = SaveConst::UI_CONFIG_PATH + name;
+    std::shared_ptr<const UIConfig> config = ResManager::Instance().LoadConfig<UIConfig>(path);
+    // A malformed asset has been reported by the loader; a missing one is reported here, once.
+    if (!config && !world().resources().Exists(path, ".asset")) engine::LogError("No panel config at " + path);
+    it = configDic.emplace(name, std::move(config)).first;
+  }
+  return it->second.get();
+}
+
+bool UIManager::Load(const std::string& name) {
+  // The template is the one named like the config asset, which is named like the panel.
+  engine::SceneObject* instance = ResManager::Instance().LoadPanel(name);
+  if (!instance) return false;  // logged by ResManager
+  // Its creation hooks have run; it waits hidden under the UI root until it is shown.
+  instance->SetActive(false);
+  instance->SetName(name);
+  if (engine::SceneObject* root = Canvas()) instance->SetParent(root, false);
+  BasePanel* panel = instance->GetComponent<BasePanel>();
+  if (!panel) {
+    engine::LogError("Panel template " + std::string(SaveConst::UI_ROOT_PATH) + name + " has no panel component on its root");
+    world().Destroy(*instance);
+    return false;
+  }
+  _CurScenePanel[name] = panel->refAs<BasePanel>();
+  return true;
+}
+
+void UIManager::ShowPanel(const std::string& name, float invokeTime) {
+  if (_CurScenePanel.count(name)) {
+    ShowPanelManager(name, 0);  // already loaded (or stale): at once, whatever the delay
     return;
   }
-  engine::SceneObject* panel = ResManager::Instance().LoadPanel(name);
-  if (!panel) return;  // ResManager has logged the missing template
-  panel->SetName(name);
-  if (engine::SceneObject* canvas = world().FindWithTag("Canvas")) panel->SetParent(canvas, false);
-  _CurScenePanel[name] = panel->ref();
+  if (!Config(name) || !Load(name)) return;
+  ShowPanelManager(name, invokeTime);
+}
+
+void UIManager::ShowPanelManager(const std::string& name, float invokeTime) {
+  BasePanel* panel = LivePanel(name);
+  if (!panel) return;
+  if (invokeTime > 0) {
+    TimerManager::Instance().VPInvoke(invokeTime, "PanelShowByInvoke", [ref = panel->refAs<BasePanel>()] {
+      if (BasePanel* p = ref.live()) UIManager::Instance().SetPanelShow(*p);
+    });
+  } else {
+    SetPanelShow(*panel);
+  }
+  // The stack step happens now, whatever the delay.
+  const UIConfig* config = Config(name);
+  if (!config) return;
+  if (config->type == PanelType::Pop)
+    ShowPopPanel(name);
+  else if (config->type == PanelType::Layer)
+    ShowLayPanel(name);
+}
+
+void UIManager::SetPanelShow(BasePanel& panel) {
+  panel.object().SetAsLastSibling();  // the panel shown last draws above the others
+  panel.ShowPanel();
+}
+
+void UIManager::ShowOnStack(std::vector<std::string>& stack, const std::string& name) {
+  if (!stack.empty()) {
+    if (stack.back() == name) return;
+    if (BasePanel* top = LivePanel(stack.back()))
+      top->HidePanel();  // covered, not destroyed: it comes back when this one goes
+    else
+      stack.pop_back();
+  }
+  stack.push_back(name);
+}
+
+void UIManager::HidePanel(const std::string& name, bool isDestroy, float invokeTime) {
+  BasePanel* panel = LivePanel(name);
+  if (!panel || !panel->object().activeSelf()) return;
+  const UIConfig* config = Config(name);
+  const PanelType type = config ? config->type : PanelType::Title;
+  switch (type) {
+    case PanelType::Mask: DesPanel(name); break;
+    case PanelType::Pop: HidePopPanel(name, invokeTime); break;
+    case PanelType::Layer: HideLayPanel(name, invokeTime); break;
+    case PanelType::Title: break;
+  }
+  if (isDestroy)
+    DesPanel(name);
+  else if (BasePanel* still = LivePanel(name))  // the stack step may have destroyed it
+    still->HidePanel();
+}
+
+void UIManager::HideOnStack(std::vector<std::string>& stack, const std::string& name, bool destroyPopped,
+                            float invokeTime) {
+  if (stack.empty() || stack.back() != name) return;
+  stack.pop_back();
+  if (BasePanel* popped = LivePanel(name)) {
+    if (destroyPopped)
+      DesPanel(name);  // a layer that leaves the top is always destroyed
+    else
+      popped->HidePanel();
+  }
+  if (stack.empty()) return;
+  if (invokeTime > 0) {
+    // Whatever is on top when the call comes due is what comes back.
+    const bool layers = &stack == &_LayerList;
+    TimerManager::Instance().VPInvoke(invokeTime, "PanelHideByInvoke", [layers] {
+      UIManager& ui = UIManager::Instance();
+      const std::vector<std::string>& now = layers ? ui._LayerList : ui._PopList;
+      if (!now.empty()) ui.ShowPanelManager(std::string(now.back()), 0);
+    });
+  } else {
+    ShowPanelManager(std::string(stack.back()), 0);
+  }
+}
+
+void UIManager::DesPanel(const std::string& name) {
+  auto it = _CurScenePanel.find(name);
+  if (it == _CurScenePanel.end()) return;
+  const engine::Ref<BasePanel> panel = it->second;
+  _CurScenePanel.erase(it);
+  if (BasePanel* p = panel.get()) world().Destroy(p->object());
+  // What the panel alone held (its template, its configs) may go now.
+  world().resources().UnloadUnused();
+}
+
+bool UIManager::IsPanelShow(const std::string& name) const {
+  BasePanel* panel = LivePanel(name);
+  return panel && panel->object().activeSelf();
 }
 
 }  // namespace Orvane

@@ -32,6 +32,66 @@ TEST(ResourcesTest, EarlierRootWinsAndPathsCannotLeaveTheRoots) {
     EXPECT_FALSE(r.Locate(bad, ".asset").has_value()) << bad;
 }
 
+// A control character in a name would reach the OS: a NUL cuts the name there (the extension
+// goes, and another file would be parsed), others are taken literally.
+TEST(ResourcesTest, NamesWithControlCharactersAreRefused) {
+  testsupport::TempAssets root;
+  root.Write("Prefabs/X.asset", R"({"name": "X"})");
+  root.Write("Prefabs/X.prefab", R"({"name": "X"})");
+  World w(engine::WorldOptions{.assetRoots = {root.root()}});
+  auto& r = w.resources();
+  using namespace std::string_literals;
+  const struct {
+    std::string name;
+    const char* shown;
+  } cases[] = {
+      {"Prefabs/X.asset\0"s, "Prefabs/X.asset\\x00"},
+      {"Prefabs/X\0.txt"s, "Prefabs/X\\x00.txt"},
+      {"Prefabs/\nX", "Prefabs/\\x0AX"},
+      {"Prefabs/X\x7F", "Prefabs/X\\x7F"},
+      {"\tPrefabs/X", "\\x09Prefabs/X"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(r.LoadTemplate(c.name), nullptr) << c.shown;
+    EXPECT_FALSE(r.Exists(c.name, ".asset")) << c.shown;
+    EXPECT_EQ(log.Count(LogLevel::Error, "Resource name \""s + c.shown + "\" has a control character; refused"), 2u)
+        << c.shown;
+  }
+  EXPECT_NE(r.LoadTemplate("Prefabs/X"), nullptr);
+}
+
+// Links are followed only as far as the roots reach: a link to a file in another root is content,
+// a link (to a file or a folder) that leads outside every root is refused.
+TEST(ResourcesTest, FilesWhoseRealPathIsOutsideEveryRootAreRefused) {
+  testsupport::TempAssets root, other, outside;
+  root.Write("Prefabs/Real.prefab", R"({"name": "Real"})");
+  other.Write("Shared/Other.prefab", R"({"name": "Other"})");
+  outside.Write("secret.prefab", R"({"name": "Secret"})");
+  namespace fs = std::filesystem;
+  fs::create_symlink(root.root() / "Prefabs/Real.prefab", root.root() / "Prefabs/Alias.prefab");
+  fs::create_symlink("Real.prefab", root.root() / "Prefabs/Relative.prefab");
+  fs::create_symlink(other.root() / "Shared/Other.prefab", root.root() / "Prefabs/FromOther.prefab");
+  fs::create_symlink(outside.root() / "secret.prefab", root.root() / "Prefabs/Escape.prefab");
+  fs::create_symlink("../../" + outside.root().filename().string() + "/secret.prefab",
+                     root.root() / "Prefabs/Climb.prefab");
+  fs::create_symlink(outside.root(), root.root() / "Linked");
+  World w(engine::WorldOptions{.assetRoots = {root.root(), other.root()}});
+  auto& r = w.resources();
+
+  for (const char* good : {"Prefabs/Real", "Prefabs/Alias", "Prefabs/Relative", "Prefabs/FromOther", "Shared/Other"})
+    EXPECT_NE(r.LoadTemplate(good), nullptr) << good;
+  for (const char* bad : {"Prefabs/Escape", "Prefabs/Climb", "Linked/secret"}) {
+    LogCapture log;
+    EXPECT_EQ(r.LoadTemplate(bad), nullptr) << bad;
+    EXPECT_EQ(log.Count(LogLevel::Error, "outside every asset root; refused"), 1u) << bad;
+    EXPECT_EQ(log.Count(LogLevel::Error, (root.root() / bad).string() + ".prefab leads to " +
+                                             (outside.root() / "secret.prefab").string()),
+              1u)
+        << bad;
+  }
+}
+
 struct MalformedCase {
   const char* name;
   const char* text;

@@ -76,6 +76,22 @@ TEST(InputTest, KeyDownLastsOneFrame) {
   EXPECT_FALSE(w.input().GetKeyDown(engine::Key::Escape));
 }
 
+TEST(InputTest, KeysAreNamedAsScriptsWriteThem) {
+  for (engine::Key k : {engine::Key::Escape, engine::Key::Backspace, engine::Key::F2, engine::Key::A})
+    EXPECT_EQ(engine::KeyFromName(engine::KeyName(k)), k) << engine::KeyName(k);
+  EXPECT_EQ(engine::KeyName(engine::Key::Return), "Return");
+  EXPECT_FALSE(engine::KeyFromName("escape").has_value()) << "names are exact";
+  EXPECT_FALSE(engine::KeyFromName("").has_value());
+}
+
+TEST(InputTest, TypedTextIsTakenOnce) {
+  engine::Input in;
+  in.QueueText("ab");
+  in.QueueText("\xc3\xa9");
+  EXPECT_EQ(in.TakeText(), "ab\xc3\xa9");
+  EXPECT_EQ(in.TakeText(), "");
+}
+
 TEST(LogTest, CapturesNestAndSeeEveryLevel) {
   engine::LogCapture outer;
   {

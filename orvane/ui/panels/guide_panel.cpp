@@ -1,6 +1,5 @@
 #include "orvane/ui/panels/guide_panel.h"
 
-#include "engine/types.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/ui_manager.h"
 
@@ -19,14 +18,12 @@ void GuidePanel::CloseBtnClick(RoleState) {
   }
   GameManager::Instance().SetMoveSpeed(1);
   // Hiding unregisters this panel from the bus in the middle of the delivery; the bus allows it.
-  UIManager::Instance().HidePanel(object().name(), 0);
+  UIManager::Instance().HidePanel(object().name(), false, 0);
 }
 
 void GuidePanel::DeclareHandlers(HandlerTable& table) const { table.On<&GuidePanel::CloseBtnClick>(EventCMD::IS_GAME_PAUSH); }
 
 void GuidePanel::OnEnable() { EventBus::Instance().Register(*this); }
 void GuidePanel::OnDisable() { EventBus::Instance().UnRegister(*this); }
-
-void RegisterPanelTypes(engine::ComponentTypes& types) { types.Register<GuidePanel>("GuidePanel"); }
 
 }  // namespace Orvane

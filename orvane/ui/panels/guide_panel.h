@@ -5,12 +5,12 @@
 #include <functional>
 
 #include "engine/cached.h"
-#include "engine/object.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/ui/base_panel.h"
 
 namespace Orvane {
 
-class GuidePanel : public engine::Component, public Subscriber {
+class GuidePanel : public BasePanel, public Subscriber {
  public:
   engine::SceneObject* TileObj();  // child "Tile"
   void InitCallback(std::function<void()> _callback) { callback = std::move(_callback); }
@@ -26,7 +26,5 @@ class GuidePanel : public engine::Component, public Subscriber {
   engine::Cached<engine::SceneObject> tileObj;
   std::function<void()> callback;
 };
-
-void RegisterPanelTypes(engine::ComponentTypes& types);
 
 }  // namespace Orvane

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cerrno>
 #include <fstream>
+#include <functional>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -43,7 +45,10 @@ struct Stone {
 class UtilTest : public ::testing::Test {
  protected:
   UtilTest() : world_(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()}) {}
-  ~UtilTest() override { Util::SetSaveStepHookForTesting({}); }
+  ~UtilTest() override {
+    Util::SetSaveStepHookForTesting({});
+    Util::SetReadFaultHookForTesting({});
+  }
 
   fs::path Folder() const { return dir_.path() / "GAMEDATA"; }
   fs::path File(const std::string& name) const { return Folder() / name; }
@@ -128,6 +133,55 @@ TEST_F(UtilTest, UnreadableFilesLogAnErrorGiveNothingAndStayAsTheyAre) {
   }
 }
 
+// Callers that decide what to do with a bad file learn which kind of failure it was: bytes that
+// are not the record, or a file the system could not hand over.
+TEST_F(UtilTest, LoadDataTellsBadContentFromAFailedRead) {
+  using Status = Util::ReadStatus;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    Util::ReadStep step;
+    int injected;
+    Status expected;
+    const char* error;  // part of the error text
+  };
+  const auto write = [this](Bytes b) { return [this, b] { WriteBytes(File("Gem"), b); }; };
+  const Bytes valid = Nrbf::Write(ToRecord(Gem{4, true}));
+  const Case cases[] = {
+      {"no file", [] {}, Util::ReadStep::Open, 0, Status::Missing, ""},
+      {"a Gem", write(valid), Util::ReadStep::Open, 0, Status::Read, ""},
+      {"cut short", write(Bytes(valid.begin(), valid.end() - 1)), Util::ReadStep::Open, 0, Status::BadContent,
+       "message end"},
+      {"another class", write(Nrbf::Write(ToRecord(Stone{}))), Util::ReadStep::Open, 0, Status::BadContent,
+       "class name"},
+      {"far too large", write(Bytes((1 << 20) + 1, 0)), Util::ReadStep::Open, 0, Status::BadContent, "larger than"},
+      {"permission denied", write(valid), Util::ReadStep::Open, EACCES, Status::Failed, "Permission denied"},
+      {"too many open files", write(valid), Util::ReadStep::Open, EMFILE, Status::Failed, "Too many open files"},
+      {"an I/O error", write(valid), Util::ReadStep::Read, EIO, Status::Failed, "Input/output error"},
+      {"a folder in its place", [this] { fs::create_directories(File("Gem")); }, Util::ReadStep::Open, 0,
+       Status::Failed, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder());
+    c.arrange();
+    Util::SetReadFaultHookForTesting(
+        [&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
+    Util::ReadResult<Gem> r = Util::LoadData<Gem>("Gem");
+    Util::SetReadFaultHookForTesting({});
+    EXPECT_EQ(r.status, c.expected);
+    EXPECT_EQ(r.data.has_value(), c.expected == Status::Read);
+    if (r.data) {
+      EXPECT_EQ(*r.data, (Gem{4, true}));
+    }
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    if (*c.error) {
+      EXPECT_NE(r.error.find(File("Gem").string()), std::string::npos) << r.error;
+    }
+  }
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
 TEST_F(UtilTest, ReadingAFolderInPlaceOfTheFileIsAnError) {
   fs::create_directories(File("Gem"));
   EXPECT_FALSE(Util::ReadData<Gem>("Gem"));
@@ -176,7 +230,9 @@ TEST(UtilWithoutFolder, SavingWhereNoFolderCanBeMadeIsLogged) {
   engine::LogCapture log;
   Util::SavaData("Gem", Gem{});
   EXPECT_FALSE(Util::ReadData<Gem>("Gem"));
-  EXPECT_EQ(log.Count(engine::LogLevel::Error, "SavaData(\"Gem\"): cannot create"), 1u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "SavaData(\"Gem\"): cannot create the save folder \"" +
+                                                  notAFolder.string() + "/GAMEDATA\": Not a directory"),
+            1u);
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);  // reading a file that cannot exist finds nothing
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -10,9 +11,11 @@
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/nrbf.h"
+#include "orvane/core/save_folder_lock.h"
 #include "orvane/core/util.h"
 #include "tests/orvane/data/profile_bytes.h"
 #include "tests/orvane/temp_data_dir.h"
+#include "tests/support/temp_assets.h"
 
 namespace Orvane::UserManagerTests {
 namespace {
@@ -64,7 +67,10 @@ class UserManagerTest : public ::testing::Test {
       return true;
     });
   }
-  ~UserManagerTest() override { Util::SetSaveStepHookForTesting({}); }
+  ~UserManagerTest() override {
+    Util::SetSaveStepHookForTesting({});
+    Util::SetReadFaultHookForTesting({});
+  }
 
   fs::path Folder() const { return dir_.path() / "GAMEDATA"; }
   fs::path File() const { return Folder() / "UserInfo"; }
@@ -260,11 +266,239 @@ TEST_F(UserManagerTest, AnUnreadableProfileIsKeptAsideAndANewOneSaved) {
     names.push_back(c.keptAs);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(ListNames(Folder()), names);
-    EXPECT_EQ(log_.Count(engine::LogLevel::Error, "ReadData(\"UserInfo\")"), 1u);
-    EXPECT_EQ(log_.Count(engine::LogLevel::Error, "cannot be read; kept it as \"" + (Folder() / c.keptAs).string()),
-              1u);
-    EXPECT_EQ(log_.Count(engine::LogLevel::Error), 2u);
+    ASSERT_EQ(log_.Count(engine::LogLevel::Error), 1u);
+    const std::string& line = log_.Lines()[0].text;
+    EXPECT_NE(line.find("\"" + File().string() + "\" cannot be read: stream ends before message end"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("kept it as \"" + (Folder() / c.keptAs).string() + "\""), std::string::npos) << line;
   }
+}
+
+// Only bytes that are not a profile are a verdict on the file. Any other read failure says
+// nothing about the player's progress: the file stays exactly as it is and nothing is saved over
+// it in this run, whatever the player does; the next start reads it again.
+TEST_F(UserManagerTest, AReadFailureThatIsNotBadContentLeavesTheFileAndSavesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& file)> arrange;  // the file then holds kStored, or not
+    Util::ReadStep step;
+    int injected;  // 0: the failure is real
+    const char* reason;
+  };
+  const auto stored = [](const fs::path& file) { WriteBytes(file, Nrbf::Write(ToRecord(kStored))); };
+  const Case cases[] = {
+      {"permission denied", stored, Util::ReadStep::Open, EACCES, "Permission denied"},
+      {"too many open files", stored, Util::ReadStep::Open, EMFILE, "Too many open files"},
+      {"an I/O error", stored, Util::ReadStep::Read, EIO, "Input/output error"},
+      {"a folder in place of the file", [](const fs::path& file) { fs::create_directories(file / "inside"); },
+       Util::ReadStep::Open, 0, "is not a regular file"},
+      {"a symbolic link to itself",
+       [](const fs::path& file) {
+         fs::create_directories(file.parent_path());
+         fs::create_symlink(file.filename(), file);
+       },
+       Util::ReadStep::Open, 0, "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder());
+    c.arrange(File());
+    const std::vector<std::string> before = ListNames(Folder());
+    const fs::file_status statusBefore = fs::symlink_status(File());
+    Util::SetReadFaultHookForTesting(
+        [&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
+    {
+      engine::World world(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+      log_.Clear();
+      saves_ = 0;
+      UserManager& users = UserManager::Instance();
+      EXPECT_EQ(users.UserInfoData(), UserInfoData{});
+      EXPECT_FALSE(users.SavesToFile());
+      users.AddGold(50);
+      users.SetCurLevel(3);
+      users.Save();
+      EXPECT_EQ(users.GoldNum(), 50);  // the run goes on in memory
+      EXPECT_EQ(saves_, 0);
+      ASSERT_EQ(log_.Count(engine::LogLevel::Error), 1u);
+      const std::string& line = log_.Lines()[0].text;
+      EXPECT_NE(line.find(File().string()), std::string::npos) << line;
+      EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+      EXPECT_NE(line.find("left as it is"), std::string::npos) << line;
+    }
+    Util::SetReadFaultHookForTesting({});
+    EXPECT_EQ(ListNames(Folder()), before);
+    EXPECT_EQ(fs::symlink_status(File()).type(), statusBefore.type());
+    std::error_code ec;
+    if (fs::is_regular_file(File(), ec)) {
+      EXPECT_EQ(ReadBytes(File()), Nrbf::Write(ToRecord(kStored)));
+      engine::World next(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+      EXPECT_EQ(UserManager::Instance().UserInfoData(), kStored);  // the next start has it all
+    }
+  }
+}
+
+TEST_F(UserManagerTest, InspectLoadReportsAReadFailureAndLeavesTheFile) {
+  Util::SavaData("UserInfo", kStored);
+  Util::SetReadFaultHookForTesting([](Util::ReadStep, const fs::path&) { return EACCES; });
+  EXPECT_EQ(Users().InspectLoad(), UserManager::LoadOutcome::Unreadable);
+  Util::SetReadFaultHookForTesting({});
+  EXPECT_FALSE(Users().IsLoaded());
+  EXPECT_EQ(OnDisk(), kStored);
+  EXPECT_EQ(log_.Count(engine::LogLevel::Error, "Permission denied"), 1u);
+}
+
+TEST_F(UserManagerTest, BytesAfterTheEndRecordAreAccepted) {
+  Bytes bytes = Nrbf::Write(ToRecord(kStored));
+  bytes.insert(bytes.end(), {0x0B, 0xFF, 0x00, 'x'});
+  WriteBytes(File(), bytes);
+  EXPECT_EQ(Users().UserInfoData(), kStored);
+  EXPECT_EQ(ReadBytes(File()), bytes);  // read, not rewritten
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+// A profile the game cannot run with: each such field goes back to its default with one warning
+// naming it and its value, and the repaired profile is saved at once.
+TEST(UserManagerRepair, FieldsTheGameCannotRunWithAreRepairedAndSaved) {
+  testsupport::TempAssets assets;
+  for (const char* t : {"Prefabs/RoleSpine/2001001", "Prefabs/RoleSpine/2001002", "Prefabs/BossSpine/4001001",
+                        "Prefabs/BossSpine/4001002"})
+    assets.Write(std::string(t) + ".prefab", R"({"name": "Actor"})");
+  testsupport::TempAssets noActors;  // content without the default templates
+
+  const UserInfoData good(12, 4, 2001002, 4001002, 6, true, false, true, false);
+  auto with = [&](auto change) {
+    UserInfoData d = good;
+    change(d);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    UserInfoData stored;
+    const testsupport::TempAssets& content;
+    UserInfoData expected;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"a playable profile", good, assets, good, {}},
+      {"current level 0", with([](auto& d) { d.curLevel = 0; }), assets, with([](auto& d) { d.curLevel = 1; }),
+       {"curLevel 0 is below 1; set to 1"}},
+      {"negative levels", with([](auto& d) { d.curLevel = -7, d.unlockLevelIndex = kMin; }), assets,
+       with([](auto& d) { d.curLevel = 1, d.unlockLevelIndex = 1; }),
+       {"curLevel -7 is below 1; set to 1", "unlockLevelIndex -2147483648 is below 1; set to 1"}},
+      {"a character with no template", with([](auto& d) { d.roleID = 2009999; }), assets,
+       with([](auto& d) { d.roleID = 2001001; }),
+       {"roleID 2009999 has no character template (Prefabs/RoleSpine/2009999); set to 2001001"}},
+      {"a boss with no template", with([](auto& d) { d.bossID = -1; }), assets,
+       with([](auto& d) { d.bossID = 4001001; }),
+       {"bossID -1 has no boss template (Prefabs/BossSpine/-1); set to 4001001"}},
+      {"content without the default templates keeps the ids", with([](auto& d) { d.roleID = 2009999; }), noActors,
+       with([](auto& d) { d.roleID = 2009999; }), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDataDir dir;
+    const fs::path file = dir.path() / "GAMEDATA" / "UserInfo";
+    WriteBytes(file, Nrbf::Write(ToRecord(c.stored)));
+    engine::World world(engine::WorldOptions{.assetRoots = {c.content.root()}, .dataDir = dir.path()});
+    engine::LogCapture log;
+    EXPECT_EQ(UserManager::Instance().UserInfoData(), c.expected);
+    ASSERT_EQ(log.Lines().size(), c.warnings.size());
+    for (std::size_t i = 0; i < c.warnings.size(); ++i) {
+      EXPECT_EQ(log.Lines()[i].level, engine::LogLevel::Warning);
+      EXPECT_EQ(log.Lines()[i].text, "The profile's " + c.warnings[i]);
+    }
+    EXPECT_EQ(ReadBytes(file), Nrbf::Write(ToRecord(c.expected)));
+  }
+}
+
+// Two games on one save folder: the first holds it for as long as it runs; the second reads the
+// profile, says so once, and plays on in memory without saving a byte or moving anything aside.
+TEST_F(UserManagerTest, ASecondGameOnTheSameFolderKeepsItsProfileInMemory) {
+  Util::SavaData("UserInfo", kStored);
+  Users().SetGoldNum(400);  // the first game holds the folder from its first load
+  const Bytes held = ReadBytes(File());
+  for (const Bytes& content : {held, Bytes{1, 2, 3}}) {
+    WriteBytes(File(), content);
+    engine::World second(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+    log_.Clear();
+    saves_ = 0;
+    UserManager& users = UserManager::Instance();
+    users.SetGoldNum(999);
+    EXPECT_FALSE(users.SavesToFile());
+    EXPECT_EQ(saves_, 0);
+    EXPECT_EQ(ReadBytes(File()), content);
+    EXPECT_EQ(ListNames(Folder()), std::vector<std::string>{"UserInfo"});  // bad bytes are not moved aside
+    EXPECT_EQ(log_.Count(engine::LogLevel::Error, "the save folder \"" + Folder().string() +
+                                                      "\" is in use by another running game"),
+              1u);
+  }
+  WriteBytes(File(), held);
+  Users().SetGoldNum(401);  // the first game saves on
+  EXPECT_EQ(OnDisk()->goldNum, 401);
+}
+
+TEST_F(UserManagerTest, TheFolderIsFreeAgainOnceItsGameIsGone) {
+  {
+    engine::World first(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+    UserManager::Instance().SetGoldNum(5);
+  }
+  engine::World next(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+  UserManager::Instance().SetGoldNum(6);
+  EXPECT_TRUE(UserManager::Instance().SavesToFile());
+  EXPECT_EQ(OnDisk()->goldNum, 6);
+  EXPECT_EQ(log_.Count(engine::LogLevel::Error), 0u);
+}
+
+// Interrupted saves leave "<name>.tmp.<pid>.<n>" files; the game that takes the folder removes
+// them, and only them. A game that does not hold the folder touches none: they may be the
+// holder's save under way.
+TEST_F(UserManagerTest, TheGameHoldingTheFolderRemovesTemporaryFilesOfInterruptedSaves) {
+  const std::vector<std::string> stale = {"UserInfo.tmp.123.0", "UserInfo.tmp.4194304.999", "Other.tmp.1.2"};
+  const std::vector<std::string> kept = {"UserInfo.tmp.x", "UserInfo.tmp.1.", "notes.tmp.txt", ".tmp.1.2",
+                                         "UserInfo.unreadable"};
+  Util::SavaData("UserInfo", kStored);
+  for (const auto& name : stale) WriteBytes(Folder() / name, Bytes{1});
+  for (const auto& name : kept) WriteBytes(Folder() / name, Bytes{2});
+  fs::create_directories(Folder() / "Dir.tmp.1.2");
+  std::vector<std::string> left = kept;
+  left.push_back("UserInfo");
+  left.push_back("Dir.tmp.1.2");
+  std::sort(left.begin(), left.end());
+
+  {
+    engine::World holder(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+    UserManager::Instance().UserInfoData();
+    std::vector<std::string> all = left;
+    all.insert(all.end(), stale.begin(), stale.end());
+    std::sort(all.begin(), all.end());
+    SaveFolderLock other(Folder());  // taken after the holder: in use
+    ASSERT_EQ(other.state(), SaveFolderLock::State::InUse);
+    EXPECT_EQ(Util::RemoveStaleTemporaries(other), 0);
+    EXPECT_EQ(ListNames(Folder()), left);
+    for (const auto& name : stale) WriteBytes(Folder() / name, Bytes{1});
+    engine::World second(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+    UserManager::Instance().UserInfoData();
+    EXPECT_EQ(ListNames(Folder()), all);  // not the second game's to remove
+  }
+  log_.Clear();
+  engine::World next(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+  EXPECT_EQ(UserManager::Instance().UserInfoData(), kStored);
+  EXPECT_EQ(ListNames(Folder()), left);
+  EXPECT_EQ(log_.Count(engine::LogLevel::Info, "Removed 3 temporary file(s)"), 1u);
+}
+
+TEST(UserManagerFolder, AFolderThatCannotBeMadeIsReportedWithTheRealReason) {
+  testing::TempDataDir dir;
+  const fs::path notAFolder = dir.path() / "file";
+  WriteBytes(notAFolder, Bytes{'x'});
+  engine::World world(engine::WorldOptions{.assetRoots = {}, .dataDir = notAFolder});
+  engine::LogCapture log;
+  EXPECT_EQ(UserManager::Instance().UserInfoData(), UserInfoData{});
+  const std::string folder = "\"" + notAFolder.string() + "/GAMEDATA\": Not a directory";
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "cannot create the save folder " + folder), 1u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "SavaData(\"UserInfo\"): cannot create the save folder " + folder), 1u);
+  EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST_F(UserManagerTest, InspectLoadLeavesAnUnreadableFileAlone) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/text.h"
+#include "engine/ui/text.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barriers.h"
 #include "orvane/game/game_manager.h"
@@ -111,7 +111,7 @@ TEST(LevelTrackBuild, BuildsTheCurrentLevelFromItsConfiguration) {
   ASSERT_NE(layer.LevelTitle(), nullptr);
   EXPECT_TRUE(layer.LevelTitle()->activeSelf());
   ASSERT_NE(layer.LevelTXT(), nullptr);
-  EXPECT_EQ(layer.LevelTXT()->text, TitleFor(1));
+  EXPECT_EQ(layer.LevelTXT()->text(), TitleFor(1));
   EXPECT_EQ(layer.LevelTXT()->PlainText(), "level\n1");
   EXPECT_TRUE(layer.IsTitleShow());
 }
@@ -160,7 +160,7 @@ TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothingWithOneError
     EXPECT_EQ(layer.IsTitleShow(), c.built);
     if (c.built) {
       EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "falling back one level is not an error";
-      EXPECT_EQ(layer.LevelTXT()->text, TitleFor(c.level)) << "the current level's number";
+      EXPECT_EQ(layer.LevelTXT()->text(), TitleFor(c.level)) << "the current level's number";
     } else {
       ASSERT_EQ(log.Count(LogLevel::Error), 1u);
       EXPECT_EQ(log.Count(LogLevel::Error, "BarrierLayer: no level configuration Config/Level/00052 nor Config/Level/00051"), 1u)

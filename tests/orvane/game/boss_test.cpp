@@ -263,7 +263,7 @@ TEST_F(BossTest, ACycleThatOutlivesADeathKillsNoOneAndBringsNoSecondPanel) {
   ASSERT_FALSE(GameManager::isStart) << "the first attack killed the unsafe character";
   RunUntil(t0, 6.55);
   ASSERT_TRUE(Shown("RevivePanel"));
-  Orvane::UIManager::Instance().HidePanel("RevivePanel");
+  Orvane::UIManager::Instance().HidePanel("RevivePanel", false, 0);
   RunUntil(t0, 8.0);
   EXPECT_FALSE(Shown("RevivePanel")) << "the second attack found no run to end";
   EXPECT_FALSE(Shown("GameFailedPanel"));

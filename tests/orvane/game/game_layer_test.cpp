@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/pointer.h"
 #include "engine/tween.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/scene_bg_layer.h"
@@ -175,7 +174,6 @@ class LevelRunTest : public GameLayerTest {
     world.Frame(playfield::kFrame);
     StartRun();
   }
-  engine::SceneObject& surface() { return *world.Find("GameInput"); }
 };
 
 TEST_F(LevelRunTest, RunningStraightThroughDiesWhenTheAttackBegins) {
@@ -199,11 +197,11 @@ TEST_F(LevelRunTest, HoldingInTheSafeStretchThroughTheAttackWinsTheLevel) {
   const double t0 = now();
   while (!Shown("WinPanel") && now() < t0 + 40) {
     if (!held && player().IsSafety()) {
-      engine::SendPointerDown(surface(), {});
+      QueueTouch(true);
       held = true;
     }
     if (held && !released && !attacks.posts.empty() && !attacks.posts.back().isATK) {
-      engine::SendPointerUp(surface(), {});
+      QueueTouch(false);
       released = true;
     }
     world.Frame(playfield::kFrame);

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/ui/event_system.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/user_manager.h"
@@ -105,6 +106,13 @@ class PlayFieldTest : public ::testing::Test {
     Orvane::EventBus::Instance().Post(Orvane::EventCMD::IS_GAME_PAUSH, Orvane::RoleState::Resurgence);
   }
   void Attack(bool on) { Orvane::EventBus::Instance().Post(Orvane::EventCMD::IS_BOSS_ATK, on); }
+  /// A finger down or up on the game screen (where no UI element is), queued on the real
+  /// pointer path: the next frame's UI phase delivers it.
+  void QueueTouch(bool down) {
+    const auto at = engine::ui::EventSystem::Of(world).FindUncoveredPoint();
+    ASSERT_TRUE(at.has_value()) << "the UI covers the whole screen";
+    world.input().QueuePointer({down ? engine::PointerPhase::Down : engine::PointerPhase::Up, *at});
+  }
 
   /// A zone named `name` with a trigger collider, as a barrier's child when `barrier` is
   /// given; placed far from the character so that only direct calls reach it.

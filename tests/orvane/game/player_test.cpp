@@ -8,7 +8,6 @@
 
 #include "engine/log.h"
 #include "engine/physics.h"
-#include "engine/pointer.h"
 #include "engine/effects.h"
 #include "orvane/game/barriers.h"
 #include "orvane/ui/ui_manager.h"
@@ -86,7 +85,7 @@ TEST_F(PlayFieldTest, DeathBringsTheRevivePanelAfterThreeSecondsAndASecondDeathT
 
   // The revive panel closes (the offer is used) and the advertisement revives the character.
   manager().reviveCount = true;
-  Orvane::UIManager::Instance().HidePanel("RevivePanel");
+  Orvane::UIManager::Instance().HidePanel("RevivePanel", false, 0);
   Revive();
   Attack(false);
   world.Frame(playfield::kFrame);
@@ -171,11 +170,11 @@ TEST_F(PlayFieldTest, TouchesWhileDeadDoNothing) {
   world.Frame(playfield::kFrame);
   ASSERT_EQ(roleAnimator().CurrentState(), "dead");
 
-  engine::SceneObject& surface = *world.Find("GameInput");
-  engine::SendPointerDown(surface, {});
+  QueueTouch(true);
+  world.Frame(playfield::kFrame);
   EXPECT_TRUE(GameManager::isMove);
   EXPECT_FALSE(roleAnimator().GetBool("isDown"));
-  engine::SendPointerUp(surface, {});
+  QueueTouch(false);
   Run(0.5);
   EXPECT_EQ(roleAnimator().CurrentState(), "dead");
   EXPECT_FALSE(roleAnimator().GetBool("isStart"));
@@ -190,19 +189,15 @@ TEST_F(PlayFieldTest, TouchesShowTheHeldAndMovingPoses) {
   world.Frame(playfield::kFrame);
   EXPECT_EQ(roleAnimator().CurrentState(), "run");
 
-  engine::SceneObject& surface = *world.Find("GameInput");
   struct Step {
     bool down;
     const char* pose;
   };
   for (const Step& s : {Step{true, "held"}, Step{false, "run"}, Step{true, "held"}}) {
     SCOPED_TRACE(s.pose);
-    if (s.down)
-      engine::SendPointerDown(surface, {});
-    else
-      engine::SendPointerUp(surface, {});
-    EXPECT_EQ(roleAnimator().GetBool("isDown"), s.down);
+    QueueTouch(s.down);
     world.Frame(playfield::kFrame);
+    EXPECT_EQ(roleAnimator().GetBool("isDown"), s.down);
     EXPECT_EQ(roleAnimator().CurrentState(), s.pose);
   }
 }
@@ -451,7 +446,7 @@ TEST_P(GuideTest, EnteringSafetyShowsTheGuideOnlyWhileLevelOneIsTheOnlyUnlockedO
     EXPECT_EQ(Shown("GuidePanel"), c.guide);
     EXPECT_FLOAT_EQ(manager().moveSpeed, c.guide ? 0 : 1);
     // The guide closes; the character leaves the safe zone and comes to the next one.
-    Orvane::UIManager::Instance().HidePanel("GuidePanel");
+    Orvane::UIManager::Instance().HidePanel("GuidePanel", false, 0);
     manager().moveSpeed = 1;
     Begin(Zone("Out"));
     EXPECT_FALSE(Shown("GuidePanel")) << "leaving safety shows nothing";

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/pointer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/timer_manager.h"
@@ -31,12 +33,11 @@ class RunStateTest : public ::testing::Test {
     GameManager::isStart = false;
     GameManager::isMove = false;
     EventBus::Instance().Register(pauses);
-    engine::SceneObject& canvas = world.CreateObject("Canvas");
-    canvas.SetTag("Canvas");
-    surface = &world.CreateObject("GameInput", &canvas);
+    canvas = &world.CreateObject("Canvas");
+    canvas->SetTag("Canvas");
+    canvas->AddComponent<engine::ui::Canvas>();
+    surface = &world.CreateObject("GameInput", canvas);
     surface->AddComponent<GameInput>();
-    // A child widget without handlers of its own: touches on it bubble to the surface.
-    touched = &world.CreateObject("Hit", surface);
   }
   ~RunStateTest() override {
     EventBus::Instance().UnRegister(pauses);
@@ -45,8 +46,14 @@ class RunStateTest : public ::testing::Test {
   }
 
   GameManager& manager() { return GameManager::Instance(); }
-  void Down() { EXPECT_EQ(engine::SendPointerDown(*touched, {}), surface); }
-  void Up() { EXPECT_EQ(engine::SendPointerUp(*touched, {}), surface); }
+  // A finger on the game screen, where no UI element is, through the real pointer path: queued,
+  // then delivered by the frame's UI phase (a frame of no game time).
+  void Finger(engine::PointerPhase phase, engine::Vec2 at = {540, 960}) {
+    world.input().QueuePointer({phase, at});
+    world.Frame(0);
+  }
+  void Down() { Finger(engine::PointerPhase::Down); }
+  void Up() { Finger(engine::PointerPhase::Up); }
 
   /// A bare play field: "LayerList" with a GameLayer and none of its layers.
   GameLayer& MakeField(bool active = true) {
@@ -60,8 +67,8 @@ class RunStateTest : public ::testing::Test {
   testsupport::TempAssets data;
   engine::World world;
   PauseRecorder pauses;
+  engine::SceneObject* canvas = nullptr;
   engine::SceneObject* surface = nullptr;
-  engine::SceneObject* touched = nullptr;
 };
 
 // ---- touches ---------------------------------------------------------------------------------
@@ -85,6 +92,7 @@ class TouchTest : public RunStateTest, public ::testing::WithParamInterface<Touc
 
 TEST_P(TouchTest, TouchesHoldAndReleaseOnlyAStartedRun) {
   const TouchCase& c = GetParam();
+  if (c.touch == Touch::Up) Down();  // the finger went down before, while no run was started
   GameManager::isStart = c.isStart;
   GameManager::isMove = c.isMove;
   manager().SetMoveSpeed(c.moveSpeed);
@@ -125,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunStateTest, EveryTouchOfARunPostsOnePause) {
   GameManager::isStart = true;
   GameManager::isMove = true;
-  const Touch touches[] = {Touch::Down, Touch::Up, Touch::Down, Touch::Down, Touch::Up, Touch::Up};
+  const Touch touches[] = {Touch::Down, Touch::Up, Touch::Down, Touch::Up, Touch::Down, Touch::Up};
   bool moving = true;
   for (Touch t : touches) {
     if (t == Touch::Down)
@@ -162,6 +170,37 @@ TEST_F(RunStateTest, AFingerHeldThroughADeathKeepsTheRunHeldUntilALaterStart) {
   GameManager::isMove = true;
   Down();
   EXPECT_FALSE(GameManager::isMove);
+  EXPECT_EQ(pauses.got.size(), 2u);
+}
+
+TEST_F(RunStateTest, ATouchOnAUiElementNeverReachesTheGame) {
+  GameManager::isStart = true;
+  GameManager::isMove = true;
+  engine::SceneObject& button = world.CreateObject("PauseBtn", canvas);
+  auto& rect = button.AddComponent<engine::ui::RectTransform>();
+  rect.SetSizeDelta({200, 200});  // centred on the canvas: (440, 860) .. (640, 1060)
+  button.AddComponent<engine::ui::Image>();
+  int clicks = 0;
+  button.AddComponent<engine::ui::Button>().onClick.AddListener([&] { ++clicks; });
+
+  Down();
+  Up();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(GameManager::isMove);
+  EXPECT_TRUE(pauses.got.empty());
+
+  // Beside the button the game gets the touch; so does the up of that touch over the button.
+  Finger(engine::PointerPhase::Down, {100, 100});
+  EXPECT_FALSE(GameManager::isMove);
+  Up();
+  EXPECT_TRUE(GameManager::isMove);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(pauses.got.size(), 2u);
+
+  // A disabled touch surface gets nothing.
+  surface->GetComponent<GameInput>()->SetEnabled(false);
+  Finger(engine::PointerPhase::Down, {100, 100});
+  EXPECT_TRUE(GameManager::isMove);
   EXPECT_EQ(pauses.got.size(), 2u);
 }
 

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/log.h"
 #include "orvane/core/nrbf.h"
+#include "engine/world.h"
 #include "orvane/data/user_info_data.h"
+#include "orvane/data/user_manager.h"
 #include "tests/orvane/data/profile_bytes.h"
 #include "tests/orvane/temp_data_dir.h"
 
@@ -72,6 +79,40 @@ TEST(ProfileCommand, ReportsAnUnreadableFileAndLeavesItExactlyAsItWas) {
   EXPECT_EQ(ListNames(folder), std::vector<std::string>{"UserInfo"});
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "class name \"Xrvane.UserInfoData\""), 1u);
 }
+
+#ifdef ORVANE_BINARY
+// A second process on a folder that a running game holds: it reads and prints the profile, says
+// plainly that the folder is in use, and writes nothing.
+TEST(ProfileCommand, ASecondProcessOnAFolderInUseReadsButNeverWrites) {
+  testing::TempDataDir dir;
+  const auto folder = dir.path() / "GAMEDATA";
+  const UserInfoData stored(70, 3, 2001001, 4001001, 3, true, false, true, true);
+  WriteBytes(folder / "UserInfo", Nrbf::Write(ToRecord(stored)));
+  engine::World game(engine::WorldOptions{.assetRoots = {}, .dataDir = dir.path()});
+  UserManager::Instance().SetGoldNum(71);  // the running game holds the folder
+  const Bytes held = ReadBytes(folder / "UserInfo");
+
+  const auto errFile = dir.path() / "err.txt";
+  const std::string cmd = std::string(ORVANE_BINARY) + " profile --data-dir '" + dir.path().string() + "' 2>'" +
+                          errFile.string() + "'";
+  std::string out;
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[256];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(out.find("goldNum=71\n"), std::string::npos) << out;
+  std::ifstream errIn(errFile);
+  const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+  EXPECT_NE(err.find("the save folder \"" + folder.string() + "\" is in use by another running game"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadBytes(folder / "UserInfo"), held);
+  EXPECT_EQ(ListNames(folder), std::vector<std::string>{"UserInfo"});
+}
+#endif
 
 }  // namespace
 }  // namespace Orvane

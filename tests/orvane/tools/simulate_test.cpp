@@ -79,9 +79,9 @@ TEST_F(SimulateTest, DeathBringsTheRevivePanelThreeSecondsLater) {
   ASSERT_EQ(r.result, "dead");
   EXPECT_NEAR(r.seconds, 5.7, 0.2);  // the attack begins 3.5 s after the boss's cue at 2.2 s
   world.RunFor(2.9);
-  EXPECT_EQ(UIManager::Instance().GetPanel("RevivePanel"), nullptr);
+  EXPECT_FALSE(UIManager::Instance().IsPanelShow("RevivePanel"));
   world.RunFor(0.2);
-  EXPECT_NE(UIManager::Instance().GetPanel("RevivePanel"), nullptr);
+  EXPECT_TRUE(UIManager::Instance().IsPanelShow("RevivePanel"));
 }
 
 TEST_F(SimulateTest, WinStopsTheRunAndBringsTheWinPanelThreeSecondsLater) {
@@ -90,7 +90,7 @@ TEST_F(SimulateTest, WinStopsTheRunAndBringsTheWinPanelThreeSecondsLater) {
   EXPECT_FALSE(GameManager::isStart);
   EXPECT_FALSE(GameManager::isMove);
   world.RunFor(3.1);
-  EXPECT_NE(UIManager::Instance().GetPanel("WinPanel"), nullptr);
+  EXPECT_TRUE(UIManager::Instance().IsPanelShow("WinPanel"));
 }
 
 TEST(SimulateFormat, JsonAndPlainLines) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/pointer.h"
+#include "engine/input.h"
 #include "engine/types.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
@@ -53,10 +53,19 @@ class UIManagerTest : public ::testing::Test {
     world.types().Register<PanelProbe>("PanelProbe");
     // The template's own root name differs from the panel's: the instance is renamed.
     assets.Write("Prefabs/UI/TestPanel.prefab",
-                 R"({"name": "Authored", "components": [{"type": "PanelProbe"}], "children": [{"name": "Body"}]})");
-    assets.Write("Prefabs/UI/OtherPanel.prefab", R"({"name": "OtherPanel"})");
+                 R"({"name": "Authored", "components": [{"type": "BasePanel"}, {"type": "PanelProbe"}],
+                     "children": [{"name": "Body"}]})");
+    assets.Write("Config/UI/TestPanel.asset", R"({"panelName": "TestPanel", "type": "Title"})");
+    assets.Write("Prefabs/UI/OtherPanel.prefab", R"({"name": "OtherPanel", "components": [{"type": "BasePanel"}]})");
+    assets.Write("Config/UI/OtherPanel.asset", R"({"panelName": "OtherPanel", "type": "Title"})");
     assets.Write("Prefabs/UI/GuidePanel.prefab",
                  R"({"name": "GuidePanel", "components": [{"type": "GuidePanel"}], "children": [{"name": "Tile"}]})");
+    assets.Write("Config/UI/GuidePanel.asset", R"({"panelName": "GuidePanel", "type": "Title"})");
+    // Two layers for the delayed hide: the lower one comes back after the hide's delay.
+    assets.Write("Prefabs/UI/LowerLayer.prefab", R"({"name": "LowerLayer", "components": [{"type": "BasePanel"}]})");
+    assets.Write("Config/UI/LowerLayer.asset", R"({"panelName": "LowerLayer", "type": "Layer"})");
+    assets.Write("Prefabs/UI/UpperLayer.prefab", R"({"name": "UpperLayer", "components": [{"type": "BasePanel"}]})");
+    assets.Write("Config/UI/UpperLayer.asset", R"({"panelName": "UpperLayer", "type": "Layer"})");
     GameManager::isStart = false;
     GameManager::isMove = false;
   }
@@ -74,6 +83,13 @@ class UIManagerTest : public ::testing::Test {
   }
 
   UIManager& ui() { return UIManager::Instance(); }
+  /// The registered panel's object while it lives (quiet, unlike GetPanelByName).
+  engine::SceneObject* Panel(const std::string& name) {
+    auto& panels = ui().CurScenePanel();
+    auto it = panels.find(name);
+    BasePanel* panel = it == panels.end() ? nullptr : it->second.get();
+    return panel ? &panel->object() : nullptr;
+  }
 
   testsupport::TempAssets assets;
   testsupport::TempAssets data;
@@ -87,10 +103,10 @@ class ShowPlacementTest : public UIManagerTest, public ::testing::WithParamInter
 TEST_P(ShowPlacementTest, APanelIsMadeOnceUnderTheCanvasAndShownAgainAsTheSameInstance) {
   const bool withCanvas = GetParam();
   engine::SceneObject* canvas = withCanvas ? &MakeCanvas() : &world.CreateObject("Canvas");
-  ASSERT_EQ(ui().GetPanel("TestPanel"), nullptr);
+  ASSERT_EQ(Panel("TestPanel"), nullptr);
 
-  ui().ShowPanel("TestPanel");
-  engine::SceneObject* panel = ui().GetPanel("TestPanel");
+  ui().ShowPanel("TestPanel", 0);
+  engine::SceneObject* panel = Panel("TestPanel");
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->name(), "TestPanel");
   EXPECT_EQ(panel->parent(), withCanvas ? canvas : nullptr);
@@ -100,21 +116,22 @@ TEST_P(ShowPlacementTest, APanelIsMadeOnceUnderTheCanvasAndShownAgainAsTheSameIn
   ASSERT_NE(probe, nullptr);
   EXPECT_EQ(probe->created, 1);
 
-  ui().HidePanel("TestPanel");
+  ui().HidePanel("TestPanel", false, 0);
   EXPECT_FALSE(panel->activeSelf());
-  EXPECT_EQ(ui().GetPanel("TestPanel"), panel);
+  EXPECT_EQ(Panel("TestPanel"), panel);
 
-  ui().ShowPanel("OtherPanel");
-  ui().ShowPanel("TestPanel");
-  EXPECT_EQ(ui().GetPanel("TestPanel"), panel);
+  ui().ShowPanel("OtherPanel", 0);
+  ui().ShowPanel("TestPanel", 0);
+  EXPECT_EQ(Panel("TestPanel"), panel);
   EXPECT_TRUE(panel->activeInHierarchy());
   EXPECT_EQ(probe->created, 1);
-  EXPECT_EQ(probe->enabled, 2);
+  // Enabled as the template is instantiated (before the manager hides it), then at each show.
+  EXPECT_EQ(probe->enabled, 3);
   // Shown last, drawn on top of its siblings.
   const std::size_t siblings = withCanvas ? canvas->childCount() : world.rootCount();
   EXPECT_EQ(panel->siblingIndex(), siblings - 1);
 
-  ui().ShowPanel("TestPanel");  // already shown
+  ui().ShowPanel("TestPanel", 0);  // already shown
   world.Frame(kFrame);
   EXPECT_EQ(CountNamed(world, "TestPanel"), 1u);
   EXPECT_EQ(CountNamed(world, "Authored"), 0u);
@@ -141,29 +158,38 @@ TEST_P(DelayTest, ADelayedShowComesAfterThatManyGameSeconds) {
   MakeCanvas();
   world.time().timeScale = c.timeScale;
   ui().ShowPanel("TestPanel", c.delay);
-  EXPECT_EQ(ui().GetPanel("TestPanel"), nullptr);
-  world.RunFor(c.delay - 0.1);
-  EXPECT_EQ(ui().GetPanel("TestPanel"), nullptr);
-  EXPECT_EQ(CountNamed(world, "Authored") + CountNamed(world, "TestPanel"), 0u);
-  world.RunFor(0.2);
-  engine::SceneObject* panel = ui().GetPanel("TestPanel");
+  // Loaded at once, waiting hidden under the canvas.
+  engine::SceneObject* panel = Panel("TestPanel");
   ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->activeSelf());
+  world.RunFor(c.delay - 0.1);
+  EXPECT_FALSE(ui().IsPanelShow("TestPanel"));
+  world.RunFor(0.2);
+  EXPECT_EQ(Panel("TestPanel"), panel);
   EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_EQ(CountNamed(world, "TestPanel"), 1u);
 }
 
-TEST_P(DelayTest, ADelayedHideComesAfterThatManyGameSeconds) {
+TEST_P(DelayTest, ADelayedHideBringsTheLayerBelowBackAfterThatManyGameSeconds) {
   const DelayCase& c = GetParam();
   MakeCanvas();
   world.time().timeScale = c.timeScale;
-  ui().ShowPanel("TestPanel");
-  engine::SceneObject* panel = ui().GetPanel("TestPanel");
-  ASSERT_NE(panel, nullptr);
-  ui().HidePanel("TestPanel", c.delay);
+  ui().ShowPanel("LowerLayer", 0);
+  engine::SceneObject* lower = Panel("LowerLayer");
+  ASSERT_NE(lower, nullptr);
+  ui().ShowPanel("UpperLayer", 0);
+  EXPECT_FALSE(lower->activeSelf());
+  // The top layer goes at once (a layer leaving the top is destroyed); the delay is the wait
+  // before the one below shows again.
+  ui().HidePanel("UpperLayer", false, c.delay);
+  EXPECT_FALSE(ui().IsPanelShow("UpperLayer"));
+  EXPECT_EQ(Panel("UpperLayer"), nullptr);
   world.RunFor(c.delay - 0.1);
-  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_FALSE(lower->activeSelf());
+  EXPECT_EQ(CountNamed(world, "UpperLayer"), 0u);
   world.RunFor(0.2);
-  EXPECT_FALSE(panel->activeSelf());
-  EXPECT_EQ(ui().GetPanel("TestPanel"), panel);
+  EXPECT_TRUE(lower->activeSelf());
+  EXPECT_EQ(Panel("LowerLayer"), lower);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, DelayTest,
@@ -172,13 +198,14 @@ INSTANTIATE_TEST_SUITE_P(Delays, DelayTest,
 class MissingTemplateTest : public UIManagerTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(MissingTemplateTest, AMissingTemplateShowsNothingAndIsLoggedOnce) {
+  assets.Write("Config/UI/NoSuchPanel.asset", R"({"panelName": "NoSuchPanel", "type": "Pop"})");
   MakeCanvas();
   ui();
   const std::size_t roots = world.rootCount();
   engine::LogCapture logs;
   ui().ShowPanel("NoSuchPanel", GetParam());
   world.RunFor(GetParam() + 0.1);
-  EXPECT_EQ(ui().GetPanel("NoSuchPanel"), nullptr);
+  EXPECT_EQ(Panel("NoSuchPanel"), nullptr);
   EXPECT_EQ(world.rootCount(), roots);
   EXPECT_EQ(world.FindWithTag("Canvas")->childCount(), 0u);
   ASSERT_EQ(logs.Lines().size(), 1u);
@@ -186,11 +213,115 @@ TEST_P(MissingTemplateTest, AMissingTemplateShowsNothingAndIsLoggedOnce) {
 
   // Hiding a panel that never came is quiet.
   logs.Clear();
-  ui().HidePanel("NoSuchPanel");
+  ui().HidePanel("NoSuchPanel", true, 0);
   EXPECT_TRUE(logs.Lines().empty());
+  EXPECT_TRUE(ui().PopList().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, MissingTemplateTest, ::testing::Values(0.0f, 0.5f));
+
+TEST_F(UIManagerTest, AMissingConfigShowsNothingIsLoggedOnceAndStaysMissing) {
+  assets.Write("Prefabs/UI/NoConfig.prefab", R"({"name": "NoConfig", "components": [{"type": "BasePanel"}]})");
+  MakeCanvas();
+  ui();
+  engine::LogCapture logs;
+  ui().ShowPanel("NoConfig", 0);
+  EXPECT_EQ(Panel("NoConfig"), nullptr);
+  EXPECT_EQ(CountNamed(world, "NoConfig"), 0u) << "the template is not even loaded";
+  ASSERT_EQ(logs.Lines().size(), 1u);
+  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "Config/UI/NoConfig"), 1u);
+  EXPECT_TRUE(ui().ConfigDic().count("NoConfig"));
+  EXPECT_EQ(ui().ConfigDic().at("NoConfig"), nullptr);
+
+  // The missing result is remembered: a config that appears later is not seen, and it is quiet.
+  logs.Clear();
+  assets.Write("Config/UI/NoConfig.asset", R"({"panelName": "NoConfig", "type": "Pop"})");
+  ui().ShowPanel("NoConfig", 0);
+  EXPECT_EQ(Panel("NoConfig"), nullptr);
+  EXPECT_TRUE(logs.Lines().empty());
+}
+
+TEST_F(UIManagerTest, ATemplateWithoutAPanelComponentIsLoggedAndLeavesNothing) {
+  assets.Write("Prefabs/UI/Bare.prefab", R"({"name": "Bare"})");
+  assets.Write("Config/UI/Bare.asset", R"({"panelName": "Bare", "type": "Layer"})");
+  engine::SceneObject& canvas = MakeCanvas();
+  ui();
+  engine::LogCapture logs;
+  ui().ShowPanel("Bare", 0);
+  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "Prefabs/UI/Bare"), 1u);
+  EXPECT_TRUE(ui().CurScenePanel().empty());
+  EXPECT_TRUE(ui().LayerList().empty());
+  world.Frame(kFrame);
+  EXPECT_EQ(canvas.childCount(), 0u);
+}
+
+TEST_F(UIManagerTest, ANameNeverShownIsNotShownAndItsLookupIsLogged) {
+  MakeCanvas();
+  engine::LogCapture logs;
+  EXPECT_FALSE(ui().IsPanelShow("TestPanel"));
+  EXPECT_EQ(ui().GetPanelByName<BasePanel>("TestPanel"), nullptr);
+  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "GetPanel[TestPanel] is null"), 1u);
+
+  ui().ShowPanel("TestPanel", 0);
+  logs.Clear();
+  BasePanel* panel = ui().GetPanelByName<BasePanel>("TestPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(&panel->object(), Panel("TestPanel"));
+  EXPECT_TRUE(logs.Lines().empty());
+  // IsPanelShow reads the panel's own flag, not its parents'.
+  world.FindWithTag("Canvas")->SetActive(false);
+  EXPECT_TRUE(ui().IsPanelShow("TestPanel"));
+}
+
+TEST_F(UIManagerTest, TheCanvasIsLookedUpAgainOnceItIsGone) {
+  engine::SceneObject& first = MakeCanvas();
+  EXPECT_EQ(ui().Canvas(), &first);
+  world.Destroy(first);
+  engine::SceneObject& second = world.CreateObject("Root2");
+  second.SetTag("Canvas");
+  EXPECT_EQ(ui().Canvas(), &second) << "one being destroyed is not the UI root any more";
+  world.Frame(kFrame);
+  EXPECT_EQ(ui().Canvas(), &second);
+  ui().ShowPanel("TestPanel", 0);
+  EXPECT_EQ(Panel("TestPanel")->parent(), &second);
+}
+
+// ---- child lookups ---------------------------------------------------------------------------
+
+TEST_F(UIManagerTest, ChildLookupsFindByPathAddAMissingComponentAndLogAMissingChild) {
+  MakeCanvas();
+  assets.Write("Prefabs/UI/Deep.prefab", R"({"name": "Deep", "components": [{"type": "BasePanel"}],
+      "children": [{"name": "A", "children": [{"name": "B", "components": [{"type": "PanelProbe"}]}]}]})");
+  assets.Write("Config/UI/Deep.asset", R"({"type": "Title"})");
+  ui().ShowPanel("Deep", 0);
+  BasePanel* panel = ui().GetPanelByName<BasePanel>("Deep");
+  ASSERT_NE(panel, nullptr);
+  engine::SceneObject* a = panel->GetChildTransform("A");
+  ASSERT_NE(a, nullptr);
+  engine::SceneObject* b = panel->GetChildTransform("A/B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(panel->GetChildTransform("B", a), b);
+  EXPECT_EQ(panel->GetChildTransform("B"), nullptr) << "paths are relative to the root given";
+
+  engine::LogCapture logs;
+  PanelProbe* existing = b->GetComponent<PanelProbe>();
+  EXPECT_EQ(panel->GetChildComponent<PanelProbe>("A/B"), existing);
+  EXPECT_EQ(b->componentCount(), 1u);
+  PanelProbe* added = panel->GetChildComponent<PanelProbe>("A");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(&added->object(), a);
+  EXPECT_EQ(added->created, 1) << "added to an active child, so created at once";
+  EXPECT_TRUE(logs.Lines().empty());
+
+  EXPECT_EQ(panel->GetChildComponent<PanelProbe>("A/Nope"), nullptr);
+  ASSERT_EQ(logs.Lines().size(), 1u);
+  EXPECT_EQ(logs.Lines()[0].level, engine::LogLevel::Error);
+  EXPECT_EQ(logs.Lines()[0].text, "GameObject:A/Nope  By want to GetComponent is Null");
+
+  logs.Clear();
+  panel->ReceiveMsg(engine::Value{});
+  EXPECT_EQ(logs.Count(engine::LogLevel::Info, "子类中没有重写"), 1u);
+}
 
 // ---- the guide panel -------------------------------------------------------------------------
 
@@ -203,8 +334,8 @@ class GuidePanelTest : public UIManagerTest {
 
   /// Shows the guide; its panel component.
   GuidePanel& ShowGuide() {
-    ui().ShowPanel("GuidePanel");
-    engine::SceneObject* panel = ui().GetPanel("GuidePanel");
+    ui().ShowPanel("GuidePanel", 0);
+    engine::SceneObject* panel = Panel("GuidePanel");
     EXPECT_NE(panel, nullptr);
     GuidePanel* guide = panel ? panel->GetComponent<GuidePanel>() : nullptr;
     EXPECT_NE(guide, nullptr);
@@ -225,7 +356,7 @@ TEST_F(GuidePanelTest, TheGuideListensToTheBusOnlyWhileShown) {
   EXPECT_TRUE(guide.isActiveAndEnabled());
   EXPECT_TRUE(GuideListens());
 
-  ui().HidePanel("GuidePanel");
+  ui().HidePanel("GuidePanel", false, 0);
   EXPECT_FALSE(GuideListens());
   // Hidden, it lets a pause go by: the speed the character set stays.
   GameManager::Instance().SetMoveSpeed(0);
@@ -257,7 +388,7 @@ TEST_P(GuideCloseTest, APauseClosesTheGuideInsideTheDeliveryWithoutDisturbingOth
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(GameManager::Instance().MoveSpeed(), 1);
   EXPECT_FALSE(panel.activeSelf());
-  EXPECT_EQ(ui().GetPanel("GuidePanel"), &panel);  // hidden, not destroyed
+  EXPECT_EQ(Panel("GuidePanel"), &panel);  // hidden, not destroyed
   EXPECT_FALSE(GuideListens());
   EXPECT_EQ(before.got, std::vector<RoleState>{payload});
   EXPECT_EQ(after.got, std::vector<RoleState>{payload});
@@ -293,7 +424,8 @@ TEST_F(GuidePanelTest, ATouchDuringTheRunClosesTheGuideAndLetsTheTrackMove) {
   GuidePanel& guide = ShowGuide();
   GameManager::Instance().SetMoveSpeed(0);
 
-  ASSERT_EQ(engine::SendPointerDown(surface, {}), &surface);
+  world.input().QueuePointer({engine::PointerPhase::Down, {540, 960}});  // on the game screen
+  world.Frame(0);
   EXPECT_FALSE(guide.object().activeSelf());
   EXPECT_FALSE(guide.object().Find("Tile")->activeSelf());
   EXPECT_EQ(GameManager::Instance().MoveSpeed(), 1);

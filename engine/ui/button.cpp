@@ -1,0 +1,11 @@
+#include "engine/ui/button.h"
+
+namespace engine::ui {
+
+void Button::OnPointerClick(const PointerEventData&) {
+  if (!IsInteractable()) return;
+  calls_.Invoke(object());
+  onClick.Invoke();
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,54 @@
+#pragma once
+// Calls a widget event makes that are authored in the template rather than added by code: each
+// one sends a by-name message (a registered method, see engine/types.h) to an object found by a
+// path from the widget's own object.
+//
+//   "onClick": [{"target": "../..", "method": "EditorButtonClick"}, {"target": "Label", "method": "Flash", "value": 2}]
+//
+// "target": slash path from the widget's object; ".." steps up to the parent; empty or absent is
+// the widget's object itself. "method": the method name. "value" (optional): true/false, a
+// number or a string passed to the method; without it the event's own value is passed (a
+// toggle's new state), or nothing. A target or receiver that is missing is a warning line.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/types.h"
+#include "engine/value.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace engine::ui {
+
+class PersistentCalls {
+ public:
+  using Json = std::shared_ptr<const nlohmann::json>;
+
+  void SetJson(const Json& json);
+  static std::optional<FieldError> Check(const Json& json);
+  bool empty() const { return calls_.empty(); }
+  std::size_t size() const { return calls_.size(); }
+
+  /// Sends every call, in order; `eventValue` is passed to the calls that have no value.
+  void Invoke(SceneObject& from, const Value& eventValue = {}) const;
+
+ private:
+  struct Call {
+    std::string target;
+    std::string method;
+    std::optional<Value> value;
+  };
+  std::vector<Call> calls_;
+};
+
+/// The object at `path` from `from`: names step down to a child, ".." up to the parent, empty
+/// segments and "." stay. nullptr when a step finds nothing.
+SceneObject* FindRelative(SceneObject& from, std::string_view path);
+
+}  // namespace engine::ui

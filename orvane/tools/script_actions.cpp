@@ -1,0 +1,253 @@
+// The built-in actions of scripted runs.
+#include <any>
+#include <charconv>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "engine/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/gestures.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+#include "orvane/data/user_info_data.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/tools/profile_command.h"
+#include "orvane/tools/script_run.h"
+
+namespace Orvane {
+namespace {
+
+using Kind = ScriptArgKind;
+
+// The game's finger (down, up) and the player's other gestures (click, drag, type) are two
+// pointers, so a click can come while the game is held.
+constexpr int kGameFinger = 0;
+constexpr int kUiFinger = 1;
+// A drag moves the pointer in this many steps, one per frame, then lifts it.
+constexpr int kDragSteps = 10;
+
+// ---- finding things ---------------------------------------------------------------------
+
+/// The object at a scene path "Root/Child/...": the first root of that name, then children by
+/// name; objects being destroyed are skipped.
+engine::SceneObject* FindPath(engine::World& world, std::string_view path) {
+  engine::SceneObject* at = nullptr;
+  bool first = true;
+  while (first || at) {
+    const std::size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    if (name.empty()) return nullptr;
+    engine::SceneObject* next = nullptr;
+    const std::size_t n = first ? world.rootCount() : at->childCount();
+    for (std::size_t i = 0; i < n && !next; ++i) {
+      engine::SceneObject* o = first ? world.root(i) : at->child(i);
+      if (!o->destroyPending() && o->name() == name) next = o;
+    }
+    at = next;
+    first = false;
+    if (slash == std::string_view::npos) return at;
+    path.remove_prefix(slash + 1);
+  }
+  return nullptr;
+}
+
+/// Why `o` is not active in the hierarchy ("no such object", "inactive", "inactive under X").
+std::string WhyInactive(const engine::SceneObject* o) {
+  if (!o) return "no such object";
+  if (!o->activeSelf()) return "inactive";
+  for (const engine::SceneObject* p = o->parent(); p; p = p->parent())
+    if (!p->activeSelf()) return "inactive under the inactive " + p->name();
+  return "active";
+}
+
+bool IsActive(engine::World& world, const std::string& path) {
+  const engine::SceneObject* o = FindPath(world, path);
+  return o && o->activeInHierarchy();
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+/// Why a pointer down at the centre of `target` would not reach it (or, through it, its
+/// parents); nullopt when it would, with the point in `at`.
+std::optional<std::string> DownMisses(engine::World& world, engine::SceneObject& target, engine::Vec2& at) {
+  if (!target.activeInHierarchy()) return "is not active";
+  const std::optional<engine::Vec2> centre = engine::ui::ScreenCenter(target);
+  if (!centre) return "is no UI element on a canvas";
+  const engine::SceneObject* hit = engine::ui::EventSystem::Of(world).Raycast(*centre);
+  if (!hit) return "takes no pointer there (outside its mask, or no hit-tested graphic)";
+  if (hit != &target && !hit->IsChildOf(target)) return "is covered by '" + engine::ui::PathOf(*hit) + "'";
+  at = *centre;
+  return std::nullopt;
+}
+
+// ---- syntax checks ----------------------------------------------------------------------
+
+std::optional<std::string> CheckKey(const ScriptLine& line) {
+  if (engine::KeyFromName(line.Str(0))) return std::nullopt;
+  return "unknown key '" + line.Str(0) + "'";
+}
+
+std::optional<std::string> CheckProfile(const ScriptLine& line) {
+  for (const auto& [name, text] : ProfileFields(UserInfoData{})) {
+    if (name != line.Str(0)) continue;
+    const std::string& value = line.Str(1);
+    if (text == "true" || text == "false") {
+      if (value == "true" || value == "false") return std::nullopt;
+      return name + " is true or false, not '" + value + "'";
+    }
+    int n = 0;
+    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec == std::errc() && ptr == value.data() + value.size()) return std::nullopt;
+    return name + " is a whole number, not '" + value + "'";
+  }
+  return "unknown profile field '" + line.Str(0) + "'";
+}
+
+// ---- steps ------------------------------------------------------------------------------
+
+/// Done once the frame after the first call has run: the input reaches the game in that frame.
+StepResult AfterNextFrame(ScriptContext& c) { return c.calls == 0 ? StepResult::Pending() : StepResult::Done(); }
+
+StepResult ExpectActive(ScriptContext& c, bool active) {
+  const std::string& path = c.line.Str(0);
+  if (IsActive(c.world, path) == active) return StepResult::Done();
+  return StepResult::Failed(path + (active ? " active" : " inactive"),
+                            active ? WhyInactive(FindPath(c.world, path)) : "active");
+}
+
+StepResult WaitActive(ScriptContext& c, bool active) {
+  const std::string& path = c.line.Str(0);
+  if (IsActive(c.world, path) == active) return StepResult::Done();
+  const double seconds = c.line.Num(1);
+  if (c.now() - c.startedAt + 1e-9 < seconds) return StepResult::Pending();
+  std::ostringstream within;
+  within << path << (active ? " active" : " inactive") << " within " << seconds << " s";
+  return StepResult::Failed(within.str(), active ? WhyInactive(FindPath(c.world, path)) : "still active");
+}
+
+StepResult ExpectText(ScriptContext& c) {
+  const std::string& path = c.line.Str(0);
+  const std::string& expected = c.line.Str(1);
+  engine::SceneObject* o = FindPath(c.world, path);
+  const engine::ui::Text* label = o ? o->GetComponent<engine::ui::Text>() : nullptr;
+  // An input field reads as the text typed into it.
+  if (const auto* field = o ? o->GetComponent<engine::ui::InputField>() : nullptr) {
+    if (field->text() == expected) return StepResult::Done();
+    return StepResult::Failed(Quote(expected), Quote(field->text()));
+  }
+  if (!label) return StepResult::Failed(Quote(expected), o ? "no text label on " + path : "no such object");
+  // The text as written, or as it reads without its rich-text tags.
+  if (label->text() == expected || label->PlainText() == expected) return StepResult::Done();
+  return StepResult::Failed(Quote(expected), Quote(label->text()));
+}
+
+StepResult ExpectProfile(ScriptContext& c) {
+  const std::string& field = c.line.Str(0);
+  for (const auto& [name, text] : ProfileFields(UserManager::Instance().UserInfoData()))
+    if (name == field) {
+      if (text == c.line.Str(1)) return StepResult::Done();
+      return StepResult::Failed(field + " " + c.line.Str(1), field + " " + text);
+    }
+  return StepResult::Failed("the profile field " + field, "no such field");
+}
+
+StepResult Touch(ScriptContext& c, bool down) {
+  if (c.calls > 0) return StepResult::Done();
+  engine::ui::EventSystem& events = engine::ui::EventSystem::Of(c.world);
+  const bool pressed = events.IsPressed(kGameFinger);
+  if (down && pressed) return StepResult::Failed("a finger to put down", "a finger already down");
+  if (!down && !pressed) return StepResult::Failed("a finger to lift", "no finger down");
+  const std::optional<engine::Vec2> free = events.FindUncoveredPoint();
+  if (!free) return StepResult::Failed("a touch on the game screen", "the UI covers the whole screen");
+  c.world.input().QueuePointer({down ? engine::PointerPhase::Down : engine::PointerPhase::Up, *free, kGameFinger});
+  return StepResult::Pending();
+}
+
+StepResult Click(ScriptContext& c) {
+  if (c.calls > 0) return StepResult::Done();
+  const std::string& path = c.line.Str(0);
+  engine::SceneObject* target = FindPath(c.world, path);
+  if (!target) return StepResult::Failed("a click on " + path, "no such object");
+  // The real pointer path: a down and an up at the centre, only when they would reach it.
+  const engine::ui::ClickCheck check = engine::ui::QueueClick(c.world, *target, kUiFinger);
+  if (!check.ok) return StepResult::Failed("a click on " + path, path + " " + check.problem);
+  return StepResult::Pending();
+}
+
+StepResult Drag(ScriptContext& c) {
+  if (c.calls > kDragSteps) return StepResult::Done();
+  const std::string& path = c.line.Str(0);
+  if (c.calls == 0) {
+    engine::SceneObject* target = FindPath(c.world, path);
+    if (!target) return StepResult::Failed("a drag on " + path, "no such object");
+    engine::Vec2 start;
+    if (std::optional<std::string> miss = DownMisses(c.world, *target, start))
+      return StepResult::Failed("a drag on " + path, path + " " + *miss);
+    // DX, DY are canvas units (y up); the pointer moves in screen pixels (y down).
+    const float scale = engine::ui::Canvas::Of(*target)->scaleFactor();
+    const engine::Vec2 delta{static_cast<float>(c.line.Num(1)) * scale, -static_cast<float>(c.line.Num(2)) * scale};
+    c.state = std::pair{start, delta};  // the pointer's path, fixed at the start
+    c.world.input().QueuePointer({engine::PointerPhase::Down, start, kUiFinger});
+    return StepResult::Pending();
+  }
+  const auto [start, delta] = std::any_cast<std::pair<engine::Vec2, engine::Vec2>>(c.state);
+  const float f = static_cast<float>(c.calls) / kDragSteps;
+  c.world.input().QueuePointer({engine::PointerPhase::Move, start + delta * f, kUiFinger});
+  if (c.calls == kDragSteps) c.world.input().QueuePointer({engine::PointerPhase::Up, start + delta, kUiFinger});
+  return StepResult::Pending();
+}
+
+StepResult Type(ScriptContext& c) {
+  if (c.calls > 0) return StepResult::Done();
+  const std::string& path = c.line.Str(0);
+  engine::SceneObject* target = FindPath(c.world, path);
+  if (!target) return StepResult::Failed("typing into " + path, "no such object");
+  const auto* field = target->GetComponent<engine::ui::InputField>();
+  if (!field) return StepResult::Failed("typing into " + path, "no input field on " + path);
+  engine::Vec2 at;
+  if (std::optional<std::string> miss = DownMisses(c.world, *target, at))
+    return StepResult::Failed("typing into " + path, path + " " + *miss);
+  if (!field->IsInteractable()) return StepResult::Failed("typing into " + path, path + " is not interactable");
+  // A tap gives the field the focus; the text is typed in the same frame, after the tap.
+  engine::ui::QueueTap(c.world, at, kUiFinger);
+  c.world.input().QueueText(c.line.Str(1));
+  return StepResult::Pending();
+}
+
+}  // namespace
+
+ScriptActions ScriptActions::Default() {
+  ScriptActions a;
+  a.Add("down", {}, [](ScriptContext& c) { return Touch(c, true); });
+  a.Add("up", {}, [](ScriptContext& c) { return Touch(c, false); });
+  a.Add("click", {{{Kind::Path, "PATH"}}}, Click);
+  a.Add("drag", {{{Kind::Path, "PATH"}, {Kind::Number, "DX"}, {Kind::Number, "DY"}}}, Drag);
+  a.Add("type", {{{Kind::Path, "PATH"}, {Kind::Text, "TEXT"}}}, Type);
+  a.Add("expect-active", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return ExpectActive(c, true); });
+  a.Add("expect-inactive", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return ExpectActive(c, false); });
+  a.Add("wait-active", {{{Kind::Path, "PATH"}, {Kind::Seconds, "SECONDS"}}},
+        [](ScriptContext& c) { return WaitActive(c, true); });
+  a.Add("wait-inactive", {{{Kind::Path, "PATH"}, {Kind::Seconds, "SECONDS"}}},
+        [](ScriptContext& c) { return WaitActive(c, false); });
+  a.Add("expect-text", {{{Kind::Path, "PATH"}, {Kind::Text, "TEXT"}}}, ExpectText);
+  a.Add("expect-profile", {{{Kind::Word, "FIELD"}, {Kind::Word, "VALUE"}}, CheckProfile}, ExpectProfile);
+  a.Add("reply", {{{Kind::Text, "TEXT"}}}, [](ScriptContext& c) {
+    // A host message, as the host sends every reply.
+    if (c.calls == 0) c.world.inbox().Post({"SDKManager", "FormAndroid", c.line.Str(0)});
+    return AfterNextFrame(c);
+  });
+  a.Add("key", {{{Kind::Word, "NAME"}}, CheckKey}, [](ScriptContext& c) {
+    if (c.calls == 0) c.world.input().PressKey(*engine::KeyFromName(c.line.Str(0)));
+    return AfterNextFrame(c);
+  });
+  // Headless there is no frame to capture; the window front end replaces this action.
+  a.Add("screenshot", {{{Kind::Path, "FILE"}}}, [](ScriptContext&) { return StepResult::Done(); });
+  a.Add("quit", {}, [](ScriptContext&) { return StepResult::Quit(); });
+  return a;
+}
+
+}  // namespace Orvane

@@ -1,0 +1,114 @@
+#include "orvane/tools/script_run.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/world.h"
+#include "orvane/register.h"
+#include "orvane/tools/run_watch.h"
+
+namespace Orvane {
+
+double ScriptContext::now() const { return world.time().time; }
+
+void ScriptActions::Add(const std::string& name, ScriptActionSyntax syntax, ScriptStep step) {
+  syntax_[name] = std::move(syntax);
+  steps_[name] = std::move(step);
+}
+
+const ScriptStep* ScriptActions::Find(const std::string& name) const {
+  auto it = steps_.find(name);
+  return it == steps_.end() ? nullptr : &it->second;
+}
+
+ScriptRun::ScriptRun(engine::World& world, Script script, const ScriptActions& actions, std::ostream& events)
+    : world_(world), script_(std::move(script)), actions_(actions), watch_(std::make_unique<RunWatch>(world, events)) {}
+
+ScriptRun::~ScriptRun() = default;
+
+void ScriptRun::Update() {
+  if (finished_) return;
+  watch_->Poll();
+  while (next_ < script_.lines.size()) {
+    const ScriptLine& line = script_.lines[next_];
+    const double now = world_.time().time;
+    if (!started_) {
+      const double due = line.relative ? lastFinish_ + line.time : line.time;
+      if (now + 1e-9 < due) return;
+      started_ = true;
+      startedAt_ = now;
+      calls_ = 0;
+      state_.reset();
+    }
+    const ScriptStep* step = actions_.Find(line.action);
+    ScriptContext context{world_, line, startedAt_, calls_, state_, *watch_};
+    const StepResult r = step ? (*step)(context) : StepResult::Failed("a known action", line.action);
+    ++calls_;
+    switch (r.kind) {
+      case StepResult::Kind::Pending: return;
+      case StepResult::Kind::Failed:
+        failure_ = ScriptFailure{line.number, line.source, r.expected, r.found};
+        Finish();
+        return;
+      case StepResult::Kind::Quit: Finish(); return;
+      case StepResult::Kind::Done:
+        lastFinish_ = now;
+        ++next_;
+        started_ = false;
+        break;
+    }
+  }
+  Finish();
+}
+
+void ScriptRun::Finish() {
+  finished_ = true;
+  if (failure_)
+    watch_->Write("result", {{"result", "fail"},
+                             {"line", failure_->line},
+                             {"expected", failure_->expected},
+                             {"found", failure_->found}});
+  else
+    watch_->Write("result", {{"result", "pass"}});
+}
+
+int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std::ostream& err) {
+  const std::string file = options.script.string();
+  std::ifstream in(options.script, std::ios::binary);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) {
+    err << file << ": the script cannot be read\n";
+    return 2;
+  }
+  const ScriptActions actions = ScriptActions::Default();
+  std::variant<Script, ScriptError> parsed = ParseScript(text.str(), actions.syntax());
+  if (const ScriptError* e = std::get_if<ScriptError>(&parsed)) {
+    err << file << ":" << e->line << ": " << e->reason << '\n';
+    return 2;
+  }
+
+  engine::WorldOptions wo;
+  wo.assetRoots = options.assetRoots;
+  if (!options.dataDir.empty()) wo.dataDir = options.dataDir;
+  engine::World world(wo);
+  RegisterTypes(world.types());
+  if (options.configure) options.configure(world);
+  if (!world.LoadScene(options.scene)) {
+    err << file << ": the scene " << options.scene << " is missing or malformed under the asset roots\n";
+    return 1;
+  }
+  ScriptRun run(world, std::move(std::get<Script>(parsed)), actions, out);
+  while (!run.finished()) {
+    world.Frame(options.frameSeconds);
+    run.Update();
+  }
+  if (const std::optional<ScriptFailure>& f = run.failure())
+    err << file << ":" << f->line << ": " << f->source << "\n  expected: " << f->expected << "\n  found:    " << f->found
+        << '\n';
+  return run.exitCode();
+}
+
+}  // namespace Orvane

@@ -1,0 +1,41 @@
+#pragma once
+// BasePanel: the component on the root of every panel template. The panel manager shows and
+// hides panels through its virtual ShowPanel/HidePanel; screens find their controls with the
+// two child lookups, usually inside a cached property (engine::Cached).
+//
+//   engine::ui::Text* label = GetChildComponent<engine::ui::Text>("DownTime/DownTimeTXT");
+#include <string>
+#include <string_view>
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/value.h"
+
+namespace Orvane {
+
+class BasePanel : public engine::Component {
+ public:
+  /// Deactivates the panel's own object.
+  virtual void HidePanel();
+  /// Activates the panel's own object.
+  virtual void ShowPanel();
+  /// A message hook for screens; the base only logs that no screen overrides it.
+  virtual void ReceiveMsg(const engine::Value& obj);
+
+  /// The descendant of `root` (the panel itself when null) at the slash path `path`, or null.
+  engine::SceneObject* GetChildTransform(std::string_view path, engine::SceneObject* root = nullptr) const;
+  /// The T of that descendant, added to it when it has none; null (and an error line) when the
+  /// descendant is missing.
+  template <class T>
+  T* GetChildComponent(std::string_view path, engine::SceneObject* root = nullptr) const {
+    engine::SceneObject* child = GetChildTransform(path, root);
+    if (!child) {
+      engine::LogError("GameObject:" + std::string(path) + "  By want to GetComponent is Null");
+      return nullptr;
+    }
+    if (T* existing = child->GetComponent<T>()) return existing;
+    return &child->AddComponent<T>();
+  }
+};
+
+}  // namespace Orvane

@@ -1,0 +1,54 @@
+#include "orvane/ui/panels/base_by_gold.h"
+
+#include <string>
+
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+namespace {
+
+// The one listener of every gold button: the shop, between runs only.
+void OpenShop() {
+  if (!GameManager::IsStart()) UIManager::Instance().ShowPanel(PanelName::Shop, 0);
+}
+
+}  // namespace
+
+engine::ui::Button* BaseByGold::AddGoldBtn() {
+  return _AddGoldBtn.Get([this] {
+    engine::ui::Button* button = GetChildComponent<engine::ui::Button>("Gold");
+    if (button && button->interactable()) button->onClick.AddListener(OpenShop);
+    return button;
+  });
+}
+
+engine::ui::Text* BaseByGold::GoldNumTXT() {
+  return goldNumTXT.Get([this]() -> engine::ui::Text* {
+    engine::ui::Button* gold = AddGoldBtn();
+    return gold ? GetChildComponent<engine::ui::Text>("GoldNumTXT", &gold->object()) : nullptr;
+  });
+}
+
+void BaseByGold::GoldNumChnage(int num) {
+  if (engine::ui::Text* label = GoldNumTXT()) label->SetText(std::to_string(num));
+}
+
+void BaseByGold::UpdateGoldTXT() { GoldNumChnage(UserManager::Instance().GoldNum()); }
+
+void BaseByGold::DeclareHandlers(HandlerTable& table) const {
+  table.On<&BaseByGold::GoldNumChnage>(EventCMD::GOLD_NUM_CHANGE);
+}
+
+void BaseByGold::OnEnable() {
+  UpdateGoldTXT();
+  EventBus::Instance().Register(*this);
+}
+
+void BaseByGold::OnDisable() { EventBus::Instance().UnRegister(*this); }
+
+}  // namespace Orvane

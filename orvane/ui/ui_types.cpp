@@ -1,0 +1,26 @@
+#include "orvane/ui/ui_types.h"
+
+#include "engine/types.h"
+#include "orvane/ui/base_panel.h"
+#include "orvane/ui/list_view.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+
+void RegisterUiTypes(engine::ComponentTypes& types) {
+  types.Register<UIManager>("UIManager");
+  // A panel with no behaviour of its own; screens register their own classes.
+  types.Register<BasePanel>("BasePanel");
+
+  types.Register<UIBaseListView>("UIBaseListView")
+      .Field("direction", &UIBaseListView::SetDirectionName, &UIBaseListView::CheckDirectionName)
+      .Field("spacing", &UIBaseListView::spacing)
+      .Field("needMask", &UIBaseListView::needMask)
+      .Method("RefreshListView", &UIBaseListView::RefreshListView);
+  types.Register<UIListView>("UIListView")
+      .Inherits<UIBaseListView>(types)
+      .Field("alignment", &UIListView::SetAlignmentName, &UIListView::CheckAlignmentName);
+  types.Register<UIListViewItem>("UIListViewItem").Method("BtnClick", &UIListViewItem::BtnClick);
+}
+
+}  // namespace Orvane
