@@ -359,6 +359,17 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     return false;
   }
 
+  /// The physics world's step as far as sensors need it: the pairs whose boxes came to overlap
+  /// since the last step get a contact, then every contact is tested and reports its begin or
+  /// end. b2World::Step does the same and then integrates and solves the bodies, which here have
+  /// no mass, no velocity and no forces and only ever move by being placed (so that changes
+  /// nothing), timing every phase with the clock on the way.
+  void Sense() {
+    auto& contacts = const_cast<b2ContactManager&>(b2.GetContactManager());
+    contacts.FindNewContacts();
+    contacts.Collide();
+  }
+
   static bool Touching(b2Body* body) {
     for (b2ContactEdge* c = body->GetContactList(); c; c = c->next)
       if (c->contact->IsTouching()) return true;
@@ -565,14 +576,14 @@ void Physics2D::PlaceBodies() {
   }
 }
 
-void Physics2D::FixedStep(float step) {
+void Physics2D::FixedStep(float) {
   Impl& m = *impl_;
   m.stats = {};
   m.stats.colliders = colliderCount();
   PlaceBodies();
   m.stats.bodies = static_cast<std::size_t>(m.b2.GetBodyCount());
   m.pending.clear();
-  m.b2.Step(step, 1, 1);
+  m.Sense();
   m.stats.events = m.pending.size();
   // A pair begins or ends at most once per step. Box2D's order among pairs depends on its
   // internals; ours is: every end before any begin (leaving one zone and entering the next in
