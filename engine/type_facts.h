@@ -19,6 +19,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/type_key.h"
+
 namespace engine {
 
 /// The hooks the frame loop walks. A type "has" a hook when it or a base below Component
@@ -27,17 +29,6 @@ struct WalkedHooks {
   bool fixedStep = true;
   bool update = true;
 };
-
-namespace detail {
-/// A dense number for each type components are looked up as, in order of first use (the index
-/// into every TypeFacts memo).
-std::size_t NewLookupKey();
-template <class T>
-std::size_t LookupKey() {
-  static const std::size_t key = NewLookupKey();
-  return key;
-}
-}  // namespace detail
 
 class TypeFacts {
  public:
@@ -50,7 +41,7 @@ class TypeFacts {
   /// answers the first time only.
   template <class T, class Probe>
   bool IsA(Probe&& probe) const {
-    const std::size_t key = detail::LookupKey<T>();
+    const std::size_t key = TypeKey<T>();
     if (key < isA_.size() && isA_[key] != kUnknown) return isA_[key] == kYes;
     const bool yes = probe();
     if (key >= isA_.size()) isA_.resize(key + 1, kUnknown);
@@ -62,7 +53,7 @@ class TypeFacts {
   static constexpr std::int8_t kUnknown = 0, kYes = 1, kNo = -1;
   std::type_index type_;
   WalkedHooks hooks_;
-  mutable std::vector<std::int8_t> isA_;  // by detail::LookupKey
+  mutable std::vector<std::int8_t> isA_;  // by TypeKey
 };
 
 }  // namespace engine

@@ -52,7 +52,7 @@ std::string_view DescribeValue(const Value& v) {
 
 namespace detail {
 
-std::size_t NewLookupKey() {
+std::size_t NewTypeKey() {
   static std::atomic<std::size_t> next{0};
   return next++;
 }

@@ -445,8 +445,9 @@ void World::Free(SceneObject& object) {
 
 // ---- systems ---------------------------------------------------------------------------
 
-void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system, int order) {
-  systemIndex_[type] = system.get();
+void World::AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order) {
+  if (key >= systemIndex_.size()) systemIndex_.resize(key + 1, nullptr);
+  systemIndex_[key] = system.get();
   auto pos = std::upper_bound(systems_.begin(), systems_.end(), order,
                               [](int o, const SystemEntry& e) { return o < e.order; });
   systems_.insert(pos, SystemEntry{std::move(system), order});

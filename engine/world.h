@@ -10,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/inbox.h"
@@ -21,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/scheduler.h"
 #include "engine/time.h"
+#include "engine/type_key.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -124,19 +123,18 @@ class World {
 
   template <class T>
   T& System() {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+    if (T* found = FindSystem<T>()) return *found;
     int order = 0;
     if constexpr (requires { T::kOrder; }) order = T::kOrder;
     auto s = std::make_unique<T>(*this);
     T& ref = *s;
-    AddSystem(std::type_index(typeid(T)), std::move(s), order);
+    AddSystem(TypeKey<T>(), std::move(s), order);
     return ref;
   }
   template <class T>
   T* FindSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    const std::size_t key = TypeKey<T>();
+    return key < systemIndex_.size() ? static_cast<T*>(systemIndex_[key]) : nullptr;
   }
 
   /// Delivers a trigger contact to the enabled components of `target`; `other` is the collider
@@ -162,7 +160,7 @@ class World {
     int order;
   };
 
-  void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system, int order);
+  void AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order);
   SceneObject& Build(const TemplateNode& node, SceneObject* parent);
   void ForEachActive(const std::function<void(SceneObject&)>& fn) const;
 
@@ -226,7 +224,7 @@ class World {
   std::vector<Ref<Component>> pendingComponentDestroy_;
   std::shared_ptr<const Template> pendingScene_;
   Scheduler scheduler_{*this};
-  std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+  std::vector<WorldSystem*> systemIndex_;  // by TypeKey; null: none of that type
   std::vector<SystemEntry> systems_;  // sorted by order
   // What a phase walks: systems_ as it stood when the phase began, so a system created by a
   // callback inside a phase neither shifts nor repeats the walk; it joins at the next phase.
