@@ -59,6 +59,9 @@ bool Invert(const Affine2D& m, Affine2D& out) {
 // The largest factor by which a placement's own scale stretches a length (its x or y scale).
 float ScaleBound(const Affine2D& local) { return std::max(std::abs(local.sx), std::abs(local.sy)); }
 
+// The larger of two reaches; one that is not a number wins (it means "anywhere").
+float Widest(float a, float b) { return b > a || b != b ? b : a; }
+
 }  // namespace
 
 Bounds Bounds::Empty() {
@@ -81,14 +84,43 @@ void Bounds::Add(const Bounds& b) {
   maxY = std::max(maxY, b.maxY);
 }
 
-Bounds Bounds::Inflated(float d) const { return {minX - d, minY - d, maxX + d, maxY + d}; }
+Bounds Bounds::Inflated(float dx, float dy) const { return {minX - dx, minY - dy, maxX + dx, maxY + dy}; }
 
 // One static collider.
 struct StaticIndex::Item {
   std::uint32_t node = kNone;  // kNone: the slot is not in the index
   std::uint32_t next = kNone;  // the next item of the same node
   Vec2 offset{};
-  float reach = 0;  // half its width plus half its height, before any scale
+  float halfWidth = 0, halfHeight = 0;  // before any scale
+};
+
+// How far the boxes of the colliders below a node reach beyond their centres, in the node's
+// own space before the scales of the node and those above: `any`, half the width plus half
+// the height, bounds the reach of a box however it is turned (times the largest axis scale of
+// each object on its chain); when no box below is turned relative to the node (`straight`),
+// `x` and `y` bound it along each axis (times each axis's scale).
+struct StaticIndex::Reach {
+  float any = 0;
+  float x = 0, y = 0;
+  bool straight = true;
+
+  void Add(const Reach& r) {
+    any = Widest(any, r.any);
+    x = Widest(x, r.x);
+    y = Widest(y, r.y);
+    straight = straight && r.straight;
+  }
+  /// This reach seen from the parent's space, through the node's own placement.
+  Reach Through(const Affine2D& local) const {
+    return {any * ScaleBound(local), x * std::abs(local.sx), y * std::abs(local.sy), straight && local.rotation == 0};
+  }
+  bool Finite() const { return std::isfinite(any) && std::isfinite(x) && std::isfinite(y); }
+  /// `b`, a box of centres placed in the world by `world` (whose scales are bounded by
+  /// `scale`), grown by this reach.
+  Bounds Around(const Bounds& b, const Affine2D& world, float scale) const {
+    if (straight && world.rotation == 0) return b.Inflated(x * std::abs(world.sx), y * std::abs(world.sy));
+    return b.Inflated(any * scale);
+  }
 };
 
 // The children of a node with many, sorted along one axis by the low end of their entries,
@@ -105,7 +137,7 @@ struct StaticIndex::ChildIndex {
   std::vector<float> maxHi;  // implicit tree over slots: leaves from `leaves` on
   std::size_t leaves = 0;
   Bounds all = Bounds::Empty();  // of the sorted entries, as sorted
-  float reach = 0;
+  Reach reach;
   std::vector<std::uint32_t> loose;
 
   bool NeedsSort() const { return loose.size() > 16 + slots.size() / 32; }
@@ -146,10 +178,10 @@ struct StaticIndex::Node {
   // What is below, in the object's own space: the box of the collider centres and the reach
   // around them (before the scales of this object and those above).
   Bounds centres = Bounds::Empty();
-  float reach = 0;
+  Reach reach;
   // The same in the parent's space: this node's entry there.
   Bounds entry = Bounds::Empty();
-  float entryReach = 0;
+  Reach entryReach;
   bool dirty = true;       // centres and reach to be recomputed
   bool stale = true;       // entry to be recomputed (then the parent is dirty too)
   std::uint32_t sortedAt = kNone;  // slot in the parent's ChildIndex, while valid
@@ -272,7 +304,8 @@ void StaticIndex::Add(std::uint32_t slot, SceneObject& object, Vec2 offset, Vec2
 void StaticIndex::Reshape(std::uint32_t slot, Vec2 offset, Vec2 size) {
   Item& it = items_[slot];
   it.offset = offset;
-  it.reach = (std::abs(size.x) + std::abs(size.y)) * 0.5f;
+  it.halfWidth = std::abs(size.x) * 0.5f;
+  it.halfHeight = std::abs(size.y) * 0.5f;
   nodes_[it.node].dirty = true;
   Touch(it.node);
 }
@@ -306,13 +339,6 @@ void StaticIndex::Moved(SceneObject& object, std::uint32_t n) {
 
 // ---- bounds --------------------------------------------------------------------------------
 
-namespace {
-
-// The larger of two reaches; one that is not a number wins (it means "anywhere").
-float Widest(float a, float b) { return b > a || b != b ? b : a; }
-
-}  // namespace
-
 void StaticIndex::Refresh(std::uint32_t n) {
   if (!nodes_[n].dirty) return;
   if (ChildIndex* ix = nodes_[n].sorted.get()) {
@@ -327,22 +353,23 @@ void StaticIndex::Refresh(std::uint32_t n) {
   }
   Node& node = nodes_[n];
   Bounds centres = Bounds::Empty();
-  float reach = 0;
+  Reach reach;
   for (std::uint32_t i = node.firstItem; i != kNone; i = items_[i].next) {
-    centres.Add(Bounds::Around(items_[i].offset.x, items_[i].offset.y, 0, 0));
-    reach = Widest(reach, items_[i].reach);
+    const Item& it = items_[i];
+    centres.Add(Bounds::Around(it.offset.x, it.offset.y, 0, 0));
+    reach.Add({it.halfWidth + it.halfHeight, it.halfWidth, it.halfHeight, true});
   }
   if (const ChildIndex* ix = node.sorted.get()) {
     centres.Add(ix->all);
-    reach = Widest(reach, ix->reach);
+    reach.Add(ix->reach);
     for (std::uint32_t k : ix->loose) {
       centres.Add(nodes_[k].entry);
-      reach = Widest(reach, nodes_[k].entryReach);
+      reach.Add(nodes_[k].entryReach);
     }
   } else {
     for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
       centres.Add(nodes_[k].entry);
-      reach = Widest(reach, nodes_[k].entryReach);
+      reach.Add(nodes_[k].entryReach);
     }
   }
   node.centres = centres;
@@ -356,7 +383,7 @@ void StaticIndex::RefreshEntry(std::uint32_t n) {
   Node& node = nodes_[n];
   const Affine2D local = node.object->transform().localPlacement();
   node.entry = Map(local, node.centres);
-  node.entryReach = node.reach * ScaleBound(local);
+  node.entryReach = node.reach.Through(local);
   node.stale = false;
 }
 
@@ -368,17 +395,17 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   ix.slots.clear();
   ix.loose.clear();
   ix.all = Bounds::Empty();
-  ix.reach = 0;
+  ix.reach = Reach{};
   for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
     Node& child = nodes_[k];
     child.sortedAt = child.looseAt = kNone;
-    if (!Finite(child.entry) || !std::isfinite(child.entryReach)) {  // stays loose: tested every time
+    if (!Finite(child.entry) || !child.entryReach.Finite()) {  // stays loose: tested every time
       child.looseAt = static_cast<std::uint32_t>(ix.loose.size());
       ix.loose.push_back(k);
       continue;
     }
     ix.all.Add(child.entry);
-    ix.reach = Widest(ix.reach, child.entryReach);
+    ix.reach.Add(child.entryReach);
   }
   // Sorted along the axis the children spread along more (the track's x).
   ix.alongY = !ix.all.empty() && ix.all.maxY - ix.all.minY > ix.all.maxX - ix.all.minX;
@@ -424,7 +451,7 @@ class StaticIndex::Descent {
     }
     Affine2D inverse;
     if (Invert(world, inverse)) {
-      const Bounds local = Map(inverse, all_.Inflated(ix->reach * scale));
+      const Bounds local = Map(inverse, ix->reach.Around(all_, world, scale));
       ix->Query(local, [&](std::uint32_t k) {
         if (index_.nodes_[k].looseAt == kNone) Try(k, world, scale);
       });
@@ -438,7 +465,7 @@ class StaticIndex::Descent {
  private:
   void Try(std::uint32_t k, const Affine2D& world, float scale) {
     const Node& child = index_.nodes_[k];
-    const Bounds placed = Map(world, child.entry).Inflated(child.entryReach * scale);
+    const Bounds placed = child.entryReach.Around(Map(world, child.entry), world, scale);
     bool near = false;
     for (const Bounds& b : boxes_)
       if (Overlap(placed, b)) {

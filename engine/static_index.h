@@ -17,7 +17,9 @@
 // A collider's world box is bounded by its centre (the object's world placement applied to its
 // offset: kept as a box of centres per node) and a reach around it: half its width plus half
 // its height, times the product of the largest axis scale of every object on its chain (the
-// engine's box is scaled by the product of the scales, then turned). A node with many children
+// engine's box is scaled by the product of the scales, then turned); or, where nothing on the
+// chain is turned, half its width and half its height times the product of each axis's scales.
+// A node with many children
 // sorts them along one axis, so that a query descends into the few near it (ChildIndex).
 //
 // Queries are conservative: they may report a collider a little beyond the reach (the caller
@@ -40,8 +42,9 @@ struct Bounds {
   static Bounds Around(float x, float y, float halfWidth, float halfHeight);
   bool empty() const { return minX > maxX; }
   void Add(const Bounds& b);
-  /// Grown by `d` on every side.
-  Bounds Inflated(float d) const;
+  /// Grown by `d` on every side; by `dx` left and right and `dy` below and above.
+  Bounds Inflated(float d) const { return Inflated(d, d); }
+  Bounds Inflated(float dx, float dy) const;
   /// True unless the two are apart on some axis; true as well for bounds that are not finite.
   friend bool Overlap(const Bounds& p, const Bounds& q) {
     return !(p.maxX < q.minX || q.maxX < p.minX || p.maxY < q.minY || q.maxY < p.minY);
@@ -73,6 +76,7 @@ class StaticIndex final : public TransformWatcher {
  private:
   struct Node;
   struct Item;
+  struct Reach;
   struct ChildIndex;
   class Descent;
 
