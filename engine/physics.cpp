@@ -17,12 +17,11 @@ constexpr float kMinHalfExtent = 1e-4f;
 constexpr std::uint32_t kNone = UINT32_MAX;
 // With more dynamic colliders than this, static bodies are tested against their union.
 constexpr std::size_t kMaxMoverBoxes = 8;
-// A static collider gets its body once its box comes this near a dynamic collider's: beyond
-// the physics world's proximity margin (0.1 around each shape), so the body is there before
-// anything can touch it.
-constexpr float kJoinClearance = 0.3f;
-// It keeps the body until it is this far from every dynamic collider and touches nothing.
-constexpr float kLeaveClearance = 0.6f;
+// A static collider gets its body once its box comes this near a dynamic collider's (whose box
+// is already widened beyond rounding), so it is there before the two can touch...
+constexpr float kJoinClearance = 0.05f;
+// ...and keeps it until it is this far from every dynamic collider and touches nothing.
+constexpr float kLeaveClearance = 0.15f;
 
 enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
 
