@@ -171,19 +171,18 @@ void Rigidbody2D::OnDisable() {
 
 struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   struct Entry {
-    Ref<Collider2D> collider;  // empty while the slot is free
-    // The same, for the placement pass: a registered collider is always alive, since it leaves
-    // (OnDisable) before it can be freed.
-    Collider2D* raw = nullptr;
+    // nullptr while the slot is free. A registered collider is alive: it leaves (OnDisable)
+    // before it can be freed.
+    Collider2D* collider = nullptr;
     b2Body* body = nullptr;  // nullptr: left out (a static collider far from dynamic ones, or refused)
     b2Fixture* fixture = nullptr;
-    std::uint32_t generation = 1;  // ids are never 0, which marks "not registered"
     std::uint64_t serial = 0;  // registration order
     std::uint64_t group = 0;   // the Rigidbody2D's id; 0 for none
-    BodyKind kind = BodyKind::Static;
+    std::uint32_t generation = 1;     // ids are never 0, which marks "not registered"
     std::uint32_t listAt = kNone;     // place in movers or statics
     std::uint32_t presentAt = kNone;  // place in present: a static collider with a body
     std::uint32_t refusedAt = kNone;  // place in refused: its pose is not finite
+    BodyKind kind = BodyKind::Static;
     Pose placed;                      // where the body is
     Bounds placedBox{};               // its bounds there
     float cosA = 1, sinA = 0, trigAngle = 0;  // cached turn of the last pose computed
@@ -222,7 +221,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     if (slot >= entries.size()) return nullptr;
     const Entry& e = entries[slot];
     if (Id(slot, e.generation) != id) return nullptr;
-    Collider2D* c = e.collider.get();
+    Collider2D* c = e.collider;
     return c && c->isActiveAndEnabled() ? c : nullptr;
   }
 
@@ -246,7 +245,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   }
 
   Pose PoseOf(Entry& e) {
-    const Collider2D& c = *e.raw;
+    const Collider2D& c = *e.collider;
     const Affine2D m = cache.Of(c.object());
     const Vec2 off = c.offset(), size = c.boxSize();
     Pose p;
@@ -312,7 +311,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   /// The pose is not finite: one error line, and no body until it is finite again.
   void Refuse(std::uint32_t slot) {
     Entry& e = entries[slot];
-    LogRefused(e.raw->object());
+    LogRefused(e.collider->object());
     Insert(refused, slot, [&](std::uint32_t s) -> auto& { return entries[s].refusedAt; });
     if (e.body) DestroyBody(slot);
   }
@@ -429,8 +428,7 @@ void Physics2D::Register(Collider2D& collider) {
     m.entries.emplace_back();
   }
   Impl::Entry& e = m.entries[slot];
-  e.collider = collider.refAs<Collider2D>();
-  e.raw = &collider;
+  e.collider = &collider;
   e.serial = m.nextSerial++;
   e.group = group;
   e.kind = kind;
@@ -483,8 +481,8 @@ void Physics2D::Rebuild(SceneObject& object) {
   Impl& m = *impl_;
   std::vector<Ref<Collider2D>> below;
   for (const Impl::Entry& e : m.entries)
-    if (Collider2D* c = e.collider.get())
-      if (&c->object() == &object || c->object().IsChildOf(object)) below.push_back(e.collider);
+    if (Collider2D* c = e.collider)
+      if (&c->object() == &object || c->object().IsChildOf(object)) below.push_back(c->refAs<Collider2D>());
   for (Ref<Collider2D>& r : below) {
     Collider2D* c = r.get();
     if (!c || c->handle_ == 0) continue;

@@ -27,11 +27,19 @@ bool IsLive(const World* w) {
 // hooks in further rounds, up to this many.
 constexpr int kTeardownRounds = 8;
 
-// Pre-order list of a subtree, as handles: hooks run while walking may change the tree.
+std::size_t CountSubtree(const SceneObject& root) {
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < root.childCount(); ++i) n += CountSubtree(*root.child(i));
+  return n;
+}
+
 void Collect(SceneObject& root, std::vector<Ref<SceneObject>>& out) {
   out.push_back(root.ref());
   for (std::size_t i = 0; i < root.childCount(); ++i) Collect(*root.child(i), out);
 }
+
+// Room a snapshot list keeps for the next walks; a larger one (a whole level) is let go.
+constexpr std::size_t kKeptSnapshotRoom = 1024;
 
 }  // namespace
 
@@ -121,13 +129,14 @@ SceneObject* World::Instantiate(std::string_view path, SceneObject* parent) {
 
 void World::Destroy(SceneObject& object) {
   if (object.destroyPending_) return;
-  std::vector<Ref<SceneObject>> subtree;
-  Collect(object, subtree);
-  for (auto& r : subtree) {
-    r->destroyPending_ = true;
-    for (auto& c : r->components_) c->destroyPending_ = true;
-  }
+  MarkDestroyed(object);
   pendingDestroy_.push_back(object.ref());
+}
+
+void World::MarkDestroyed(SceneObject& object) {
+  object.destroyPending_ = true;
+  for (auto& c : object.components_) c->destroyPending_ = true;
+  for (auto& child : object.children_) MarkDestroyed(*child);
 }
 
 void World::Destroy(Component& component) {
@@ -245,9 +254,22 @@ void World::HookFailed(Component& c, std::string_view hook, const char* what) {
 
 void World::OnAttached(Component& c) { ReconcileComponent(c); }
 
+World::Snapshot::Snapshot(World& world, SceneObject& root) : world_(world) {
+  if (!world_.snapshotPool_.empty()) {
+    list_ = std::move(world_.snapshotPool_.back());
+    world_.snapshotPool_.pop_back();
+  }
+  list_.reserve(CountSubtree(root));
+  Collect(root, list_);
+}
+
+World::Snapshot::~Snapshot() {
+  list_.clear();
+  if (list_.capacity() <= kKeptSnapshotRoom) world_.snapshotPool_.push_back(std::move(list_));
+}
+
 void World::Reconcile(SceneObject& root) {
-  std::vector<Ref<SceneObject>> subtree;
-  Collect(root, subtree);
+  const Snapshot subtree(*this, root);
   for (auto& r : subtree) {
     SceneObject* o = r.get();
     if (!o) continue;
@@ -297,6 +319,7 @@ void World::RunPendingStarts() {
     CallHook(*c, "OnStart", [&] { c->OnStart(); });
   }
   pendingStarts_.clear();
+  if (pendingStarts_.capacity() > kKeptSnapshotRoom) pendingStarts_.shrink_to_fit();  // a whole level was built
 }
 
 // A component joins only the walks of the hooks its type has (TypeFacts::hooks): a zone that
@@ -393,8 +416,7 @@ void World::FlushDestroyed() {
     for (auto& r : objs) {
       SceneObject* root = r.get();
       if (!root) continue;
-      std::vector<Ref<SceneObject>> subtree;
-      Collect(*root, subtree);
+      const Snapshot subtree(*this, *root);
       for (auto& s : subtree)
         if (SceneObject* o = s.get())
           for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -429,18 +451,21 @@ void World::FreeComponent(Component& c) {
 }
 
 void World::Free(SceneObject& object) {
-  std::vector<Ref<SceneObject>> subtree;
-  Collect(object, subtree);
-  // Index walks: the destructors run by ending a routine may add components or children.
-  for (auto& s : subtree)
-    for (std::size_t i = 0; s && i < s->components_.size(); ++i) {
-      Component& c = *s->components_[i];
-      scheduler_.StopAllOf(c);
-      UnlistFromWalks(c);
-    }
+  Unhook(object);
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
   if (it != list.end()) list.erase(it);  // frees the subtree
+}
+
+// Index walks: the destructors run by ending a routine may add components or children, which
+// are visited too.
+void World::Unhook(SceneObject& object) {
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    scheduler_.StopAllOf(c);
+    UnlistFromWalks(c);
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) Unhook(*object.children_[i]);
 }
 
 // ---- systems ---------------------------------------------------------------------------

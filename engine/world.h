@@ -177,6 +177,25 @@ class World {
     }
   }
   void HookFailed(Component& c, std::string_view hook, const char* what);
+  /// Pre-order handles of a subtree, for a walk whose hooks may change the tree. Walks nest (a
+  /// hook that activates something walks again), so each has a list of its own, borrowed from
+  /// a pool that keeps the room of small lists: a frame that activates objects allocates
+  /// nothing once warm.
+  class Snapshot {
+   public:
+    Snapshot(World& world, SceneObject& root);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+    auto rbegin() const { return list_.rbegin(); }
+    auto rend() const { return list_.rend(); }
+
+   private:
+    World& world_;
+    std::vector<Ref<SceneObject>> list_;
+  };
   void OnAttached(Component& c);
   void Reconcile(SceneObject& root);
   void ReconcileComponent(Component& c);
@@ -200,7 +219,11 @@ class World {
   Delivery Call(SceneObject& object, std::string_view method, const Value& value);
   void DeliverInbox();
   void FlushDestroyed();
+  /// Marks the object, its components and everything below for destruction.
+  void MarkDestroyed(SceneObject& object);
   void Free(SceneObject& object);
+  /// Stops the routines of every component at or below `object` and takes them out of the walks.
+  void Unhook(SceneObject& object);
   void FreeComponent(Component& c);
   void ApplyPendingScene();
 
@@ -220,6 +243,7 @@ class World {
   Walk fixedStepWalk_{0, {}};
   Walk updateWalk_{1, {}};
   std::vector<Ref<Component>> pendingStarts_;
+  std::vector<std::vector<Ref<SceneObject>>> snapshotPool_;  // emptied lists for Snapshot
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
   std::shared_ptr<const Template> pendingScene_;
