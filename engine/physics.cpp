@@ -80,10 +80,11 @@ class PlacementCache {
 };
 
 // A collider's shape in world space: a box of half extents (hx, hy) around (x, y), turned by
-// `angle` degrees.
+// `angle` degrees (whose cosine and sine come along).
 struct Pose {
   float x = 0, y = 0, angle = 0;
   float hx = 0, hy = 0;
+  float cosA = 1, sinA = 0;
   bool SamePlace(const Pose& o) const { return x == o.x && y == o.y && angle == o.angle; }
   bool SameShape(const Pose& o) const { return hx == o.hx && hy == o.hy; }
   // Box2D aborts the process on a position or angle that is not a number or infinite.
@@ -170,22 +171,26 @@ void Rigidbody2D::OnDisable() {
 // and a step's cost follows what is near the dynamic bodies, not the length of the level.
 
 struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
+  // A registered collider. What only a collider with a body needs is in its Body.
   struct Entry {
     // nullptr while the slot is free. A registered collider is alive: it leaves (OnDisable)
     // before it can be freed.
     Collider2D* collider = nullptr;
-    b2Body* body = nullptr;  // nullptr: left out (a static collider far from dynamic ones, or refused)
-    b2Fixture* fixture = nullptr;
     std::uint64_t serial = 0;  // registration order
     std::uint64_t group = 0;   // the Rigidbody2D's id; 0 for none
     std::uint32_t generation = 1;     // ids are never 0, which marks "not registered"
+    std::uint32_t body = kNone;       // in bodies; kNone: left out (a static collider far from
+                                      // dynamic ones, or refused)
     std::uint32_t listAt = kNone;     // place in movers or statics
     std::uint32_t presentAt = kNone;  // place in present: a static collider with a body
     std::uint32_t refusedAt = kNone;  // place in refused: its pose is not finite
     BodyKind kind = BodyKind::Static;
-    Pose placed;                      // where the body is
-    Bounds placedBox{};               // its bounds there
-    float cosA = 1, sinA = 0, trigAngle = 0;  // cached turn of the last pose computed
+  };
+  struct Body {
+    b2Body* body = nullptr;  // nullptr while the slot is free
+    b2Fixture* fixture = nullptr;
+    Pose placed;         // where the body is
+    Bounds placedBox{};  // its bounds there
   };
   struct Event {
     std::uint64_t a, b;  // a was registered before b
@@ -244,7 +249,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     return ga == 0 || ga != gb;
   }
 
-  Pose PoseOf(Entry& e) {
+  Pose PoseOf(const Entry& e) {
     const Collider2D& c = *e.collider;
     const Affine2D m = cache.Of(c.object());
     const Vec2 off = c.offset(), size = c.boxSize();
@@ -255,22 +260,36 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     p.angle = m.rotation;
     p.hx = std::max(std::abs(size.x * m.sx) * 0.5f, kMinHalfExtent);
     p.hy = std::max(std::abs(size.y * m.sy) * 0.5f, kMinHalfExtent);
-    if (p.angle != e.trigAngle) {
-      e.trigAngle = p.angle;
-      e.cosA = std::cos(p.angle * kDegToRad);
-      e.sinA = std::sin(p.angle * kDegToRad);
+    if (p.angle == 0) return p;
+    if (e.body != kNone && bodies[e.body].placed.angle == p.angle) {  // turned as before
+      p.cosA = bodies[e.body].placed.cosA;
+      p.sinA = bodies[e.body].placed.sinA;
+    } else {
+      p.cosA = std::cos(p.angle * kDegToRad);
+      p.sinA = std::sin(p.angle * kDegToRad);
     }
     return p;
   }
 
-  static Bounds BoundsOf(const Pose& p, float cosA, float sinA) {
-    const float ex = std::abs(cosA) * p.hx + std::abs(sinA) * p.hy;
-    const float ey = std::abs(sinA) * p.hx + std::abs(cosA) * p.hy;
+  static Bounds BoundsOf(const Pose& p) {
+    const float ex = std::abs(p.cosA) * p.hx + std::abs(p.sinA) * p.hy;
+    const float ey = std::abs(p.sinA) * p.hx + std::abs(p.cosA) * p.hy;
     return Bounds::Around(p.x, p.y, ex, ey);
   }
+  Body& BodyOf(const Entry& e) { return bodies[e.body]; }
 
   void CreateBody(std::uint32_t slot, const Pose& p) {
+    std::uint32_t at;
+    if (!freeBodies.empty()) {
+      at = freeBodies.back();
+      freeBodies.pop_back();
+    } else {
+      at = static_cast<std::uint32_t>(bodies.size());
+      bodies.emplace_back();
+    }
     Entry& e = entries[slot];
+    e.body = at;
+    Body& b = bodies[at];
     b2BodyDef bd;
     bd.type = ToBox2D(e.kind);
     bd.position.Set(p.x, p.y);
@@ -280,7 +299,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     bd.fixedRotation = true;
     bd.gravityScale = 0;
     bd.userData.pointer = slot;
-    e.body = b2.CreateBody(&bd);
+    b.body = b2.CreateBody(&bd);
 
     b2PolygonShape shape;
     shape.SetAsBox(p.hx, p.hy);
@@ -290,9 +309,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     fd.isSensor = true;
     fd.density = 0;
     fd.userData.pointer = slot;
-    e.fixture = e.body->CreateFixture(&fd);
-    e.placed = p;
-    e.placedBox = BoundsOf(p, e.cosA, e.sinA);
+    b.fixture = b.body->CreateFixture(&fd);
+    b.placed = p;
+    b.placedBox = BoundsOf(p);
     ++stats.bodiesMoved;
     if (e.kind == BodyKind::Static) Insert(present, slot, [&](std::uint32_t s) -> auto& { return entries[s].presentAt; });
   }
@@ -301,10 +320,11 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   void DestroyBody(std::uint32_t slot) {
     Entry& e = entries[slot];
     quiet = true;
-    b2.DestroyBody(e.body);
+    b2.DestroyBody(bodies[e.body].body);
     quiet = false;
-    e.body = nullptr;
-    e.fixture = nullptr;
+    bodies[e.body] = Body{};
+    freeBodies.push_back(e.body);
+    e.body = kNone;
     if (e.presentAt != kNone) Erase(present, slot, [&](std::uint32_t s) -> auto& { return entries[s].presentAt; });
   }
 
@@ -313,7 +333,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     Entry& e = entries[slot];
     LogRefused(e.collider->object());
     Insert(refused, slot, [&](std::uint32_t s) -> auto& { return entries[s].refusedAt; });
-    if (e.body) DestroyBody(slot);
+    if (e.body != kNone) DestroyBody(slot);
   }
 
   /// Refused colliders whose pose is finite again: those that always have a body get it back;
@@ -332,22 +352,19 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     }
   }
 
-  void Place(Entry& e, const Pose& p) {
-    if (!p.SameShape(e.placed)) {
+  /// Places the body at `p` unless it is there already.
+  void Follow(Body& b, const Pose& p) {
+    if (p.SamePlace(b.placed) && p.SameShape(b.placed)) return;
+    if (!p.SameShape(b.placed)) {
       // Resized in place: the contacts stay and are tested against the new outline.
-      auto* shape = static_cast<b2PolygonShape*>(e.fixture->GetShape());
+      auto* shape = static_cast<b2PolygonShape*>(b.fixture->GetShape());
       shape->SetAsBox(p.hx, p.hy);
       shape->m_radius = 0;
     }
-    e.body->SetTransform(b2Vec2(p.x, p.y), p.angle * kDegToRad);
-    e.placed = p;
-    e.placedBox = BoundsOf(p, e.cosA, e.sinA);
+    b.body->SetTransform(b2Vec2(p.x, p.y), p.angle * kDegToRad);
+    b.placed = p;
+    b.placedBox = BoundsOf(p);
     ++stats.bodiesMoved;
-  }
-
-  /// Places a body that exists at `p` unless it is there already.
-  void Follow(Entry& e, const Pose& p) {
-    if (!p.SamePlace(e.placed) || !p.SameShape(e.placed)) Place(e, p);
   }
 
   bool NearMover(const Bounds& b, float clearance) const {
@@ -376,6 +393,8 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
 
   std::vector<Entry> entries;
   std::vector<std::uint32_t> freeSlots;
+  std::vector<Body> bodies;
+  std::vector<std::uint32_t> freeBodies;
   std::vector<std::uint32_t> movers;      // slots of dynamic and kinematic colliders
   std::vector<std::uint32_t> statics;     // slots of static colliders
   std::vector<std::uint32_t> present;     // static colliders that have a body
@@ -458,7 +477,7 @@ void Physics2D::Unregister(Collider2D& collider) {
   collider.rigidbody_.reset();
 
   auto refusedAt = [&](std::uint32_t s) -> auto& { return m.entries[s].refusedAt; };
-  if (e.body) m.DestroyBody(slot);  // its contacts end; nobody hears of it
+  if (e.body != kNone) m.DestroyBody(slot);  // its contacts end; nobody hears of it
   if (e.refusedAt != kNone) Erase(m.refused, slot, refusedAt);
   if (e.kind == BodyKind::Static) m.index.Remove(slot);
   Erase(e.kind == BodyKind::Static ? m.statics : m.movers, slot,
@@ -511,16 +530,16 @@ void Physics2D::PlaceBodies() {
   Bounds all = Bounds::Empty();
   for (std::uint32_t slot : m.movers) {
     Impl::Entry& e = m.entries[slot];
-    if (!e.body) continue;  // refused
+    if (e.body == kNone) continue;  // refused
     const Pose p = m.PoseOf(e);
     if (!p.Finite()) {
       m.Refuse(slot);
       continue;
     }
-    m.Follow(e, p);
+    m.Follow(m.BodyOf(e), p);
     if (e.kind != BodyKind::Dynamic) continue;  // static bodies meet dynamic ones only
     // Widened a little beyond rounding, so that "apart" here is apart for Box2D too.
-    const Bounds& b = e.placedBox;
+    const Bounds& b = m.BodyOf(e).placedBox;
     const float reach = std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minY), std::abs(b.maxY)});
     const Bounds padded = b.Inflated(0.01f + reach * 1e-5f);
     all.Add(padded);
@@ -535,10 +554,10 @@ void Physics2D::PlaceBodies() {
       const Pose p = m.PoseOf(e);
       if (!p.Finite())
         m.Refuse(slot);
-      else if (!e.body)
+      else if (e.body == kNone)
         m.CreateBody(slot, p);  // placement turned exact: every collider has its body
       else
-        m.Follow(e, p);
+        m.Follow(m.BodyOf(e), p);
     }
     return;
   }
@@ -548,11 +567,11 @@ void Physics2D::PlaceBodies() {
   m.index.Query(m.moverBoxes, kJoinClearance, m.candidates);
   for (std::uint32_t slot : m.candidates) {
     Impl::Entry& e = m.entries[slot];
-    if (e.body || e.refusedAt != kNone) continue;
+    if (e.body != kNone || e.refusedAt != kNone) continue;
     const Pose p = m.PoseOf(e);
     if (!p.Finite())
       m.Refuse(slot);
-    else if (m.NearMover(Impl::BoundsOf(p, e.cosA, e.sinA), kJoinClearance))
+    else if (m.NearMover(Impl::BoundsOf(p), kJoinClearance))
       m.CreateBody(slot, p);
   }
   // ...follow their objects while near, and go once clear of them all and touching nothing.
@@ -564,8 +583,9 @@ void Physics2D::PlaceBodies() {
       m.Refuse(slot);  // moves another member into place i
       continue;
     }
-    m.Follow(e, p);
-    if (!m.NearMover(e.placedBox, kLeaveClearance) && !Impl::Touching(e.body)) {
+    Impl::Body& b = m.BodyOf(e);
+    m.Follow(b, p);
+    if (!m.NearMover(b.placedBox, kLeaveClearance) && !Impl::Touching(b.body)) {
       m.DestroyBody(slot);
       continue;
     }
