@@ -10,7 +10,9 @@ namespace engine {
 // ---- SceneObject -----------------------------------------------------------------------
 
 SceneObject::SceneObject(World& world, std::string name)
-    : world_(world), name_(std::move(name)), transform_(*this) {}
+    : world_(world), name_(std::move(name)), tag_(&world.InternTag("Untagged")), transform_(*this) {}
+
+void SceneObject::SetTag(std::string tag) { tag_ = &world_.InternTag(std::move(tag)); }
 
 SceneObject::~SceneObject() {
   *life_ = false;

@@ -35,8 +35,8 @@ class SceneObject {
   World& world() const { return world_; }
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  const std::string& tag() const { return *tag_; }
+  void SetTag(std::string tag);
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -108,7 +108,7 @@ class SceneObject {
 
   World& world_;
   std::string name_;
-  std::string tag_ = "Untagged";
+  const std::string* tag_;  // the World's one copy of the text (few tags, many objects)
   Transform transform_;
   bool activeSelf_ = true;
   bool destroyPending_ = false;

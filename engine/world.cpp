@@ -78,6 +78,8 @@ World* World::Current() {
 
 // ---- objects ---------------------------------------------------------------------------
 
+const std::string& World::InternTag(std::string tag) { return *tags_.insert(std::move(tag)).first; }
+
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   auto obj = std::make_unique<SceneObject>(*this, std::move(name));
   SceneObject& ref = *obj;
@@ -94,7 +96,7 @@ SceneObject& World::Build(const TemplateNode& node, SceneObject* parent) {
   SceneObject& o = CreateObject(node.name, parent);
   // Built inactive so that no hook runs until the whole tree exists.
   o.activeSelf_ = false;
-  o.tag_ = node.tag;
+  o.tag_ = &InternTag(node.tag);
   o.transform_.SetLocalPosition(node.position);
   o.transform_.SetLocalRotation(node.rotation);
   o.transform_.SetLocalScale(node.scale);
@@ -195,7 +197,7 @@ SceneObject* World::Find(std::string_view name) const {
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
-  return FindIf([&](const SceneObject& o) { return o.tag_ == tag; });
+  return FindIf([&](const SceneObject& o) { return *o.tag_ == tag; });
 }
 
 SceneObject* World::FindIf(const std::function<bool(const SceneObject&)>& pred) const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/inbox.h"
@@ -101,6 +102,8 @@ class World {
     return out;
   }
   std::size_t rootCount() const { return roots_.size(); }
+  /// The one copy of a tag's text that the objects carrying it share.
+  const std::string& InternTag(std::string tag);
   SceneObject* root(std::size_t i) const { return roots_[i].get(); }
 
   // The frame loop.
@@ -239,6 +242,7 @@ class World {
   Platform platform_;
   Renderer* renderer_ = nullptr;
 
+  std::unordered_set<std::string> tags_;  // before roots_: the objects refer to these texts
   std::vector<std::unique_ptr<SceneObject>> roots_;
   Walk fixedStepWalk_{0, {}};
   Walk updateWalk_{1, {}};
