@@ -175,15 +175,11 @@ struct StaticIndex::Node {
   std::uint32_t children = 0;
   std::uint32_t firstItem = kNone;  // the colliders on the object itself
   std::uint32_t colliders = 0;      // at or below
-  // What is below, in the object's own space: the box of the collider centres and the reach
-  // around them (before the scales of this object and those above).
-  Bounds centres = Bounds::Empty();
-  Reach reach;
-  // The same in the parent's space: this node's entry there.
+  // What is below, in the parent's space: the box of the collider centres and the reach around
+  // them (before the scales of the parent and those above).
   Bounds entry = Bounds::Empty();
   Reach entryReach;
-  bool dirty = true;       // centres and reach to be recomputed
-  bool stale = true;       // entry to be recomputed (then the parent is dirty too)
+  bool stale = true;  // the entry is to be recomputed (and so is the parent's)
   std::uint32_t sortedAt = kNone;  // slot in the parent's ChildIndex, while valid
   std::uint32_t looseAt = kNone;   // place in the parent's ChildIndex::loose
   std::unique_ptr<ChildIndex> sorted;
@@ -248,8 +244,7 @@ void StaticIndex::Unlink(std::uint32_t n) {
   }
   node.parent = node.next = node.prev = kNone;
   node.sortedAt = node.looseAt = kNone;
-  p.dirty = true;
-  if (parent != kWorld) Touch(parent);
+  Touch(parent);
 }
 
 void StaticIndex::Release(std::uint32_t n) {
@@ -269,22 +264,21 @@ void StaticIndex::Count(std::uint32_t n, int delta) {
     nodes_[n].colliders = static_cast<std::uint32_t>(static_cast<int>(nodes_[n].colliders) + delta);
 }
 
-// Marks the node's entry stale and its parent dirty, and so on up; a node whose entry is stale
-// and whose parent is dirty has the chain above it marked already. A node of a sorted parent
-// whose entry changes becomes loose there.
+// Marks the node's entry stale, and with it every entry up the chain (what is below each of them
+// changed); a stale node has the chain above it marked already. A node of a sorted parent whose
+// entry changes becomes loose there.
 void StaticIndex::Touch(std::uint32_t n) {
-  while (n != kWorld) {
+  while (true) {
     Node& node = nodes_[n];
-    const std::uint32_t parent = node.parent;
-    Node& p = nodes_[parent];
-    if (ChildIndex* ix = p.sorted.get(); ix && node.looseAt == kNone) {
-      node.looseAt = static_cast<std::uint32_t>(ix->loose.size());
-      ix->loose.push_back(n);
-    }
-    if (node.stale && p.dirty) return;
+    if (n != kWorld)
+      if (ChildIndex* ix = nodes_[node.parent].sorted.get(); ix && node.looseAt == kNone) {
+        node.looseAt = static_cast<std::uint32_t>(ix->loose.size());
+        ix->loose.push_back(n);
+      }
+    if (node.stale) return;
     node.stale = true;
-    p.dirty = true;
-    n = parent;
+    if (n == kWorld) return;
+    n = node.parent;
   }
 }
 
@@ -306,7 +300,6 @@ void StaticIndex::Reshape(std::uint32_t slot, Vec2 offset, Vec2 size) {
   it.offset = offset;
   it.halfWidth = std::abs(size.x) * 0.5f;
   it.halfHeight = std::abs(size.y) * 0.5f;
-  nodes_[it.node].dirty = true;
   Touch(it.node);
 }
 
@@ -318,7 +311,6 @@ void StaticIndex::Remove(std::uint32_t slot) {
   *link = it.next;
   it = Item{};
   Count(n, -1);
-  nodes_[n].dirty = true;
   Touch(n);
   Release(n);
 }
@@ -339,8 +331,8 @@ void StaticIndex::Moved(SceneObject& object, std::uint32_t n) {
 
 // ---- bounds --------------------------------------------------------------------------------
 
-void StaticIndex::Refresh(std::uint32_t n) {
-  if (!nodes_[n].dirty) return;
+// The entries of the node's stale children, in the node's space; sorted anew when it has many.
+void StaticIndex::RefreshChildren(std::uint32_t n) {
   if (ChildIndex* ix = nodes_[n].sorted.get()) {
     if (ix->NeedsSort())
       BuildChildIndex(n);
@@ -351,6 +343,13 @@ void StaticIndex::Refresh(std::uint32_t n) {
   } else {
     for (std::uint32_t k = nodes_[n].firstChild; k != kNone; k = nodes_[k].next) RefreshEntry(k);
   }
+}
+
+void StaticIndex::RefreshEntry(std::uint32_t n) {
+  if (!nodes_[n].stale) return;
+  RefreshChildren(n);
+  // What is below, in the object's own space: its colliders' centres and their children's
+  // entries.
   Node& node = nodes_[n];
   Bounds centres = Bounds::Empty();
   Reach reach;
@@ -372,18 +371,9 @@ void StaticIndex::Refresh(std::uint32_t n) {
       reach.Add(nodes_[k].entryReach);
     }
   }
-  node.centres = centres;
-  node.reach = reach;
-  node.dirty = false;
-}
-
-void StaticIndex::RefreshEntry(std::uint32_t n) {
-  if (!nodes_[n].stale) return;
-  Refresh(n);
-  Node& node = nodes_[n];
   const Affine2D local = node.object->transform().localPlacement();
-  node.entry = Map(local, node.centres);
-  node.entryReach = node.reach.Through(local);
+  node.entry = Map(local, centres);
+  node.entryReach = reach.Through(local);
   node.stale = false;
 }
 
@@ -485,7 +475,10 @@ class StaticIndex::Descent {
 
 void StaticIndex::Query(const std::vector<Bounds>& boxes, float reach, std::vector<std::uint32_t>& out) {
   if (boxes.empty() || nodes_[kWorld].colliders == 0) return;
-  Refresh(kWorld);
+  if (nodes_[kWorld].stale) {
+    RefreshChildren(kWorld);
+    nodes_[kWorld].stale = false;
+  }
   grown_.clear();
   for (const Bounds& b : boxes) grown_.push_back(b.Inflated(reach + Slack(b)));
   Descent(*this, grown_, out).Enter(kWorld, Affine2D{}, 1);

@@ -7,15 +7,15 @@
 //
 // The index mirrors the part of the scene tree that holds static colliders: one node per
 // object with a registered static collider at or below it. A node keeps the bounds of what is
-// below it in the object's own space, so they stay true however the object and its ancestors
-// move: the level track moving every step changes no bounds at all. What does change a node's
-// bounds (a transform below it set, a new parent, a collider added, removed or reshaped) marks
-// the node and the chain above it; marked bounds are recomputed before the next query, along
-// that chain only. Transform changes arrive through TransformWatcher, shape changes through
-// Reshape.
+// below it as its entry in its parent's space, which stays true however the parent and the
+// objects above it move: the level track moving every step changes only the track's own entry.
+// What does change an entry (a transform at or below the node set, a new parent, a collider
+// added, removed or reshaped) marks the node and the chain above it; marked entries are
+// recomputed before the next query, along that chain only. Transform changes arrive through
+// TransformWatcher, shape changes through Reshape.
 //
 // A collider's world box is bounded by its centre (the object's world placement applied to its
-// offset: kept as a box of centres per node) and a reach around it: half its width plus half
+// offset: each entry keeps a box of centres) and a reach around it: half its width plus half
 // its height, times the product of the largest axis scale of every object on its chain (the
 // engine's box is scaled by the product of the scales, then turned); or, where nothing on the
 // chain is turned, half its width and half its height times the product of each axis's scales.
@@ -86,7 +86,7 @@ class StaticIndex final : public TransformWatcher {
   void Release(std::uint32_t node);           // frees the nodes of the chain left with no collider
   void Count(std::uint32_t node, int delta);  // colliders at or below, up the chain
   void Touch(std::uint32_t node);             // its entry in its parent's space is stale
-  void Refresh(std::uint32_t node);
+  void RefreshChildren(std::uint32_t node);
   void RefreshEntry(std::uint32_t node);
   void BuildChildIndex(std::uint32_t node);
 
