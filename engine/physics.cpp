@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/chunked_table.h"
 #include "engine/log.h"
 #include "engine/static_index.h"
 
@@ -391,7 +392,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     return false;
   }
 
-  std::vector<Entry> entries;
+  ChunkedTable<Entry> entries;
   std::vector<std::uint32_t> freeSlots;
   std::vector<Body> bodies;
   std::vector<std::uint32_t> freeBodies;
@@ -499,8 +500,8 @@ void Physics2D::Reshaped(Collider2D& collider) {
 void Physics2D::Rebuild(SceneObject& object) {
   Impl& m = *impl_;
   std::vector<Ref<Collider2D>> below;
-  for (const Impl::Entry& e : m.entries)
-    if (Collider2D* c = e.collider)
+  for (std::size_t i = 0; i < m.entries.size(); ++i)
+    if (Collider2D* c = m.entries[i].collider)
       if (&c->object() == &object || c->object().IsChildOf(object)) below.push_back(c->refAs<Collider2D>());
   for (Ref<Collider2D>& r : below) {
     Collider2D* c = r.get();

@@ -285,7 +285,7 @@ void StaticIndex::Touch(std::uint32_t n) {
 // ---- colliders -----------------------------------------------------------------------------
 
 void StaticIndex::Add(std::uint32_t slot, SceneObject& object, Vec2 offset, Vec2 size) {
-  if (slot >= items_.size()) items_.resize(slot + 1);
+  items_.grow(slot + 1);
   const std::uint32_t n = NodeOf(object);
   Item& it = items_[slot];
   it.node = n;

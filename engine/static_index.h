@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/chunked_table.h"
 #include "engine/math.h"
 #include "engine/transform.h"
 
@@ -90,9 +91,9 @@ class StaticIndex final : public TransformWatcher {
   void RefreshEntry(std::uint32_t node);
   void BuildChildIndex(std::uint32_t node);
 
-  std::vector<Node> nodes_;  // node 0: the world, parent of the roots
+  ChunkedTable<Node> nodes_;  // node 0: the world, parent of the roots
   std::vector<std::uint32_t> freeNodes_;
-  std::vector<Item> items_;     // by slot
+  ChunkedTable<Item> items_;  // by slot
   std::vector<Bounds> grown_;   // the query boxes, grown by the reach
 };
 
