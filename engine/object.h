@@ -13,6 +13,7 @@
 
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/small_vector.h"
 #include "engine/transform.h"
 #include "engine/type_facts.h"
 #include "engine/value.h"
@@ -115,7 +116,7 @@ class SceneObject {
   bool surviveSceneLoad_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  SmallVector<std::unique_ptr<Component>, 1> components_;  // most objects have one
   Lifeline life_ = std::make_shared<bool>(true);
 };
 
