@@ -200,6 +200,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   };
 
   Impl() {
+    // Room for what a step near a few dynamic bodies uses, so that steps allocate nothing.
+    for (auto* list : {&present, &refused, &candidates, &freeBodies}) list->reserve(64);
+    bodies.reserve(64);
+    pending.reserve(64);
+    delivering.reserve(64);
+    moverBoxes.reserve(kMaxMoverBoxes + 1);
     b2.SetContactListener(this);
     b2.SetContactFilter(this);
     b2.SetAllowSleeping(false);

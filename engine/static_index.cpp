@@ -185,7 +185,10 @@ struct StaticIndex::Node {
   std::unique_ptr<ChildIndex> sorted;
 };
 
-StaticIndex::StaticIndex() { nodes_.emplace_back(); }
+StaticIndex::StaticIndex() {
+  nodes_.emplace_back();
+  grown_.reserve(16);
+}
 
 // Every object it watches is freed before it (the World frees its objects before its systems).
 StaticIndex::~StaticIndex() = default;
