@@ -54,14 +54,17 @@ class Finger {
  private:
   void Send(bool press) {
     if (press) {
-      std::optional<engine::Vec2> free = engine::ui::EventSystem::Of(world_).FindUncoveredPoint();
-      if (!free) return;  // the UI covers the screen: a finger could not touch the game either
-      at_ = *free;
+      // The last free place while it stays free, so that a touch does not search the screen.
+      const engine::ui::EventSystem& ui = engine::ui::EventSystem::Of(world_);
+      if (!free_ || ui.Raycast(*free_)) free_ = ui.FindUncoveredPoint();
+      if (!free_) return;  // the UI covers the screen: a finger could not touch the game either
+      at_ = *free_;
     }
     world_.input().QueuePointer({press ? engine::PointerPhase::Down : engine::PointerPhase::Up, at_});
     down_ = press;
   }
   engine::World& world_;
+  std::optional<engine::Vec2> free_;
   engine::Vec2 at_{};
   bool down_ = false;
 };
