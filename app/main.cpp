@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,12 +14,16 @@
 #include <vector>
 
 #include "app/host_session.h"
+#include "app/window_run.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/register.h"
+#include "orvane/sdk/host_setup.h"
+#include "orvane/tools/check_levels.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/scratch_data_dir.h"
+#include "orvane/tools/recording.h"
 #include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
@@ -51,6 +56,16 @@ int RunHeadless(const CommonOptions& common, const HostSession& host, const char
   return 0;
 }
 
+// "540x960" -> 540, 960; false for anything else.
+bool ParseSize(const std::string& s, int* width, int* height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0) return false;
+  if (width) *width = w;
+  if (height) *height = h;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +76,18 @@ int main(int argc, char** argv) {
   app.add_option("--assets", common.assets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
-  app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
+  CLI::Option* secondsOption =
+      app.add_option("--seconds", seconds, "Game seconds to run (headless: default 10; window: until closed)")
+          ->check(CLI::NonNegativeNumber);
+  app::WindowRun window;
+  app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
+  app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
+  app.add_flag("--debug-ui", window.debugUi, "Start with the touch areas outlined in blue (F2 in the window)");
+  app.add_flag("--software", window.software, "Draw with SDL's software renderer (no GPU needed, less memory)");
+  app.add_option("--record", window.record, "Write the window session as a script that --headless --script replays");
+  std::string windowSize;
+  app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
+      ->check([](const std::string& s) { return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960"); });
   std::string script;
   app.add_option("--script", script, "Play a script of timed actions and checks (exit 0 held, 1 failed, 2 malformed)")
       ->check(CLI::ExistingFile);
@@ -86,6 +112,17 @@ int main(int argc, char** argv) {
   simulate->add_flag("--json", simJson, "Print the result as one JSON object");
   simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
       ->check(CLI::PositiveNumber);
+
+  Orvane::CheckLevelsOptions check;
+  std::vector<std::string> checkAssets;
+  bool checkJson = false, checkNoPlay = false;
+  CLI::App* checkLevels =
+      app.add_subcommand("check-levels", "Check every level's invariants, then play it with the reference player");
+  checkLevels->add_option("--assets", checkAssets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
+  checkLevels->add_option("--level", check.levels, "Level to check (repeatable; default: every level)")
+      ->check(CLI::Range(1, INT_MAX));
+  checkLevels->add_flag("--no-play", checkNoPlay, "Check the invariants only");
+  checkLevels->add_flag("--json", checkJson, "One JSON object per level, then a summary");
 
   try {
     app.parse(argc, argv);
@@ -116,8 +153,28 @@ int main(int argc, char** argv) {
       if (!dataDir) return 1;
       return Orvane::RunSimulateCommand(sim, wo.assetRoots, *dataDir, simJson, std::cout, std::cerr);
     }
+    if (*checkLevels) {
+      for (const auto& a : checkAssets) common.assets.push_back(a);
+      const engine::WorldOptions wo = MakeWorldOptions(common, argv[0]);
+      check.play = !checkNoPlay;
+      // Every level is played on a fresh profile of its own, under a throw-away folder.
+      const auto dataDir = dataDirOrScratch({}, "check-levels");
+      if (!dataDir) return 1;
+      return Orvane::RunCheckLevelsCommand(check, wo.assetRoots, *dataDir, checkJson, std::cout, std::cerr);
+    }
     if (*profile)
       return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
+    // A recorded session brings its own host replies and its starting profile.
+    Orvane::ReplaySetup replay;
+    if (!script.empty()) {
+      std::ifstream in(script, std::ios::binary);
+      std::string error;
+      replay = Orvane::ReadReplaySetup(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
+      if (!error.empty()) {
+        std::cerr << script << ": " << error << '\n';
+        return 2;
+      }
+    }
     HostSession host;  // outlives the World it serves
     if (!host.Start(hostOptions, argv[0], std::cerr)) return 1;
     if (headless && !script.empty()) {
@@ -129,14 +186,25 @@ int main(int argc, char** argv) {
       o.dataDir = *dataDir;
       o.scene = kStartScene;
       o.frameSeconds = kHeadlessFrame;
-      o.configure = [&host](engine::World& world) { host.Attach(world); };
+      o.configure = [&host, &replay](engine::World& world) {
+        host.Attach(world);
+        world.System<Orvane::HostSetup>().repliesRecorded = replay.hostRecorded;
+        std::string error;
+        if (!Orvane::InstallProfile(replay, world, &error)) engine::LogError(error);
+      };
       return Orvane::RunScriptCommand(o, std::cout, std::cerr);
     }
     if (headless) return RunHeadless(common, host, argv[0], seconds);
+    if (!window.screenshot.empty() && !*secondsOption) {
+      std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
+      return 2;
+    }
+    if (*secondsOption) window.seconds = seconds;
+    window.script = script;
+    if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
+    return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);
   } catch (const std::exception& e) {
     std::cerr << "orvane: " << e.what() << '\n';
     return 1;
   }
-  std::puts("The window front end is not built yet; run with --headless --seconds S.");
-  return 0;
 }

@@ -4,7 +4,8 @@
 //
 //   WriteBenchLevel(root, 2000);  // root/Config/Level/02000.asset: a level of 2,000 zones
 //
-// A bench level is played with the game fixture content (tests/fixtures/game) behind it. Its
+// A bench level is played with the game fixture content (tests/fixtures/game) behind it, and the
+// shipped screens of the simulate tests (tests/fixtures/screens, Assets/Resources). Its
 // number is its zone count (200, 2,000, 20,000), so `orvane simulate --level 20000` plays the
 // largest. Every size repeats one 30-unit section of 20 trigger zones, so each size has the same
 // density and only its length differs:

@@ -12,7 +12,7 @@
 // state, and the share of steps with the run going (running, 1 when nobody died or won).
 #include <benchmark/benchmark.h>
 
-#include "bench/alloc_counter.h"
+#include "bench/alloc_count.h"
 #include "bench/level_fixture.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -28,9 +28,9 @@ void MeasureSteps(benchmark::State& state) {
   engine::Physics2D& physics = level.world().template System<engine::Physics2D>();
   double allocations = 0, events = 0, running = 0;
   for (auto _ : state) {
-    const std::uint64_t before = benchalloc::Count();
+    const std::uint64_t before = bench::AllocationCount();
     level.Step();
-    allocations += static_cast<double>(benchalloc::Count() - before);
+    allocations += static_cast<double>(bench::AllocationCount() - before);
     events += static_cast<double>(physics.lastStep().events);
     running += Orvane::GameManager::isStart ? 1 : 0;
   }
@@ -61,7 +61,7 @@ void BM_LevelRun60(benchmark::State& state) {
     state.ResumeTiming();
     engine::World world(benchfixture::LevelOptions(data));
     Orvane::RegisterTypes(world.types());
-    world.LoadScene(Orvane::kPlayFieldScene);
+    world.LoadScene(Orvane::kStartScene);
     const Orvane::SimulateResult r = Orvane::Simulate(world, {.level = zones, .policy = "bot", .maxSeconds = 60});
     if (r.result != "timeout") state.SkipWithError("the reference player did not play the whole minute");
   }

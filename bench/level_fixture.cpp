@@ -1,6 +1,9 @@
 #include "bench/level_fixture.h"
 
 #include <filesystem>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 
 #include "bench/bench_levels.h"
 #include "engine/log.h"
@@ -15,8 +18,11 @@
 namespace benchfixture {
 namespace {
 
-const std::filesystem::path kFixtures =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "game";
+const std::filesystem::path kSource = std::filesystem::path(__FILE__).parent_path().parent_path();
+// The game's fixture content (barriers, play field) with the shipped screens over it, as the
+// simulate tests play it.
+const std::filesystem::path kRoots[] = {kSource / "tests" / "fixtures" / "screens", kSource / "tests" / "fixtures" / "game",
+                                        kSource / "Assets" / "Resources"};
 
 // The bench levels, written once for the whole process.
 const std::filesystem::path& LevelRoot() {
@@ -39,7 +45,9 @@ constexpr int kGoldPlaced = 150;  // frames until every gold item is on the trac
 }  // namespace
 
 engine::WorldOptions LevelOptions(const testsupport::TempAssets& data) {
-  return {.assetRoots = {LevelRoot(), kFixtures}, .dataDir = data.root()};
+  engine::WorldOptions o{.assetRoots = {LevelRoot()}, .dataDir = data.root()};
+  o.assetRoots.insert(o.assetRoots.end(), std::begin(kRoots), std::end(kRoots));
+  return o;
 }
 
 Track::Track(int zones) : zones_(zones) {
@@ -73,15 +81,12 @@ PlayedLevel::PlayedLevel(int zones) : zones_(zones) {
   engine::SetLogEcho(false);
   world_ = std::make_unique<engine::World>(LevelOptions(data_));
   Orvane::RegisterTypes(world_->types());
-  world_->LoadScene(Orvane::kPlayFieldScene);
-  world_->Frame(engine::Time::kFixedStep);
-  Orvane::UserManager& user = Orvane::UserManager::Instance();
-  user.SetUnlockLevelIndex(zones);
-  user.SetCurLevel(zones);
-  Orvane::PrepareRun();
-  world_->Frame(engine::Time::kFixedStep);
+  if (!world_->LoadScene(Orvane::kStartScene)) throw std::runtime_error("no start scene");
   bot_ = std::make_unique<Orvane::ReferencePlayer>(*world_);
-  Orvane::StartRun();
+  double begin = 0;
+  std::string problem;
+  if (!Orvane::StartLevel(*world_, {.level = zones, .frameSeconds = engine::Time::kFixedStep}, begin, problem))
+    throw std::runtime_error(problem);
   layer_ = world_->Find("BarrierLayer")->GetComponent<Orvane::BarrierLayer>();
   for (int i = 0; i < kGoldPlaced; ++i) Step();
 }

@@ -1,6 +1,6 @@
 // bench_levels DIR: writes the bench levels (200, 2,000 and 20,000 zones) under the asset root
 // DIR, for playing them with the game: orvane simulate --level 200 --assets DIR --assets
-// tests/fixtures/game.
+// tests/fixtures/screens --assets tests/fixtures/game --assets Assets/Resources.
 #include <cstdio>
 #include <exception>
 

@@ -1,4 +1,5 @@
-// A whole run headless: 60 s of game time on the fixture level with the reference player.
+// A whole run headless: 60 s of game time on the fixture level with the reference player, from
+// the start scene's main screen.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/fixtures/game";
+const std::filesystem::path kTree = std::filesystem::path(__FILE__).parent_path().parent_path();
 
 void BM_WholeRun60GameSeconds(benchmark::State& state) {
   engine::SetLogEcho(false);
@@ -21,9 +22,11 @@ void BM_WholeRun60GameSeconds(benchmark::State& state) {
     testsupport::TempAssets data;
     state.ResumeTiming();
     {
-      engine::World world(engine::WorldOptions{.assetRoots = {kFixtures}, .dataDir = data.root()});
+      engine::World world(engine::WorldOptions{
+          .assetRoots = {kTree / "tests/fixtures/screens", kTree / "Assets/Resources", kTree / "tests/fixtures/game"},
+          .dataDir = data.root()});
       Orvane::RegisterTypes(world.types());
-      world.LoadScene(Orvane::kPlayFieldScene);
+      world.LoadScene(Orvane::kStartScene);
       Orvane::SimulateOptions o{.level = 1, .policy = "bot", .maxSeconds = 60};
       const Orvane::SimulateResult r = Orvane::Simulate(world, o);
       world.RunFor(60 - r.seconds);  // the rest of the minute: result panel, next preparations

@@ -1,6 +1,8 @@
 # The include rule, run as a test: cmake -DROOT=<source tree> -DLAYERS=<layers file> -P this.
-#   engine/ includes only engine/ headers, and only engine/ui/ includes engine/ui/ headers (the
-#   UI library builds on the engine, never the reverse);
+#   engine/ includes only engine/ headers; the engine's libraries stack engine -> engine/ui ->
+#   engine/draw -> engine/sdl, and each includes only its own headers and those below it (the
+#   UI builds on the engine, the draw list on both, the SDL backend on all three; never the
+#   reverse);
 #   a game folder (orvane/...) includes its own headers, engine/ headers and those of the
 #   folders it builds on, directly or through others; every game header and source lies in
 #   one of the folders the layers file lists;
@@ -63,8 +65,12 @@ foreach(file IN LISTS files)
     if(file MATCHES "^engine/")
       if(NOT included MATCHES "^engine/")
         report("${file} includes ${included}: the engine includes only engine/ headers")
-      elseif(included MATCHES "^engine/ui/" AND NOT file MATCHES "^engine/ui/")
-        report("${file} includes ${included}: only engine/ui builds on the engine's UI")
+      elseif(included MATCHES "^engine/ui/" AND NOT file MATCHES "^engine/(ui|draw|sdl)/")
+        report("${file} includes ${included}: only engine/ui, engine/draw and engine/sdl build on the engine's UI")
+      elseif(included MATCHES "^engine/draw/" AND NOT file MATCHES "^engine/(draw|sdl)/")
+        report("${file} includes ${included}: only engine/draw and engine/sdl build on the draw list's builder")
+      elseif(included MATCHES "^engine/sdl/" AND NOT file MATCHES "^engine/sdl/")
+        report("${file} includes ${included}: only engine/sdl sees the SDL backend")
       endif()
     elseif(included MATCHES "^(app|tests|bench)/")
       report("${file} includes ${included}: the game does not include app/, tests/ or bench/")

@@ -218,7 +218,9 @@ std::optional<double> ReadClipLength(const std::filesystem::path& file, std::str
 
 // ---- silent device ---------------------------------------------------------------------
 
-std::shared_ptr<AudioClip> SilentAudioDevice::LoadClip(const std::filesystem::path& file) {
+std::shared_ptr<AudioClip> SilentAudioDevice::LoadClip(const std::filesystem::path& file) { return ReadClip(file); }
+
+std::shared_ptr<AudioClip> ReadClip(const std::filesystem::path& file) {
   std::string problem;
   std::optional<double> length = ReadClipLength(file, &problem);
   if (!length) {
@@ -298,6 +300,16 @@ std::shared_ptr<AudioClip> Audio::LoadClip(std::string_view path) {
   std::shared_ptr<AudioClip> clip = device_->LoadClip(*best);
   if (clip) clips_[key] = clip;
   return clip;
+}
+
+VoiceId Audio::PlayOneShot(std::string_view path, float volume) {
+  auto [it, fresh] = oneShots_.try_emplace(std::string(path));
+  if (fresh) {
+    it->second = LoadClip(path);
+    if (!it->second) LogWarning("No sound effect '" + it->first + "'; it stays silent");
+  }
+  if (!it->second) return 0;
+  return device_->Play(*it->second, false, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f, 0);
 }
 
 void Audio::Late(float) { device_->Update(world_.time().unscaledDeltaTime); }

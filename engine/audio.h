@@ -60,6 +60,10 @@ class AudioDevice {
   virtual double Position(VoiceId voice) const = 0;
   /// Called once per frame with the real time that passed.
   virtual void Update(float unscaledSeconds) = 0;
+  /// The application went to the background (a minimised window) or came back: while suspended
+  /// every voice holds still where it is, keeping its own paused state for when it resumes. A
+  /// device whose voices only advance in Update needs nothing here.
+  virtual void SetSuspended(bool /*suspended*/) {}
 };
 
 /// Plays nothing; tracks each voice's position on the time it is given.
@@ -90,6 +94,9 @@ class SilentAudioDevice : public AudioDevice {
 
 /// Reads a clip file's length by its extension (.wav, .ogg, .mp3); the reason when it cannot.
 std::optional<double> ReadClipLength(const std::filesystem::path& file, std::string* problem = nullptr);
+/// A clip for `file`, named after it, with its length; nullptr (the reason logged) when it
+/// cannot be used. What every device's LoadClip starts from.
+std::shared_ptr<AudioClip> ReadClip(const std::filesystem::path& file);
 
 /// The World's sound (world.System<Audio>()): owns the device, advances it every frame, and
 /// loads clips.
@@ -109,12 +116,17 @@ class Audio : public WorldSystem {
   /// nullptr when no such file exists or it cannot be used.
   std::shared_ptr<AudioClip> LoadClip(std::string_view path);
 
+  /// Plays the clip at `path` once, on a voice of its own (short effects: a click, a chime).
+  /// The clip stays loaded for the next time. A missing clip plays nothing and is reported once.
+  VoiceId PlayOneShot(std::string_view path, float volume = 1);
+
   void Late(float dt) override;
 
  private:
   World& world_;
   std::unique_ptr<AudioDevice> device_;
   std::unordered_map<std::string, std::weak_ptr<AudioClip>> clips_;
+  std::unordered_map<std::string, std::shared_ptr<AudioClip>> oneShots_;  // nullptr: missing, reported
 };
 
 /// Plays one clip on its object. Authored: "clip" (name under "Audio/"), "loop", "volume",

@@ -2,8 +2,10 @@
 
 #include "engine/animator.h"
 #include "engine/audio.h"
+#include "engine/camera.h"
 #include "engine/effects.h"
 #include "engine/physics.h"
+#include "engine/pose.h"
 #include "engine/render.h"
 #include "engine/types.h"
 
@@ -12,6 +14,10 @@ namespace engine {
 void RegisterEngineTypes(ComponentTypes& types) {
   // Engine components that templates can name (colliders, animator, renderers, audio, ...).
   types.Register<Animator>("Animator").Field("controller", &Animator::SetControllerJson, &Animator::CheckController);
+
+  types.Register<Poses>("Poses")
+      .Field("blend", &Poses::SetBlend, &Poses::CheckBlend)
+      .Field("states", &Poses::SetStatesJson, &Poses::CheckStates);
 
   types.Register<AudioSource>("AudioSource")
       .Field("clip", &AudioSource::SetClipName)
@@ -34,8 +40,19 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .Field("color", &SpriteRenderer::color)
       .Field("size", &SpriteRenderer::size)
       .Field("order", &SpriteRenderer::order)
-      .Field("textureOffset", &SpriteRenderer::SetTextureOffset);
-  types.Register<MeshRenderer>("MeshRenderer").Field("color", &MeshRenderer::color).Field("size", &MeshRenderer::size);
+      .Field("textureOffset", &SpriteRenderer::SetTextureOffset)
+      .Field("cornerRadius", &SpriteRenderer::cornerRadius)
+      .Field("points", &SpriteRenderer::SetPointList, &SpriteRenderer::CheckPointList)
+      .Field("lineWidth", &SpriteRenderer::lineWidth);
+  types.Register<MeshRenderer>("MeshRenderer")
+      .Field("color", &MeshRenderer::color)
+      .Field("size", &MeshRenderer::size)
+      .Field("order", &MeshRenderer::order)
+      .Field("parts", &MeshRenderer::SetPartsJson, &MeshRenderer::CheckParts);
+
+  types.Register<Camera>("Camera")
+      .Field("orthographicSize", &Camera::SetOrthographicSize, &Camera::CheckOrthographicSize)
+      .Field("backgroundColor", &Camera::backgroundColor);
 
   types.Register<BoxCollider2D>("BoxCollider2D")
       .Field("size", &BoxCollider2D::SetSize)

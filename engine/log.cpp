@@ -48,7 +48,7 @@ void Deliver(LogLevel level, std::string_view text) {
 void LogInfo(std::string_view text) { Deliver(LogLevel::Info, text); }
 void LogWarning(std::string_view text) { Deliver(LogLevel::Warning, text); }
 void LogError(std::string_view text) { Deliver(LogLevel::Error, text); }
-void SetLogEcho(bool on) { echo = on; }
+bool SetLogEcho(bool on) { return echo.exchange(on); }
 
 LogCapture::LogCapture() {
   std::lock_guard lock(CaptureMutex());

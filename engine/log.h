@@ -13,8 +13,9 @@ enum class LogLevel { Info, Warning, Error };
 void LogInfo(std::string_view text);
 void LogWarning(std::string_view text);
 void LogError(std::string_view text);
-/// Turns the stderr echo off or on (captures still see every line). On by default.
-void SetLogEcho(bool on);
+/// Turns the stderr echo off or on (captures still see every line); returns whether it was on.
+/// On by default.
+bool SetLogEcho(bool on);
 
 struct LogLine {
   LogLevel level;

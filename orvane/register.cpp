@@ -3,6 +3,7 @@
 #include "engine/types.h"
 #include "engine/ui/ui_types.h"
 #include "orvane/core/core_types.h"
+#include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_types.h"
 #include "orvane/sdk/sdk_types.h"
 #include "orvane/ui/panels/panel_types.h"
@@ -16,6 +17,7 @@ void RegisterTypes(engine::ComponentTypes& types) {
   engine::ui::RegisterTypes(types);
   RegisterCoreTypes(types);
   RegisterUiTypes(types);
+  RegisterFxTypes(types);
   RegisterGameTypes(types);
   RegisterSdkTypes(types);
   RegisterPanelTypes(types);

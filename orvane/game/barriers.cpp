@@ -7,6 +7,7 @@
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "orvane/core/saturating.h"
+#include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_manager.h"
 
 namespace Orvane {
@@ -28,6 +29,7 @@ engine::Animator* BarrierByGold::Ani() {
 void BarrierByGold::Trigger(engine::Collider2D& collider) {
   GameManager& run = GameManager::Instance();
   run.SetLevelGetGoleNum(SaturatingAdd(run.LevelGetGoleNum(), 1));
+  PlaySoundEffect(SoundEffect::Gold);
   if (engine::Animator* a = Ani()) a->SetTrigger("IsTrigger");
   collider.object().SetActive(false);
 }

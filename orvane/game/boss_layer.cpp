@@ -10,6 +10,7 @@
 #include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
+#include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_manager.h"
 
 namespace Orvane {
@@ -84,6 +85,7 @@ void BossLayer::BossShow(bool isShow) {
       Missing(*boss, "Animator on the boss");
     }
     EffectManager::Instance().SetRain2DIntensity(0.4f, 1);
+    PlaySoundEffect(SoundEffect::BossCue);
     TimerManager::Instance().VPInvoke(0.5f, kAttackTag, [self = refAs<BossLayer>()] {
       if (BossLayer* layer = self.get()) layer->StartRoutine(layer->BossATK(true));
     });
@@ -108,6 +110,7 @@ engine::Routine BossLayer::BossATK(bool isATK) {
     // is the guided one is decided once, here.
     if (UserManager::Instance().UnlockLevelIndex() == 1)
       while (GameManager::Instance().moveSpeed == 0) co_await engine::WaitSeconds{0.1};
+    PlaySoundEffect(SoundEffect::BossAttack);
     EventBus::Instance().Post(EventCMD::IS_BOSS_ATK, true);
     co_await engine::WaitSeconds{3};
     StartRoutine(BossATK(false));  // its first step runs now, in this frame

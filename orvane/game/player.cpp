@@ -12,6 +12,7 @@
 #include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
+#include "orvane/fx/sound_effects.h"
 #include "orvane/game/barriers.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
@@ -82,6 +83,7 @@ void Player::IsPaush(RoleState isDie) {
 
   switch (isDie) {
     case RoleState::Resurgence:
+      PlaySoundEffect(SoundEffect::Revive);
       if (engine::SceneObject* effect = ResurgenceEffect()) {
         effect->SetActive(true);
         Invoke("HideEffect", 1);
@@ -90,6 +92,7 @@ void Player::IsPaush(RoleState isDie) {
       }
       break;
     case RoleState::Death:
+      PlaySoundEffect(SoundEffect::Death);
       animator->SetTrigger("isDie");
       TimerManager::Instance().VPInvoke(3, "ShowRevivePanel", [] {
         const bool used = GameManager::Instance().reviveCount;
@@ -176,6 +179,7 @@ void Player::EndBegin(engine::SceneObject& zone) {
   if (!GameManager::isStart) return;
   GameManager::isStart = false;
   GameManager::isMove = false;
+  PlaySoundEffect(SoundEffect::Win);
   if (BarrierByEnd* end = zone.GetComponentInParent<BarrierByEnd>()) {
     end->ShowEndEffect();
     if (engine::MeshRenderer* mesh = RoleMesh())

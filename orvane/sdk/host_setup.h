@@ -25,6 +25,9 @@ class HostSetup : public engine::WorldSystem {
 
   HostBridgeFactory javaBridge;  // empty: no Java host
   AdOutcome adOutcome = AdOutcome::Success;
+  /// A replay of a recorded session: the host's replies come from the recording, so the
+  /// simulated host sends none of its own (it still notes what it does).
+  bool repliesRecorded = false;
 };
 
 }  // namespace Orvane

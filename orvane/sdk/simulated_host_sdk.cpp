@@ -30,6 +30,7 @@ std::string Seconds(float s) {
 }  // namespace
 
 void SimulatedHostSDK::Reply(std::string text) {
+  if (const HostSetup* setup = world().FindSystem<HostSetup>(); setup && setup->repliesRecorded) return;
   world().inbox().Post({std::string(SDKManager::kObjectName), "FormAndroid", std::move(text)});
 }
 

@@ -16,6 +16,7 @@
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/tools/profile_command.h"
+#include "orvane/tools/recording.h"
 #include "orvane/tools/script_run.h"
 
 namespace Orvane {
@@ -247,6 +248,7 @@ ScriptActions ScriptActions::Default() {
   // Headless there is no frame to capture; the window front end replaces this action.
   a.Add("screenshot", {{{Kind::Path, "FILE"}}}, [](ScriptContext&) { return StepResult::Done(); });
   a.Add("quit", {}, [](ScriptContext&) { return StepResult::Quit(); });
+  AddRecordingActions(a);  // "frames" and "inputs", what a recorded session is replayed with
   return a;
 }
 

@@ -44,7 +44,7 @@ void ScriptRun::Update() {
       state_.reset();
     }
     const ScriptStep* step = actions_.Find(line.action);
-    ScriptContext context{world_, line, startedAt_, calls_, state_, *watch_};
+    ScriptContext context{world_, line, startedAt_, calls_, state_, *watch_, frameTimes_};
     const StepResult r = step ? (*step)(context) : StepResult::Failed("a known action", line.action);
     ++calls_;
     switch (r.kind) {
@@ -64,6 +64,13 @@ void ScriptRun::Update() {
   Finish();
 }
 
+std::optional<float> ScriptRun::TakeFrameTime() {
+  if (frameTimes_.empty()) return std::nullopt;
+  const float t = frameTimes_.front();
+  frameTimes_.pop_front();
+  return t;
+}
+
 void ScriptRun::Finish() {
   finished_ = true;
   if (failure_)
@@ -75,20 +82,27 @@ void ScriptRun::Finish() {
     watch_->Write("result", {{"result", "pass"}});
 }
 
-int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std::ostream& err) {
-  const std::string file = options.script.string();
-  std::ifstream in(options.script, std::ios::binary);
+std::optional<Script> ReadScriptFile(const std::filesystem::path& path, const ScriptActions& actions, std::ostream& err) {
+  const std::string file = path.string();
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   if (!in || !(text << in.rdbuf())) {
     err << file << ": the script cannot be read\n";
-    return 2;
+    return std::nullopt;
   }
-  const ScriptActions actions = ScriptActions::Default();
   std::variant<Script, ScriptError> parsed = ParseScript(text.str(), actions.syntax());
   if (const ScriptError* e = std::get_if<ScriptError>(&parsed)) {
     err << file << ":" << e->line << ": " << e->reason << '\n';
-    return 2;
+    return std::nullopt;
   }
+  return std::get<Script>(std::move(parsed));
+}
+
+int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std::ostream& err) {
+  const std::string file = options.script.string();
+  const ScriptActions actions = ScriptActions::Default();
+  std::optional<Script> script = ReadScriptFile(options.script, actions, err);
+  if (!script) return 2;
 
   engine::WorldOptions wo;
   wo.assetRoots = options.assetRoots;
@@ -100,9 +114,9 @@ int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std
     err << file << ": the scene " << options.scene << " is missing or malformed under the asset roots\n";
     return 1;
   }
-  ScriptRun run(world, std::move(std::get<Script>(parsed)), actions, out);
+  ScriptRun run(world, std::move(*script), actions, out);
   while (!run.finished()) {
-    world.Frame(options.frameSeconds);
+    world.Frame(run.TakeFrameTime().value_or(options.frameSeconds));
     run.Update();
   }
   if (const std::optional<ScriptFailure>& f = run.failure())

@@ -15,9 +15,11 @@
 // its effect. A wait finishes when its condition holds. A "+S" line is due S seconds after the
 // line above finished.
 //
-// The action table is open: a front end adds or replaces actions (a real screenshot, per-frame
-// time lines) with Add() before parsing.
+// The action table is open: a front end adds or replaces actions (a real screenshot) with Add()
+// before parsing. A line may also set the times of the frames to come (a recording's "frames"
+// line): the caller asks TakeFrameTime() before each frame.
 #include <any>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -59,6 +61,7 @@ struct ScriptContext {
   int calls;         // how often the step ran before for this line (0 the first time)
   std::any& state;   // the step's own state for this line, empty at its first run
   RunWatch& watch;   // to report an event of the step's own
+  std::deque<float>& frameTimes;  // times of the frames to come, for a replay (ScriptRun::TakeFrameTime)
   double now() const;
 };
 
@@ -98,6 +101,9 @@ class ScriptRun {
   bool finished() const { return finished_; }
   /// 0 when every line held (or a quit came first), 1 when a line failed.
   int exitCode() const { return failure_ ? 1 : 0; }
+  /// The time the next frame must take, when a line gave one (a recording's "frames" line);
+  /// nullopt lets the caller's clock decide.
+  std::optional<float> TakeFrameTime();
   const std::optional<ScriptFailure>& failure() const { return failure_; }
 
  private:
@@ -112,6 +118,7 @@ class ScriptRun {
   double startedAt_ = 0;
   int calls_ = 0;
   std::any state_;
+  std::deque<float> frameTimes_;
   double lastFinish_ = 0;     // game time the line above finished
   bool finished_ = false;
   std::optional<ScriptFailure> failure_;
@@ -126,6 +133,10 @@ struct ScriptCommandOptions {
   /// Runs on the new World before its scene loads (platform settings and the like).
   std::function<void(engine::World&)> configure;
 };
+
+/// Reads and parses a script file; nullopt after reporting on `err` (the file and line, and the
+/// reason) when it cannot be read or is malformed.
+std::optional<Script> ReadScriptFile(const std::filesystem::path& file, const ScriptActions& actions, std::ostream& err);
 
 /// The command: parses the script (a malformed one is reported on `err` with its line and
 /// reason and nothing runs: 2), loads the scene (1 when it cannot), plays the script with

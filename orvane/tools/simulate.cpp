@@ -2,36 +2,47 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <ostream>
 
 #include "engine/cached.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/gestures.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/user_manager.h"
-#include "orvane/fx/effect_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
 #include "orvane/tools/run_watch.h"
 #include "orvane/ui/panel_name.h"
+#include "orvane/ui/panels/main_panel.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 namespace {
+
+// The player's touches on the game and the presses of buttons are two fingers, as in a
+// scripted run.
+constexpr int kUiFinger = 1;
+// Game seconds the start scene may take to show a start button that can be pressed.
+constexpr double kStartWaitSeconds = 5;
 
 /// Watches the boss on the bus: a threat runs from the boss showing up until its attack ends.
 class BossWatch : public Subscriber {
  public:
   BossWatch() { EventBus::Instance().Register(*this); }
   ~BossWatch() override { EventBus::Instance().UnRegister(*this); }
-  int threats = 0;  // cycles shown and not yet over (two cycles may overlap)
+  int threats = 0;       // cycles shown and not yet over (two cycles may overlap)
+  int attacksBegun = 0;
 
   void BossShow(bool) { ++threats; }
   void BossAttack(bool isATK) {
+    if (isATK) ++attacksBegun;
     if (!isATK && threats > 0) --threats;
   }
 
@@ -69,32 +80,59 @@ class Finger {
   bool down_ = false;
 };
 
+/// The main screen's start button once a player could press it; otherwise null, and why in
+/// `problem`.
+engine::SceneObject* PressableStartButton(engine::World& world, std::string& problem) {
+  MainPanel* main = nullptr;
+  if (UIManager* ui = UIManager::Existing()) {
+    auto it = ui->CurScenePanel().find(PanelName::Main);
+    if (it != ui->CurScenePanel().end()) main = dynamic_cast<MainPanel*>(it->second.live());
+  }
+  if (!main) {
+    problem = "no main screen came up";
+    return nullptr;
+  }
+  engine::ui::Button* start = main->StartBtn();
+  if (!start) {
+    problem = "the main screen has no start button";
+    return nullptr;
+  }
+  const engine::ui::ClickCheck check = engine::ui::CheckClick(world, start->object());
+  if (!check.ok) {
+    problem = "its start button " + check.problem;
+    return nullptr;
+  }
+  return &start->object();
+}
+
 }  // namespace
 
 struct ReferencePlayer::State {
   explicit State(engine::World& world) : world(world), finger(world) {}
 
-  Player* Character() {
-    return player.Get([&]() -> Player* {
-      std::vector<Player*> players = world.FindAll<Player>();
-      return players.empty() ? nullptr : players.front();
-    });
-  }
-
   engine::World& world;
   BossWatch boss;
   Finger finger;
-  engine::Cached<Player> player;
+  engine::Cached<Player> player;  // the character stays for the whole run
 };
 
 ReferencePlayer::ReferencePlayer(engine::World& world) : state_(std::make_unique<State>(world)) {}
 
 ReferencePlayer::~ReferencePlayer() = default;
 
+int ReferencePlayer::attacksBegun() const { return state_->boss.attacksBegun; }
+
+bool ReferencePlayer::CharacterSafe() {
+  const Player* p = state_->player.Get([&]() -> Player* {
+    std::vector<Player*> players = state_->world.FindAll<Player>();
+    return players.empty() ? nullptr : players.front();
+  });
+  return p && p->IsSafety();
+}
+
 void ReferencePlayer::Act() {
   State& s = *state_;
-  const Player* player = s.Character();
-  const bool hold = s.boss.threats > 0 && player && player->IsSafety();
+  const bool hold = s.boss.threats > 0 && CharacterSafe();
   if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
     s.finger.Press();  // any touch closes the guide; lift again next frame unless holding
   } else if (hold != s.finger.down()) {
@@ -106,30 +144,46 @@ void ReferencePlayer::Release() {
   if (state_->finger.down()) state_->finger.Lift();
 }
 
-void PrepareRun() { GameManager::Instance().GameStart(); }
-
-void StartRun() {
-  GameManager::SetIsStart(true);
-  GameManager::SetIsMove(true);
-  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
-  EffectManager::Instance().SetRain2DIntensity(0.13f, 0.5f);
-}
-
-SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
-  // Let the scene's first frame run: the layers load the character and the boss.
-  world.Frame(options.frameSeconds);
-  // As a player who reached level N: it is unlocked (the level list offers unlocked levels only).
+bool StartLevel(engine::World& world, const SimulateOptions& options, double& begin, std::string& problem) {
+  // A player who has reached level N opens the game: it is unlocked and current, so the main
+  // screen prepares a run of it when it comes up.
   UserManager& user = UserManager::Instance();
   if (user.UnlockLevelIndex() < options.level) user.SetUnlockLevelIndex(options.level);
   user.SetCurLevel(options.level);
-  PrepareRun();
-  world.Frame(options.frameSeconds);
+  engine::SceneObject* start = nullptr;
+  std::string why;
+  for (const double until = world.time().time + kStartWaitSeconds; !start;) {
+    if (world.time().time >= until) {
+      problem = "The level cannot be started: " + why;
+      return false;
+    }
+    world.Frame(options.frameSeconds);
+    start = PressableStartButton(world, why);
+  }
 
-  std::unique_ptr<ReferencePlayer> bot;
-  if (options.policy == "bot") bot = std::make_unique<ReferencePlayer>(world);
-  StartRun();
-  const double start = world.time().time;
+  if (!GameManager::Instance().GameLayer()) {
+    problem = "The level cannot be played: the start scene has no play field (\"LayerList\")";
+    return false;
+  }
+
+  engine::ui::QueueClick(world, *start, kUiFinger);
+  begin = world.time().time;
+  world.Frame(options.frameSeconds);  // the press lands
+  if (!GameManager::IsStart()) {
+    problem = "The level cannot be started: its start button started no run";
+    return false;
+  }
+  return true;
+}
+
+SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   SimulateResult r;
+  ReferencePlayer player(world);  // watches whatever the policy; acts for "bot"
+  const bool bot = options.policy == "bot";
+  double begin = 0;
+  if (!StartLevel(world, options, begin, r.problem)) return r;
+  bool wasSafe = false;
+  double safeSince = 0;
   while (true) {
     if (TimerTagPending("ShowWinPanel")) {
       r.result = "win";
@@ -140,16 +194,26 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
       r.deaths = 1;
       break;
     }
-    if (world.time().time - start >= options.maxSeconds) {
+    if (world.time().time - begin >= options.maxSeconds) {
       r.result = "timeout";
       break;
     }
-    if (bot) bot->Act();
+    if (bot) player.Act();
+    const int attacksBefore = player.attacksBegun();
     world.Frame(options.frameSeconds);
+    // The margin of every attack that begins with the character safe, to the frame.
+    const bool safe = player.CharacterSafe();
+    if (safe && !wasSafe) safeSince = world.time().time;
+    wasSafe = safe;
+    if (safe && player.attacksBegun() > attacksBefore) {
+      const double margin = world.time().time - safeSince;
+      r.minMargin = r.minMargin ? std::min(*r.minMargin, margin) : margin;
+    }
   }
-  if (bot) bot->Release();
+  r.attacks = player.attacksBegun();
+  player.Release();
   r.gold = GameManager::Instance().LevelGetGoleNum();
-  r.seconds = world.time().time - start;
+  r.seconds = world.time().time - begin;
   return r;
 }
 
@@ -167,18 +231,35 @@ std::string FormatResult(const SimulateOptions& o, const SimulateResult& r, bool
   return line;
 }
 
-int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
-                       const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err) {
+std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
+                                            const std::vector<std::filesystem::path>& assetRoots,
+                                            const std::filesystem::path& dataDir, std::string* error) {
   engine::WorldOptions wo;
   wo.assetRoots = assetRoots;
   if (!dataDir.empty()) wo.dataDir = dataDir;
   engine::World world(wo);
   RegisterTypes(world.types());
-  if (!world.LoadScene(kPlayFieldScene)) {
-    err << "No play field: the scene " << kPlayFieldScene << " is missing or malformed under the asset roots\n";
+  if (!world.LoadScene(kStartScene)) {
+    if (error) *error = std::string("No start scene: ") + kStartScene + " is missing or malformed under the asset roots";
+    return std::nullopt;
+  }
+  SimulateResult r = Simulate(world, options);
+  if (!r.problem.empty()) {
+    if (error) *error = r.problem;
+    return std::nullopt;
+  }
+  return r;
+}
+
+int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
+                       const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const std::optional<SimulateResult> r = SimulateLevel(options, assetRoots, dataDir, &error);
+  if (!r) {
+    err << error << '\n';
     return 1;
   }
-  out << FormatResult(options, Simulate(world, options), json) << '\n';
+  out << FormatResult(options, *r, json) << '\n';
   return 0;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// `orvane simulate`: plays one level headless through the real input path and reports the
-// outcome. The "run" policy never touches; the "bot" policy is the reference player: it stops
-// inside a safe zone before each attack, moves on after it, and closes the first-level guide.
+// `orvane simulate`: plays one level headless the way a player does and reports the outcome:
+// the start scene comes up, the main screen's start button is pressed, and the run is played
+// through the game's touch input, all on the real pointer path. The "run" policy never touches;
+// the "bot" policy is the reference player: it stops inside a safe zone before each attack,
+// moves on after it, and closes the first-level guide.
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,14 +29,26 @@ struct SimulateResult {
   int gold = 0;
   int deaths = 0;
   double seconds = 0;  // game seconds from the start of the run to the outcome
+  int attacks = 0;     // attacks that began during the run
+  /// The smallest time, in game seconds, between the character reaching a safe zone and an
+  /// attack beginning there; none when no attack found it safe.
+  std::optional<double> minMargin = std::nullopt;
+  /// Why the level could not be played (no main screen, a start button that cannot be pressed
+  /// or starts no run); empty when it was.
+  std::string problem = {};
 };
 
-/// The "bot" policy, one decision per frame: it holds while the boss threatens and the
-/// character stands in a safe zone, lifts otherwise, and touches once to close the guide. It
-/// keeps its reference to the character and looks it up again only once it is gone.
+/// The scene the simulation plays in: the start scene, with the main screen over the play field.
+inline constexpr const char* kStartScene = "Scenes/Main";
+
+/// The "bot" policy, and what a run is watched for whatever the policy: the boss's threats and
+/// attacks on the event bus, and the character's safety. Act() makes one frame's decision: hold
+/// while the boss threatens and the character stands in a safe zone, lift otherwise, touch once
+/// to close the guide. It keeps its references (the character, the last free place to touch)
+/// and looks one up again only once it is gone.
 class ReferencePlayer {
  public:
-  /// Watches the boss on the event bus from now on.
+  /// Watches the bus from now on.
   explicit ReferencePlayer(engine::World& world);
   ~ReferencePlayer();
   ReferencePlayer(const ReferencePlayer&) = delete;
@@ -43,30 +58,38 @@ class ReferencePlayer {
   void Act();
   /// Lifts a finger still down.
   void Release();
+  int attacksBegun() const;
+  bool CharacterSafe();
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
 
-/// The scene the simulation plays in: the play field with its layers, input and effects.
-inline constexpr const char* kPlayFieldScene = "Scenes/Game";
+/// Brings a run of level N under way in `world`, which has just loaded the start scene, as a
+/// player does: the level becomes the profile's current one (unlocked, as for a player who
+/// reached it), so the main screen prepares it; once its start button can be pressed it is
+/// clicked and the press lands. `begin` receives the game time the press was made at. False,
+/// with the reason in `problem`, when the level cannot be started or played.
+bool StartLevel(engine::World& world, const SimulateOptions& options, double& begin, std::string& problem);
 
-/// Plays the level in `world`, whose scene holds the play field (game types registered).
-/// Sets the profile's current level (unlocking it, as for a player who reached it), prepares
-/// and starts the run as the main screen does,
-/// then steps frames until the character wins, dies or time runs out.
+/// Plays the level in `world`, which has just loaded the start scene (game types registered,
+/// no frame run yet): StartLevel, then frames are stepped until the character wins, dies or
+/// time runs out.
 SimulateResult Simulate(engine::World& world, const SimulateOptions& options);
 
 std::string FormatResult(const SimulateOptions& options, const SimulateResult& r, bool json);
 
-/// The command: a World over `assetRoots` and `dataDir`, the play-field scene, one simulation,
-/// one line on `out`. Returns 0 whatever the outcome; 1 when the scene cannot be loaded.
+/// One simulation in a World of its own over `assetRoots` and `dataDir`, on the start scene;
+/// nothing (and the reason in `error`) when the scene cannot be loaded or the level cannot be
+/// started.
+std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
+                                            const std::vector<std::filesystem::path>& assetRoots,
+                                            const std::filesystem::path& dataDir, std::string* error);
+
+/// The command: SimulateLevel, one line on `out`. Returns 0 whatever the outcome; 1 when the
+/// scene cannot be loaded or the level cannot be started (the reason on `err`).
 int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
                        const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err);
-
-/// What the main screen does: prepare a run of the current level, then press start.
-void PrepareRun();
-void StartRun();
 
 }  // namespace Orvane

@@ -144,6 +144,17 @@ void UIManager::DesPanel(const std::string& name) {
   world().resources().UnloadUnused();
 }
 
+bool UIManager::Back() {
+  if (_PopList.empty()) return false;
+  if (BasePanel* top = LivePanel(_PopList.back())) top->OnBackKey();
+  return true;
+}
+
+void UIManager::OnUpdate() {
+  // In the frame, so that a replayed key does what the player's did.
+  if (world().input().GetKeyDown(engine::Key::Escape)) Back();
+}
+
 bool UIManager::IsPanelShow(const std::string& name) const {
   BasePanel* panel = LivePanel(name);
   return panel && panel->object().activeSelf();

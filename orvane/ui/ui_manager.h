@@ -68,6 +68,11 @@ class UIManager : public MonoSingleton<UIManager> {
 
   /// Registered, and its object exists and is itself active.
   bool IsPanelShow(const std::string& name) const;
+
+  /// The back key (Esc in the window, Back on a phone): the top pop-up's OnBackKey (a close
+  /// button's panel closes as that button does). True when a pop-up is up; with none the key
+  /// is the front end's (the window quits). Runs by itself in the frame the key goes down.
+  bool Back();
   /// The registered panel as T; null, with the error line "GetPanel[name] is null", when the
   /// name is not registered. A panel of another class is a programming error (null here).
   template <class T>
@@ -79,6 +84,9 @@ class UIManager : public MonoSingleton<UIManager> {
     }
     return dynamic_cast<T*>(it->second.get());
   }
+
+ protected:
+  void OnUpdate() override;
 
  private:
   /// The live registered panel of `name`, or null (unregistered or stale).

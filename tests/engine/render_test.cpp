@@ -69,7 +69,7 @@ TEST(SpriteRenderers, UnknownShapeIsAContentError) {
   RenderWorld rw(R"({ "type": "SpriteRenderer", "shape": "star" })");
   engine::LogCapture log;
   EXPECT_EQ(rw.world->Instantiate("Prefabs/Bg"), nullptr);
-  EXPECT_EQ(log.Count(engine::LogLevel::Error, "/components/0/shape: expected \"rect\", \"circle\" or \"image\""), 1u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "/components/0/shape: expected \"rect\", \"roundedRect\", \"circle\", \"polygon\", \"line\" or \"image\""), 1u);
 }
 
 }  // namespace

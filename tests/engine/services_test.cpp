@@ -106,5 +106,15 @@ TEST(LogTest, CapturesNestAndSeeEveryLevel) {
   EXPECT_EQ(outer.Count(engine::LogLevel::Error, "thr"), 1u);
 }
 
+TEST(LogTest, EchoSwitchReportsWhatItReplacedAndCapturesStillSeeEveryLine) {
+  engine::LogCapture log;
+  const bool before = engine::SetLogEcho(false);
+  EXPECT_FALSE(engine::SetLogEcho(false));  // a quiet stretch nested in another one
+  engine::LogError("quiet");
+  EXPECT_FALSE(engine::SetLogEcho(before));
+  EXPECT_EQ(engine::SetLogEcho(before), before);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "quiet"), 1u);
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -11,9 +11,11 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker cannot read the VM's thread-local storage (its tracer faults on it), and the
-// VM keeps what it allocates until the process ends: no leak of ours.
+// VM keeps what it allocates until the process ends: no leak of ours. Without thread-local
+// storage as roots, GLib's per-thread block (GLib comes in with SDL2_mixer's decoders) and the
+// loader's records of libraries SDL opens at run time look lost as well.
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libjimage.so\nleak:libnio.so\nleak:libnet.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libjimage.so\nleak:libnio.so\nleak:libnet.so\nleak:libglib-2.0.so\nleak:_dl_map_object_deps\n"; }
 #endif
 
 namespace Orvane {

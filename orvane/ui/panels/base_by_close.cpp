@@ -34,6 +34,11 @@ void BaseByClose::CloseBtnInit(float showTime, bool _isDestory) {
   });
 }
 
+void BaseByClose::OnBackKey() {
+  engine::ui::Button* button = CloseBtn();
+  if (button && button->object().activeInHierarchy() && button->IsInteractable()) CloseBtnClick();
+}
+
 void BaseByClose::CloseBtnClick() { UIManager::Instance().HidePanel(object().name(), isDestory, 0); }
 
 void BaseByClose::OnDisable() {

@@ -27,6 +27,8 @@ class BaseByClose : public BasePanel {
   virtual void CloseBtnInit(float showTime, bool _isDestory);
   /// Closes the panel: UIManager::HidePanel(its own name, isDestory, 0).
   virtual void CloseBtnClick();
+  /// The back key is the close button, while it shows and can be pressed.
+  void OnBackKey() override;
 
   bool IsDestory() const { return isDestory; }
 

@@ -1,12 +1,11 @@
 #include "orvane/ui/panels/base_by_gold.h"
 
-#include <string>
-
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
+#include "orvane/ui/panels/number_label.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
@@ -34,9 +33,7 @@ engine::ui::Text* BaseByGold::GoldNumTXT() {
   });
 }
 
-void BaseByGold::GoldNumChnage(int num) {
-  if (engine::ui::Text* label = GoldNumTXT()) label->SetText(std::to_string(num));
-}
+void BaseByGold::GoldNumChnage(int num) { SetNumber(GoldNumTXT(), num); }
 
 void BaseByGold::UpdateGoldTXT() { GoldNumChnage(UserManager::Instance().GoldNum()); }
 

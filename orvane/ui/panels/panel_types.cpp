@@ -4,6 +4,14 @@
 #include "orvane/ui/panels/base_by_close.h"
 #include "orvane/ui/panels/base_by_gold.h"
 #include "orvane/ui/panels/guide_panel.h"
+// The entry, the loading and main screens, the result screens and the level select.
+#include "orvane/ui/panels/game_failed_panel.h"
+#include "orvane/ui/panels/level_panel.h"
+#include "orvane/ui/panels/loading_panel.h"
+#include "orvane/ui/panels/main_entry.h"
+#include "orvane/ui/panels/main_panel.h"
+#include "orvane/ui/panels/revive_panel.h"
+#include "orvane/ui/panels/win_panel.h"
 
 namespace Orvane {
 
@@ -12,6 +20,16 @@ void RegisterPanelTypes(engine::ComponentTypes& types) {
   types.Register<BaseByClose>("BaseByClose").Method("CloseBtnClick", &BaseByClose::CloseBtnClick);
   types.Register<BaseByGold>("BaseByGold").Method("UpdateGoldTXT", &BaseByGold::UpdateGoldTXT);
   types.Register<GuidePanel>("GuidePanel");
+
+  // The entry, the loading and main screens, the result screens and the level select.
+  types.Register<Main>("Main");
+  types.Register<LoadingPanel>("LoadingPanel").Method("ShowMainPanel", &LoadingPanel::ShowMainPanel);
+  types.Register<MainPanel>("MainPanel").Inherits<BaseByGold>(types);
+  types.Register<RevivePanel>("RevivePanel").Inherits<BaseByClose>(types).Method("HideSelf", &RevivePanel::HideSelf);
+  types.Register<GameFailedPanel>("GameFailedPanel").Method("HideSelf", &GameFailedPanel::HideSelf);
+  types.Register<WinPanel>("WinPanel");
+  types.Register<LevelPanel>("LevelPanel").Inherits<BaseByClose>(types);
+  types.Register<LevelListItem>("LevelListItem").Inherits<UIListViewItem>(types);
 }
 
 }  // namespace Orvane

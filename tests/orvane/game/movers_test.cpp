@@ -58,7 +58,7 @@ class ProgressRecorder : public Subscriber {
 class MoversTest : public ::testing::Test {
  protected:
   MoversTest()
-      : world_(engine::WorldOptions{.assetRoots = {overlay_.root(), ORVANE_FIXTURES "/game"}, .dataDir = data_.path()}) {
+      : world_(engine::WorldOptions{.assetRoots = {overlay_.root(), ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data_.path()}) {
     RegisterTypes(world_.types());
     SetRun(RunState::Idle);
   }

@@ -154,7 +154,7 @@ class PlayFieldTest : public ::testing::Test {
 
  private:
   engine::WorldOptions Options() const {
-    return engine::WorldOptions{.assetRoots = {overlay.root(), ORVANE_FIXTURES "/game"}, .dataDir = data.path()};
+    return engine::WorldOptions{.assetRoots = {overlay.root(), ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data.path()};
   }
 };
 

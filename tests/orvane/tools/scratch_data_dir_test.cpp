@@ -77,14 +77,15 @@ TEST(ScratchDataDir, NoTemporaryFolderIsAnError) {
 // The executable's simulate leaves nothing in the temporary folder, also when it fails.
 TEST(ScratchDataDir, SimulateLeavesNothingBehind) {
   testing::TempDataDir tmp, empty;
-  const std::string fixtures = ORVANE_FIXTURES "/game";
+  // The shipped screens over the game fixture's play field.
+  const std::string fixtures = ORVANE_FIXTURES "/screens --assets " ORVANE_FIXTURES "/game --assets " ORVANE_ASSETS;
   struct Case {
     std::string args;
     int code;
   };
   const Case cases[] = {
       {"simulate --level 2 --policy run --assets " + fixtures, 0},
-      {"simulate --level 1 --policy run --assets " + empty.path().string(), 1},  // no play field
+      {"simulate --level 1 --policy run --assets " + empty.path().string(), 1},  // no start scene
   };
   for (const Case& c : cases) {
     const std::string cmd =

@@ -20,6 +20,7 @@
 #include "orvane/register.h"
 #include "orvane/tools/script_run.h"
 #include "tests/support/temp_assets.h"
+#include "tests/support/touch_surface.h"
 
 namespace Orvane::ScriptTest {
 
@@ -368,16 +369,7 @@ constexpr const char* kWidgets = R"({"roots": [
   ]}]})";
 
 /// Counts the touches no UI element takes, as the game's touch surface does.
-class TouchCounter : public engine::Component, public engine::PointerDownHandler, public engine::PointerUpHandler {
- public:
-  int downs = 0, ups = 0;
-  void OnPointerDown(const engine::PointerEventData&) override { ++downs; }
-  void OnPointerUp(const engine::PointerEventData&) override { ++ups; }
-
- protected:
-  void OnEnable() override { engine::ui::EventSystem::Of(world()).AddFallback(*this); }
-  void OnDisable() override { engine::ui::EventSystem::Of(world()).RemoveFallback(*this); }
-};
+using TouchCounter = testsupport::TouchSurface;
 
 class ScriptPointerTest : public ScriptRunTest {
  protected:

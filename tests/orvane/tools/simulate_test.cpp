@@ -1,4 +1,5 @@
-// Whole runs of the fixture levels, played headless through GameInput only.
+// Whole runs of the fixture levels, played headless the way a player does: the main screen's
+// start button, then touches through GameInput only.
 #include "orvane/tools/simulate.h"
 
 #include <gtest/gtest.h>
@@ -9,25 +10,29 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
+#include "orvane/core/notable_events.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/ui/ui_manager.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {
 namespace {
 
-const std::filesystem::path kFixtures = ORVANE_FIXTURES "/game";
+// The shipped screens over the fixture play field.
+const std::vector<std::filesystem::path> kRoots = {ORVANE_FIXTURES "/screens", ORVANE_FIXTURES "/game", ORVANE_ASSETS};
 
-// The fixture play field in a World and profile of its own.
+// The start scene in a World and profile of its own.
 struct PlayField {
   PlayField() {
     GameManager::isStart = GameManager::isMove = false;
-    world.emplace(engine::WorldOptions{.assetRoots = {kFixtures}, .dataDir = data.root()});
+    world.emplace(engine::WorldOptions{.assetRoots = kRoots, .dataDir = data.root()});
     RegisterTypes(world->types());
-    EXPECT_TRUE(world->LoadScene(kPlayFieldScene));
+    EXPECT_TRUE(world->LoadScene(kStartScene));
   }
   ~PlayField() { GameManager::isStart = GameManager::isMove = false; }
 
@@ -73,6 +78,39 @@ TEST(SimulateRuns, PoliciesOnTheFixtureLevels) {
   }
 }
 
+TEST(SimulateRuns, MarginIsTheTimeInShelterBeforeEachAttack) {
+  struct Case {
+    const char* policy;
+    int attacks;
+    std::optional<double> margin;
+  };
+  // Fixture level 1: safe at about 4.2 s; the boss's cue at 2.2 s, its attack 3.5 s later.
+  const Case cases[] = {{"bot", 1, 1.5}, {"run", 1, std::nullopt}};  // never touching: caught outside
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    PlayField fresh;
+    UserManager::Instance().SetUnlockLevelIndex(2);
+    const SimulateResult r = Simulate(*fresh.world, {.level = 1, .policy = c.policy, .maxSeconds = 60});
+    EXPECT_EQ(r.attacks, c.attacks);
+    ASSERT_EQ(r.minMargin.has_value(), c.margin.has_value());
+    if (c.margin) {
+      EXPECT_NEAR(*r.minMargin, *c.margin, 0.05);
+    }
+  }
+}
+
+TEST(SimulateLevel, PlaysInAWorldOfItsOwnOrSaysWhyNot) {
+  testsupport::TempAssets data, empty;
+  std::string error;
+  const std::optional<SimulateResult> r =
+      SimulateLevel({.level = 2, .policy = "run", .maxSeconds = 60}, kRoots, data.root(), &error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_EQ(r->result, "win");
+  EXPECT_EQ(r->gold, 3);
+  EXPECT_FALSE(SimulateLevel({}, {empty.root()}, data.root(), &error).has_value());
+  EXPECT_NE(error.find("Scenes/Main"), std::string::npos);
+}
+
 TEST_F(SimulateTest, DeathBringsTheRevivePanelThreeSecondsLater) {
   UserManager::Instance().SetUnlockLevelIndex(2);
   const SimulateResult r = Simulate(world, {.level = 1, .policy = "run", .maxSeconds = 60});
@@ -108,12 +146,52 @@ TEST(SimulateFormat, JsonAndPlainLines) {
   EXPECT_DOUBLE_EQ(parsed.at("seconds").get<double>(), 0.01);
 }
 
-TEST(SimulateCommand, MissingPlayFieldIsReportedNotPlayed) {
-  testsupport::TempAssets empty, data;
-  std::ostringstream out, err;
-  EXPECT_EQ(RunSimulateCommand({}, {empty.root()}, data.root(), true, out, err), 1);
-  EXPECT_TRUE(out.str().empty());
-  EXPECT_NE(err.str().find("Scenes/Game"), std::string::npos);
+TEST_F(SimulateTest, TheRunStartsThroughTheMainScreensStartButton) {
+  std::vector<std::string> notes;
+  world.System<NotableEvents>().SetListener([&](std::string_view, const NotableEvents::Fields& f) {
+    if (f.size() > 1) notes.push_back(std::get<std::string>(f[1].second));
+  });
+  const SimulateResult r = Simulate(world, {.level = 2, .policy = "run", .maxSeconds = 60});
+  ASSERT_EQ(r.result, "win");
+  EXPECT_TRUE(r.problem.empty());
+  EXPECT_EQ(notes, std::vector<std::string>{"StarGame_2"}) << "the start button's analytics event";
+  engine::SceneObject* start = world.Find("Canvas")->Find("MainPanel/StartBtn");
+  ASSERT_NE(start, nullptr);
+  EXPECT_FALSE(start->activeSelf()) << "the main screen in its running look";
+  EXPECT_EQ(world.Find("Canvas")->Find("MainPanel/Level/LevelNumTXT")->GetComponent<engine::ui::Text>()->text(), "2");
+}
+
+TEST(SimulateCommand, AStartSceneWithoutAPressableStartIsReportedNotPlayed) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written over the screens
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no start scene", {{"Scenes/Main.scene", "{"}}, "No start scene: Scenes/Main"},
+      {"no main screen", {{"Config/UI/MainPanel.asset", "[]"}}, "no main screen came up"},
+      {"a start button that cannot be pressed",
+       {{"Prefabs/UI/MainPanel.prefab", R"({"name": "MainPanel", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "MainPanel"}],
+          "children": [{"name": "StartBtn", "components": [{"type": "RectTransform"}, {"type": "Image"},
+            {"type": "Button", "interactable": false}]}]})"}},
+       "its start button is not interactable"},
+      {"no play field",
+       {{"Scenes/Main.scene", R"({"roots": [{"name": "Main", "components": [{"type": "Main"}]},
+          {"name": "Canvas", "tag": "Canvas", "components": [{"type": "Canvas"}]}]})"}},
+       "the start scene has no play field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempAssets overlay, data;
+    for (const auto& [path, text] : c.files) overlay.Write(path, text);
+    std::vector<std::filesystem::path> roots = kRoots;
+    roots.insert(roots.begin(), overlay.root());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunSimulateCommand({.level = 2, .policy = "run"}, roots, data.root(), true, out, err), 1);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+  }
 }
 
 #ifdef ORVANE_BINARY
@@ -122,7 +200,8 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
     std::string args;
     int code;
   };
-  const std::string assets = " --assets " + kFixtures.string();
+  std::string assets;
+  for (const auto& root : kRoots) assets += " --assets " + root.string();
   const Case cases[] = {
       {"simulate --level 2 --policy run --json" + assets, 0},
       {"simulate --level 1 --policy bot" + assets, 0},
@@ -134,18 +213,15 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
       {"simulate --level 1 --policy bot --max-seconds soon" + assets, 2},
       {"simulate --help", 0},
   };
-  for (const Case& c : cases) {
-    const std::string cmd = std::string(ORVANE_BINARY) + " " + c.args + " > /dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(testsupport::ExitCode(std::string(ORVANE_BINARY) + " " + c.args), c.code) << c.args;
 }
 
 TEST(SimulateCommand, MaxSecondsEndsTheRunAsATimeout) {
   // Level 1 takes the reference player about 19 s to win.
-  const std::string cmd = std::string(ORVANE_BINARY) + " simulate --level 1 --policy bot --json --max-seconds 2 --assets " +
-                          kFixtures.string() + " 2>/dev/null";
+  std::string cmd = std::string(ORVANE_BINARY) + " simulate --level 1 --policy bot --json --max-seconds 2";
+  for (const auto& root : kRoots) cmd += " --assets " + root.string();
+  cmd += " 2>/dev/null";
   FILE* pipe = ::popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

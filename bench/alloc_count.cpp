@@ -1,12 +1,12 @@
-#include "bench/alloc_counter.h"
+#include "bench/alloc_count.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 
-// glibc's own entry points, which these definitions forward to: defining malloc and its
+// glibc's own entry points, which the definitions below forward to: defining malloc and its
 // siblings in the executable puts them in front of the C library's for the whole process,
-// shared libraries included.
+// shared libraries included (operator new allocates through malloc).
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -16,17 +16,17 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 
 namespace {
 
-std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<std::uint64_t> allocations{0};
 
-void Note() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+void Note() { allocations.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace
 
-namespace benchalloc {
+namespace bench {
 
-std::uint64_t Count() { return g_allocations.load(std::memory_order_relaxed); }
+std::uint64_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
 
-}  // namespace benchalloc
+}  // namespace bench
 
 extern "C" {
 

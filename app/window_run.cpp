@@ -1,0 +1,92 @@
+#include "app/window_run.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/ad_overlay.h"
+#include "app/host_session.h"
+#include "engine/debug_draw.h"
+#include "engine/log.h"
+#include "engine/sdl/front_end.h"
+#include "orvane/register.h"
+#include "orvane/tools/recording.h"
+#include "orvane/ui/ui_manager.h"
+#include "orvane/tools/script_run.h"
+
+namespace app {
+
+int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const HostSession& host) {
+  engine::World world(std::move(worldOptions));
+  Orvane::RegisterTypes(world.types());
+  host.Attach(world);
+  world.System<engine::DebugDraw>().enabled = run.debugUi;
+
+  engine::sdl::FrontEndOptions fe;
+  const bool shot = !run.screenshot.empty();
+  fe.video.width = run.width > 0 ? run.width : shot ? 540 : 0;
+  fe.video.height = run.height > 0 ? run.height : shot ? 960 : 0;
+  // A screenshot is the same picture on every machine: drawn in software, frame by fixed frame.
+  fe.video.hidden = shot;
+  fe.video.software = shot || run.software;
+  fe.sound = !shot;
+  fe.fixedFrame = shot ? engine::sdl::FrontEnd::kFrameSeconds : 0;
+  fe.stopAfter = run.seconds;
+  fe.screenshot = run.screenshot;
+  // Esc closes the top pop-up as its close button does (the panel manager, in the frame); with
+  // none up it quits.
+  fe.onBack = [] {
+    const Orvane::UIManager* ui = Orvane::UIManager::Existing();
+    return ui && !ui->PopList().empty();
+  };
+  engine::sdl::FrontEnd frontEnd(world, fe);
+
+  // The script's screenshot lines write the frame just drawn.
+  Orvane::ScriptActions actions = Orvane::ScriptActions::Default();
+  actions.Add("screenshot", actions.syntax().at("screenshot"), [&frontEnd](Orvane::ScriptContext& c) {
+    std::string error;
+    if (frontEnd.video().SavePng(c.line.Str(0), &error)) return Orvane::StepResult::Done();
+    return Orvane::StepResult::Failed("a screenshot written to " + c.line.Str(0), error);
+  });
+  std::optional<Orvane::Script> script;
+  if (!run.script.empty() && !(script = Orvane::ReadScriptFile(run.script, actions, std::cerr))) return 2;
+
+  std::string error;
+  if (!frontEnd.Open(&error)) {
+    engine::LogError(error);
+    return 1;
+  }
+  AdOverlay adOverlay(world);
+  frontEnd.SetModal(&adOverlay);
+  // Recording starts before the scene loads, with the profile the session starts from.
+  std::optional<Orvane::SessionRecorder> recorder;
+  if (!run.record.empty()) {
+    recorder.emplace(world);
+    frontEnd.SetBeforeFrame([&](float seconds, const std::vector<engine::InputRecord>& input) { recorder->BeforeFrame(seconds, input); });
+  }
+  if (!world.LoadScene(run.scene)) return 1;
+  std::unique_ptr<Orvane::ScriptRun> scripted;
+  if (script) {
+    scripted = std::make_unique<Orvane::ScriptRun>(world, std::move(*script), actions, std::cout);
+    frontEnd.SetAfterFrame([&] {
+      scripted->Update();
+      return !scripted->finished();
+    });
+  }
+  int code = frontEnd.Run();
+  if (scripted) {
+    if (const auto& f = scripted->failure())
+      std::cerr << run.script.string() << ":" << f->line << ": " << f->source << "\n  expected: " << f->expected
+                << "\n  found:    " << f->found << '\n';
+    if (code == 0) code = scripted->exitCode();
+  }
+  if (recorder && !recorder->Write(run.record, &error)) {
+    engine::LogError(error);
+    if (code == 0) code = 1;
+  }
+  if (run.stats) std::printf("%s\n", frontEnd.stats().Summary().c_str());
+  return code;
+}
+
+}  // namespace app

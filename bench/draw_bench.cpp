@@ -1,0 +1,99 @@
+// Drawing one frame at 540x960 with SDL's software renderer (the slowest backend a player can
+// meet): the draw list built from the World, tessellated, rasterised and flushed.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/effects.h"
+#include "engine/log.h"
+#include "engine/sdl/front_end.h"
+#include "engine/ui/ui_types.h"
+#include "engine/world.h"
+#include "tests/support/temp_assets.h"
+
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(__FILE__).parent_path().parent_path() / "Assets/Resources";
+
+// A hidden 540x960 software window on a scene of `roots`.
+struct Frame {
+  testsupport::TempAssets assets;
+  std::unique_ptr<engine::World> world;
+  std::unique_ptr<engine::sdl::FrontEnd> frontEnd;
+
+  explicit Frame(const std::string& roots) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::SetLogEcho(false);
+    assets.Write("Scenes/S.scene", R"({ "roots": [ )" + roots + " ] }");
+    world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root(), kAssets}});
+    engine::ui::RegisterTypes(world->types());
+    engine::sdl::FrontEndOptions o;
+    o.video = {.width = 540, .height = 960, .hidden = true, .software = true};
+    o.sound = false;
+    o.fixedFrame = 1.0f / 60;
+    frontEnd = std::make_unique<engine::sdl::FrontEnd>(*world, o);
+    std::string error;
+    if (!frontEnd->Open(&error) || !world->LoadScene("Scenes/S")) std::abort();
+  }
+  ~Frame() { engine::SetLogEcho(true); }
+  void Run(benchmark::State& state) {
+    world->Frame(1.0f / 60);  // glyphs and textures made before timing
+    for (auto _ : state) {
+      world->Frame(1.0f / 60);
+      state.SetIterationTime(frontEnd->drawer().lastSeconds());
+    }
+    state.counters["calls"] = static_cast<double>(frontEnd->drawer().lastCalls());
+    state.counters["commands"] = static_cast<double>(frontEnd->drawer().list().commands().size());
+  }
+};
+
+constexpr const char* kCamera = R"({ "name": "Camera", "components": [ { "type": "Camera", "backgroundColor": "#101828" } ] })";
+constexpr const char* kRain = R"({ "name": "RainPrefab2D", "components": [ { "type": "Rain2D", "intensity": 0.4 } ] })";
+constexpr const char* kVignette = R"({ "name": "V", "components": [ { "type": "PostVolume", "profile": { "Vignette": { "intensity": 0.4, "smoothness": 0.3 } } } ] })";
+constexpr const char* kGrain = R"({ "name": "G", "components": [ { "type": "PostVolume", "profile": { "FilmGrain": { "intensity": 0.3 } } } ] })";
+
+// A play field's worth of shapes: a sky, hills, a street, eight shelters and gold, a character
+// and a boss of a dozen parts each, and a HUD row of labels.
+std::string Field() {
+  std::string s = R"({ "name": "Sky", "components": [ { "type": "SpriteRenderer", "size": [12, 20], "color": "#141C30", "order": -20 } ] })";
+  for (int i = 0; i < 8; ++i) {
+    const std::string x = std::to_string(-5 + i * 1.6);
+    s += R"(, { "name": "Hill", "position": [)" + x + R"(, -2], "components": [ { "type": "SpriteRenderer", "shape": "circle", "size": [3, 2], "color": "#1E2A40", "order": -10 } ] })";
+    s += R"(, { "name": "Shelter", "position": [)" + x + R"(, -3], "components": [ { "type": "SpriteRenderer", "shape": "roundedRect", "size": [1.2, 1.5], "color": "#3A6A8A" } ] })";
+    s += R"(, { "name": "Gold", "position": [)" + x + R"(, -1], "components": [ { "type": "SpriteRenderer", "shape": "circle", "size": [0.4, 0.4], "color": "#FFD040", "order": 5 } ] })";
+  }
+  s += R"(, { "name": "Street", "position": [0, -4], "components": [ { "type": "SpriteRenderer", "size": [12, 1.5], "color": "#202530" } ] })";
+  std::string parts;
+  for (int i = 0; i < 12; ++i)
+    parts += std::string(i ? ", " : "") + R"({ "shape": ")" + (i % 2 ? "circle" : "roundedRect") + R"(", "size": [0.5, 0.6], "offset": [)" +
+             std::to_string((i % 4) * 0.3) + ", " + std::to_string(i / 4 * 0.5) + "] }";
+  s += R"(, { "name": "Role", "position": [-2, -3], "components": [ { "type": "MeshRenderer", "color": "#FFE0A0", "order": 10, "parts": [ )" + parts + " ] } ] }";
+  s += R"(, { "name": "Boss", "position": [2, 1], "scale": [2, 2], "components": [ { "type": "MeshRenderer", "color": "#802030", "order": 8, "parts": [ )" + parts + " ] } ] }";
+  for (int i = 0; i < 3; ++i)
+    s += R"(, { "name": "Label", "position": [)" + std::to_string(-3 + i * 3) + R"(, 4.3], "components": [ { "type": "Text", "text": "Gold 1234", "fontSize": 4 } ] })";
+  return s;
+}
+
+void BM_DrawEmpty(benchmark::State& state) { Frame(kCamera).Run(state); }
+void BM_DrawRain(benchmark::State& state) { Frame(std::string(kCamera) + ", " + kRain).Run(state); }
+void BM_DrawVignette(benchmark::State& state) { Frame(std::string(kCamera) + ", " + kVignette).Run(state); }
+void BM_DrawFilmGrain(benchmark::State& state) { Frame(std::string(kCamera) + ", " + kGrain).Run(state); }
+void BM_DrawField(benchmark::State& state) { Frame(std::string(kCamera) + ", " + Field()).Run(state); }
+// The busiest frame: the field with rain at 0.4, the vignette and film grain.
+void BM_DrawBusyFrame(benchmark::State& state) {
+  Frame(std::string(kCamera) + ", " + Field() + ", " + kRain +
+        R"(, { "name": "GlobalVolume", "components": [ { "type": "PostVolume", "profile": { "Vignette": { "intensity": 0.4, "smoothness": 0.3 }, "FilmGrain": { "intensity": 0.3 } } } ] })")
+      .Run(state);
+}
+
+BENCHMARK(BM_DrawEmpty)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawVignette)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFilmGrain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawField)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawBusyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,344 @@
+#include "engine/sdl/drawer.h"
+
+#include <SDL2_gfxPrimitives.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+
+namespace engine::sdl {
+namespace {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(Vertex, x) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+constexpr int kGrainSize = 256;
+
+std::uint32_t Mix(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return h;
+}
+
+Uint8 Channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+Sint16 Px(float v) { return static_cast<Sint16>(std::clamp(std::lround(v), -32000L, 32000L)); }
+bool Upright(float degrees) { return std::abs(std::remainder(degrees, 360.0f)) < 0.01f; }
+
+}  // namespace
+
+Drawer::Drawer(Video& video, Resources& resources) : video_(video), resources_(resources), glyphs_(video.renderer()) {}
+
+Drawer::~Drawer() {
+  for (auto& [path, t] : textures_)
+    if (t) SDL_DestroyTexture(t);
+  if (grain_) SDL_DestroyTexture(grain_);
+  if (vignette_.texture) SDL_DestroyTexture(vignette_.texture);
+}
+
+bool Drawer::OpenFont() {
+  std::string error = "no font file " + std::string(kFontPath) + ".ttf under the asset roots";
+  const auto file = resources_.Locate(kFontPath, ".ttf");
+  if (file && glyphs_.Open(*file, &error)) return true;
+  LogError("Text is not drawn: " + error);
+  return false;
+}
+
+void Drawer::Render(World& world) {
+  const auto start = std::chrono::steady_clock::now();
+  const Letterbox box = video_.letterbox();
+  if (box.width > 0 && box.height > 0) {
+    // Seen by the canvases from the next frame's UI phase on (a resize lays the UI out again).
+    world.platform().screen = {box.width, box.height};
+    BuildDrawList(world, list_, DrawSettings{box.size()});
+    if (overlay_) overlay_(list_);
+    Draw(list_);
+  }
+  lastSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Drawer::Draw(const DrawList& list) {
+  SDL_Renderer* r = video_.renderer();
+  box_ = video_.letterbox();
+  origin_ = {float(box_.x), float(box_.y)};
+  calls_ = 0;
+  SDL_RenderSetClipRect(r, nullptr);
+  const Vec2 out = video_.outputPixels();
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  if (box_.width < static_cast<int>(out.x) || box_.height < static_cast<int>(out.y)) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the bars
+    SDL_RenderClear(r);
+  }
+  const Color bg = list.clearColor;
+  SDL_SetRenderDrawColor(r, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  const SDL_Rect view{box_.x, box_.y, box_.width, box_.height};
+  SDL_RenderFillRect(r, &view);
+  batchTexture_ = nullptr;
+  clip_ = -2;
+  mesh_.Clear();
+  for (const DrawCommand& c : list.commands()) {
+    Clip(c.clip, list);
+    if (c.color.a <= 0 && !std::holds_alternative<FilmGrainShape>(c.shape)) continue;
+    if (auto* line = std::get_if<LineShape>(&c.shape)) {
+      if (line->count < 2) continue;
+      Batch(nullptr);
+      TessellateLine(&list.points()[line->first], line->count, line->width, c.color, origin_, mesh_);
+    } else if (auto* img = std::get_if<ImageShape>(&c.shape)) {
+      Image(list, *img, c.color);
+    } else if (auto* text = std::get_if<TextShape>(&c.shape)) {
+      Text(list, c, *text);
+    } else if (auto* v = std::get_if<VignetteShape>(&c.shape)) {
+      Flush();
+      DrawVignette(*v, c.color);
+    } else if (auto* g = std::get_if<FilmGrainShape>(&c.shape)) {
+      Flush();
+      Grain(*g);
+    } else if (auto* p = std::get_if<PolygonShape>(&c.shape)) {
+      if (p->count < 3) continue;
+      Flush();
+      outline_.assign(list.points().begin() + p->first, list.points().begin() + p->first + p->count);
+      for (Vec2& q : outline_) q = q + origin_;
+      Fill(c);
+    } else {
+      Flush();
+      Fill(c);
+    }
+  }
+  Flush();
+  SDL_RenderSetClipRect(r, nullptr);
+  // SDL queues draw calls until presenting; run them now so that drawing time is measured here.
+  SDL_RenderFlush(r);
+}
+
+void Drawer::Clip(int clip, const DrawList& list) {
+  if (clip == clip_) return;
+  Flush();
+  clip_ = clip;
+  SDL_Rect rect{box_.x, box_.y, box_.width, box_.height};  // never onto the bars
+  if (clip >= 0 && static_cast<std::size_t>(clip) < list.clips().size()) {
+    const ScreenRect c = list.clips()[static_cast<std::size_t>(clip)];
+    const SDL_Rect want{box_.x + static_cast<int>(std::floor(c.x)), box_.y + static_cast<int>(std::floor(c.y)),
+                        static_cast<int>(std::ceil(c.w)), static_cast<int>(std::ceil(c.h))};
+    SDL_Rect both{};
+    if (!SDL_IntersectRect(&rect, &want, &both)) both = {box_.x, box_.y, 0, 0};
+    rect = both;
+  }
+  SDL_RenderSetClipRect(video_.renderer(), &rect);
+}
+
+void Drawer::Batch(SDL_Texture* texture) {
+  if (texture != batchTexture_) Flush();
+  batchTexture_ = texture;
+}
+
+void Drawer::Flush() {
+  if (mesh_.empty()) return;
+  SDL_SetRenderDrawBlendMode(video_.renderer(), SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(video_.renderer(), batchTexture_, reinterpret_cast<const SDL_Vertex*>(mesh_.vertices.data()),
+                     static_cast<int>(mesh_.vertices.size()), mesh_.indices.data(), static_cast<int>(mesh_.indices.size()));
+  ++calls_;
+  mesh_.Clear();
+}
+
+// Rectangles, ellipses and polygons (a polygon's points already in outline_).
+void Drawer::Fill(const DrawCommand& c) {
+  SDL_Renderer* r = video_.renderer();
+  const Uint8 cr = Channel(c.color.r), cg = Channel(c.color.g), cb = Channel(c.color.b), ca = Channel(c.color.a);
+  ++calls_;
+  bool smooth = false;  // anti-aliased edge
+  if (auto* rect = std::get_if<RectShape>(&c.shape)) {
+    const Vec2 ctr = rect->center + origin_, half{std::abs(rect->size.x) * 0.5f, std::abs(rect->size.y) * 0.5f};
+    if (Upright(rect->rotation) && rect->radius < 0.5f) {
+      SDL_SetRenderDrawBlendMode(r, ca == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
+      const SDL_FRect f{ctr.x - half.x, ctr.y - half.y, half.x * 2, half.y * 2};
+      SDL_RenderFillRectF(r, &f);
+      return;
+    }
+    // Rounded or turned: a polygon fill (SDL2_gfx's own rounded box blends its middle row twice
+    // when translucent).
+    Outline(*rect, origin_, outline_);
+  } else if (auto* e = std::get_if<CircleShape>(&c.shape)) {
+    const Vec2 ctr = e->center + origin_;
+    const float rx = std::abs(e->size.x) * 0.5f, ry = std::abs(e->size.y) * 0.5f;
+    if (Upright(e->rotation) || std::abs(rx - ry) < 0.5f) {
+      filledEllipseRGBA(r, Px(ctr.x), Px(ctr.y), Px(rx), Px(ry), cr, cg, cb, ca);
+      // The smoothed edge goes over the fill's: on a translucent shape it would show as a ring.
+      if (ca == 255) aaellipseRGBA(r, Px(ctr.x), Px(ctr.y), Px(rx), Px(ry), cr, cg, cb, ca);
+      return;
+    }
+    Outline(*e, origin_, outline_);
+    smooth = true;
+  } else {
+    smooth = true;  // a polygon
+  }
+  if (outline_.size() < 3) return;
+  xs_.resize(outline_.size());
+  ys_.resize(outline_.size());
+  for (std::size_t i = 0; i < outline_.size(); ++i) {
+    xs_[i] = Px(outline_[i].x);
+    ys_[i] = Px(outline_[i].y);
+  }
+  const int n = static_cast<int>(outline_.size());
+  filledPolygonRGBA(r, xs_.data(), ys_.data(), n, cr, cg, cb, ca);
+  if (smooth && ca == 255) aapolygonRGBA(r, xs_.data(), ys_.data(), n, cr, cg, cb, ca);
+}
+
+void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {
+  SDL_Texture* t = Texture(list.string(img.texture));
+  if (!t) return;
+  if (!Upright(img.rotation) || img.size.x < 0 || img.size.y < 0) {  // turned or mirrored: textured triangles
+    Batch(t);
+    TessellateImage(img, color, origin_, mesh_);
+    return;
+  }
+  Flush();
+  int tw = 0, th = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  SDL_SetTextureColorMod(t, Channel(color.r), Channel(color.g), Channel(color.b));
+  SDL_SetTextureAlphaMod(t, Channel(color.a));
+  const Vec2 ctr = img.center + origin_;
+  ImagePieces(img, [&](ScreenRect box, ScreenRect uv) {
+    const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)),
+                       std::max(1, static_cast<int>(std::lround(uv.w * tw))), std::max(1, static_cast<int>(std::lround(uv.h * th)))};
+    const SDL_FRect dst{ctr.x + box.x, ctr.y + box.y, box.w, box.h};
+    SDL_RenderCopyF(video_.renderer(), t, &src, &dst);
+    ++calls_;
+  });
+}
+
+void Drawer::Text(const DrawList& list, const DrawCommand& c, const TextShape& t) {
+  if (!glyphs_.ready()) return;
+  const std::string& s = list.string(t.text);
+  Vec2 topLeft = t.position + origin_;
+  if (t.align == TextAlign::Center) {
+    topLeft.x -= glyphs_.Measure(s, t.fontSize) * 0.5f;
+    topLeft.y -= glyphs_.LineHeight(t.fontSize) * 0.5f;
+  } else if (t.align == TextAlign::BaselineLeft) {
+    topLeft.y -= glyphs_.Ascent(t.fontSize);
+  }
+  glyphs_.Layout(s, t.fontSize, topLeft, [&](SDL_Texture* page, const SDL_Rect& src, const SDL_FRect& dst) {
+    Batch(page);
+    const float k = 1.0f / GlyphCache::kPageSize;
+    AddQuad(mesh_, {dst.x, dst.y, dst.w, dst.h}, {src.x * k, src.y * k, src.w * k, src.h * k}, c.color);
+  });
+}
+
+void Drawer::DrawVignette(const VignetteShape& v, Color color) {
+  SDL_Renderer* r = video_.renderer();
+  const std::uint32_t rgb = (std::uint32_t(Channel(color.r)) << 16) | (std::uint32_t(Channel(color.g)) << 8) | Channel(color.b);
+  // Made again only when something it shows changed (the intensity while it fades, say).
+  const bool same = vignette_.texture && vignette_.width == box_.width && vignette_.height == box_.height &&
+                    std::abs(vignette_.shape.intensity - v.intensity) < 0.004f && vignette_.shape.smoothness == v.smoothness &&
+                    vignette_.shape.center == v.center && vignette_.rgb == rgb;
+  if (!same) {
+    if (!vignette_.texture || vignette_.width != box_.width || vignette_.height != box_.height) {
+      if (vignette_.texture) SDL_DestroyTexture(vignette_.texture);
+      vignette_.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, box_.width, box_.height);
+      if (!vignette_.texture) return;
+      SDL_SetTextureBlendMode(vignette_.texture, SDL_BLENDMODE_BLEND);
+      vignette_.width = box_.width;
+      vignette_.height = box_.height;
+    }
+    vignette_.shape = v;
+    vignette_.rgb = rgb;
+    std::uint32_t lut[256];  // alpha by radius in steps of 1.5/255
+    for (int i = 0; i < 256; ++i) lut[i] = (std::uint32_t(Channel(VignetteAlpha(v, i * 1.5f / 255.0f))) << 24) | rgb;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(vignette_.texture, nullptr, &pixels, &pitch) != 0) return;
+    const float cx = v.center.x * box_.width, cy = v.center.y * box_.height;
+    const float ix = 2.0f / box_.width, iy = 2.0f / box_.height;
+    for (int y = 0; y < box_.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+      const float ny = (y + 0.5f - cy) * iy;
+      for (int x = 0; x < box_.width; ++x) {
+        const float nx = (x + 0.5f - cx) * ix;
+        row[x] = lut[std::min(255, static_cast<int>(std::sqrt(nx * nx + ny * ny) * (255.0f / 1.5f)))];
+      }
+    }
+    SDL_UnlockTexture(vignette_.texture);
+  }
+  // Only the parts outside the clear middle: the square inside its clear ellipse is skipped.
+  const float clear = VignetteClearRadius(v) * 0.7071f;
+  const int x0 = std::clamp(static_cast<int>(v.center.x * box_.width - clear * box_.width * 0.5f), 0, box_.width);
+  const int x1 = std::clamp(static_cast<int>(v.center.x * box_.width + clear * box_.width * 0.5f), x0, box_.width);
+  const int y0 = std::clamp(static_cast<int>(v.center.y * box_.height - clear * box_.height * 0.5f), 0, box_.height);
+  const int y1 = std::clamp(static_cast<int>(v.center.y * box_.height + clear * box_.height * 0.5f), y0, box_.height);
+  const SDL_Rect parts[4] = {{0, 0, box_.width, y0},
+                             {0, y1, box_.width, box_.height - y1},
+                             {0, y0, x0, y1 - y0},
+                             {x1, y0, box_.width - x1, y1 - y0}};
+  SDL_SetTextureAlphaMod(vignette_.texture, Channel(color.a));
+  for (const SDL_Rect& p : parts) {
+    if (p.w <= 0 || p.h <= 0) continue;
+    const SDL_Rect dst{p.x + box_.x, p.y + box_.y, p.w, p.h};
+    SDL_RenderCopy(r, vignette_.texture, &p, &dst);
+    ++calls_;
+  }
+}
+
+SDL_Texture* Drawer::GrainTexture(float alpha) {
+  // The strength is baked into the texture (made again when it changes): SDL's software
+  // renderer blends a texture of its own alpha much faster than one with an alpha modulation.
+  const auto level = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 64));
+  if (grain_ && grainLevel_ == level) return grain_;
+  if (!grain_) {
+    grain_ = SDL_CreateTexture(video_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kGrainSize, kGrainSize);
+    if (!grain_) return nullptr;
+    SDL_SetTextureBlendMode(grain_, SDL_BLENDMODE_BLEND);
+  }
+  grainLevel_ = level;
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(kGrainSize) * kGrainSize);
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const std::uint32_t h = Mix(static_cast<std::uint32_t>(i) * 0x9E3779B1u + 7);
+    const std::uint32_t light = (h & 1) ? 0xFFFFFFu : 0;  // light and dark specks
+    const float n = static_cast<float>((h >> 8) & 0xFF) / 255.0f;
+    const auto a = static_cast<std::uint32_t>(n * n * n * 255.0f * static_cast<float>(level) / 64.0f);  // mostly faint
+    px[i] = (a << 24) | light;
+  }
+  SDL_UpdateTexture(grain_, nullptr, px.data(), kGrainSize * 4);
+  return grain_;
+}
+
+void Drawer::Grain(const FilmGrainShape& g) {
+  // A higher response keeps the grain fainter (it shows less over bright parts of a picture).
+  SDL_Texture* t = GrainTexture(g.intensity * (0.8f - 0.3f * g.response));
+  if (!t || grainLevel_ == 0) return;
+  // One texel per output pixel (two on large screens), the tiling shifted every frame.
+  const int texel = std::max(1, static_cast<int>(std::lround(box_.height / 1200.0)));
+  const int tile = kGrainSize * texel;
+  const std::uint32_t h = Mix(g.seed);
+  const int ox = static_cast<int>(h % kGrainSize) * texel, oy = static_cast<int>((h >> 16) % kGrainSize) * texel;
+  for (int y = box_.y - oy; y < box_.y + box_.height; y += tile)
+    for (int x = box_.x - ox; x < box_.x + box_.width; x += tile) {
+      const SDL_Rect dst{x, y, tile, tile};
+      SDL_RenderCopy(video_.renderer(), t, nullptr, &dst);
+      ++calls_;
+    }
+}
+
+SDL_Texture* Drawer::Texture(const std::string& path) {
+  if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+  SDL_Texture* t = nullptr;
+  auto file = resources_.Locate(path, "");
+  if (!file || !std::filesystem::is_regular_file(*file)) file = resources_.Locate(path, ".png");
+  if (file) t = IMG_LoadTexture(video_.renderer(), file->string().c_str());
+  if (t)
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  else
+    LogError("Image '" + path + "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
+  textures_[path] = t;
+  return t;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,103 @@
+#pragma once
+// Draws a World's draw list with SDL. The World calls Render once per frame (its renderer seam);
+// presenting is the front end's.
+//
+//   engine::sdl::Drawer drawer(*video, world.resources());
+//   world.SetRenderer(&drawer);
+//
+// How each kind is drawn, chosen by measuring the software renderer (bench/draw_bench.cpp):
+//   rectangles            SDL's rectangle fill
+//   rounded or turned     SDL2_gfx scanline polygon fills, anti-aliased edges on ellipses and
+//   rectangles, ellipses, polygons
+//   polygons
+//   lines                 SDL_RenderGeometry triangle lists, consecutive lines in one call
+//   images                texture copies per tile, or textured triangles when turned
+//   text                  glyph-cache quads through SDL_RenderGeometry, one call per run of a page
+//   vignette              a texture of the darkened edge, made again only when it changes
+//   film grain            a noise texture tiled over the screen at a new offset every frame
+// Images are loaded once per path (PNG, through SDL2_image) from the asset roots; text uses the
+// font at kFontPath (OpenFont). A missing image or font is one error line, then drawn as nothing.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/draw/draw_frame.h"
+#include "engine/tessellate.h"
+#include "engine/world.h"
+#include "engine/sdl/glyph_cache.h"
+#include "engine/sdl/video.h"
+
+namespace engine {
+class Resources;
+}
+
+namespace engine::sdl {
+
+class Drawer final : public Renderer {
+ public:
+  static constexpr const char* kFontPath = "Fonts/DejaVuSans";  // .ttf under the asset roots
+
+  Drawer(Video& video, Resources& resources);
+  ~Drawer() override;
+
+  /// Loads the font from the asset roots; false (and one error line) when there is none.
+  bool OpenFont();
+  /// Builds this frame's draw list from `world` and draws it; tells the World the screen size
+  /// (the letterbox's viewport) for its UI.
+  void Render(World& world) override;
+  /// Draws a list built elsewhere (benchmarks, tools).
+  void Draw(const DrawList& list);
+  /// Adds to each frame's list after it is built (the front end's own overlays).
+  void SetOverlay(std::function<void(DrawList&)> overlay) { overlay_ = std::move(overlay); }
+
+  const DrawList& list() const { return list_; }
+  /// Seconds of CPU time the last Render took: building, drawing and SDL's rasterising.
+  double lastSeconds() const { return lastSeconds_; }
+  GlyphCache& glyphs() { return glyphs_; }
+  /// Drawing calls the last frame made.
+  std::size_t lastCalls() const { return calls_; }
+
+ private:
+  struct Vignette {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    VignetteShape shape;
+    std::uint32_t rgb = 0;
+  };
+  void Batch(SDL_Texture* texture);
+  void Flush();
+  void Clip(int clip, const DrawList& list);
+  void Fill(const DrawCommand& c);
+  void Image(const DrawList& list, const ImageShape& image, Color color);
+  void Text(const DrawList& list, const DrawCommand& c, const TextShape& t);
+  void DrawVignette(const VignetteShape& v, Color color);
+  void Grain(const FilmGrainShape& g);
+  SDL_Texture* Texture(const std::string& path);
+  SDL_Texture* GrainTexture(float alpha);
+
+  Video& video_;
+  Resources& resources_;
+  GlyphCache glyphs_;
+  DrawList list_;
+  TriangleMesh mesh_;
+  std::vector<Vec2> outline_;
+  std::vector<Sint16> xs_, ys_;
+  Letterbox box_;
+  Vec2 origin_{};
+  SDL_Texture* batchTexture_ = nullptr;
+  int clip_ = -2;
+  std::size_t calls_ = 0;
+  std::unordered_map<std::string, SDL_Texture*> textures_;  // nullptr: reported missing
+  SDL_Texture* grain_ = nullptr;
+  int grainLevel_ = -1;  // the strength baked into grain_, 0..64
+  Vignette vignette_;
+  double lastSeconds_ = 0;
+  std::function<void(DrawList&)> overlay_;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,40 @@
+#include "orvane/fx/sound_effects.h"
+
+#include "engine/audio.h"
+#include "engine/types.h"
+#include "engine/ui/selectable.h"
+#include "engine/world.h"
+#include "orvane/data/user_manager.h"
+
+namespace Orvane {
+
+std::string_view SoundEffectClip(SoundEffect effect) {
+  switch (effect) {
+    case SoundEffect::Button: return "Audio/Sfx/button";
+    case SoundEffect::Gold: return "Audio/Sfx/gold";
+    case SoundEffect::BossCue: return "Audio/Sfx/boss_cue";
+    case SoundEffect::BossAttack: return "Audio/Sfx/boss_attack";
+    case SoundEffect::Death: return "Audio/Sfx/death";
+    case SoundEffect::Revive: return "Audio/Sfx/revive";
+    case SoundEffect::Win: return "Audio/Sfx/win";
+  }
+  return {};
+}
+
+void PlaySoundEffect(SoundEffect effect) {
+  // The switch is the loaded profile's; before a profile is loaded nothing plays (and none is
+  // loaded for it).
+  engine::World* world = engine::World::Current();
+  UserManager* user = UserManager::Existing();
+  if (!world || !user || !user->SoundValue()) return;
+  world->System<engine::Audio>().PlayOneShot(SoundEffectClip(effect));
+}
+
+void ClickSound::OnPointerClick(const engine::PointerEventData&) {
+  const engine::ui::Selectable* widget = GetComponent<engine::ui::Selectable>();
+  if (widget && widget->IsInteractable()) PlaySoundEffect(SoundEffect::Button);
+}
+
+void RegisterFxTypes(engine::ComponentTypes& types) { types.Register<ClickSound>("ClickSound"); }
+
+}  // namespace Orvane

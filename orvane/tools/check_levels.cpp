@@ -1,0 +1,342 @@
+#include "orvane/tools/check_levels.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <system_error>
+#include <typeindex>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/resources.h"
+#include "engine/template.h"
+#include "engine/world.h"
+#include "orvane/core/config_reader.h"
+#include "orvane/core/save_const.h"
+#include "orvane/data/game_const.h"
+#include "orvane/data/level_config.h"
+#include "orvane/game/barriers.h"
+#include "orvane/register.h"
+
+namespace Orvane {
+namespace {
+
+constexpr float kMaxChangeSpeed = 2;  // the authored range of changeSpeed is 0 to 2
+constexpr double kBotSeconds = 600;   // simulate's own limit
+constexpr double kRunExtraSeconds = 10;  // never touching cannot take longer than holding, bar the guide
+// One physics step per frame: the players decide between every two steps, and no frame runs
+// without one.
+constexpr float kFrame = 0.02f;
+
+const engine::TemplateComponent* FindComponent(const engine::TemplateNode& node, std::type_index type) {
+  for (const engine::TemplateComponent& c : node.components)
+    if (c.type && c.type->type == type) return &c;
+  return nullptr;
+}
+
+template <class T>
+std::optional<T> AuthoredField(const engine::TemplateComponent& c, const char* name) {
+  for (const auto& [binding, value] : c.fields)
+    if (binding && binding->name == name)
+      if (const T* v = std::get_if<T>(&value)) return *v;
+  return std::nullopt;
+}
+
+// Extends `span` by the x extent of every "Enter" and "Out" zone at or below `node`, whose
+// origin lies at `x` (scaled by `scale`) in the template root's own coordinates.
+void ShelterSpan(const engine::TemplateNode& node, float x, float scale, std::optional<std::pair<float, float>>& span) {
+  if (node.name == "Enter" || node.name == "Out") {
+    if (const engine::TemplateComponent* box = FindComponent(node, typeid(engine::BoxCollider2D))) {
+      const engine::BoxCollider2D defaults;
+      const float width = AuthoredField<engine::Vec2>(*box, "size").value_or(defaults.size()).x * scale;
+      const float centre = x + AuthoredField<engine::Vec2>(*box, "offset").value_or(defaults.offset()).x * scale;
+      const float lo = centre - std::abs(width) / 2, hi = centre + std::abs(width) / 2;
+      span = span ? std::pair{std::min(span->first, lo), std::max(span->second, hi)} : std::pair{lo, hi};
+    }
+  }
+  for (const engine::TemplateNode& child : node.children)
+    ShelterSpan(child, x + child.position.x * scale, scale * child.scale.x, span);
+}
+
+std::string Decimal(float f) {
+  char s[32];
+  std::snprintf(s, sizeof s, "%g", static_cast<double>(f));
+  return s;
+}
+
+std::string BarrierName(const BarrierData& b) { return std::string(SaveConst::GO_BARRIER_PATH) + std::to_string(b.id); }
+
+}  // namespace
+
+const BarrierTemplateFacts& BarrierTemplates::Facts(int id) {
+  if (auto it = facts_.find(id); it != facts_.end()) return it->second;
+  BarrierTemplateFacts f;
+  engine::LogCapture log;  // the loader's own line says what is wrong with a malformed template
+  const std::shared_ptr<const engine::Template> t =
+      resources_.LoadTemplate(std::string(SaveConst::GO_BARRIER_PATH) + std::to_string(id));
+  for (const engine::LogLine& line : log.Lines())
+    if (line.level == engine::LogLevel::Error && f.error.empty()) f.error = line.text;
+  if (t && !t->roots.empty()) {
+    const engine::TemplateNode& root = t->roots.front();
+    f.loaded = true;
+    f.speed = FindComponent(root, typeid(BarrierBySpeed)) != nullptr;
+    f.bossShow = std::any_of(root.children.begin(), root.children.end(),
+                             [](const engine::TemplateNode& c) { return c.name == "BossShow"; });
+    // The build places the root itself at the entry's x: only what is below it counts.
+    for (const engine::TemplateNode& child : root.children)
+      ShelterSpan(child, child.position.x * root.scale.x, root.scale.x * child.scale.x, f.shelter);
+  }
+  return facts_.emplace(id, f).first->second;
+}
+
+std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates& templates, LevelFacts* facts) {
+  using Where = LevelProblem::Where;
+  std::vector<LevelProblem> problems;
+  const auto add = [&problems](Where where, int index, const char* rule, std::string detail) {
+    problems.push_back({where, index, rule, std::move(detail)});
+  };
+  LevelFacts f;
+  f.length = config.endPositionX;
+  f.barriers = static_cast<int>(config.barrierList.size());
+  f.goldPlaced = static_cast<int>(config.goldPosXList.size());
+
+  struct Shelter {
+    float from, to;
+    int index;
+  };
+  std::vector<Shelter> shelters;
+  int last = -1;  // the barrier furthest along the track
+  for (int i = 0; i < f.barriers; ++i) {
+    const BarrierData& b = config.barrierList[static_cast<std::size_t>(i)];
+    if (last < 0 || b.positionX >= config.barrierList[static_cast<std::size_t>(last)].positionX) last = i;
+    const BarrierTemplateFacts& t = templates.Facts(b.id);
+    if (!t.loaded) {
+      add(Where::Barrier, i, "unknown-id",
+          "id " + std::to_string(b.id) + " names no usable template " + BarrierName(b) +
+              (t.error.empty() ? std::string() : " (" + t.error + ")"));
+      continue;
+    }
+    if (b.isChangeSpeed && !t.speed)
+      add(Where::Barrier, i, "speed-without-BarrierBySpeed",
+          "a speed entry, but " + BarrierName(b) + " has no BarrierBySpeed on its root");
+    if (b.isChangeSpeed && !(b.changeSpeed >= 0 && b.changeSpeed <= kMaxChangeSpeed))
+      add(Where::Barrier, i, "speed-out-of-range", "changeSpeed " + Decimal(b.changeSpeed) + " is outside 0 to 2");
+    if (b.isATK && t.bossShow) ++f.cues;
+    if (t.shelter) shelters.push_back({b.positionX + t.shelter->first, b.positionX + t.shelter->second, i});
+  }
+  f.shelters = static_cast<int>(shelters.size());
+
+  if (!(config.endPositionX > 0))
+    add(Where::Level, -1, "end-not-positive", "endPositionX " + Decimal(config.endPositionX) + " is not above 0");
+  else if (last >= 0 && !(config.endPositionX > config.barrierList[static_cast<std::size_t>(last)].positionX))
+    add(Where::Barrier, last, "end-before-last-barrier",
+        "endPositionX " + Decimal(config.endPositionX) + " does not lie beyond this barrier at " +
+            Decimal(config.barrierList[static_cast<std::size_t>(last)].positionX));
+
+  for (int i = 0; i < f.goldPlaced; ++i) {
+    const float x = config.goldPosXList[static_cast<std::size_t>(i)];
+    if (!(x > 0 && x < config.endPositionX))
+      add(Where::Gold, i, "gold-outside-track",
+          "gold at " + Decimal(x) + " is not between 0 and endPositionX " + Decimal(config.endPositionX));
+  }
+
+  // Safe zones toggle the character's safety at their edges: one inside another inverts it.
+  std::stable_sort(shelters.begin(), shelters.end(), [](const Shelter& a, const Shelter& b) { return a.from < b.from; });
+  const Shelter* reach = nullptr;  // the shelter reaching furthest so far
+  for (const Shelter& s : shelters) {
+    if (reach && s.from < reach->to)
+      add(Where::Barrier, std::max(s.index, reach->index), "shelters-overlap",
+          "the safe zone " + Decimal(s.from) + " to " + Decimal(s.to) + " overlaps that of barrier " +
+              std::to_string(std::min(s.index, reach->index)) + " (" + Decimal(reach->from) + " to " +
+              Decimal(reach->to) + ")");
+    if (!reach || s.to > reach->to) reach = &s;
+  }
+  std::stable_sort(problems.begin(), problems.end(), [](const LevelProblem& a, const LevelProblem& b) {
+    return std::pair(a.where, a.index) < std::pair(b.where, b.index);
+  });
+  if (facts) *facts = f;
+  return problems;
+}
+
+namespace {
+
+// Reads level `level` from the store; a problem when it is missing or unreadable.
+std::shared_ptr<const LevelConfig> ReadLevel(engine::Resources& resources, int level, LevelReport& report) {
+  const std::string key = LevelConfigKey(level);
+  const std::optional<std::filesystem::path> file = resources.Locate(key, ".asset");
+  if (!file) {
+    report.problems.push_back({LevelProblem::Where::Level, -1, "missing-level", "no asset " + key + ".asset"});
+    return nullptr;
+  }
+  engine::LogCapture log;  // the reader's own error line says what is wrong
+  std::shared_ptr<const LevelConfig> config;
+  if (std::shared_ptr<const nlohmann::json> json = resources.LoadAsset(key))
+    config = ParseConfig<LevelConfig>(*json, file->string());
+  if (!config) {
+    std::string why = file->string() + " cannot be read";
+    for (const engine::LogLine& line : log.Lines())
+      if (line.level == engine::LogLevel::Error) why = line.text;
+    report.problems.push_back({LevelProblem::Where::Level, -1, "malformed-level", why});
+  }
+  return config;
+}
+
+// One simulation on a fresh profile of its own.
+std::optional<SimulateResult> Play(const SimulateOptions& o, const std::vector<std::filesystem::path>& roots,
+                                   const std::filesystem::path& dataDir, std::string* error) {
+  const std::filesystem::path profile = dataDir / ("level-" + std::to_string(o.level) + "-" + o.policy);
+  std::error_code ec;
+  std::filesystem::remove_all(profile, ec);
+  std::filesystem::create_directories(profile, ec);
+  std::optional<SimulateResult> r = SimulateLevel(o, roots, profile, error);
+  std::filesystem::remove_all(profile, ec);
+  return r;
+}
+
+void PlayLevel(LevelReport& report, const std::vector<std::filesystem::path>& roots,
+               const std::filesystem::path& dataDir, std::string* error) {
+  report.bot = Play({.level = report.level, .policy = "bot", .maxSeconds = kBotSeconds, .frameSeconds = kFrame}, roots, dataDir, error);
+  if (!report.bot) return;
+  const double runLimit = std::min(kBotSeconds, report.bot->seconds + kRunExtraSeconds);
+  report.run = Play({.level = report.level, .policy = "run", .maxSeconds = runLimit, .frameSeconds = kFrame}, roots, dataDir, error);
+  const SimulateResult& bot = *report.bot;
+  char detail[160];
+  if (bot.result != "win") {
+    std::snprintf(detail, sizeof detail, "the reference player's run ends %s after %.2f s", bot.result.c_str(),
+                  bot.seconds);
+    report.problems.push_back({LevelProblem::Where::Level, -1, "not-winnable", detail});
+  } else if (bot.gold < report.facts.goldPlaced) {
+    std::snprintf(detail, sizeof detail, "the reference player collected %d of %d gold items", bot.gold,
+                  report.facts.goldPlaced);
+    report.problems.push_back({LevelProblem::Where::Level, -1, "gold-missed", detail});
+  }
+}
+
+const char* WhereName(LevelProblem::Where w) {
+  switch (w) {
+    case LevelProblem::Where::Barrier: return "barrier";
+    case LevelProblem::Where::Gold: return "gold";
+    case LevelProblem::Where::Level: break;
+  }
+  return "level";
+}
+
+double Hundredths(double s) { return std::round(s * 100) / 100; }
+
+}  // namespace
+
+std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
+                                     const std::vector<std::filesystem::path>& assetRoots,
+                                     const std::filesystem::path& dataDir, std::string* error) {
+  std::vector<int> levels = options.levels;
+  if (levels.empty())
+    for (int i = 1; i <= GameConst::MaxLevelNum; ++i) levels.push_back(i);
+
+  // The report says what matters: the loaders' lines are in it, and every speed entry writes its
+  // value to the error log at each build.
+  const bool echo = engine::SetLogEcho(false);
+  std::vector<LevelReport> reports;
+  std::vector<bool> readable;
+  {
+    engine::World store(engine::WorldOptions{.assetRoots = assetRoots, .dataDir = dataDir});
+    RegisterTypes(store.types());
+    BarrierTemplates templates(store.resources());
+    for (int level : levels) {
+      LevelReport& report = reports.emplace_back();
+      report.level = level;
+      const std::shared_ptr<const LevelConfig> config = ReadLevel(store.resources(), level, report);
+      if (config) report.problems = LintLevel(*config, templates, &report.facts);
+      readable.push_back(config != nullptr);
+    }
+  }
+  for (std::size_t i = 0; i < reports.size() && options.play; ++i) {
+    if (!readable[i]) continue;  // a missing level would play the one before it
+    PlayLevel(reports[i], assetRoots, dataDir, error);
+    if (!reports[i].bot) {
+      reports.clear();  // the play field itself is missing: no level can be played
+      break;
+    }
+  }
+  engine::SetLogEcho(echo);
+  return reports;
+}
+
+void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool json, std::ostream& out) {
+  int passed = 0;
+  for (const LevelReport& r : reports) passed += r.passed() ? 1 : 0;
+  if (json) {
+    for (const LevelReport& r : reports) {
+      nlohmann::ordered_json line = {{"level", r.level},
+                                     {"length", Hundredths(r.facts.length)},
+                                     {"barriers", r.facts.barriers},
+                                     {"cues", r.facts.cues},
+                                     {"shelters", r.facts.shelters},
+                                     {"goldPlaced", r.facts.goldPlaced}};
+      if (r.bot) {
+        line["result"] = r.bot->result;
+        line["gold"] = r.bot->gold;
+        line["attacks"] = r.bot->attacks;
+        line["margin"] = r.bot->minMargin ? nlohmann::ordered_json(Hundredths(*r.bot->minMargin)) : nullptr;
+        line["seconds"] = Hundredths(r.bot->seconds);
+      }
+      if (r.run) {
+        line["runResult"] = r.run->result;
+        line["runDeaths"] = r.run->deaths;
+        line["runSeconds"] = Hundredths(r.run->seconds);
+      }
+      nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+      for (const LevelProblem& p : r.problems)
+        problems.push_back({{"where", WhereName(p.where)}, {"index", p.index}, {"rule", p.rule}, {"detail", p.detail}});
+      line["problems"] = std::move(problems);
+      line["pass"] = r.passed();
+      out << line.dump() << '\n';
+    }
+    out << nlohmann::ordered_json{{"levels", reports.size()},
+                                  {"passed", passed},
+                                  {"failed", reports.size() - static_cast<std::size_t>(passed)},
+                                  {"seconds", Hundredths(seconds)}}
+                   .dump()
+        << '\n';
+    return;
+  }
+  char line[200];
+  out << "level  length  cues  shelters  gold   result   margin  seconds  run\n";
+  for (const LevelReport& r : reports) {
+    std::string gold = r.bot ? std::to_string(r.bot->gold) + "/" + std::to_string(r.facts.goldPlaced) : "-";
+    char margin[16] = "-", seconds[16] = "-";
+    if (r.bot && r.bot->minMargin) std::snprintf(margin, sizeof margin, "%.2f s", *r.bot->minMargin);
+    if (r.bot) std::snprintf(seconds, sizeof seconds, "%.1f", r.bot->seconds);
+    std::snprintf(line, sizeof line, "%5d  %6.1f  %4d  %8d  %-5s  %-7s  %6s  %7s  %s\n", r.level,
+                  static_cast<double>(r.facts.length), r.facts.cues, r.facts.shelters, gold.c_str(),
+                  r.bot ? r.bot->result.c_str() : "-", margin, seconds, r.run ? r.run->result.c_str() : "-");
+    out << line;
+  }
+  for (const LevelReport& r : reports)
+    for (const LevelProblem& p : r.problems) {
+      out << "level " << r.level;
+      if (p.where != LevelProblem::Where::Level) out << ", " << WhereName(p.where) << ' ' << p.index;
+      out << ": " << p.rule << ": " << p.detail << '\n';
+    }
+  std::snprintf(line, sizeof line, "%zu levels checked in %.2f s: %d pass, %zu fail\n", reports.size(), seconds,
+                passed, reports.size() - static_cast<std::size_t>(passed));
+  out << line;
+}
+
+int RunCheckLevelsCommand(const CheckLevelsOptions& options, const std::vector<std::filesystem::path>& assetRoots,
+                          const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  const std::vector<LevelReport> reports = CheckLevels(options, assetRoots, dataDir, &error);
+  if (reports.empty()) {
+    err << (error.empty() ? std::string("No levels to check") : error) << '\n';
+    return 1;
+  }
+  WriteReports(reports, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), json, out);
+  return std::all_of(reports.begin(), reports.end(), [](const LevelReport& r) { return r.passed(); }) ? 0 : 1;
+}
+
+}  // namespace Orvane

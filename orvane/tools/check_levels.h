@@ -1,0 +1,112 @@
+#pragma once
+// `orvane check-levels`: checks every level asset against the configuration invariants, then
+// plays it headless through `simulate` with the reference player (and with the "run" policy, as
+// a measure of how much the level asks of a player), and reports per level.
+//
+//   level  length  cues  shelters  gold   result  margin  seconds  run
+//       7   164.0     4         4   9/9   win     0.92 s     48.1  dead
+//
+// A level passes when its asset keeps every invariant and the reference player wins it,
+// collecting every gold item placed. Every failure names the level, the barrier (or gold item)
+// index in the asset and the rule:
+//
+//   missing-level            no asset for the level
+//   malformed-level          the asset cannot be read
+//   unknown-id               a barrier's id names no loadable template
+//   speed-without-BarrierBySpeed  a speed entry's template root has no BarrierBySpeed
+//   speed-out-of-range       a speed entry's changeSpeed is outside 0 to 2
+//   end-not-positive         endPositionX is 0 or less
+//   end-before-last-barrier  endPositionX does not lie beyond this barrier
+//   gold-outside-track       a gold item is not between 0 and endPositionX
+//   shelters-overlap         this barrier's safe zone ("Enter" to "Out") overlaps an earlier one's
+//   not-winnable             the reference player does not win
+//   gold-missed              the reference player won without some of the gold
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvane/tools/simulate.h"
+
+namespace engine {
+class Resources;
+struct Template;
+}  // namespace engine
+
+namespace Orvane {
+
+struct LevelConfig;
+
+struct LevelProblem {
+  enum class Where { Level, Barrier, Gold };
+  Where where = Where::Level;
+  int index = -1;  // into barrierList (Barrier) or goldPosXList (Gold); -1 for the level
+  std::string rule;
+  std::string detail;
+};
+
+/// What the checker needs to know of one barrier template, read from the template itself.
+struct BarrierTemplateFacts {
+  bool loaded = false;
+  std::string error;      // why a template that exists did not load
+  bool speed = false;     // the root carries BarrierBySpeed
+  bool bossShow = false;  // the root has a direct child "BossShow"
+  /// From the near edge of the first "Enter" or "Out" zone to the far edge of the last, in the
+  /// template's own x; none when the template has neither.
+  std::optional<std::pair<float, float>> shelter;
+};
+
+/// Barrier templates by id, each read once from the resource store.
+class BarrierTemplates {
+ public:
+  explicit BarrierTemplates(engine::Resources& resources) : resources_(resources) {}
+  const BarrierTemplateFacts& Facts(int id);
+
+ private:
+  engine::Resources& resources_;
+  std::map<int, BarrierTemplateFacts> facts_;
+};
+
+/// The static facts of one level asset.
+struct LevelFacts {
+  float length = 0;  // endPositionX
+  int barriers = 0;
+  int cues = 0;      // entries whose template's "BossShow" zone is active
+  int shelters = 0;
+  int goldPlaced = 0;
+};
+
+/// The configuration invariants of one level (rules above, all but the two play rules).
+std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates& templates, LevelFacts* facts);
+
+struct LevelReport {
+  int level = 0;
+  LevelFacts facts;
+  std::vector<LevelProblem> problems;
+  std::optional<SimulateResult> bot, run;  // none when the level was not played
+  bool passed() const { return problems.empty(); }
+};
+
+struct CheckLevelsOptions {
+  std::vector<int> levels = {};  // empty: every level, 1 to GameConst::MaxLevelNum
+  bool play = true;  // false: the invariants only
+};
+
+/// Checks and plays the levels over `assetRoots`, each simulation on a fresh profile in a
+/// folder of its own under `dataDir`. Empty when the play field cannot be loaded (`error` says
+/// why).
+std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
+                                     const std::vector<std::filesystem::path>& assetRoots,
+                                     const std::filesystem::path& dataDir, std::string* error);
+
+/// One line per level (JSON: one object per line), the problems, then a summary line.
+void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool json, std::ostream& out);
+
+/// The command: 0 when every level passes, 1 otherwise (or when nothing could be played).
+int RunCheckLevelsCommand(const CheckLevelsOptions& options, const std::vector<std::filesystem::path>& assetRoots,
+                          const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err);
+
+}  // namespace Orvane

@@ -1,0 +1,289 @@
+#include "orvane/tools/recording.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ui/canvas.h"
+#include "engine/world.h"
+#include "orvane/core/save_const.h"
+#include "orvane/tools/script_run.h"
+
+namespace Orvane {
+namespace {
+
+using json = nlohmann::ordered_json;  // keys as written: "pointer" first
+
+constexpr const char* kPhaseNames[] = {"down", "move", "up"};
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A time that reads back as the same double.
+std::string Exact(double t) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", t);
+  return buf;
+}
+
+// A frame time that reads back as the same float.
+std::string ExactFloat(float t) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(t));
+  return buf;
+}
+
+// JSON on one script line: a '#' inside a string would start a comment, so it is escaped.
+std::string Dump(const json& j) {
+  std::string s = j.dump();
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == '#') out += "\\u0023";
+    else out += c;
+  }
+  return out;
+}
+
+std::optional<std::vector<float>> ParseFrameTimes(const std::string& text, std::string* why) {
+  std::istringstream in(text);
+  std::vector<float> out;
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(v) || v <= 0 || v > 1) {
+      if (why) *why = "a frame time is a number of seconds above 0 and at most 1, not '" + word + "'";
+      return std::nullopt;
+    }
+    out.push_back(static_cast<float>(v));
+  }
+  if (out.empty()) {
+    if (why) *why = "no frame times";
+    return std::nullopt;
+  }
+  return out;
+}
+
+// The events of an "inputs" line, checked: each one object of a known kind.
+std::optional<json> ParseInputs(const std::string& text, std::string* why) {
+  const auto fail = [&](std::string reason) -> std::optional<json> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_array()) return fail("expected a JSON list of input events");
+  for (const json& e : j) {
+    if (!e.is_object()) return fail("an input event is a JSON object");
+    if (auto p = e.find("pointer"); p != e.end()) {
+      const bool known = p->is_string() && (*p == "down" || *p == "move" || *p == "up");
+      if (!known || !e.value("x", json()).is_number() || !e.value("y", json()).is_number() || !e.value("id", json()).is_number_integer())
+        return fail("a pointer event has \"pointer\" (down, move or up), \"x\", \"y\" and \"id\"");
+    } else if (auto k = e.find("key"); k != e.end()) {
+      if (!k->is_string() || !engine::KeyFromName(k->get<std::string>())) return fail("unknown key " + k->dump());
+    } else if (auto t = e.find("text"); t != e.end()) {
+      if (!t->is_string()) return fail("typed text is a string");
+    } else if (auto m = e.find("message"); m != e.end()) {
+      if (!m->is_object() || !m->value("object", json()).is_string() || !m->value("method", json()).is_string() ||
+          !m->value("text", json()).is_string())
+        return fail("a host message has \"object\", \"method\" and \"text\"");
+    } else {
+      return fail("an input event is a pointer, a key, text or a message");
+    }
+  }
+  return j;
+}
+
+void Deliver(const json& events, engine::World& world) {
+  for (const json& e : events) {
+    if (auto p = e.find("pointer"); p != e.end()) {
+      const std::string phase = p->get<std::string>();
+      const auto ph = phase == "down" ? engine::PointerPhase::Down : phase == "move" ? engine::PointerPhase::Move : engine::PointerPhase::Up;
+      world.input().QueuePointer({ph, {e["x"].get<float>(), e["y"].get<float>()}, e["id"].get<int>()});
+    } else if (auto k = e.find("key"); k != e.end()) {
+      world.input().PressKey(*engine::KeyFromName(k->get<std::string>()));
+    } else if (auto t = e.find("text"); t != e.end()) {
+      world.input().QueueText(t->get<std::string>());
+    } else if (auto m = e.find("message"); m != e.end()) {
+      world.inbox().Post({(*m)["object"].get<std::string>(), (*m)["method"].get<std::string>(), (*m)["text"].get<std::string>()});
+    }
+  }
+}
+
+// Where the World's profile is kept (as the game's save files put it).
+std::filesystem::path ProfileFile(engine::World& world) {
+  return world.platform().persistentDataPath.string() + SaveConst::DATA_PATH + "/" + SaveConst::USER_DATA;
+}
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
+// ---- base64 ------------------------------------------------------------------------------
+
+std::string Base64Encode(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t n = (std::uint32_t(bytes[i]) << 16) | (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
+                            (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    std::uint32_t n = 0;
+    int pad = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      std::uint32_t v = 0;
+      if (c == '=' && i + 4 == text.size() && k >= 2) {
+        ++pad;
+      } else {
+        const char* at = std::char_traits<char>::find(kAlphabet, 64, c);
+        if (!at || pad) return std::nullopt;
+        v = static_cast<std::uint32_t>(at - kAlphabet);
+      }
+      n = (n << 6) | v;
+    }
+    out.push_back(static_cast<std::uint8_t>(n >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>((n >> 8) & 0xFF));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n & 0xFF));
+  }
+  return out;
+}
+
+// ---- recording ---------------------------------------------------------------------------
+
+SessionRecorder::SessionRecorder(engine::World& world) : world_(world), profile_(ReadFile(ProfileFile(world))) {}
+
+void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
+  Frame f{world_.time().time, frameSeconds, {}};
+  // Pointers in the UI's reference pixels, so that a replay on the reference screen hits the same.
+  const engine::ScreenSize screen = world_.platform().screen;
+  const float scale = screen.empty() ? 1.0f : engine::ui::Canvas::kDefaultReferenceResolution.x / static_cast<float>(screen.width);
+  json events = json::array();
+  for (const engine::InputRecord& r : input) {
+    if (const auto* p = std::get_if<engine::PointerEvent>(&r))
+      events.push_back({{"pointer", kPhaseNames[static_cast<int>(p->phase)]}, {"x", p->screen.x * scale}, {"y", p->screen.y * scale}, {"id", p->pointerId}});
+    else if (const auto* k = std::get_if<engine::Key>(&r))
+      events.push_back({{"key", std::string(engine::KeyName(*k))}});
+    else if (const auto* t = std::get_if<std::string>(&r))
+      events.push_back({{"text", *t}});
+  }
+  // The host's messages are delivered this frame; they are looked at and put back in order.
+  std::vector<engine::InboxMessage> messages = world_.inbox().Take();
+  for (const engine::InboxMessage& m : messages) {
+    events.push_back({{"message", {{"object", m.object}, {"method", m.method}, {"text", m.text}}}});
+    world_.inbox().Post(m);
+  }
+  if (!events.empty()) f.inputs = Dump(events);
+  frames_.push_back(std::move(f));
+}
+
+std::string SessionRecorder::Text() const {
+  std::ostringstream out;
+  out << "# A recorded session: build/orvane --headless --script FILE replays it (with the session's --assets).\n";
+  out << "#@ host recorded\n";
+  if (profile_) out << "#@ profile " << Base64Encode(*profile_) << '\n';
+  // Nothing reaches the game before the first frame; what came for it is delivered as soon as a
+  // replay can, after that frame.
+  if (!frames_.empty() && !frames_[0].inputs.empty()) out << Exact(frames_[0].before) << " inputs " << frames_[0].inputs << '\n';
+  for (std::size_t first = 1; first < frames_.size(); first += kFramesPerLine) {
+    const std::size_t end = std::min(frames_.size(), first + kFramesPerLine);
+    out << Exact(frames_[first].before) << " frames";
+    for (std::size_t i = first; i < end; ++i) out << ' ' << ExactFloat(frames_[i].seconds);
+    out << '\n';
+    for (std::size_t i = first; i < end; ++i)
+      if (!frames_[i].inputs.empty()) out << Exact(frames_[i].before) << " inputs " << frames_[i].inputs << '\n';
+  }
+  out << Exact(world_.time().time) << " quit\n";
+  return out.str();
+}
+
+bool SessionRecorder::Write(const std::filesystem::path& file, std::string* error) const {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  const std::string text = Text();
+  if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+    if (error) *error = "Cannot write the recording " + file.string();
+    return false;
+  }
+  return true;
+}
+
+// ---- replaying ---------------------------------------------------------------------------
+
+void AddRecordingActions(ScriptActions& actions) {
+  using Kind = ScriptArgKind;
+  actions.Add("frames",
+              {{{Kind::Text, "SECONDS..."}},
+               [](const ScriptLine& l) -> std::optional<std::string> {
+                 std::string why;
+                 if (!ParseFrameTimes(l.Str(0), &why)) return why;
+                 return std::nullopt;
+               }},
+              [](ScriptContext& c) {
+                const std::optional<std::vector<float>> times = ParseFrameTimes(c.line.Str(0), nullptr);
+                c.frameTimes.insert(c.frameTimes.end(), times->begin(), times->end());
+                return StepResult::Done();
+              });
+  actions.Add("inputs",
+              {{{Kind::Text, "JSON"}},
+               [](const ScriptLine& l) -> std::optional<std::string> {
+                 std::string why;
+                 if (!ParseInputs(l.Str(0), &why)) return why;
+                 return std::nullopt;
+               }},
+              [](ScriptContext& c) {
+                // Delivered by the next frame, as the session's front end queued it.
+                if (c.calls == 0) Deliver(*ParseInputs(c.line.Str(0), nullptr), c.world);
+                return c.calls == 0 ? StepResult::Pending() : StepResult::Done();
+              });
+}
+
+ReplaySetup ReadReplaySetup(std::string_view script, std::string* error) {
+  ReplaySetup setup;
+  std::istringstream in{std::string(script)};
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string mark, what, value;
+    words >> mark >> what >> value;
+    if (mark != "#@") continue;
+    if (what == "host" && value == "recorded") setup.hostRecorded = true;
+    if (what == "profile") {
+      setup.profile = Base64Decode(value);
+      if (!setup.profile && error) *error = "the recorded profile is not base64";
+    }
+  }
+  return setup;
+}
+
+bool InstallProfile(const ReplaySetup& setup, engine::World& world, std::string* error) {
+  if (!setup.profile) return true;
+  const std::filesystem::path file = ProfileFile(world);
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out || !out.write(reinterpret_cast<const char*>(setup.profile->data()), static_cast<std::streamsize>(setup.profile->size())) ||
+      !out.flush()) {
+    if (error) *error = "Cannot write the recorded profile to " + file.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Orvane

@@ -1,0 +1,81 @@
+#pragma once
+// Recording a windowed session as a script of the scripted-run format, to replay it headless to
+// the same outcome (the same deaths, gold, panels and profile): a bug report is a file.
+//
+//   SessionRecorder recorder(world);                       // before the scene loads
+//   frontEnd.SetBeforeFrame([&](float dt, const auto& input) { recorder.BeforeFrame(dt, input); });
+//   ... recorder.Write("bug.script", &error);               // once the session ended
+//   build/orvane --headless --script bug.script [the session's --assets]
+//
+// The script holds:
+//   #@ host recorded      the host's replies are in the script: the replay's host stays silent
+//   #@ profile BASE64     the profile file the session started from (none: a fresh profile)
+//   T frames DT DT ...    the time of each of the next frames (at most 60 to a line)
+//   T inputs JSON         what reached the game for the frame after T: pointer events (in pixels
+//                         of the UI's 1080x1920 reference screen), keys, typed text, host messages
+//   T quit                the session's end
+// T is the game time after the frame before, written so that it reads back exactly. Every
+// frame's time is in the script but the first, which is 1/60 s in a session as in a replay.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/inbox.h"
+#include "engine/input_record.h"
+
+namespace engine {
+class World;
+}
+
+namespace Orvane {
+
+class ScriptActions;
+
+class SessionRecorder {
+ public:
+  static constexpr std::size_t kFramesPerLine = 60;
+
+  /// Starts recording `world`'s session; reads the profile file it starts from.
+  explicit SessionRecorder(engine::World& world);
+
+  /// Before each frame: the frame's time and the input the front end queued for it. The host
+  /// messages waiting in the World's inbox are noted too (and left there, in order).
+  void BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input);
+  /// The whole recording as script text, ending at the current game time.
+  std::string Text() const;
+  /// Writes Text() to `file`; false and `error` set when it cannot.
+  bool Write(const std::filesystem::path& file, std::string* error) const;
+  std::size_t frames() const { return frames_.size(); }
+
+ private:
+  struct Frame {
+    double before;  // game time before the frame
+    float seconds;
+    std::string inputs;  // JSON array, empty when nothing came
+  };
+  engine::World& world_;
+  std::optional<std::vector<std::uint8_t>> profile_;
+  std::vector<Frame> frames_;
+};
+
+/// The actions a recording needs, added to the scripted run's table: "frames" and "inputs".
+void AddRecordingActions(ScriptActions& actions);
+
+/// What a script's "#@" lines ask of the run that replays it.
+struct ReplaySetup {
+  bool hostRecorded = false;
+  std::optional<std::vector<std::uint8_t>> profile;
+};
+/// Reads the "#@ host" and "#@ profile" lines; `error` set for a profile that is not base64.
+ReplaySetup ReadReplaySetup(std::string_view script, std::string* error);
+/// Puts the recorded profile (if any) where `world`'s profile is read from; false and `error`
+/// set when it cannot be written.
+bool InstallProfile(const ReplaySetup& setup, engine::World& world, std::string* error);
+
+std::string Base64Encode(const std::vector<std::uint8_t>& bytes);
+std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text);
+
+}  // namespace Orvane

@@ -1,0 +1,24 @@
+#include "orvane/ui/panels/game_failed_panel.h"
+
+#include "orvane/game/game_manager.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/panels/level_event.h"
+#include "orvane/ui/panels/main_panel.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+
+Orvane::MainPanel* GameFailedPanel::MainPanel() {
+  return mainPanel.Get([] { return UIManager::Instance().GetPanelByName<Orvane::MainPanel>(PanelName::Main); });
+}
+
+void GameFailedPanel::HideSelf() { UIManager::Instance().HidePanel(PanelName::GameFailed, true, 0); }
+
+void GameFailedPanel::OnStart() {
+  SendLevelEvent("FailedLevel_");
+  GameManager::Instance().GameStart();
+  if (Orvane::MainPanel* main = MainPanel()) main->GameOver();
+  Invoke("HideSelf", 3);
+}
+
+}  // namespace Orvane

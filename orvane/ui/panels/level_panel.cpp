@@ -1,0 +1,92 @@
+#include "orvane/ui/panels/level_panel.h"
+
+#include <string>
+
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "orvane/data/game_const.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/panels/main_panel.h"
+#include "orvane/ui/panels/number_label.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+
+std::vector<LevelArray> LevelPanel::BuildRows(int unlockLevelIndex) {
+  std::vector<LevelArray> rows;
+  const int rowCount = (GameConst::MaxLevelNum + LevelArray::kPerRow - 1) / LevelArray::kPerRow;
+  for (int r = 0; r < rowCount; ++r) {
+    std::array<std::optional<LevelInfo>, LevelArray::kPerRow> places;
+    for (int j = 0; j < LevelArray::kPerRow; ++j) {
+      const int level = r * LevelArray::kPerRow + 1 + j;
+      if (level <= GameConst::MaxLevelNum)
+        places[static_cast<std::size_t>(j)].emplace(level, level <= unlockLevelIndex);
+    }
+    rows.emplace_back(places);
+  }
+  return rows;
+}
+
+UIListView* LevelPanel::ListView() {
+  return listView.Get([this]() -> UIListView* {
+    engine::SceneObject* list = GetChildTransform("LevelList");
+    return list ? list->GetComponent<UIListView>() : nullptr;
+  });
+}
+
+void LevelPanel::CheckAdapter() {
+  if (adapter) return;
+  adapter = std::make_shared<DataAdapter<LevelArray>>(kRowTemplate);
+  if (UIListView* list = ListView()) list->SetAdapter(adapter);
+}
+
+void LevelPanel::ReplaceLevelList(std::shared_ptr<std::vector<LevelArray>> levels) {
+  CheckAdapter();
+  adapter->Replace(std::move(levels));
+}
+
+void LevelPanel::OnStart() {
+  auto rows = std::make_shared<std::vector<LevelArray>>(BuildRows(UserManager::Instance().UnlockLevelIndex()));
+  CloseBtnInit(0, true);
+  ReplaceLevelList(std::move(rows));
+}
+
+void LevelListItem::SetData(const ItemData& o) {
+  if (const LevelArray* row = o.As<LevelArray>()) SetLevelInfo(*row);
+}
+
+void LevelListItem::SetLevelInfo(const LevelArray& array) {
+  for (int k = 0; k < LevelArray::kPerRow; ++k) {
+    engine::SceneObject* item = object().Find("Item_" + std::to_string(k + 1));
+    engine::ui::Button* button = item ? item->GetComponent<engine::ui::Button>() : nullptr;
+    if (!button) continue;
+    const std::optional<LevelInfo>& info = array.levelList[static_cast<std::size_t>(k)];
+    if (!info) {
+      item->SetActive(false);
+      continue;
+    }
+    item->SetActive(true);
+    button->SetInteractable(info->isLock);
+    if (button->interactable()) {
+      button->onClick.RemoveAllListeners();
+      button->onClick.AddListener([level = *info] { ItemButtonClikc(level); });
+    }
+    if (engine::SceneObject* lock = item->Find("Lock")) lock->SetActive(!info->isLock);
+    if (engine::SceneObject* label = item->Find("LevelNum"))
+      SetNumber(label->GetComponent<engine::ui::Text>(), info->levelIndex);
+  }
+}
+
+void LevelListItem::ItemButtonClikc(const LevelInfo& info) {
+  UserManager::Instance().SetCurLevel(info.levelIndex);
+  GameManager::Instance().GameStart();
+  UIManager& ui = UIManager::Instance();
+  // The level button also opens the list after a death while the finger was held, before the
+  // result panel; the new run is prepared, so the main screen must offer its start again.
+  if (MainPanel* main = ui.GetPanelByName<MainPanel>(PanelName::Main)) main->GameOver();
+  ui.HidePanel(PanelName::Level, true, 0);
+}
+
+}  // namespace Orvane

@@ -1,0 +1,71 @@
+#pragma once
+// Level select: the panel "LevelPanel" lists the game's levels in rows of four buttons; levels
+// up to the profile's unlocked level can be chosen, later ones are shown closed. Choosing one
+// makes it current, prepares a run of it and closes the panel.
+//
+// The panel's child "LevelList" carries the UIListView; rows come from the template
+// "Prefabs/UI/Item/LevelItems", whose root carries a LevelListItem and whose children
+// "Item_1" .. "Item_4" are buttons with a label "LevelNum" (and, optionally, a "Lock" shown
+// while the level is closed). Each opening builds the rows afresh from the profile.
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/cached.h"
+#include "orvane/ui/data_adapter.h"
+#include "orvane/ui/list_view.h"
+#include "orvane/ui/panels/base_by_close.h"
+
+namespace Orvane {
+
+/// One level of the list. `isLock` true means the level can be played (it is open).
+struct LevelInfo {
+  LevelInfo(int levelIndex, bool isLock) : levelIndex(levelIndex), isLock(isLock) {}
+  int levelIndex;
+  bool isLock;
+};
+
+/// One row: four places; those beyond the last level hold nothing.
+struct LevelArray {
+  static constexpr int kPerRow = 4;
+  explicit LevelArray(std::array<std::optional<LevelInfo>, kPerRow> levelList) : levelList(levelList) {}
+  std::array<std::optional<LevelInfo>, kPerRow> levelList;
+};
+
+class LevelPanel : public BaseByClose {
+ public:
+  static constexpr const char* kRowTemplate = "Prefabs/UI/Item/LevelItems";
+
+  /// The rows of GameConst::MaxLevelNum levels for a profile whose unlocked level is `unlockLevelIndex`.
+  static std::vector<LevelArray> BuildRows(int unlockLevelIndex);
+
+  /// The UIListView of the child "LevelList", looked up again once gone.
+  UIListView* ListView();
+  /// Shows `levels` (held by the adapter, not copied).
+  void ReplaceLevelList(std::shared_ptr<std::vector<LevelArray>> levels);
+  /// Makes the adapter and attaches it to the list, the first time.
+  void CheckAdapter();
+
+ protected:
+  void OnStart() override;
+
+ private:
+  engine::Cached<UIListView> listView;
+  std::shared_ptr<DataAdapter<LevelArray>> adapter;
+};
+
+/// A row of the level list.
+class LevelListItem : public UIListViewItem {
+ public:
+  /// A LevelArray fills the row; anything else is ignored.
+  void SetData(const ItemData& o) override;
+  /// Rows take no click of their own: each level button handles its own.
+  bool NeedClickEvent() override { return false; }
+  void SetLevelInfo(const LevelArray& array);
+  /// The chosen level becomes current, a run of it is prepared (the main screen idle) and the
+  /// panel closes.
+  static void ItemButtonClikc(const LevelInfo& info);
+};
+
+}  // namespace Orvane

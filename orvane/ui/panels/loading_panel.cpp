@@ -1,0 +1,18 @@
+#include "orvane/ui/panels/loading_panel.h"
+
+#include "engine/world.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+
+void LoadingPanel::ShowMainPanel() { UIManager::Instance().HidePanel(PanelName::Loading, true, 0); }
+
+void LoadingPanel::HidePanel() { world().Destroy(object()); }
+
+void LoadingPanel::OnStart() {
+  UIManager::Instance().ShowPanel(PanelName::Main, 0);
+  Invoke("ShowMainPanel", 2);  // dropped if the panel is destroyed first
+}
+
+}  // namespace Orvane

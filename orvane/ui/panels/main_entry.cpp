@@ -1,0 +1,14 @@
+#include "orvane/ui/panels/main_entry.h"
+
+#include "engine/world.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+
+void Main::OnStart() {
+  world().platform().screenNeverSleeps = true;
+  UIManager::Instance().ShowPanel(PanelName::Loading, 0);
+}
+
+}  // namespace Orvane

@@ -1,0 +1,14 @@
+#pragma once
+// Main: the entry component of the start scene. Before its first frame it keeps the screen
+// awake for as long as the game runs and asks for the loading panel, which hands over to the
+// main screen.
+#include "engine/object.h"
+
+namespace Orvane {
+
+class Main : public engine::Component {
+ protected:
+  void OnStart() override;
+};
+
+}  // namespace Orvane

@@ -1,0 +1,156 @@
+#include "orvane/ui/panels/main_panel.h"
+
+#include "engine/animator.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+#include "orvane/core/event_bus.h"
+#include "orvane/core/saturating.h"
+#include "orvane/core/timer_manager.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/fx/audio_manager.h"
+#include "orvane/fx/effect_manager.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/panels/level_event.h"
+#include "orvane/ui/panels/number_label.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+namespace {
+
+void SetActive(engine::Component* c, bool active) {
+  if (c) c->object().SetActive(active);
+}
+
+}  // namespace
+
+engine::ui::Button* MainPanel::StartBtn() {
+  return _StartBtn.Get([this] { return GetChildComponent<engine::ui::Button>("StartBtn"); });
+}
+
+engine::ui::Button* MainPanel::LevelBtn() {
+  return _LevelBtn.Get([this] { return GetChildComponent<engine::ui::Button>("Level"); });
+}
+
+engine::ui::Text* MainPanel::LevelNumTXT() {
+  return levelNumTXT.Get([this]() -> engine::ui::Text* {
+    engine::ui::Button* level = LevelBtn();
+    return level ? GetChildComponent<engine::ui::Text>("LevelNumTXT", &level->object()) : nullptr;
+  });
+}
+
+engine::ui::Button* MainPanel::SettingBtn() {
+  return _SettingBtn.Get([this]() -> engine::ui::Button* {
+    engine::SceneObject* list = ButtonList();
+    return list ? GetChildComponent<engine::ui::Button>("SettingBtn", list) : nullptr;
+  });
+}
+
+engine::Animator* MainPanel::TitleEffectAni() {
+  return _TitleEffectAni.Get([this] { return GetChildComponent<engine::Animator>("Title/titleEffect"); });
+}
+
+engine::SceneObject* MainPanel::ButtonList() {
+  return _ButtonList.Get([this] { return GetChildTransform("ButtonList"); });
+}
+
+engine::ui::Text* MainPanel::CurLevelTXT() {
+  return _CurLevelTXT.Get([this]() -> engine::ui::Text* {
+    engine::ui::Slider* progress = LevelProgress();
+    return progress ? GetChildComponent<engine::ui::Text>("CurLevelNum", &progress->object()) : nullptr;
+  });
+}
+
+engine::ui::Text* MainPanel::NextLevelTXT() {
+  return _NextLevelTXT.Get([this]() -> engine::ui::Text* {
+    engine::ui::Slider* progress = LevelProgress();
+    return progress ? GetChildComponent<engine::ui::Text>("NextLevelNum", &progress->object()) : nullptr;
+  });
+}
+
+engine::ui::Slider* MainPanel::LevelProgress() {
+  return _LevelProgress.Get([this] { return GetChildComponent<engine::ui::Slider>("LevelProgress"); });
+}
+
+void MainPanel::UpdateUserInfo() {
+  LevelChange(UserManager::Instance().CurLevel());
+  UpdateGoldTXT();
+}
+
+void MainPanel::GameOver() {
+  GameManager::SetIsStart(false);
+  GameManager::SetIsMove(false);
+  IsGameStart(false);
+}
+
+void MainPanel::IsGameStart(bool isStart) {
+  SetActive(StartBtn(), !isStart);
+  if (engine::SceneObject* list = ButtonList()) list->SetActive(!isStart);
+  if (!isStart) {
+    ShowTitleEffect(true);
+    return;
+  }
+  EffectManager::Instance().SetRain2DIntensity(0.13f, 0.5f);
+  if (engine::Animator* title = TitleEffectAni()) title->SetTrigger("IsTrigger");
+  SendLevelEvent("StarGame_");
+  TimerManager::Instance().VPInvoke(1, "TitleEffectHide", [self = refAs<MainPanel>()] {
+    if (MainPanel* panel = self.live()) panel->ShowTitleEffect(false);
+  });
+}
+
+void MainPanel::ShowTitleEffect(bool isShow) { SetActive(TitleEffectAni(), isShow); }
+
+void MainPanel::LevelChange(int num) {
+  SetNumber(LevelNumTXT(), num);
+  SetNumber(CurLevelTXT(), num);
+  SetNumber(NextLevelTXT(), SaturatingAdd(num, 1));
+}
+
+void MainPanel::LevelProgressChange(float progress) {
+  if (engine::ui::Slider* slider = LevelProgress()) slider->SetValue(progress);
+}
+
+void MainPanel::DeclareHandlers(HandlerTable& table) const {
+  BaseByGold::DeclareHandlers(table);
+  table.On<&MainPanel::LevelChange>(EventCMD::LEVEL_CHANGE);
+  table.On<&MainPanel::LevelProgressChange>(EventCMD::LEVEL_PROGRESS);
+}
+
+void MainPanel::OnStart() {
+  EffectManager& effects = EffectManager::Instance();
+  effects.SetVignetteByTween(true, 1);
+  effects.SetVignetteByTween(true, 1, 0.1f);
+  // The listeners reach the panel through a weak handle: a button may outlive it in a frame.
+  if (engine::ui::Button* start = StartBtn())
+    start->onClick.AddListener([self = refAs<MainPanel>()] {
+      if (MainPanel* panel = self.live()) panel->StartBtnClick();
+    });
+  if (engine::ui::Button* setting = SettingBtn())
+    setting->onClick.AddListener([] { UIManager::Instance().ShowPanel(PanelName::Setting, 0); });
+  if (engine::ui::Button* level = LevelBtn())
+    level->onClick.AddListener([] {
+      if (!GameManager::IsStart() && !GameManager::IsMove()) UIManager::Instance().ShowPanel(PanelName::Level, 0);
+    });
+  GameManager::Instance().GameStart();
+  UIManager::Instance().HidePanel(PanelName::Loading, true, 0);
+  UpdateUserInfo();
+  GameOver();
+  AudioManager::Instance().PlayBGM();
+}
+
+void MainPanel::OnUpdate() {
+  if (!world().input().GetKeyDown(engine::Key::A)) return;
+  float& scale = world().time().timeScale;
+  scale = scale == 1 ? 0.1f : 1;
+}
+
+void MainPanel::StartBtnClick() {
+  GameManager::SetIsStart(true);
+  GameManager::SetIsMove(true);
+  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
+  IsGameStart(true);
+}
+
+}  // namespace Orvane

@@ -1,0 +1,96 @@
+#include "orvane/ui/panels/revive_panel.h"
+
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "orvane/core/event_bus.h"
+#include "orvane/core/timer_manager.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/sdk/sdk_manager.h"
+#include "orvane/ui/panel_name.h"
+#include "orvane/ui/panels/level_event.h"
+#include "orvane/ui/ui_manager.h"
+
+namespace Orvane {
+namespace {
+constexpr const char* kCountdownTag = "CancelShowDownTime";
+}  // namespace
+
+engine::ui::Text* RevivePanel::DowmTimeTXT() {
+  return dowmTimeTXT.Get([this] { return GetChildComponent<engine::ui::Text>("DownTime/DownTimeTXT"); });
+}
+
+engine::ui::Button* RevivePanel::AdsBtn() {
+  return _AdsBtn.Get([this] { return GetChildComponent<engine::ui::Button>("AdsBtn"); });
+}
+
+void RevivePanel::OnStart() {
+  if (engine::ui::Button* ads = AdsBtn()) {
+    ads->onClick.AddListener([self = refAs<RevivePanel>()] {
+      if (RevivePanel* panel = self.live()) panel->AdsBtnClick();
+    });
+    ads->object().SetActive(true);
+  }
+  SendLevelEvent("ReviveLevel_");
+  if (engine::ui::Text* label = DowmTimeTXT()) label->SetText("");
+  CloseBtnInit(2, true);
+  TimerManager::Instance().CountdownTimer(kCountdownSeconds, kCountdownTag,
+                                          [self = refAs<RevivePanel>()](std::string s) {
+                                            RevivePanel* panel = self.live();
+                                            if (panel && panel->object().activeInHierarchy()) panel->CountDown(s);
+                                          });
+}
+
+void RevivePanel::CountDown(const std::string& secondsLeft) {
+  // A count-down started earlier in the frame than the timer pass reads its full time once,
+  // before any time has run: the label starts at 5.
+  if (secondsLeft == std::to_string(kCountdownSeconds)) return;
+  // Waiting for the advertisement: the cancelled count-down's last "0" must not close the panel.
+  if (adRequested_) return;
+  if (engine::ui::Text* label = DowmTimeTXT()) label->SetText(secondsLeft);
+  if (secondsLeft == "0" && !GameManager::IsStart()) CloseBtnClick();
+}
+
+void RevivePanel::AdsBtnClick() {
+  if (adRequested_) return;
+  adRequested_ = true;
+  if (engine::ui::Button* ads = AdsBtn()) ads->SetInteractable(false);
+  TimerManager::Instance().CancelCountdown(kCountdownTag);
+  SDKManager::Instance().ShowRewardedAd([self = refAs<RevivePanel>()](bool isOK) {
+    if (RevivePanel* panel = self.live()) panel->AdOutcome(isOK);
+  });
+}
+
+void RevivePanel::AdOutcome(bool isOK) {
+  if (!isOK) {
+    // The player can leave at once rather than wait for the close button.
+    if (engine::ui::Button* close = CloseBtn()) close->object().SetActive(true);
+    return;
+  }
+  revived_ = true;
+  GameManager::SetIsStart(true);
+  GameManager::SetIsMove(true);
+  EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Resurgence);
+  if (engine::ui::Button* ads = AdsBtn()) ads->SetEnabled(false);
+  Invoke("HideSelf", 0.5f);
+}
+
+void RevivePanel::CloseBtnClick() {
+  if (revived_) return;
+  TimerManager::Instance().CancelCountdown(kCountdownTag);
+  GameManager::SetIsStart(false);
+  GameManager::SetIsMove(false);
+  UIManager& ui = UIManager::Instance();
+  ui.HidePanel(PanelName::Revive, true, 0);
+  ui.ShowPanel(PanelName::GameFailed, 0);
+}
+
+void RevivePanel::HideSelf() { UIManager::Instance().HidePanel(PanelName::Revive, true, 0); }
+
+void RevivePanel::OnDisable() {
+  BaseByClose::OnDisable();
+  // Existing(): a panel torn down with its World must not make new managers.
+  if (GameManager* game = GameManager::Existing()) game->SetReviveCount(true);
+  if (TimerManager* timers = TimerManager::Existing()) timers->CancelCountdown(kCountdownTag);
+}
+
+}  // namespace Orvane

@@ -1,0 +1,51 @@
+#pragma once
+// RevivePanel: after the first death of a run, six seconds to continue it by watching a
+// rewarded advertisement. The count-down label ("DownTime/DownTimeTXT") reads 5 down to 0 and
+// the panel gives up by itself on "0"; the close button ("CloseBtn") shows after 2 s; closing
+// shows the failed panel. Every way out uses the run's one revive offer.
+//
+// While the advertisement ("AdsBtn") is pending the panel waits for its outcome: the count-down
+// no longer closes it and the button takes no more presses. Success revives the run and closes
+// the panel half a second later; failure shows the close button at once. An outcome that
+// arrives after the panel has gone does nothing.
+#include <string>
+
+#include "engine/cached.h"
+#include "orvane/ui/panels/base_by_close.h"
+
+namespace engine::ui {
+class Text;
+}
+
+namespace Orvane {
+
+class RevivePanel : public BaseByClose {
+ public:
+  /// Seconds of the count-down; its first reading, taken before any time passed, is not shown.
+  static constexpr int kCountdownSeconds = 6;
+
+  engine::ui::Text* DowmTimeTXT();
+  engine::ui::Button* AdsBtn();
+
+  /// Asks for the advertisement (once).
+  void AdsBtnClick();
+  /// Gives up the revive: the failed panel comes up. Does nothing once the run was revived.
+  void CloseBtnClick() override;
+  /// UIManager::HidePanel("RevivePanel", true, 0); a delayed call by name.
+  void HideSelf();
+
+ protected:
+  void OnStart() override;
+  void OnDisable() override;
+
+ private:
+  void CountDown(const std::string& secondsLeft);
+  void AdOutcome(bool isOK);
+
+  engine::Cached<engine::ui::Text> dowmTimeTXT;
+  engine::Cached<engine::ui::Button> _AdsBtn;
+  bool adRequested_ = false;
+  bool revived_ = false;
+};
+
+}  // namespace Orvane

@@ -1,0 +1,84 @@
+// build/orvane --screenshot FILE --seconds S [--script FILE] [--stats], run as a player's shell
+// would run it, with no display (SDL's offscreen driver).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/sdl/video.h"
+#include "tests/support/offscreen.h"
+#include "tests/support/pixels.h"
+#include "tests/support/temp_assets.h"
+
+namespace {
+
+using engine::sdl::Picture;
+
+const std::string kLook = std::string(" --assets ") + ORVANE_FIXTURES "/desktop --assets " ORVANE_FIXTURES "/game --assets " ORVANE_ASSETS;
+
+struct Result {
+  int code = -1;
+  std::string out;
+};
+
+Result RunOrvane(const std::string& args) {
+  testsupport::UseOffscreenSdl();
+  const std::string cmd = std::string(ORVANE_BINARY) + " " + args + " 2>&1";
+  Result r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+using testsupport::B;
+using testsupport::R;
+
+TEST(ScreenshotCommand, WritesTheLastFrameWithoutADisplay) {
+  testsupport::TempAssets out;
+  const std::string file = (out.root() / "main.png").string();
+  const Result r = RunOrvane("--screenshot " + file + " --seconds 1 --stats --data-dir " + (out.root() / "data").string() + kLook);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("frames 60; update median "), std::string::npos) << "60 frames of 1/60 s:\n" << r.out;
+  const auto shot = Picture::LoadPng(file);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_EQ(shot->width, 540) << "a phone-sized frame";
+  EXPECT_EQ(shot->height, 960);
+  // The character's raincoat, a third in from the left; the night sky above it.
+  EXPECT_GT(R(shot->at(162, 552)), 200);
+  EXPECT_LT(R(shot->at(270, 150)), 60);
+  EXPECT_GT(B(shot->at(270, 150)), R(shot->at(270, 150)));
+}
+
+TEST(ScreenshotCommand, ScriptLinesTakeScreenshotsToo) {
+  testsupport::TempAssets out;
+  const std::string early = (out.root() / "early.png").string(), last = (out.root() / "last.png").string();
+  const std::string script = out.Write("shots.script", "0.5 screenshot " + early + "\n1 expect-active Canvas/Hint\n").string();
+  Result r = RunOrvane("--screenshot " + last + " --seconds 1.5 --script " + script + " --data-dir " + (out.root() / "data").string() + kLook);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Picture::LoadPng(early).has_value()) << "the script's own";
+  EXPECT_TRUE(Picture::LoadPng(last).has_value());
+  EXPECT_NE(r.out.find(R"("event":"result","result":"pass")"), std::string::npos) << r.out;
+
+  const std::string failing = out.Write("fail.script", "0.5 expect-active Canvas/NoSuchThing\n").string();
+  r = RunOrvane("--screenshot " + last + " --seconds 1 --script " + failing + " --data-dir " + (out.root() / "data").string() + kLook);
+  EXPECT_EQ(r.code, 1) << "a failed line fails the run:\n" << r.out;
+  EXPECT_NE(r.out.find("fail.script:1:"), std::string::npos) << r.out;
+}
+
+TEST(ScreenshotCommand, MisuseIsAnErrorBeforeAnythingRuns) {
+  testsupport::TempAssets out;
+  const std::string file = (out.root() / "x.png").string();
+  EXPECT_EQ(RunOrvane("--screenshot " + file + kLook).code, 2) << "no --seconds: which frame?";
+  const std::string bad = out.Write("bad.script", "1 wiggle\n").string();
+  EXPECT_EQ(RunOrvane("--screenshot " + file + " --seconds 1 --script " + bad + kLook).code, 2) << "a malformed script";
+  EXPECT_FALSE(Picture::LoadPng(file).has_value()) << "nothing was run";
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+#include "engine/sdl/front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_types.h"
+#include "engine/world.h"
+#include "tests/support/offscreen.h"
+#include "tests/support/pixels.h"
+#include "tests/support/temp_assets.h"
+#include "tests/support/touch_surface.h"
+
+namespace {
+
+using engine::sdl::FrontEnd;
+using engine::sdl::Picture;
+using testsupport::TempAssets;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+using testsupport::B;
+using testsupport::Brightness;
+using testsupport::R;
+using testsupport::TouchSurface;
+
+// A hidden software-rendered window on a scene of its own (the shipped font behind it). The
+// default view: 5 world units from the centre to the top; in a 540x960 viewport one unit is 96
+// pixels.
+struct Window {
+  TempAssets assets;
+  std::unique_ptr<engine::World> world;
+  std::unique_ptr<FrontEnd> frontEnd;
+
+  explicit Window(const std::string& roots, int width = 540, int height = 960, engine::sdl::FrontEndOptions o = {}) {
+    testsupport::UseOffscreenSdl();
+    assets.Write("Scenes/S.scene", R"({ "roots": [ )" + roots + " ] }");
+    world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root(), ORVANE_ASSETS}});
+    engine::ui::RegisterTypes(world->types());
+    o.video.width = width;
+    o.video.height = height;
+    o.video.hidden = true;
+    o.video.software = true;
+    o.sound = false;
+    o.fixedFrame = o.fixedFrame == 0 ? kFrame : std::max(o.fixedFrame, 0.0f);  // < 0: real time
+    frontEnd = std::make_unique<FrontEnd>(*world, o);
+    std::string error;
+    EXPECT_TRUE(frontEnd->Open(&error)) << error;
+    EXPECT_TRUE(world->LoadScene("Scenes/S"));
+  }
+  Picture Frame() {
+    frontEnd->Step(kFrame);
+    return frontEnd->video().Read();
+  }
+};
+
+std::string Sprite(const std::string& name, const std::string& position, const std::string& fields) {
+  return R"({ "name": ")" + name + R"(", "position": )" + position + R"(, "components": [ { "type": "SpriteRenderer", )" +
+         fields + " } ] }";
+}
+
+constexpr const char* kCamera = R"({ "name": "Camera", "components": [ { "type": "Camera", "backgroundColor": "#203040" } ] })";
+
+TEST(FrontEndDrawing, TheWorldInALetterboxedWindow) {
+  // 600x960: the 540x960 viewport sits 30 pixels in from the left, bars either side.
+  Window w(std::string(kCamera) + ", " + Sprite("Red", "[0, 0]", R"("color": "#FF0000", "size": [1, 1])") + ", " +
+               Sprite("Ball", "[0, 3]", R"("shape": "circle", "color": "#00FF00", "size": [2, 2])"),
+           600, 960);
+  const Picture p = w.Frame();
+  ASSERT_EQ(p.width, 600);
+  EXPECT_EQ(p.at(300, 480), 0xFF0000u) << "the red square at the centre of the viewport";
+  EXPECT_EQ(p.at(300 + 40, 480 + 40), 0xFF0000u) << "96 pixels wide";
+  EXPECT_EQ(p.at(300 + 55, 480), 0x203040u) << "and no wider: the camera's background";
+  EXPECT_EQ(p.at(10, 480), 0x000000u) << "the left bar";
+  EXPECT_EQ(p.at(595, 480), 0x000000u) << "the right bar";
+  EXPECT_EQ(p.at(300, 480 - 3 * 96), 0x00FF00u) << "the circle three units up";
+  EXPECT_EQ(p.at(300 - 90, 480 - 3 * 96 - 90), 0x203040u) << "round: its box's corner stays clear";
+}
+
+TEST(FrontEndDrawing, WorldTextIsDrawnWithTheShippedFont) {
+  Window w(std::string(kCamera) +
+           R"(, { "name": "Title", "components": [ { "type": "Text", "text": "LEVEL 7", "fontSize": 8, "color": "#FFFFFF" } ] })");
+  const Picture p = w.Frame();
+  // fontSize 8: 0.8 units, about 77 pixels high, centred on the screen's middle.
+  int lit = 0, outside = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (Brightness(p.at(x, y)) > 600) (std::abs(y - 480) < 50 && std::abs(x - 270) < 200 ? lit : outside)++;
+  EXPECT_GT(lit, 500) << "white glyphs around the centre";
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(w.frontEnd->drawer().glyphs().glyphCount(), 4u) << "one glyph in the atlas per letter: L E V 7";
+  w.Frame();
+  EXPECT_EQ(w.frontEnd->drawer().glyphs().glyphCount(), 4u) << "the next frame draws from the cache";
+}
+
+TEST(FrontEndDrawing, ImagesTileAndScrollByTheirTextureOffset) {
+  Window w(std::string(kCamera) + ", " +
+           Sprite("Bg", "[0, 0]", R"("shape": "image", "image": "Textures/halves.png", "size": [4, 2], "textureOffset": [0.5, 0])"));
+  // A 2x1 texture: red on the left, blue on the right.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  static_cast<std::uint32_t*>(s->pixels)[0] = 0xFFFF0000u;
+  static_cast<std::uint32_t*>(s->pixels)[1] = 0xFF0000FFu;
+  std::filesystem::create_directories(w.assets.root() / "Textures");
+  ASSERT_EQ(IMG_SavePNG(s, (w.assets.root() / "Textures/halves.png").string().c_str()), 0);
+  SDL_FreeSurface(s);
+  const Picture p = w.Frame();
+  // The box spans 384 pixels from x 78; scrolled half a texture, its left half shows blue.
+  EXPECT_EQ(B(p.at(78 + 40, 480)), 255);
+  EXPECT_EQ(R(p.at(78 + 40, 480)), 0);
+  EXPECT_EQ(R(p.at(78 + 384 - 40, 480)), 255) << "and the red wraps round to the right";
+}
+
+TEST(FrontEndDrawing, AMissingImageIsReportedOnceAndDrawsNothing) {
+  Window w(std::string(kCamera) + ", " + Sprite("Bg", "[0, 0]", R"("shape": "image", "image": "Textures/none.png")"));
+  engine::LogCapture log;
+  const Picture p = w.Frame();
+  w.Frame();
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Image 'Textures/none.png' is not drawn"), 1u);
+  EXPECT_EQ(p.at(270, 480), 0x203040u);
+}
+
+constexpr const char* kWhite = R"({ "name": "White", "components": [ { "type": "SpriteRenderer", "color": "#FFFFFF", "size": [20, 20] } ] })";
+constexpr const char* kVolume = R"({ "name": "GlobalVolume", "components": [ { "type": "PostVolume",
+    "profile": { "Vignette": { "intensity": 0.5, "smoothness": 0.3 } } } ] })";
+
+TEST(FrontEndDrawing, TheVignetteDarkensTheEdgeWhileItsVolumeIsActive) {
+  Window w(std::string(kWhite) + ", " + kVolume);
+  Picture p = w.Frame();
+  EXPECT_EQ(p.at(270, 480), 0xFFFFFFu) << "clear in the middle";
+  EXPECT_LT(Brightness(p.at(2, 2)), 300) << "dark in the corner";
+  EXPECT_LT(Brightness(p.at(2, 480)), Brightness(p.at(120, 480))) << "darker towards the edge";
+  w.world->Find("GlobalVolume")->SetActive(false);  // the hot-pixel switch off
+  p = w.Frame();
+  EXPECT_EQ(p.at(2, 2), 0xFFFFFFu) << "no darkening at the edge";
+}
+
+TEST(FrontEndDrawing, RainAndGrainChangeTheFrameFromMomentToMoment) {
+  Window w(std::string(kCamera) + R"(, { "name": "RainPrefab2D", "components": [ { "type": "Rain2D", "intensity": 0.4 } ] })");
+  const Picture a = w.Frame(), b = w.Frame();
+  EXPECT_NE(a.rgb, b.rgb) << "the rain falls";
+  int streakPixels = 0;
+  for (std::uint32_t px : a.rgb) streakPixels += px != 0x203040u;
+  EXPECT_GT(streakPixels, 2000);
+  w.world->Find("RainPrefab2D")->SetActive(false);  // the weather switch off
+  const Picture c = w.Frame(), d = w.Frame();
+  EXPECT_EQ(c.rgb, d.rgb) << "nothing moves";
+
+  Window g(std::string(kCamera) + R"(, { "name": "GlobalVolume", "components": [ { "type": "PostVolume",
+      "profile": { "FilmGrain": { "intensity": 0.6 } } } ] })");
+  const Picture e = g.Frame(), f = g.Frame();
+  EXPECT_NE(e.rgb, f.rgb) << "the grain moves";
+}
+
+TEST(FrontEndDrawing, ScreenshotsAreTheLastFrame) {
+  TempAssets out;
+  engine::sdl::FrontEndOptions o;
+  o.stopAfter = 0.5;
+  o.screenshot = out.root() / "shots" / "last.png";
+  Window w(std::string(kCamera) + ", " + Sprite("Red", "[0, 0]", R"("color": "#FF0000")"), 540, 960, o);
+  EXPECT_EQ(w.frontEnd->Run(), 0);
+  EXPECT_NEAR(w.world->time().time, 0.5, 1e-6);
+  EXPECT_EQ(w.frontEnd->stats().frames(), 30u);
+  const auto shot = Picture::LoadPng(o.screenshot);
+  ASSERT_TRUE(shot.has_value()) << "the folder is made for it";
+  EXPECT_EQ(shot->width, 540);
+  EXPECT_EQ(shot->height, 960);
+  EXPECT_EQ(shot->at(270, 480), 0xFF0000u);
+  EXPECT_EQ(shot->at(10, 10), 0x203040u);
+}
+
+// ---- the loop's events -----------------------------------------------------------------------
+
+// The silent device, counting suspensions.
+class SuspendCounter : public engine::SilentAudioDevice {
+ public:
+  explicit SuspendCounter(std::vector<bool>& calls) : calls_(calls) {}
+  void SetSuspended(bool s) override { calls_.push_back(s); }
+
+ private:
+  std::vector<bool>& calls_;
+};
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+SDL_Event Key(SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  return e;
+}
+
+TEST(FrontEndLoop, MinimisingStopsTimeAndSoundAndResumesWithoutAJump) {
+  engine::sdl::FrontEndOptions o;
+  o.fixedFrame = -1;  // real time, as a player's window runs
+  Window w(kCamera, 540, 960, o);
+  std::vector<bool> calls;
+  w.world->System<engine::Audio>().SetDevice(std::make_unique<SuspendCounter>(calls));
+  FrontEnd& fe = *w.frontEnd;
+  EXPECT_NEAR(fe.NextFrameTime(0.5), FrontEnd::kFrameSeconds, 1e-6) << "the first frame counts one frame's time";
+  EXPECT_NEAR(fe.NextFrameTime(0.016), 0.016, 1e-6);
+  EXPECT_NEAR(fe.NextFrameTime(2.0), FrontEnd::kMaxFrame, 1e-6) << "a long stall is capped";
+
+  fe.Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  EXPECT_TRUE(fe.suspended());
+  fe.Handle(WindowEvent(SDL_WINDOWEVENT_HIDDEN));
+  fe.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+  EXPECT_FALSE(fe.suspended());
+  EXPECT_EQ(calls, (std::vector<bool>{true, false})) << "sound held once and let go once";
+  EXPECT_NEAR(fe.NextFrameTime(30.0), FrontEnd::kFrameSeconds, 1e-6) << "half a minute away counts one frame";
+  EXPECT_NEAR(fe.NextFrameTime(0.02), 0.02, 1e-6) << "then real time again";
+
+  SDL_Event bg{};
+  bg.type = SDL_APP_WILLENTERBACKGROUND;  // a phone's home button
+  fe.Handle(bg);
+  EXPECT_TRUE(fe.suspended());
+  bg.type = SDL_APP_DIDENTERFOREGROUND;
+  fe.Handle(bg);
+  EXPECT_FALSE(fe.suspended());
+}
+
+TEST(FrontEndLoop, EscClosesAPopUpFirstAndQuitsOtherwise) {
+  bool popUpOpen = true;
+  engine::sdl::FrontEndOptions o;
+  o.onBack = [&] {
+    if (!popUpOpen) return false;
+    popUpOpen = false;
+    return true;
+  };
+  Window w(kCamera, 540, 960, o);
+  FrontEnd& fe = *w.frontEnd;
+  w.Frame();  // keys reach the game from the first frame on
+  fe.Handle(Key(SDLK_ESCAPE));
+  EXPECT_FALSE(popUpOpen);
+  EXPECT_FALSE(fe.quitRequested()) << "the pop-up closed instead";
+  EXPECT_TRUE(w.world->input().GetKeyDown(engine::Key::Escape));
+  fe.Handle(Key(SDLK_ESCAPE));
+  EXPECT_TRUE(fe.quitRequested()) << "on the main screen Esc quits";
+
+  Window closing(kCamera);
+  closing.frontEnd->Handle(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+  EXPECT_TRUE(closing.frontEnd->quitRequested());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Window quitting(kCamera);
+  quitting.frontEnd->Handle(quit);
+  EXPECT_TRUE(quitting.frontEnd->quitRequested());
+}
+
+TEST(FrontEndLoop, F2TogglesTheDebugOverlay) {
+  Window w(kCamera);
+  FrontEnd& fe = *w.frontEnd;
+  fe.Handle(Key(SDLK_F2));
+  EXPECT_TRUE(fe.debugOverlay()) << "the overlay switches before the first frame too";
+  EXPECT_FALSE(w.world->input().GetKeyDown(engine::Key::F2)) << "but the game gets no key before it";
+  fe.Handle(Key(SDLK_F2));
+  w.Frame();
+  EXPECT_FALSE(fe.debugOverlay());
+  fe.Handle(Key(SDLK_F2));
+  EXPECT_TRUE(fe.debugOverlay());
+  EXPECT_TRUE(w.world->input().GetKeyDown(engine::Key::F2));
+  SDL_Event repeat = Key(SDLK_F2);
+  repeat.key.repeat = 1;  // held down: no toggling on the keyboard's repeats
+  fe.Handle(repeat);
+  EXPECT_TRUE(fe.debugOverlay());
+  fe.Handle(Key(SDLK_F2));
+  EXPECT_FALSE(fe.debugOverlay());
+}
+
+TEST(FrontEndLoop, MouseEventsReachTheUiAndTheGameThroughOnePath) {
+  // 600x960: the viewport is 540 wide from x 30. The button's centre is canvas (540, 1520): on a
+  // 540x960 screen (scale 0.5) that is (270, 200), window point (300, 200).
+  Window w(R"({ "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+      { "name": "Start", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+          "anchoredPosition": [540, 1520], "sizeDelta": [400, 160] }, { "type": "Image" }, { "type": "Button" } ] } ] },
+      { "name": "Game" })",
+           600, 960);
+  int clicks = 0;
+  w.world->Find("Start")->GetComponent<engine::ui::Button>()->onClick.AddListener([&] { ++clicks; });
+  auto& touch = w.world->Find("Game")->AddComponent<TouchSurface>();
+  w.Frame();
+  const auto push = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  push(SDL_MOUSEBUTTONDOWN, 300, 200);
+  push(SDL_MOUSEBUTTONUP, 300, 200);
+  w.frontEnd->PollEvents();
+  w.Frame();
+  EXPECT_EQ(clicks, 1) << "down and up on the button: a click";
+  EXPECT_EQ(touch.downs, 0);
+
+  push(SDL_MOUSEBUTTONDOWN, 300, 700);  // below the button: the game screen
+  w.frontEnd->PollEvents();
+  w.Frame();
+  EXPECT_EQ(touch.downs, 1) << "a touch on the game";
+  w.frontEnd->Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));  // held while the window goes away
+  w.Frame();
+  EXPECT_EQ(touch.ups, 1) << "the finger is lifted";
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(FrameStatistics, MedianAndNinetyNinthPercentile) {
+  using engine::sdl::FrameStats;
+  EXPECT_EQ(FrameStats::Median({}), 0);
+  EXPECT_EQ(FrameStats::Median({3, 1, 2}), 2);
+  EXPECT_EQ(FrameStats::Median({4, 1, 3, 2}), 2.5f);
+  std::vector<float> hundred;
+  for (int i = 1; i <= 100; ++i) hundred.push_back(float(i));
+  EXPECT_EQ(FrameStats::Percentile99(hundred), 99);
+  EXPECT_EQ(FrameStats::Percentile99({5}), 5);
+  hundred.push_back(1000);  // one slow frame in 101
+  EXPECT_EQ(FrameStats::Percentile99(hundred), 100);
+  FrameStats s;
+  s.update = {0.001f, 0.002f};
+  s.draw = {0.003f, 0.004f};
+  EXPECT_EQ(s.Summary(), "frames 2; update median 1.50 ms, p99 2.00 ms; draw median 3.50 ms, p99 4.00 ms");
+}
+
+}  // namespace

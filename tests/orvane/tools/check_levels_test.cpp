@@ -1,0 +1,245 @@
+// The level checker: the configuration invariants as a table over the fixture templates, the
+// broken fixture levels through the command and the executable.
+#include "orvane/tools/check_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/world.h"
+#include "orvane/data/level_config.h"
+#include "orvane/register.h"
+#include "tests/support/exit_code.h"
+#include "tests/support/temp_assets.h"
+
+namespace Orvane {
+namespace {
+
+const std::filesystem::path kGame = ORVANE_FIXTURES "/game";
+const std::filesystem::path kBroken = ORVANE_FIXTURES "/broken-levels";
+// What a level is played on: the start scene with the shipped screens over the fixture's play
+// field and barriers (tests/fixtures/screens/README.md).
+const std::filesystem::path kScreens = ORVANE_FIXTURES "/screens";
+const std::filesystem::path kShipped = ORVANE_ASSETS;
+
+// The fixture's barrier templates (tests/fixtures/game/README.md): 1001 a boss cue, 1002 a
+// shelter (zones from -0.5 to 6.5), 1003 a speed zone, 1004 a moving and 1005 a flying barrier.
+class LintTest : public ::testing::Test {
+ protected:
+  LintTest() { RegisterTypes(world.types()); }
+  testsupport::TempAssets data;
+  engine::World world{engine::WorldOptions{.assetRoots = {kGame}, .dataDir = data.root()}};
+  BarrierTemplates templates{world.resources()};
+};
+
+BarrierData Entry(int id, float x, bool isATK = true) { return BarrierData(id, x, isATK, false, 0, 0, false, 0); }
+BarrierData Speed(int id, float x, float factor) { return BarrierData(id, x, true, false, 0, 0, true, factor); }
+
+TEST_F(LintTest, TemplateFactsComeFromTheTemplates) {
+  const BarrierTemplateFacts& shelter = templates.Facts(1002);
+  ASSERT_TRUE(shelter.loaded);
+  ASSERT_TRUE(shelter.shelter.has_value());
+  EXPECT_FLOAT_EQ(shelter.shelter->first, -0.5f);
+  EXPECT_FLOAT_EQ(shelter.shelter->second, 6.5f);
+  EXPECT_FALSE(shelter.speed);
+  EXPECT_TRUE(templates.Facts(1001).bossShow);
+  EXPECT_FALSE(templates.Facts(1001).shelter.has_value());
+  EXPECT_TRUE(templates.Facts(1003).speed);
+  EXPECT_FALSE(templates.Facts(1004).bossShow);
+  EXPECT_FALSE(templates.Facts(31337).loaded);
+  EXPECT_TRUE(templates.Facts(31337).error.empty());  // missing, not malformed
+}
+
+struct Expected {
+  LevelProblem::Where where;
+  int index;
+  const char* rule;
+};
+
+struct LintCase {
+  const char* name;
+  LevelConfig config;
+  std::vector<Expected> problems;
+};
+
+TEST_F(LintTest, EachInvariantNamesItsRuleAndWhere) {
+  using W = LevelProblem::Where;
+  const LintCase cases[] = {
+      {"a sound level", {{Entry(1001, 10), Entry(1002, 15), Speed(1003, 30, 0.5)}, {5, 35}, 40}, {}},
+      {"an id without a template", {{Entry(1001, 10), Entry(4242, 20)}, {}, 40}, {{W::Barrier, 1, "unknown-id"}}},
+      {"a speed entry on a plain barrier", {{Speed(1001, 10, 0.5)}, {}, 40},
+       {{W::Barrier, 0, "speed-without-BarrierBySpeed"}}},
+      {"a speed factor above 2", {{Speed(1003, 10, 2.5f)}, {}, 40}, {{W::Barrier, 0, "speed-out-of-range"}}},
+      {"a negative speed factor", {{Speed(1003, 10, -0.1f)}, {}, 40}, {{W::Barrier, 0, "speed-out-of-range"}}},
+      {"an end at 0", {{}, {}, 0}, {{W::Level, -1, "end-not-positive"}}},
+      {"a negative end", {{Entry(1001, 10)}, {}, -5}, {{W::Level, -1, "end-not-positive"}}},
+      {"the end on the last barrier", {{Entry(1001, 40), Entry(1001, 10)}, {}, 40},
+       {{W::Barrier, 0, "end-before-last-barrier"}}},
+      {"the end before the last barrier", {{Entry(1001, 10), Entry(1002, 45)}, {}, 40},
+       {{W::Barrier, 1, "end-before-last-barrier"}}},
+      {"gold at the start, at the end and beyond", {{}, {0, 20, 40, 41, -1}, 40},
+       {{W::Gold, 0, "gold-outside-track"}, {W::Gold, 2, "gold-outside-track"}, {W::Gold, 3, "gold-outside-track"},
+        {W::Gold, 4, "gold-outside-track"}}},
+      {"overlapping shelters", {{Entry(1002, 15), Entry(1002, 19)}, {}, 40}, {{W::Barrier, 1, "shelters-overlap"}}},
+      {"overlapping shelters listed out of order", {{Entry(1002, 19), Entry(1002, 15)}, {}, 40},
+       {{W::Barrier, 1, "shelters-overlap"}}},
+      {"shelters edge to edge", {{Entry(1002, 10), Entry(1002, 17)}, {}, 40}, {}},
+      {"a shelter inside a shelter's reach", {{Entry(1002, 10), Entry(1002, 12), Entry(1002, 30)}, {}, 40},
+       {{W::Barrier, 1, "shelters-overlap"}}},
+      {"every fault at once", {{Entry(4242, 10), Speed(1001, 50, 0.5)}, {60}, 45},
+       {{W::Barrier, 1, "speed-without-BarrierBySpeed"},
+        {W::Barrier, 0, "unknown-id"},
+        {W::Barrier, 1, "end-before-last-barrier"},
+        {W::Gold, 0, "gold-outside-track"}}},
+  };
+  for (const LintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<LevelProblem> problems = LintLevel(c.config, templates, nullptr);
+    ASSERT_EQ(problems.size(), c.problems.size());
+    for (const Expected& e : c.problems) {
+      const bool found = std::any_of(problems.begin(), problems.end(), [&e](const LevelProblem& p) {
+        return p.where == e.where && p.index == e.index && p.rule == e.rule && !p.detail.empty();
+      });
+      EXPECT_TRUE(found) << e.rule << " at " << e.index;
+    }
+  }
+}
+
+TEST_F(LintTest, FactsCountActiveCuesSheltersAndGold) {
+  const LevelConfig config{{Entry(1001, 10), Entry(1002, 15), Entry(1001, 30, false), Entry(1004, 32), Entry(1002, 35)},
+                           {5, 6, 7},
+                           50};
+  LevelFacts facts;
+  EXPECT_TRUE(LintLevel(config, templates, &facts).empty());
+  EXPECT_EQ(facts.barriers, 5);
+  EXPECT_EQ(facts.cues, 1);  // the second cue's "BossShow" is off; 1004 has none
+  EXPECT_EQ(facts.shelters, 2);
+  EXPECT_EQ(facts.goldPlaced, 3);
+  EXPECT_FLOAT_EQ(facts.length, 50);
+}
+
+TEST_F(LintTest, AMalformedTemplateIsAnUnknownIdWithTheReason) {
+  testsupport::TempAssets overlay;
+  overlay.Write("Prefabs/BarrierSpine/1001.prefab", R"({"name": "1001", "components": [{"type": "NoSuchType"}]})");
+  engine::World w(engine::WorldOptions{.assetRoots = {overlay.root(), kGame}, .dataDir = data.root()});
+  RegisterTypes(w.types());
+  BarrierTemplates broken(w.resources());
+  const std::vector<LevelProblem> problems = LintLevel({{Entry(1001, 10)}, {}, 40}, broken, nullptr);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rule, "unknown-id");
+  EXPECT_NE(problems[0].detail.find("NoSuchType"), std::string::npos) << problems[0].detail;
+}
+
+// ---- the broken fixture levels, played ---------------------------------------------------
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+TEST(CheckLevelsCommand, EveryBrokenLevelFailsByItsRule) {
+  struct Case {
+    int level;
+    const char* where;
+    int index;
+    const char* rule;
+  };
+  const Case cases[] = {
+      {1, "barrier", 2, "unknown-id"},         {2, "barrier", 2, "speed-without-BarrierBySpeed"},
+      {3, "barrier", 2, "end-before-last-barrier"}, {4, "barrier", 2, "shelters-overlap"},
+      {5, "level", -1, "malformed-level"},     {6, "level", -1, "not-winnable"},
+      {7, "level", -1, "gold-missed"},         {99, "level", -1, "missing-level"},
+  };
+  CheckLevelsOptions options;
+  for (const Case& c : cases) options.levels.push_back(c.level);
+  testsupport::TempAssets data;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheckLevelsCommand(options, {kBroken, kScreens, kGame, kShipped}, data.root(), true, out, err), 1);
+  const std::vector<nlohmann::json> lines = JsonLines(out.str());
+  ASSERT_EQ(lines.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.rule);
+    const nlohmann::json& line = lines[i];
+    EXPECT_EQ(line["level"], c.level);
+    EXPECT_EQ(line["pass"], false);
+    ASSERT_EQ(line["problems"].size(), 1u);
+    EXPECT_EQ(line["problems"][0]["rule"], c.rule);
+    EXPECT_EQ(line["problems"][0]["where"], c.where);
+    EXPECT_EQ(line["problems"][0]["index"], c.index);
+  }
+  EXPECT_EQ(lines.back()["failed"], std::size(cases));
+  // The levels whose layout is sound are still played and measured.
+  EXPECT_EQ(lines[0]["result"], "win");
+  EXPECT_EQ(lines[5]["result"], "dead");
+  EXPECT_EQ(lines[6]["gold"], 3);
+  EXPECT_FALSE(lines[4].contains("result"));  // nothing to play
+}
+
+TEST(CheckLevelsCommand, APassingLevelReportsItsRunsAndExitsZero) {
+  testsupport::TempAssets data;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}}, {kScreens, kGame, kShipped}, data.root(), true, out, err), 0) << out.str();
+  const std::vector<nlohmann::json> lines = JsonLines(out.str());
+  ASSERT_EQ(lines.size(), 2u);
+  const nlohmann::json& l = lines[0];
+  EXPECT_EQ(l["result"], "win");
+  EXPECT_EQ(l["gold"], 5);
+  EXPECT_EQ(l["goldPlaced"], 5);
+  EXPECT_EQ(l["cues"], 1);
+  EXPECT_EQ(l["attacks"], 1);
+  // Safe at about 4.2 s, the attack at 2.2 + 3.5 s; on the guided level the guide's touch comes
+  // first, within a frame or two.
+  EXPECT_NEAR(l["margin"].get<double>(), 1.5, 0.1);
+  EXPECT_EQ(l["runResult"], "timeout");  // never touching: the guide holds the track
+  EXPECT_EQ(l["pass"], true);
+  EXPECT_TRUE(std::filesystem::is_empty(data.root()));  // the profiles went with their runs
+}
+
+TEST(CheckLevelsCommand, WithoutAPlayFieldNothingIsReported) {
+  testsupport::TempAssets levelsOnly, data;
+  levelsOnly.Write("Config/Level/00001.asset", R"({"barrierList": [], "endPositionX": 10})");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}}, {levelsOnly.root()}, data.root(), false, out, err), 1);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_NE(err.str().find("Scenes/Main"), std::string::npos);
+  // The invariants alone need no play field.
+  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}, .play = false}, {levelsOnly.root()}, data.root(), false, out, err), 0);
+}
+
+TEST(CheckLevelsCommand, PlainReportNamesLevelIndexAndRule) {
+  testsupport::TempAssets data;
+  std::ostringstream out, err;
+  RunCheckLevelsCommand({.levels = {4, 1}, .play = false}, {kBroken, kGame}, data.root(), false, out, err);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("level 4, barrier 2: shelters-overlap: "), std::string::npos) << text;
+  EXPECT_NE(text.find("level 1, barrier 2: unknown-id: id 4242"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 levels checked in "), std::string::npos) << text;
+  EXPECT_NE(text.find("0 pass, 2 fail"), std::string::npos) << text;
+}
+
+#ifdef ORVANE_BINARY
+TEST(CheckLevelsCommand, ExitCodesOfTheExecutable) {
+  struct Case {
+    std::string args;
+    int code;
+  };
+  const std::string game = " --assets " + kScreens.string() + " --assets " + kGame.string() + " --assets " + kShipped.string();
+  const Case cases[] = {
+      {"check-levels --level 1 --level 2 --json" + game, 0},
+      {"check-levels --level 4 --no-play --assets " + kBroken.string() + game, 1},
+      {"check-levels --level 0" + game, 2},
+      {"check-levels --assets /no/such/folder", 2},
+      {"check-levels --help", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(testsupport::ExitCode(std::string(ORVANE_BINARY) + " " + c.args), c.code) << c.args;
+}
+#endif
+
+}  // namespace
+}  // namespace Orvane

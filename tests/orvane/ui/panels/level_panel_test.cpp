@@ -1,0 +1,201 @@
+// The level select: its rows, their layout in the list, closed levels, and choosing a level
+// between runs and after a death.
+#include <gtest/gtest.h>
+
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "orvane/ui/list_view.h"
+#include "orvane/ui/panels/level_panel.h"
+#include "tests/orvane/ui/panels/screens_fixture.h"
+
+namespace Orvane::ScreensTest {
+namespace {
+
+// ---- the rows -------------------------------------------------------------------------------
+
+/// The level numbers of a row, 0 for an empty place, negative for a closed level.
+std::vector<int> Places(const LevelArray& row) {
+  std::vector<int> out;
+  for (const std::optional<LevelInfo>& p : row.levelList)
+    out.push_back(!p ? 0 : p->isLock ? p->levelIndex : -p->levelIndex);
+  return out;
+}
+
+TEST(LevelRows, ThirteenRowsOfFourUpToLevelFifty) {
+  const std::vector<LevelArray> rows = LevelPanel::BuildRows(1);
+  ASSERT_EQ(rows.size(), 13u);
+  EXPECT_EQ(Places(rows[0]), (std::vector<int>{1, -2, -3, -4}));
+  EXPECT_EQ(Places(rows[1]), (std::vector<int>{-5, -6, -7, -8}));
+  EXPECT_EQ(Places(rows[12]), (std::vector<int>{-49, -50, 0, 0}));
+}
+
+TEST(LevelRows, LevelsUpToTheUnlockedOneAreOpen) {
+  struct Case {
+    int unlocked;
+    int open;  // levels open
+  };
+  for (const Case c : {Case{1, 1}, Case{7, 7}, Case{50, 50}, Case{51, 50}, Case{0, 0}}) {
+    int open = 0, closed = 0;
+    for (const LevelArray& row : LevelPanel::BuildRows(c.unlocked))
+      for (const std::optional<LevelInfo>& p : row.levelList)
+        if (p) (p->isLock ? open : closed)++;
+    EXPECT_EQ(open, c.open) << "unlocked " << c.unlocked;
+    EXPECT_EQ(open + closed, 50);
+  }
+}
+
+// ---- on screen ------------------------------------------------------------------------------
+
+class LevelPanelTest : public ScreensTest {
+ protected:
+  void OpenList() {
+    ASSERT_EQ(Click("Canvas/MainPanel/Level"), "");
+    ASSERT_TRUE(ui().IsPanelShow("LevelPanel"));
+    world.Frame(kFrame);  // its first frame: the rows are drawn
+    list = At("Canvas/LevelPanel/LevelList")->GetComponent<UIListView>();
+    ASSERT_NE(list, nullptr);
+  }
+  /// The slot object showing the row whose first level is `first`; null when none does.
+  engine::SceneObject* RowOf(int first) {
+    for (const auto& slot : list->Items())
+      if (engine::SceneObject* o = slot.get(); o && o->activeInHierarchy()) {
+        auto* label = o->Find("Item_1/LevelNum")->GetComponent<engine::ui::Text>();
+        if (label->text() == std::to_string(first)) return o;
+      }
+    return nullptr;
+  }
+  engine::SceneObject* Button(int level) {
+    engine::SceneObject* row = RowOf((level - 1) / 4 * 4 + 1);
+    return row ? row->Find("Item_" + std::to_string((level - 1) % 4 + 1)) : nullptr;
+  }
+  UIListView* list = nullptr;
+};
+
+TEST_F(LevelPanelTest, RowsStackDownTheListFourButtonsEach) {
+  Open();
+  OpenList();
+  // A view 1280 high of rows 200 high, 26 apart: seven row objects, however long the list.
+  ASSERT_EQ(list->Items().size(), 7u);
+  const engine::Vec2 content = list->Content()->sizeDelta();
+  EXPECT_FLOAT_EQ(content.y, 13 * 200 + 12 * 26);
+  for (int r = 0; r < 7; ++r) {
+    engine::SceneObject* row = list->Items()[static_cast<std::size_t>(r)].get();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row, RowOf(4 * r + 1)) << "row " << r;
+    const engine::Vec2 at = engine::ui::RectTransform::Of(*row)->anchoredPosition();
+    EXPECT_FLOAT_EQ(at.x, 0);
+    EXPECT_FLOAT_EQ(at.y, content.y / 2 - 100 - 226 * r);
+    float lastX = -1e9f;
+    for (int k = 1; k <= 4; ++k) {
+      engine::SceneObject* item = row->Find("Item_" + std::to_string(k));
+      EXPECT_EQ(item->Find("LevelNum")->GetComponent<engine::ui::Text>()->text(), std::to_string(4 * r + k));
+      const float x = engine::ui::RectTransform::Of(*item)->worldRect().x;
+      EXPECT_GT(x, lastX) << "left to right";
+      lastX = x;
+    }
+  }
+}
+
+TEST_F(LevelPanelTest, ClosedLevelsShowTheirLockAndTakeNoPress) {
+  Unlocked(2);
+  Open();
+  OpenList();
+  EXPECT_FALSE(Button(2)->Find("Lock")->activeSelf());
+  EXPECT_TRUE(Button(3)->Find("Lock")->activeSelf());
+  EXPECT_TRUE(Button(2)->GetComponent<engine::ui::Button>()->interactable());
+  EXPECT_EQ(Click(Button(3)), "is not interactable");
+  EXPECT_EQ(Click(Button(24)), "is not interactable");
+  EXPECT_TRUE(ui().IsPanelShow("LevelPanel"));
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 1);
+  EXPECT_EQ(Click("Canvas/LevelPanel/CloseBtn"), "");
+  EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
+  EXPECT_FALSE(ui().CurScenePanel().count("LevelPanel")) << "closing destroys it";
+}
+
+TEST_F(LevelPanelTest, TheLastRowHoldsLevels49And50) {
+  Unlocked(60);
+  Open();
+  OpenList();
+  EXPECT_EQ(RowOf(49), nullptr) << "out of view";
+  list->GetComponent<engine::ui::ScrollRect>()->SetNormalizedPosition({0, 0});  // to the bottom
+  world.Frame(kFrame);
+  engine::SceneObject* last = RowOf(49);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->Find("Item_2/LevelNum")->GetComponent<engine::ui::Text>()->text(), "50");
+  EXPECT_TRUE(last->Find("Item_2")->activeSelf());
+  EXPECT_FALSE(last->Find("Item_3")->activeSelf());
+  EXPECT_FALSE(last->Find("Item_4")->activeSelf());
+  EXPECT_EQ(Click(last->Find("Item_2")), "") << "every level open";
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 50);
+}
+
+TEST_F(LevelPanelTest, ChoosingLevelSevenBetweenRunsPreparesItAndCloses) {
+  overlay.Write("Config/Level/00007.asset", R"({"barrierList": [], "goldPosXList": [3], "endPositionX": 20})");
+  Unlocked(8);
+  Open();
+  OpenList();
+  std::vector<int> levels;
+  struct Recorder : Subscriber {
+    std::vector<int>* out;
+    void LevelChange(int l) { out->push_back(l); }
+    void DeclareHandlers(HandlerTable& t) const override { t.On<&Recorder::LevelChange>(EventCMD::LEVEL_CHANGE); }
+  } recorder;
+  recorder.out = &levels;
+  EventBus::Instance().Register(recorder);
+  EXPECT_EQ(Click(Button(7)), "");
+  EventBus::Instance().UnRegister(recorder);
+  EXPECT_EQ(levels, std::vector<int>{7});
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 7);
+  EXPECT_EQ(UserManager::Instance().UnlockLevelIndex(), 8);
+  EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
+  EXPECT_EQ(TextOf("Canvas/MainPanel/Level/LevelNumTXT"), "7");
+  EXPECT_EQ(TextOf("Canvas/MainPanel/LevelProgress/NextLevelNum"), "8");
+  EXPECT_FALSE(GameManager::IsStart());
+  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
+  // The track was built again for level 7: its title says so.
+  engine::SceneObject* title = world.Find("LayerList")->Find("BarrierLayer/LevelTitle/Spine/root/LevelTXT");
+  ASSERT_NE(title, nullptr);
+  EXPECT_NE(title->GetComponent<engine::ui::Text>()->text().find(">7<"), std::string::npos);
+}
+
+// Dying with the finger held leaves both run flags off: the level button opens the list before
+// the revive panel is due. Choosing a level then replaces that run: no result panel follows and
+// the main screen offers its start button again.
+TEST_F(LevelPanelTest, ChoosingLevelSevenAfterADeathWhileHeldReplacesThatRun) {
+  Unlocked(8);
+  Open();
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  Run(5.2);  // out of the shelter, the attack about to begin
+  Touch(true);
+  Run(1);
+  ASSERT_FALSE(GameManager::IsStart()) << "caught by the attack";
+  ASSERT_FALSE(GameManager::IsMove());
+  OpenList();
+  EXPECT_EQ(Click(Button(7)), "");
+  Touch(false);
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 7);
+  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
+  Run(4);
+  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  EXPECT_TRUE(GameManager::IsStart());
+}
+
+TEST_F(LevelPanelTest, ReopenedAfterAWinTheNewLevelIsOpen) {
+  Open();
+  OpenList();
+  EXPECT_EQ(Click(Button(2)), "is not interactable");
+  ASSERT_EQ(Click("Canvas/LevelPanel/CloseBtn"), "");
+  GameManager::Instance().SetLevelGetGoleNum(0);
+  ui().ShowPanel("WinPanel", 0);
+  world.Frame(kFrame);
+  ASSERT_EQ(Click("Canvas/WinPanel/NextBtn"), "");
+  OpenList();
+  EXPECT_EQ(Click(Button(2)), "");
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
+}
+
+}  // namespace
+}  // namespace Orvane::ScreensTest

@@ -1,0 +1,316 @@
+// The result screens on the start scene: the revive offer with its count-down and its pending
+// advertisement, the failed panel, and the win panel's reward, paid once.
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "engine/ui/button.h"
+#include "orvane/core/save_const.h"
+#include "orvane/core/util.h"
+#include "orvane/data/user_info_data.h"
+#include "orvane/game/game_layer.h"
+#include "orvane/game/player.h"
+#include "orvane/tools/run_watch.h"
+#include "orvane/ui/panels/revive_panel.h"
+#include "orvane/ui/panels/win_panel.h"
+#include "tests/orvane/ui/panels/screens_fixture.h"
+
+namespace Orvane::ScreensTest {
+namespace {
+
+constexpr const char* kLabel = "Canvas/RevivePanel/DownTime/DownTimeTXT";
+
+/// Counts LEVEL_CHANGE posts.
+class LevelChanges : public Subscriber {
+ public:
+  LevelChanges() { EventBus::Instance().Register(*this); }
+  ~LevelChanges() override { EventBus::Instance().UnRegister(*this); }
+  std::vector<int> got;
+  void LevelChange(int level) { got.push_back(level); }
+
+ protected:
+  void DeclareHandlers(HandlerTable& table) const override {
+    table.On<&LevelChanges::LevelChange>(EventCMD::LEVEL_CHANGE);
+  }
+};
+
+// ---- revive ---------------------------------------------------------------------------------
+
+class RevivePanelTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    Unlocked(2);  // the first level without its guide
+    Open();
+    DieOnLevelOne();
+    started = world.time().time;
+  }
+  double SinceStart() const { return world.time().time - started; }
+  void RunTo(double sinceStart) { Run(sinceStart - SinceStart()); }
+  Player* player() {
+    GameLayer* field = GameManager::Instance().GameLayer();
+    return field && field->RoleLayer() ? field->RoleLayer()->CurPlayer() : nullptr;
+  }
+  double started = 0;  // game time of the panel's first frame
+};
+
+TEST_F(RevivePanelTest, LeftAloneItCountsFiveToOneAndGivesUpAboutFiveSecondsLater) {
+  std::vector<std::string> seen{TextOf(kLabel)};
+  while (ui().IsPanelShow("RevivePanel") && SinceStart() < 6) {
+    world.Frame(kFrame);
+    if (At(kLabel) && TextOf(kLabel) != seen.back()) seen.push_back(TextOf(kLabel));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "5", "4", "3", "2", "1"})) << "no sixth value, even for a frame";
+  EXPECT_NEAR(SinceStart(), 5.0, 0.05);
+  EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_FALSE(GameManager::IsStart());
+  EXPECT_EQ(Count("AddFirebaseEvent ReviveLevel_1"), 1);
+}
+
+TEST_F(RevivePanelTest, WhileTheAdvertisementPlaysTheCountDownNoLongerClosesThePanel) {
+  RunTo(0.5);
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  EXPECT_EQ(Count("ShowRewardedAd"), 1);
+  EXPECT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "is not interactable") << "one request";
+  RunTo(7.5);
+  EXPECT_TRUE(ui().IsPanelShow("RevivePanel"));
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_EQ(TextOf(kLabel), "5") << "the stopped count-down's last \"0\" is not shown";
+  EXPECT_TRUE(Active("Canvas/RevivePanel/CloseBtn")) << "the player can still leave";
+  EXPECT_EQ(Count("ShowRewardedAd"), 1);
+}
+
+TEST_F(RevivePanelTest, ASuccessfulAdvertisementRevivesTheRunAndClosesThePanelHalfASecondLater) {
+  RunTo(2.1);
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  Reply("ShowRewardedAd_1");
+  EXPECT_TRUE(GameManager::IsStart());
+  EXPECT_TRUE(GameManager::IsMove());
+  ASSERT_FALSE(pauses.got.empty());
+  EXPECT_EQ(pauses.got.back(), RoleState::Resurgence);
+  auto* ads = At("Canvas/RevivePanel/AdsBtn")->GetComponent<engine::ui::Button>();
+  EXPECT_FALSE(ads->enabled()) << "the button takes no more clicks";
+  // The run goes on: giving up is no longer a way out.
+  EXPECT_EQ(Click("Canvas/RevivePanel/CloseBtn"), "");
+  EXPECT_TRUE(GameManager::IsStart());
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  Run(0.35);
+  EXPECT_TRUE(ui().IsPanelShow("RevivePanel"));
+  Run(0.15);
+  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_TRUE(GameManager::Instance().ReviveCount()) << "the run's one revive is used";
+
+  // A later death in the same run goes straight to the failed panel.
+  ASSERT_NE(player(), nullptr);
+  player()->RoleDie();
+  Run(3.1);
+  EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
+}
+
+TEST_F(RevivePanelTest, AFailedAdvertisementShowsTheCloseButtonAtOnce) {
+  RunTo(0.5);
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  EXPECT_FALSE(Active("Canvas/RevivePanel/CloseBtn"));
+  Reply("ShowRewardedAd_0");
+  EXPECT_TRUE(Active("Canvas/RevivePanel/CloseBtn")) << "well before its 2 s";
+  EXPECT_FALSE(GameManager::IsStart());
+  RunTo(7);
+  EXPECT_TRUE(ui().IsPanelShow("RevivePanel")) << "it waits for the player";
+  EXPECT_EQ(Click("Canvas/RevivePanel/CloseBtn"), "");
+  EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
+}
+
+TEST_F(RevivePanelTest, AnOutcomeArrivingAfterThePanelHasGoneDoesNothing) {
+  RunTo(2.1);
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  ASSERT_EQ(Click("Canvas/RevivePanel/CloseBtn"), "");
+  EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
+  const std::size_t pausesBefore = pauses.got.size();
+  engine::LogCapture log;
+  Reply("ShowRewardedAd_1");
+  EXPECT_FALSE(GameManager::IsStart());
+  EXPECT_FALSE(GameManager::IsMove());
+  EXPECT_EQ(pauses.got.size(), pausesBefore) << "no revival";
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+  Run(3.1);
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
+}
+
+// ---- failed ---------------------------------------------------------------------------------
+
+TEST_F(ScreensTest, TheFailedPanelPreparesTheSameLevelAgainAndGoesAfterThreeSeconds) {
+  UserManager::Instance().SetUnlockLevelIndex(3);
+  UserManager::Instance().SetCurLevel(2);
+  Open();
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  Run(0.5);
+  GameManager::isStart = false;  // as a death leaves it
+  ASSERT_GT(GameManager::Instance().LevelGetGoleNum(), 0);
+  ui().ShowPanel("GameFailedPanel", 0);
+  world.Frame(kFrame);
+  EXPECT_EQ(Count("AddFirebaseEvent FailedLevel_2"), 1);
+  EXPECT_FALSE(GameManager::IsMove());
+  EXPECT_EQ(GameManager::Instance().LevelGetGoleNum(), 0) << "a new attempt";
+  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
+  Run(2.9);
+  EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
+  Run(0.15);
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_TRUE(ui().PopList().empty());
+}
+
+// ---- win ------------------------------------------------------------------------------------
+
+class WinPanelTest : public ScreensTest {
+ protected:
+  /// The win panel of level `cur` (unlocked up to `unlocked`) after a run that collected `gold`.
+  void Win(int cur, int unlocked, int gold) {
+    Stub("Cover");
+    UserManager::Instance().SetUnlockLevelIndex(unlocked);
+    UserManager::Instance().SetCurLevel(cur);
+    UserManager::Instance().SetGoldNum(100);
+    Open();
+    GameManager::Instance().SetLevelGetGoleNum(gold);
+    ui().ShowPanel("WinPanel", 0);
+    world.Frame(kFrame);
+    shownAt = world.time().time;
+  }
+  int Gold() { return UserManager::Instance().GoldNum(); }
+  double shownAt = 0;
+};
+
+TEST_F(WinPanelTest, WithGoldTheAdvertisementOffersSixTimesAndTheNextButtonComesAfterThreeSeconds) {
+  Win(1, 1, 4);
+  EXPECT_EQ(Count("AddFirebaseEvent WinLevel_1"), 1);
+  EXPECT_TRUE(Active("Canvas/WinPanel/AdsNextBtn"));
+  EXPECT_EQ(TextOf("Canvas/WinPanel/AdsNextBtn/GoldNumTXT"), "24");
+  EXPECT_EQ(TextOf("Canvas/WinPanel/NextBtn/GoldNumTXT"), "4");
+  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn")) << "the main screen is idle behind it";
+  Run(2.9);
+  EXPECT_FALSE(Active("Canvas/WinPanel/NextBtn"));
+  Run(0.15);
+  EXPECT_TRUE(Active("Canvas/WinPanel/NextBtn"));
+}
+
+TEST_F(WinPanelTest, WithoutGoldOnlyTheNextButtonShowsAtOnce) {
+  Win(1, 1, 0);
+  EXPECT_FALSE(Active("Canvas/WinPanel/AdsNextBtn"));
+  EXPECT_TRUE(Active("Canvas/WinPanel/NextBtn"));
+  EXPECT_EQ(TextOf("Canvas/WinPanel/NextBtn/GoldNumTXT"), "0");
+  engine::LogCapture log;
+  ASSERT_EQ(Click("Canvas/WinPanel/NextBtn"), "");
+  EXPECT_EQ(Gold(), 100);
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
+}
+
+struct RewardCase {
+  const char* name;
+  void (*play)(WinPanelTest&);
+  int gold;  // paid
+};
+
+class WinPanelRewardTest : public WinPanelTest, public ::testing::WithParamInterface<RewardCase> {};
+
+TEST_P(WinPanelRewardTest, TheRewardIsPaidAndTheLevelAdvancedExactlyOnce) {
+  Win(1, 1, 4);
+  LevelChanges levels;
+  GetParam().play(*this);
+  Run(0.1);
+  EXPECT_EQ(Gold(), 100 + GetParam().gold);
+  EXPECT_EQ(levels.got, std::vector<int>{2});
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
+  EXPECT_EQ(UserManager::Instance().UnlockLevelIndex(), 2);
+  EXPECT_FALSE(ui().IsPanelShow("WinPanel"));
+  EXPECT_FALSE(TimerTagPending("ShowNextButtonVPInvoke")) << "no reveal left behind";
+  // What the main screen and the disk say.
+  EXPECT_EQ(TextOf("Canvas/MainPanel/Level/LevelNumTXT"), "2");
+  EXPECT_EQ(TextOf("Canvas/MainPanel/Gold/GoldNumTXT"), std::to_string(100 + GetParam().gold));
+  const std::optional<UserInfoData> saved = Util::ReadData<UserInfoData>(SaveConst::USER_DATA);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->goldNum, 100 + GetParam().gold);
+  EXPECT_EQ(saved->curLevel, 2);
+  EXPECT_EQ(saved->unlockLevelIndex, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WinPanelRewardTest,
+                         ::testing::Values(RewardCase{"NextButton",
+                                                      [](WinPanelTest& t) {
+                                                        t.Run(3.1);
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
+                                                      },
+                                                      4},
+                                           RewardCase{"AdvertisementBeforeTheNextButton",
+                                                      [](WinPanelTest& t) {
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Reply("ShowRewardedAd_1");
+                                                        t.Reply("ShowRewardedAd_1");
+                                                      },
+                                                      24},
+                                           RewardCase{"FailedAdvertisementThenNextButton",
+                                                      [](WinPanelTest& t) {
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Reply("ShowRewardedAd_0");
+                                                        EXPECT_TRUE(t.Active("Canvas/WinPanel/AdsNextBtn"))
+                                                            << "both stay usable";
+                                                        t.Run(3.1);
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
+                                                      },
+                                                      4},
+                                           RewardCase{"NextButtonWhileTheAdvertisementPlays",
+                                                      [](WinPanelTest& t) {
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Run(3.1);
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
+                                                        t.Reply("ShowRewardedAd_1");  // the panel is gone: nothing more
+                                                      },
+                                                      4},
+                                           RewardCase{"AdvertisementWhileAnotherPopUpCoversThePanel",
+                                                      [](WinPanelTest& t) {
+                                                        // Covered, the panel is hidden and cannot close itself: it
+                                                        // comes back paid.
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.ui().ShowPanel("Cover", 0);
+                                                        t.Reply("ShowRewardedAd_1");
+                                                        t.ui().HidePanel("Cover", true, 0);
+                                                        ASSERT_TRUE(t.ui().IsPanelShow("WinPanel"));
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Reply("ShowRewardedAd_1");
+                                                        t.ui().HidePanel("WinPanel", true, 0);
+                                                      },
+                                                      24},
+                                           RewardCase{"NextButtonAndAdvertisementInOneFrame",
+                                                      [](WinPanelTest& t) {
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/AdsNextBtn"), "");
+                                                        t.Run(3.1);
+                                                        t.world.inbox().Post(
+                                                            {"SDKManager", "FormAndroid", "ShowRewardedAd_1"});
+                                                        ASSERT_EQ(t.Click("Canvas/WinPanel/NextBtn"), "");
+                                                      },
+                                                      24}),  // the reply comes first in the frame
+                         [](const ::testing::TestParamInfo<RewardCase>& i) { return std::string(i.param.name); });
+
+struct UnlockCase {
+  int cur, unlocked;
+  int nextCur, nextUnlocked;
+};
+
+class WinPanelUnlockTest : public WinPanelTest, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(WinPanelUnlockTest, TheNextLevelBecomesCurrentAndUnlockedWhenItWasNot) {
+  const UnlockCase& c = GetParam();
+  Win(c.cur, c.unlocked, 0);
+  EXPECT_EQ(Count("AddFirebaseEvent WinLevel_" + std::to_string(c.cur)), 1) << "the level just won";
+  ASSERT_EQ(Click("Canvas/WinPanel/NextBtn"), "");
+  EXPECT_EQ(UserManager::Instance().CurLevel(), c.nextCur);
+  EXPECT_EQ(UserManager::Instance().UnlockLevelIndex(), c.nextUnlocked);
+  EXPECT_FALSE(GameManager::IsStart()) << "a run of it is prepared, not started";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WinPanelUnlockTest,
+                         ::testing::Values(UnlockCase{5, 5, 6, 6}, UnlockCase{3, 6, 4, 6}, UnlockCase{50, 50, 51, 51},
+                                           UnlockCase{2147483647, 2147483647, 2147483647, 2147483647}));
+
+}  // namespace
+}  // namespace Orvane::ScreensTest
