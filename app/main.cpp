@@ -1,9 +1,14 @@
 // The game's executable: plays in a window, runs headless, and offers tools for players and
-// support as subcommands.
+// support as subcommands. Built twice (app/CMakeLists.txt): orvane, without the desktop front
+// end, hands a window run over to orvane-window, which has it (ORVANE_WINDOW).
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +60,20 @@ int RunHeadless(const CommonOptions& common, const HostSession& host, const char
               static_cast<unsigned long long>(world.time().frameCount));
   return 0;
 }
+
+#ifndef ORVANE_WINDOW
+// Replaces this process with orvane-window beside this executable, on the same command line;
+// returns (the exit code) only when that cannot be done.
+int HandOverToWindow(char** argv) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::weakly_canonical(argv[0], ec);
+  const std::filesystem::path window = self.parent_path() / "orvane-window";
+  ::execv(window.c_str(), argv);
+  std::fprintf(stderr, "orvane: cannot start the window (%s): %s\n", window.c_str(), std::strerror(errno));
+  return 1;
+}
+#endif
 
 // "540x960" -> 540, 960; false for anything else.
 bool ParseSize(const std::string& s, int* width, int* height) {
@@ -130,6 +149,9 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;  // --help is not an error
   }
+#ifndef ORVANE_WINDOW
+  if (!headless && !*simulate && !*checkLevels && !*profile) return HandOverToWindow(argv);
+#endif
 
   // Errors end the process through here, so that what a command made (a scratch folder) is
   // cleaned up on the way out.
@@ -202,7 +224,11 @@ int main(int argc, char** argv) {
     if (*secondsOption) window.seconds = seconds;
     window.script = script;
     if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
+#ifdef ORVANE_WINDOW
     return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);
+#else
+    return 1;  // handed over above
+#endif
   } catch (const std::exception& e) {
     std::cerr << "orvane: " << e.what() << '\n';
     return 1;
