@@ -436,7 +436,7 @@ class StaticIndex::Descent {
   // at most.
   void Enter(std::uint32_t n, const Affine2D& world, float scale) {
     const Node& node = index_.nodes_[n];
-    for (std::uint32_t i = node.firstItem; i != kNone; i = index_.items_[i].next) out_.push_back(i);
+    Collect(node);
     const ChildIndex* ix = node.sorted.get();
     if (!ix) {
       for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) Try(k, world, scale);
@@ -466,8 +466,16 @@ class StaticIndex::Descent {
         break;
       }
     if (!near) return;
+    if (child.firstChild == kNone) {  // nothing below to place: its colliders are all there is
+      Collect(child);
+      return;
+    }
     const Affine2D local = child.object->transform().localPlacement();
     Enter(k, world * local, scale * ScaleBound(local));
+  }
+
+  void Collect(const Node& node) {
+    for (std::uint32_t i = node.firstItem; i != kNone; i = index_.items_[i].next) out_.push_back(i);
   }
 
   StaticIndex& index_;
