@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@
 namespace {
 
 constexpr const char* kStartScene = "Scenes/Main";
+// The scenes --scene starts, by name: the game, and the level designers' test entry.
+const std::map<std::string, std::string> kScenes = {{"main", kStartScene}, {"leveltest", "Scenes/LevelTest"}};
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 struct CommonOptions {
@@ -50,11 +53,12 @@ engine::WorldOptions MakeWorldOptions(const CommonOptions& o, const char* argv0)
   return w;
 }
 
-int RunHeadless(const CommonOptions& common, const HostSession& host, const char* argv0, double seconds) {
+int RunHeadless(const CommonOptions& common, const HostSession& host, const char* argv0, double seconds,
+                const std::string& scene) {
   engine::World world(MakeWorldOptions(common, argv0));
   Orvane::RegisterTypes(world.types());
   host.Attach(world);
-  if (!world.LoadScene(kStartScene)) return 1;
+  if (!world.LoadScene(scene)) return 1;
   world.RunFor(seconds, kHeadlessFrame);
   std::printf("ran %.2f game seconds in %llu frames\n", world.time().time,
               static_cast<unsigned long long>(world.time().frameCount));
@@ -107,6 +111,9 @@ int main(int argc, char** argv) {
   std::string windowSize;
   app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
       ->check([](const std::string& s) { return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960"); });
+  std::string sceneName = "main";
+  app.add_option("--scene", sceneName, "Scene to start: main (the game) or leveltest (start any level by number)")
+      ->check(CLI::IsMember({"main", "leveltest"}));
   std::string script;
   app.add_option("--script", script, "Play a script of timed actions and checks (exit 0 held, 1 failed, 2 malformed)")
       ->check(CLI::ExistingFile);
@@ -206,7 +213,7 @@ int main(int argc, char** argv) {
       o.script = script;
       o.assetRoots = MakeWorldOptions(common, argv[0]).assetRoots;
       o.dataDir = *dataDir;
-      o.scene = kStartScene;
+      o.scene = kScenes.at(sceneName);
       o.frameSeconds = kHeadlessFrame;
       o.configure = [&host, &replay](engine::World& world) {
         host.Attach(world);
@@ -216,13 +223,14 @@ int main(int argc, char** argv) {
       };
       return Orvane::RunScriptCommand(o, std::cout, std::cerr);
     }
-    if (headless) return RunHeadless(common, host, argv[0], seconds);
+    if (headless) return RunHeadless(common, host, argv[0], seconds, kScenes.at(sceneName));
     if (!window.screenshot.empty() && !*secondsOption) {
       std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
       return 2;
     }
     if (*secondsOption) window.seconds = seconds;
     window.script = script;
+    window.scene = kScenes.at(sceneName);
     if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
 #ifdef ORVANE_WINDOW
     return app::RunWindow(window, MakeWorldOptions(common, argv[0]), host);

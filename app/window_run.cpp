@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/sdl/front_end.h"
 #include "orvane/register.h"
+#include "orvane/tools/level_test/debug_ui_line.h"
 #include "orvane/tools/recording.h"
 #include "orvane/ui/ui_manager.h"
 #include "orvane/tools/script_run.h"
@@ -21,6 +22,8 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   engine::World world(std::move(worldOptions));
   Orvane::RegisterTypes(world.types());
   host.Attach(world);
+  // The touch areas, outlined while the debug overlay is on (--debug-ui, F2).
+  Orvane::DeBugUILine::Attach(world);
   world.System<engine::DebugDraw>().enabled = run.debugUi;
 
   engine::sdl::FrontEndOptions fe;

@@ -7,8 +7,8 @@
 //   debug.Line({0, 0}, {100, 0}, {0, 0, 1, 1});   // screen pixels, this frame only
 //
 // While it is on, each drawn frame asks every active, enabled component that is a DebugDrawer
-// for its lines, then draws them in the draw list's overlay pass (with the engine's own: the
-// outline of every UI element that takes pointers, in blue).
+// for its lines, then draws them in the draw list's overlay pass (a level tool outlining every
+// UI element that takes pointers, say).
 #include <vector>
 
 #include "engine/math.h"

@@ -6,6 +6,7 @@
 #include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_types.h"
 #include "orvane/sdk/sdk_types.h"
+#include "orvane/tools/level_test/level_test_types.h"
 #include "orvane/ui/panels/panel_types.h"
 #include "orvane/ui/ui_types.h"
 
@@ -21,6 +22,7 @@ void RegisterTypes(engine::ComponentTypes& types) {
   RegisterGameTypes(types);
   RegisterSdkTypes(types);
   RegisterPanelTypes(types);
+  RegisterLevelTestTypes(types);
 }
 
 }  // namespace Orvane

@@ -375,20 +375,6 @@ class Builder {
     DebugDraw* debug = world_.FindSystem<DebugDraw>();
     if (!debug || !debug->enabled) return;
     for (std::size_t i = 0; i < world_.rootCount(); ++i) AskDrawers(*world_.root(i), *debug);
-    for (const ui::Canvas* canvas : RootCanvases())
-      ui::VisitInDrawOrder(*canvas, [&](const SceneObject& o, const std::optional<ui::Rect>&) {
-        const ui::RectTransform* rt = ui::RectTransform::Of(o);
-        if (!rt) return;
-        for (std::size_t i = 0; i < o.componentCount(); ++i)
-          if (const auto* g = dynamic_cast<const ui::Graphic*>(o.component(i)); g && Live(*g) && g->raycastTarget()) {
-            const auto corners = rt->worldCorners();  // bottom-left, top-left, top-right, bottom-right
-            for (int k = 0; k < 4; ++k) {
-              const Vec3 a = corners[static_cast<std::size_t>(k)], b = corners[static_cast<std::size_t>((k + 1) % 4)];
-              debug->Line(canvas->CanvasToScreen({a.x, a.y}), canvas->CanvasToScreen({b.x, b.y}), kHitAreaOutline);
-            }
-            break;
-          }
-      });
     const float width = std::max(1.0f, out_.screen().y / 960.0f);
     for (const DebugDraw::Segment& s : debug->Take()) {
       const std::uint32_t first = out_.AddPoint(s.a);

@@ -22,7 +22,7 @@
 // caret (blinking: on for 0.53 s, off for 0.53 s of real time).
 //
 // Overlay pass, while the debug overlay is on (engine/debug_draw.h): the lines of the debug
-// drawers, then a blue outline round every UI graphic that takes pointers.
+// drawers (the game's touch-area outlines among them), over everything.
 //
 // Building reads the scene and changes nothing in it but the poses' blend bookkeeping.
 #include "engine/draw_list.h"
@@ -42,8 +42,6 @@ int RainStreakCount(float intensity);
 inline constexpr int kMaxRainStreaks = 360;
 /// Fall speed of the rain at `intensity`, pixels per second on a screen 1920 pixels high.
 float RainFallSpeed(float intensity);
-/// The outline colour of the debug overlay's touch areas.
-inline constexpr Color kHitAreaOutline{0, 0, 1, 1};
 
 /// Replaces `out` with what `world` shows now.
 void BuildDrawList(World& world, DrawList& out, const DrawSettings& settings = {});

@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/world.h"
 
 namespace engine::ui {
 namespace {
@@ -24,14 +25,29 @@ std::optional<Value> ScalarValue(const nlohmann::json& j) {
 
 SceneObject* FindRelative(SceneObject& from, std::string_view path) {
   SceneObject* at = &from;
-  while (!path.empty() && at) {
+  bool atScene = false;  // stepped up from a root: the next name is a root's
+  while (!path.empty()) {
     const std::size_t slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (part.empty() || part == ".") continue;
-    at = part == ".." ? at->parent() : at->Find(part);
+    if (atScene) {
+      if (part == "..") return nullptr;
+      at = nullptr;
+      World& world = from.world();
+      for (std::size_t i = 0; i < world.rootCount() && !at; ++i)
+        if (SceneObject* root = world.root(i); root->name() == part && !root->destroyPending()) at = root;
+      atScene = false;
+    } else if (part == "..") {
+      atScene = !at->parent();
+      at = at->parent();
+      continue;
+    } else {
+      at = at->Find(part);
+    }
+    if (!at) return nullptr;
   }
-  return at;
+  return atScene ? nullptr : at;
 }
 
 std::optional<FieldError> PersistentCalls::Check(const Json& json) {
@@ -74,7 +90,16 @@ void PersistentCalls::Invoke(SceneObject& from, const Value& eventValue) const {
       LogWarning("UI call '" + c.method + "' from '" + from.name() + "': no object at \"" + c.target + "\"");
       continue;
     }
-    if (target->SendMessage(c.method, c.value ? *c.value : eventValue) == 0)
+    const Value& value = c.value ? *c.value : eventValue;
+    if (c.method == kSetActive) {
+      bool active = false;
+      if (ConvertValue(value, active))
+        target->SetActive(active);
+      else
+        LogWarning("UI call 'SetActive' from '" + from.name() + "': expected true or false");
+      continue;
+    }
+    if (target->SendMessage(c.method, value) == 0)
       LogWarning("UI call '" + c.method + "' from '" + from.name() + "': no receiver on '" + target->name() + "'");
   }
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -39,6 +40,26 @@ std::string FloatToString(float value) {
   if (scale <= 0) return out + "0." + std::string(static_cast<std::size_t>(-scale), '0') + digits;
   if (scale >= digitCount) return out + digits + std::string(static_cast<std::size_t>(scale - digitCount), '0');
   return out + digits.substr(0, static_cast<std::size_t>(scale)) + "." + digits.substr(static_cast<std::size_t>(scale));
+}
+
+std::optional<int> ParseInt32(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  const bool plus = text.front() == '+';  // from_chars reads "-" only
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string PaddedInt(int value, int digits) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*d", digits, value);
+  return buf;
 }
 
 }  // namespace Orvane

@@ -2,6 +2,7 @@
 
 #include "engine/ui/button.h"
 #include "orvane/core/timer_manager.h"
+#include "orvane/ui/panels/panel_calls.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
@@ -12,11 +13,7 @@ constexpr const char* kRevealTag = "CloseBtnInvokeShow";
 engine::ui::Button* BaseByClose::CloseBtn() {
   return closeBtn.Get([this] {
     engine::ui::Button* button = GetChildComponent<engine::ui::Button>("CloseBtn");
-    // The most derived CloseBtnClick runs; the panel may be gone before its button.
-    if (button)
-      button->onClick.AddListener([self = refAs<BaseByClose>()] {
-        if (BaseByClose* panel = self.live()) panel->CloseBtnClick();
-      });
+    OnClick(button, *this, &BaseByClose::CloseBtnClick);  // virtual: the most derived one runs
     return button;
   });
 }
@@ -35,8 +32,7 @@ void BaseByClose::CloseBtnInit(float showTime, bool _isDestory) {
 }
 
 void BaseByClose::OnBackKey() {
-  engine::ui::Button* button = CloseBtn();
-  if (button && button->object().activeInHierarchy() && button->IsInteractable()) CloseBtnClick();
+  if (Pressable(CloseBtn())) CloseBtnClick();
 }
 
 void BaseByClose::CloseBtnClick() { UIManager::Instance().HidePanel(object().name(), isDestory, 0); }

@@ -12,6 +12,12 @@
 #include "orvane/ui/panels/main_panel.h"
 #include "orvane/ui/panels/revive_panel.h"
 #include "orvane/ui/panels/win_panel.h"
+// Settings, shop, rewards, clothes and capsule.
+#include "orvane/ui/panels/capsule_panel.h"
+#include "orvane/ui/panels/clothes_panel.h"
+#include "orvane/ui/panels/rewards_panel.h"
+#include "orvane/ui/panels/setting_panel.h"
+#include "orvane/ui/panels/shop_panel.h"
 
 namespace Orvane {
 
@@ -30,6 +36,18 @@ void RegisterPanelTypes(engine::ComponentTypes& types) {
   types.Register<WinPanel>("WinPanel");
   types.Register<LevelPanel>("LevelPanel").Inherits<BaseByClose>(types);
   types.Register<LevelListItem>("LevelListItem").Inherits<UIListViewItem>(types);
+
+  // Settings, shop, rewards, clothes and capsule.
+  types.Register<SettingPanel>("SettingPanel").Inherits<BaseByClose>(types);
+  types.Register<ShopPanel>("ShopPanel")
+      .Inherits<BaseByGold>(types)
+      .Method("GetFreeGoldAbs", &ShopPanel::GetFreeGoldAbs)
+      .Method("CloseBtnClick", &ShopPanel::CloseBtnClick);
+  types.Register<RewardsPanel>("RewardsPanel").Inherits<BaseByClose>(types);
+  types.Register<ClothesPanel>("ClothesPanel")
+      .Inherits<BaseByGold>(types)
+      .Method("CloseBtnClick", &ClothesPanel::CloseBtnClick);
+  types.Register<CapsulePanel>("CapsulePanel").Inherits<BaseByClose>(types);
 }
 
 }  // namespace Orvane

@@ -217,27 +217,16 @@ class Crosshair : public engine::Component, public engine::DebugDrawer {
   void OnDrawDebug(engine::DebugDraw& d) override { d.Line({0, 960}, {1080, 960}, {1, 0, 0, 1}); }
 };
 
-TEST(OverlayPass, BlueOutlinesOfTouchAreasWhileTheOverlayIsOn) {
-  Ui ui(Element("Start", {540, 400}, {400, 160}, R"({ "type": "Image" }, { "type": "Button" })",
-                Element("Label", {200, 80}, {400, 160}, R"({ "type": "Text", "text": "Start" })")) +
-        ", " + Element("Hidden", {100, 100}, {50, 50}, R"({ "type": "Image", "raycastTarget": false })"));
+TEST(OverlayPass, TheDebugDrawersLinesOverEverythingWhileTheOverlayIsOn) {
+  Ui ui(Element("Start", {540, 400}, {400, 160}, R"({ "type": "Image" }, { "type": "Button" })"));
   ui.world->Find("Canvas")->AddComponent<Crosshair>();
   EXPECT_TRUE(ui.Build().All<LineShape>(DrawPass::Overlay).empty()) << "off by default";
   ui.world->System<engine::DebugDraw>().enabled = true;  // F2
   const DrawList& l = ui.Build();
   const auto lines = l.All<LineShape>(DrawPass::Overlay);
-  ASSERT_EQ(lines.size(), 1u + 4u) << "the drawer's line, then the one touch area (the label and the plain image take no touches)";
+  ASSERT_EQ(lines.size(), 1u) << "the drawer's line; touch areas are a drawer's business";
   EXPECT_EQ(lines[0]->color, (engine::Color{1, 0, 0, 1}));
-  std::vector<Vec2> corners;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i]->color, engine::kHitAreaOutline);
-    corners.push_back(l.points()[std::get<LineShape>(lines[i]->shape).first]);
-  }
-  // Corner 0 to 1, 1 to 2, 2 to 3, 3 to 0: bottom-left, top-left, top-right, bottom-right.
-  ExpectNear(corners[0], {340, 1920 - 320}, "bottom-left");
-  ExpectNear(corners[1], {340, 1920 - 480}, "top-left");
-  ExpectNear(corners[2], {740, 1920 - 480}, "top-right");
-  ExpectNear(corners[3], {740, 1920 - 320}, "bottom-right");
+  ExpectNear(l.points()[std::get<LineShape>(lines[0]->shape).first], {0, 960}, "from");
   EXPECT_EQ(l.commands().back().pass, DrawPass::Overlay) << "over everything";
 }
 

@@ -15,7 +15,9 @@
 #include "engine/ui/gestures.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/persistent_calls.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace {
@@ -304,6 +306,46 @@ TEST_F(PointerRules, AuthoredCallsRunBeforeTheListenersAndReachMethodsByName) {
   Tap(kOnButton);
   EXPECT_EQ(log, (std::vector<std::string>{"Open", "Amount 3", "listener"}));
   EXPECT_EQ(logs.Count(engine::LogLevel::Warning, "no object at \"Nope\""), 1u);
+}
+
+using AuthoredCalls = uitest::UiTest;
+
+TEST_F(AuthoredCalls, SetActiveShowsAndHidesItsTargetByTheToggleState) {
+  engine::SceneObject& tab = Element("Tab", {300, 300}, {200, 100});
+  engine::SceneObject& page = world.CreateObject("Page", canvasObject);
+  engine::SceneObject& other = world.CreateObject("Elsewhere");  // another root of the scene
+  auto& toggle = tab.AddComponent<engine::ui::Toggle>();
+  toggle.SetIsOnWithoutNotify(true);
+  toggle.SetValueCalls(std::make_shared<const nlohmann::json>(nlohmann::json::parse(
+      R"([{"target": "../Page", "method": "SetActive"}, {"target": "../../Elsewhere", "method": "SetActive"},
+          {"target": "../..", "method": "SetActive"}, {"target": "../Page", "method": "SetActive", "value": "no"}])")));
+  engine::LogCapture logs;
+  Tap({300, 300});
+  EXPECT_FALSE(toggle.isOn());
+  EXPECT_FALSE(page.activeSelf());
+  EXPECT_FALSE(other.activeSelf()) << "a root reached through the scene";
+  EXPECT_EQ(logs.Count(engine::LogLevel::Warning, "no object at \"../..\""), 1u) << "the scene itself is no object";
+  EXPECT_EQ(logs.Count(engine::LogLevel::Warning, "'SetActive' from 'Tab': expected true or false"), 1u);
+  Tap({300, 300});
+  EXPECT_TRUE(page.activeSelf());
+  EXPECT_TRUE(other.activeSelf());
+}
+
+TEST_F(AuthoredCalls, PathsFromAnObjectStepDownUpAndAcrossTheRoots) {
+  engine::SceneObject& a = world.CreateObject("A", canvasObject);
+  engine::SceneObject& b = world.CreateObject("B", &a);
+  engine::SceneObject& field = world.CreateObject("LayerList");
+  engine::SceneObject& layer = world.CreateObject("RoleLayer", &field);
+  struct Case {
+    const char* path;
+    engine::SceneObject* found;
+  };
+  for (const Case c : {Case{"", &b}, Case{".", &b}, Case{"..", &a}, Case{"../..", canvasObject},
+                       Case{"../../../LayerList/RoleLayer", &layer}, Case{"../../..", nullptr},
+                       Case{"../../../../Canvas", nullptr}, Case{"../../../Nope", nullptr}, Case{"Nope", nullptr},
+                       Case{"../B", &b}, Case{"//..//./B", &b}}) {
+    EXPECT_EQ(engine::ui::FindRelative(b, c.path), c.found) << c.path;
+  }
 }
 
 // ---- focus and typing ----------------------------------------------------------------------

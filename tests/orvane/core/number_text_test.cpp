@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -37,6 +38,47 @@ TEST(FloatToString, PlainDecimalLikeTheAuthoringToolWritesIt) {
       {-std::numeric_limits<float>::infinity(), "-Infinity"},
   };
   for (const Case& c : cases) EXPECT_EQ(Orvane::FloatToString(c.value), c.text) << c.text;
+}
+
+TEST(ParseInt32, WholeNumbersAsTypedAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;
+  };
+  const Case cases[] = {
+      {"7", 7},
+      {"00007", 7},
+      {"-3", -3},
+      {"+12", 12},
+      {"  42\t", 42},
+      {"2147483647", 2147483647},
+      {"-2147483648", std::numeric_limits<int>::min()},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {"+-1", std::nullopt},
+      {"--1", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"12a", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1 2", std::nullopt},
+      {"\xd9\xa3", std::nullopt},  // a digit of another script
+  };
+  for (const Case& c : cases) EXPECT_EQ(Orvane::ParseInt32(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(PaddedInt, AtLeastTheDigitsAskedForAndNeverCut) {
+  EXPECT_EQ(Orvane::PaddedInt(7, 5), "00007");
+  EXPECT_EQ(Orvane::PaddedInt(0, 5), "00000");
+  EXPECT_EQ(Orvane::PaddedInt(12345, 5), "12345");
+  EXPECT_EQ(Orvane::PaddedInt(123456, 5), "123456");
+  EXPECT_EQ(Orvane::PaddedInt(-3, 5), "-00003");
+  EXPECT_EQ(Orvane::PaddedInt(std::numeric_limits<int>::min(), 5), "-2147483648");
 }
 
 }  // namespace
