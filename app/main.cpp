@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;  // --help is not an error
   }
 #ifndef ORVANE_WINDOW
-  if (!headless && !*simulate && !*checkLevels && !*profile) return HandOverToWindow(argv);
+  if (!headless && app.get_subcommands().empty()) return HandOverToWindow(argv);  // a window run
 #endif
 
   // Errors end the process through here, so that what a command made (a scratch folder) is
