@@ -459,15 +459,28 @@ void World::Free(SceneObject& object) {
   if (it != list.end()) list.erase(it);  // frees the subtree
 }
 
-// Index walks: the destructors run by ending a routine may add components or children, which
-// are visited too.
+// Two walks. Taking components out of the walks runs no code of theirs, so the first one sees
+// the subtree exactly as it is freed. Ending routines runs the destructors of what their frames
+// hold, which may run anything: the second walk goes by index and meets the components and
+// children those add (and takes those out of the walks too); a routine it misses (its object
+// moved within the tree meanwhile) ends once the scheduler finds its component gone.
 void World::Unhook(SceneObject& object) {
+  UnlistSubtree(object);
+  StopRoutinesBelow(object);
+}
+
+void World::UnlistSubtree(SceneObject& object) {
+  for (auto& c : object.components_) UnlistFromWalks(*c);
+  for (auto& child : object.children_) UnlistSubtree(*child);
+}
+
+void World::StopRoutinesBelow(SceneObject& object) {
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
     scheduler_.StopAllOf(c);
     UnlistFromWalks(c);
   }
-  for (std::size_t i = 0; i < object.children_.size(); ++i) Unhook(*object.children_[i]);
+  for (std::size_t i = 0; i < object.children_.size(); ++i) StopRoutinesBelow(*object.children_[i]);
 }
 
 // ---- systems ---------------------------------------------------------------------------

@@ -227,6 +227,8 @@ class World {
   void Free(SceneObject& object);
   /// Stops the routines of every component at or below `object` and takes them out of the walks.
   void Unhook(SceneObject& object);
+  void UnlistSubtree(SceneObject& object);
+  void StopRoutinesBelow(SceneObject& object);
   void FreeComponent(Component& c);
   void ApplyPendingScene();
 
