@@ -199,7 +199,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     bool begin;
   };
 
-  Impl() {
+  explicit Impl(World& world) : index(world) {
     // Room for what a step near a few dynamic bodies uses, so that steps allocate nothing.
     for (auto* list : {&present, &refused, &candidates, &freeBodies}) list->reserve(64);
     bodies.reserve(64);
@@ -420,7 +420,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   b2World b2{b2Vec2(0, 0)};  // last: destroyed first, while the callbacks above still exist
 };
 
-Physics2D::Physics2D(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+Physics2D::Physics2D(World& world) : world_(world), impl_(std::make_unique<Impl>(world)) {}
 
 Physics2D::~Physics2D() = default;
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/object.h"
+#include "engine/world.h"
 
 namespace engine {
 namespace {
@@ -185,21 +186,23 @@ struct StaticIndex::Node {
   std::unique_ptr<ChildIndex> sorted;
 };
 
-StaticIndex::StaticIndex() {
+StaticIndex::StaticIndex(World& world) : world_(world) {
+  world_.SetTransformWatcher(this);
   nodes_.emplace_back();
   grown_.reserve(16);
 }
 
 // Every object it watches is freed before it (the World frees its objects before its systems).
-StaticIndex::~StaticIndex() = default;
+StaticIndex::~StaticIndex() {
+  if (world_.transformWatcher() == this) world_.SetTransformWatcher(nullptr);
+}
 
 std::size_t StaticIndex::nodeCount() const { return nodes_.size() - freeNodes_.size() - 1; }
 
 // ---- the mirror of the tree ----------------------------------------------------------------
 
 std::uint32_t StaticIndex::NodeOf(SceneObject& object) {
-  const Transform& t = object.transform();
-  if (t.watcher() == this) return t.watchTag();
+  if (const std::uint32_t tag = object.transform().watchTag(); tag != 0) return tag;
   const std::uint32_t parent = object.parent() ? NodeOf(*object.parent()) : kWorld;
   std::uint32_t n;
   if (!freeNodes_.empty()) {
@@ -211,7 +214,7 @@ std::uint32_t StaticIndex::NodeOf(SceneObject& object) {
     nodes_.emplace_back();
   }
   nodes_[n].object = &object;
-  object.transform().Watch(this, n);
+  object.transform().Watch(n);
   Link(n, parent);
   return n;
 }
@@ -254,7 +257,7 @@ void StaticIndex::Release(std::uint32_t n) {
   while (n != kWorld && nodes_[n].colliders == 0) {
     const std::uint32_t parent = nodes_[n].parent;
     Unlink(n);
-    nodes_[n].object->transform().Watch(nullptr, 0);
+    nodes_[n].object->transform().Watch(0);
     nodes_[n] = Node{};
     nodes_[n].object = nullptr;
     freeNodes_.push_back(n);

@@ -35,6 +35,7 @@
 namespace engine {
 
 class SceneObject;
+class World;
 
 /// An axis-aligned box in some space; minX > maxX when empty.
 struct Bounds {
@@ -52,9 +53,10 @@ struct Bounds {
   }
 };
 
+/// The index of one World, the watcher of its transforms while it lives.
 class StaticIndex final : public TransformWatcher {
  public:
-  StaticIndex();
+  explicit StaticIndex(World& world);
   ~StaticIndex();
   StaticIndex(const StaticIndex&) = delete;
   StaticIndex& operator=(const StaticIndex&) = delete;
@@ -91,7 +93,8 @@ class StaticIndex final : public TransformWatcher {
   void RefreshEntry(std::uint32_t node);
   void BuildChildIndex(std::uint32_t node);
 
-  ChunkedTable<Node> nodes_;  // node 0: the world, parent of the roots
+  World& world_;
+  ChunkedTable<Node> nodes_;  // node 0: the world, parent of the roots; watch tags are node ids
   std::vector<std::uint32_t> freeNodes_;
   ChunkedTable<Item> items_;  // by slot
   std::vector<Bounds> grown_;   // the query boxes, grown by the reach

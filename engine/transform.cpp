@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/object.h"
+#include "engine/world.h"
 
 namespace engine {
 namespace {
@@ -25,6 +26,10 @@ Affine2D operator*(const Affine2D& p, const Affine2D& l) {
   m.sx = p.sx * l.sx;
   m.sy = p.sy * l.sy;
   return m;
+}
+
+void Transform::TellWatcher() {
+  if (TransformWatcher* w = owner_.world().transformWatcher()) w->Moved(owner_, watchTag_);
 }
 
 Affine2D Transform::localPlacement() const {

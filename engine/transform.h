@@ -9,8 +9,9 @@
 // relative to the parent. World values are derived from them on demand, all through one
 // composition (Affine2D), so the tree, the physics and everything else agree to the bit.
 //
-// A transform can be watched: its watcher hears of every change of its local values and of its
-// parent (the physics system keeps its index of static colliders current this way).
+// A transform can be watched: the World's TransformWatcher hears of every change of its local
+// values and of its parent (the physics system keeps its index of static colliders current this
+// way).
 #include <cstdint>
 
 #include "engine/math.h"
@@ -20,7 +21,8 @@ namespace engine {
 class SceneObject;
 
 /// Hears of the changes of the transforms it watches: any local value set (even to the value it
-/// had), and a new parent. `tag` is what the watcher gave Transform::Watch.
+/// had), and a new parent. `tag` is what the watcher gave Transform::Watch. A World has one
+/// (World::SetTransformWatcher).
 class TransformWatcher {
  public:
   virtual void Moved(SceneObject& object, std::uint32_t tag) = 0;
@@ -89,22 +91,18 @@ class Transform {
   /// walk down the tree maps one level at a time with it).
   Vec3 ParentToLocal(Vec3 inParent) const;
 
-  /// Makes `watcher` (nullptr: none) the one watcher of this transform.
-  void Watch(TransformWatcher* watcher, std::uint32_t tag) {
-    watcher_ = watcher;
-    watchTag_ = tag;
-  }
-  const TransformWatcher* watcher() const { return watcher_; }
+  /// The World's watcher hears of this transform's changes, with `tag`, while it is not 0.
+  void Watch(std::uint32_t tag) { watchTag_ = tag; }
   std::uint32_t watchTag() const { return watchTag_; }
 
  private:
   friend class SceneObject;  // tells of a new parent
   void Changed() {
-    if (watcher_) watcher_->Moved(owner_, watchTag_);
+    if (watchTag_ != 0) TellWatcher();
   }
+  void TellWatcher();
 
   SceneObject& owner_;
-  TransformWatcher* watcher_ = nullptr;
   std::uint32_t watchTag_ = 0;
   Vec3 localPosition_{};
   float localRotation_ = 0;

@@ -123,6 +123,9 @@ class World {
   Inbox& inbox() { return inbox_; }
   Platform& platform() { return platform_; }
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+  /// Hears of the changes of watched transforms (Transform::Watch); the physics system's index.
+  TransformWatcher* transformWatcher() const { return transformWatcher_; }
+  void SetTransformWatcher(TransformWatcher* watcher) { transformWatcher_ = watcher; }
 
   template <class T>
   T& System() {
@@ -243,6 +246,7 @@ class World {
   Inbox inbox_;
   Platform platform_;
   Renderer* renderer_ = nullptr;
+  TransformWatcher* transformWatcher_ = nullptr;
 
   std::unordered_set<std::string> tags_;  // before roots_: the objects refer to these texts
   std::vector<std::unique_ptr<SceneObject>> roots_;

@@ -41,8 +41,8 @@ class StaticIndexTest : public testing::Test {
     return out;
   }
 
-  StaticIndex index;  // outlives the objects it watches, as the physics system's does
   engine::World w;
+  StaticIndex index{w};
   SceneObject* track = nullptr;
   std::vector<SceneObject*> zones;
 };
