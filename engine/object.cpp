@@ -122,7 +122,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   return Adopt(std::move(component), world_.types().FactsOf(typeid(c)));
 }
 
-Component& SceneObject::Attach(std::unique_ptr<Component> component, WalkedHooks hooks) {
+Component& SceneObject::Attach(std::unique_ptr<Component> component, FrameHooks hooks) {
   const Component& c = *component;
   return Adopt(std::move(component), world_.types().FactsOf(typeid(c), &hooks));
 }

@@ -104,7 +104,7 @@ class SceneObject {
   friend class Component;
   static bool IsComponentGone(const Component& c);
   /// Attach for a component whose C++ type's hooks are known (AddComponent).
-  Component& Attach(std::unique_ptr<Component> component, WalkedHooks hooks);
+  Component& Attach(std::unique_ptr<Component> component, FrameHooks hooks);
   Component& Adopt(std::unique_ptr<Component> component, const TypeFacts& facts);
 
   World& world_;
@@ -188,13 +188,16 @@ class Component {
     return const_cast<Component*>(this)->As<T>();
   }
 
-  /// The walked hooks (OnFixedStep, OnUpdate) a component of type T has, read off the type:
-  /// the hook's name looked up in T either finds Component's own declaration (not overridden)
-  /// or something else. An override declared protected or private in T or a base between is
-  /// out of Component's reach, which makes the lookup fail here: that reads as overridden too.
+  /// The frame hooks (OnStart, OnFixedStep, OnUpdate) a component of type T has, read off the
+  /// type: the hook's name looked up in T either finds Component's own declaration (not
+  /// overridden) or something else. An override declared protected or private in T or a base
+  /// between is out of Component's reach, which makes the lookup fail here: that reads as
+  /// overridden too.
   template <class T>
-  static constexpr WalkedHooks HooksOf() {
-    WalkedHooks h;
+  static constexpr FrameHooks HooksOf() {
+    FrameHooks h;
+    if constexpr (requires { &T::OnStart; })
+      h.start = !std::is_same_v<decltype(&T::OnStart), void (Component::*)()>;
     if constexpr (requires { &T::OnFixedStep; })
       h.fixedStep = !std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>;
     if constexpr (requires { &T::OnUpdate; })

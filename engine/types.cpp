@@ -59,11 +59,11 @@ std::size_t NewTypeKey() {
 
 }  // namespace detail
 
-const TypeFacts& ComponentTypes::FactsOf(std::type_index type, const WalkedHooks* hooks) {
+const TypeFacts& ComponentTypes::FactsOf(std::type_index type, const FrameHooks* hooks) {
   auto [it, made] = facts_.try_emplace(type);
   Facts& f = it->second;
   if (made) {
-    f.record = std::make_unique<TypeFacts>(type, hooks ? *hooks : WalkedHooks{});
+    f.record = std::make_unique<TypeFacts>(type, hooks ? *hooks : FrameHooks{});
     f.hooksKnown = hooks != nullptr;
   } else if (hooks && !f.hooksKnown) {
     *f.record = TypeFacts(type, *hooks);  // the memo starts again; it was only a cache
@@ -72,7 +72,7 @@ const TypeFacts& ComponentTypes::FactsOf(std::type_index type, const WalkedHooks
   return *f.record;
 }
 
-ComponentType& ComponentTypes::Add(std::string name, std::type_index type, WalkedHooks hooks) {
+ComponentType& ComponentTypes::Add(std::string name, std::type_index type, FrameHooks hooks) {
   auto t = std::make_unique<ComponentType>();
   t->name = std::move(name);
   t->type = type;

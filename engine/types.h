@@ -96,12 +96,12 @@ class ComponentTypes {
   /// The run-time facts of the C++ type `type`, registered or not, made on first use. `hooks`
   /// are the type's own walked hooks when the caller knows them (Component::HooksOf); a record
   /// made without them counts both hooks until a caller that knows them comes.
-  const TypeFacts& FactsOf(std::type_index type, const WalkedHooks* hooks = nullptr);
+  const TypeFacts& FactsOf(std::type_index type, const FrameHooks* hooks = nullptr);
 
  private:
   template <class T>
   friend class TypeBuilder;
-  ComponentType& Add(std::string name, std::type_index type, WalkedHooks hooks);
+  ComponentType& Add(std::string name, std::type_index type, FrameHooks hooks);
 
   std::vector<std::unique_ptr<ComponentType>> types_;
   std::unordered_map<std::string, ComponentType*> byName_;

@@ -296,8 +296,13 @@ void World::ReconcileComponent(Component& c) {
     c.notifiedEnabled_ = true;
     JoinWalks(c);
     if (!c.started_ && !c.startQueued_) {
-      c.startQueued_ = true;
-      pendingStarts_.push_back(c.ref());
+      const FrameHooks hooks = c.facts_->hooks();
+      if (hooks.start || hooks.fixedStep || hooks.update) {
+        c.startQueued_ = true;
+        pendingStarts_.push_back(c.ref());
+      } else {
+        c.started_ = true;  // nothing to call first and nothing to hold back: a zone, a sprite
+      }
     }
     CallHook(c, "OnEnable", [&] { c.OnEnable(); });
   } else if (!wanted && c.notifiedEnabled_) {
@@ -328,7 +333,7 @@ void World::RunPendingStarts() {
 // never steps costs the walks nothing. It keeps its slot while disabled until the end-of-frame
 // compaction, so one that is disabled and enabled again within a frame keeps its place.
 void World::JoinWalks(Component& c) {
-  const WalkedHooks hooks = c.facts_->hooks();
+  const FrameHooks hooks = c.facts_->hooks();
   for (Walk* walk : {&fixedStepWalk_, &updateWalk_}) {
     const bool has = walk == &fixedStepWalk_ ? hooks.fixedStep : hooks.update;
     int& slot = c.walkSlot_[walk->index];

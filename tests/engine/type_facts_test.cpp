@@ -38,16 +38,27 @@ class PrivateBoth : public Component {
   void OnFixedStep() override {}
 };
 class InheritsFixedStep : public ProtectedFixedStep {};
+class StartOnly : public Component {
+ public:
+  int starts = 0;
+
+ protected:
+  void OnStart() override { ++starts; }
+};
 class FinalUpdate final : public Component {
   void OnUpdate() override {}
 };
 
 template <class T>
+constexpr bool kStart = Component::HooksOf<T>().start;
+template <class T>
 constexpr bool kFixed = Component::HooksOf<T>().fixedStep;
 template <class T>
 constexpr bool kUpdate = Component::HooksOf<T>().update;
 
-static_assert(!kFixed<NoHooks> && !kUpdate<NoHooks>);
+static_assert(!kStart<NoHooks> && !kFixed<NoHooks> && !kUpdate<NoHooks>);
+static_assert(kStart<StartOnly> && !kFixed<StartOnly> && !kUpdate<StartOnly>);
+static_assert(!kStart<PublicUpdate> && !kStart<PrivateBoth>);
 static_assert(!kFixed<PublicUpdate> && kUpdate<PublicUpdate>);
 static_assert(kFixed<ProtectedFixedStep> && !kUpdate<ProtectedFixedStep>);
 static_assert(kFixed<PrivateBoth> && kUpdate<PrivateBoth>);
@@ -126,6 +137,16 @@ TEST(WalkedHooks, EveryComponentWithAHookGetsItHoweverItWasAdded) {
     w.Frame(engine::Time::kFixedStep);
     EXPECT_EQ(n.fixed, 3 * c.perFrame.fixed);
   }
+}
+
+TEST(WalkedHooks, AFirstFrameHookAloneIsStillCalledOnce) {
+  World w;
+  SceneObject& o = w.CreateObject("O");
+  StartOnly& s = o.AddComponent<StartOnly>();
+  o.AddComponent<NoHooks>();  // nothing to call: started at once, no queue
+  w.Frame(0);
+  w.Frame(engine::Time::kFixedStep);
+  EXPECT_EQ(s.starts, 1);
 }
 
 TEST(WalkedHooks, ATypeFirstSeenThroughAPlainPointerLearnsItsHooksLater) {
