@@ -1,6 +1,8 @@
 # make       builds build/orvane (Release)
 # make test  installs what is missing, builds, runs the whole suite
 # make play  installs what is missing, builds, starts the game
+# make bench builds, runs the benchmarks (per-step figures of the 200, 2,000 and 20,000-zone
+#            bench levels among them), then the whole runs of those levels as processes
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -23,6 +25,7 @@ play: deps all
 
 bench: deps all
 	./$(BUILD)/bench/orvane_bench
+	bash scripts/bench-run $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

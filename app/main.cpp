@@ -1,9 +1,14 @@
 // The game's executable: plays in a window, runs headless, and offers tools for players and
-// support as subcommands.
+// support as subcommands. Built twice (app/CMakeLists.txt): orvane, without the desktop front
+// end, hands a window run over to orvane-window, which has it (ORVANE_WINDOW).
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +74,17 @@ int RunHeadless(const CommonOptions& common, const HostSession& host, const std:
   return 0;
 }
 
+#ifndef ORVANE_WINDOW
+// Replaces this process with orvane-window beside this executable, on the same command line;
+// returns (the exit code) only when that cannot be done.
+int HandOverToWindow(char** argv) {
+  const std::filesystem::path window = ExecutablePath(argv[0]).parent_path() / "orvane-window";
+  ::execv(window.c_str(), argv);
+  std::fprintf(stderr, "orvane: cannot start the window (%s): %s\n", window.c_str(), std::strerror(errno));
+  return 1;
+}
+#endif
+
 // "540x960" -> 540, 960; false for anything else.
 bool ParseSize(const std::string& s, int* width, int* height) {
   int w = 0, h = 0;
@@ -126,6 +142,8 @@ int main(int argc, char** argv) {
   simulate->add_option("--assets", simAssets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
   simulate->add_option("--data-dir", simDataDir, "Profile folder to use (default: a throw-away one)");
   simulate->add_flag("--json", simJson, "Print the result as one JSON object");
+  simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
+      ->check(CLI::PositiveNumber);
 
   Orvane::CheckLevelsOptions check;
   std::vector<std::string> checkAssets;
@@ -144,6 +162,9 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;  // --help is not an error
   }
+#ifndef ORVANE_WINDOW
+  if (!headless && app.get_subcommands().empty()) return HandOverToWindow(argv);  // a window run
+#endif
   const std::filesystem::path executable = ExecutablePath(argv[0]);
 
   // Errors end the process through here, so that what a command made (a scratch folder) is
@@ -218,7 +239,11 @@ int main(int argc, char** argv) {
     window.script = script;
     window.scene = kScenes.at(sceneName);
     if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
+#ifdef ORVANE_WINDOW
     return app::RunWindow(window, MakeWorldOptions(common, executable), host);
+#else
+    return 1;  // handed over above
+#endif
   } catch (const std::exception& e) {
     std::cerr << "orvane: " << e.what() << '\n';
     return 1;

@@ -54,7 +54,7 @@ Track Build(World& w) {
   SceneObject& actor = w.CreateObject("Character");
   actor.AddComponent<engine::Rigidbody2D>();
   auto& body = actor.AddComponent<BoxCollider2D>();
-  body.size = {0.8f, 1.6f};
+  body.SetSize({0.8f, 1.6f});
   auto& counter = actor.AddComponent<Counter>();
 
   SceneObject& root = w.CreateObject("Track");
@@ -66,7 +66,7 @@ Track Build(World& w) {
       SceneObject& zone = w.CreateObject(k == 0 ? "Enter" : "Out", &barrier);
       zone.transform().SetLocalPosition({k * 0.7f, k == 0 ? -0.5f : 0.5f, 0});
       auto& c = zone.AddComponent<BoxCollider2D>();
-      c.size = {0.4f, 1.2f};
+      c.SetSize({0.4f, 1.2f});
       c.isTrigger = true;
     }
   }

@@ -17,9 +17,10 @@
 namespace {
 
 const std::filesystem::path kTree = std::filesystem::path(__FILE__).parent_path().parent_path();
-// The shipped screens over the game fixture's play field and levels.
-const std::vector<std::filesystem::path> kRoots = {kTree / "tests/fixtures/screens", kTree / "Assets/Resources",
-                                                   kTree / "tests/fixtures/game"};
+// The shipped screens over the game fixture's play field and levels, in the order the script's
+// own asset lines give (the fixture levels before the shipped ones).
+const std::vector<std::filesystem::path> kRoots = {kTree / "tests/fixtures/screens", kTree / "tests/fixtures/game",
+                                                   kTree / "Assets/Resources"};
 
 void BM_ScriptedSessionLevelsOneToThree(benchmark::State& state) {
   engine::SetLogEcho(false);

@@ -92,7 +92,7 @@ static void BM_TrackScrollStep60(benchmark::State& s) {
   BigTrack t;
   t.world->RunFor(10.0, engine::Time::kFixedStep);  // every gold item placed
   engine::SceneObject& player = t.world->CreateObject("Player");
-  player.AddComponent<engine::BoxCollider2D>().size = {1, 2};
+  player.AddComponent<engine::BoxCollider2D>().SetSize({1, 2});
   player.AddComponent<engine::Rigidbody2D>();
   Orvane::GameManager::isStart = Orvane::GameManager::isMove = true;
   const float end = -t.layer->EndPosX();

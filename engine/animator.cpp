@@ -213,6 +213,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   params_.clear();
   state_ = -1;
   stateTime_ = 0;
+  settled_ = false;
   if (!controller_) return;
   for (const auto& p : controller_->params) params_[p.name] = {p.kind, p.kind == AnimatorParamKind::Bool && p.initial};
   state_ = controller_->defaultState;
@@ -239,22 +240,23 @@ const Animator::Param* Animator::Lookup(std::string_view name, AnimatorParamKind
   return it != params_.end() && it->second.kind == kind ? &it->second : nullptr;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
-  if (Param* p = Lookup(name, AnimatorParamKind::Bool, true)) p->value = value;
+void Animator::Set(std::string_view name, AnimatorParamKind kind, bool value) {
+  if (Param* p = Lookup(name, kind, true)) {
+    p->value = value;
+    settled_ = false;
+  }
 }
+
+void Animator::SetBool(std::string_view name, bool value) { Set(name, AnimatorParamKind::Bool, value); }
 
 bool Animator::GetBool(std::string_view name) const {
   const Param* p = Lookup(name, AnimatorParamKind::Bool);
   return p && p->value;
 }
 
-void Animator::SetTrigger(std::string_view name) {
-  if (Param* p = Lookup(name, AnimatorParamKind::Trigger, true)) p->value = true;
-}
+void Animator::SetTrigger(std::string_view name) { Set(name, AnimatorParamKind::Trigger, true); }
 
-void Animator::ResetTrigger(std::string_view name) {
-  if (Param* p = Lookup(name, AnimatorParamKind::Trigger, true)) p->value = false;
-}
+void Animator::ResetTrigger(std::string_view name) { Set(name, AnimatorParamKind::Trigger, false); }
 
 bool Animator::GetTrigger(std::string_view name) const {
   const Param* p = Lookup(name, AnimatorParamKind::Trigger);
@@ -284,22 +286,36 @@ void Animator::Take(const AnimatorController::Transition& t) {
     if (c.kind == AnimatorParamKind::Trigger) params_[c.param].value = false;
   state_ = t.to;
   stateTime_ = 0;
+  settled_ = false;
 }
 
 void Animator::Evaluate(float dt) {
   if (!controller_ || state_ < 0) return;
   stateTime_ += dt;
+  // Whether a transition holds depends on the state, the parameters and (through exit times)
+  // the time in the state: once an evaluation took none and none of those that could be taken
+  // waits on the time, nothing changes until a parameter is set or the state changes.
+  if (settled_) return;
+  bool timed = false;
   // "any" transitions first; they never lead back into the current state (that would restart
   // it every frame while a bool condition holds).
   for (const auto& t : controller_->transitions)
-    if (t.from < 0 && t.to != state_ && Holds(t)) return Take(t);
+    if (t.from < 0 && t.to != state_) {
+      if (Holds(t)) return Take(t);
+      timed = timed || t.exitTime.has_value();
+    }
   for (const auto& t : controller_->transitions)
-    if (t.from == state_ && Holds(t)) return Take(t);
+    if (t.from == state_) {
+      if (Holds(t)) return Take(t);
+      timed = timed || t.exitTime.has_value();
+    }
+  settled_ = !timed;
 }
 
 void Animator::OnEnable() {
   state_ = controller_ ? controller_->defaultState : -1;
   stateTime_ = 0;
+  settled_ = false;
   enabledFrame_ = world().time().frameCount;
   world().System<Animators>().Add(*this);
 }

@@ -100,6 +100,7 @@ class Animator : public Component {
     bool value;
   };
   Param* Lookup(std::string_view name, AnimatorParamKind kind, bool create);
+  void Set(std::string_view name, AnimatorParamKind kind, bool value);
   const Param* Lookup(std::string_view name, AnimatorParamKind kind) const;
   bool Holds(const AnimatorController::Transition& t) const;
   void Take(const AnimatorController::Transition& t);
@@ -113,6 +114,7 @@ class Animator : public Component {
   std::unordered_map<std::string, Param, NameHash, std::equal_to<>> params_;
   int state_ = -1;
   float stateTime_ = 0;
+  bool settled_ = false;  // no transition can be taken until a parameter or the state changes
   std::uint64_t enabledFrame_ = 0;  // no state time passes in the frame it became active
   friend class Animators;
 };

@@ -55,8 +55,8 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .Field("backgroundColor", &Camera::backgroundColor);
 
   types.Register<BoxCollider2D>("BoxCollider2D")
-      .Field("size", &BoxCollider2D::size)
-      .Field<Vec2>("offset", &BoxCollider2D::offset)
+      .Field("size", &BoxCollider2D::SetSize)
+      .Field<Vec2>("offset", &BoxCollider2D::SetOffset)
       .Field<bool>("isTrigger", &BoxCollider2D::isTrigger);
   types.Register<Rigidbody2D>("Rigidbody2D").Field("bodyType", &Rigidbody2D::bodyType);
 }

@@ -10,7 +10,9 @@ namespace engine {
 // ---- SceneObject -----------------------------------------------------------------------
 
 SceneObject::SceneObject(World& world, std::string name)
-    : world_(world), name_(std::move(name)), transform_(*this) {}
+    : world_(world), name_(std::move(name)), tag_(&world.InternTag("Untagged")), transform_(*this) {}
+
+void SceneObject::SetTag(std::string tag) { tag_ = &world_.InternTag(std::move(tag)); }
 
 SceneObject::~SceneObject() {
   *life_ = false;
@@ -55,6 +57,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   (parent ? parent->children_ : world_.roots_).push_back(std::move(self));
 
   if (keepWorld) transform_.SetWorldPlacement(worldPos, worldRot, worldScale);
+  transform_.Changed();  // a new parent, whether or not the local values changed
   // Index walk: a hook may add components.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
@@ -115,7 +118,18 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 }
 
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
+  const Component& c = *component;
+  return Adopt(std::move(component), world_.types().FactsOf(typeid(c)));
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> component, FrameHooks hooks) {
+  const Component& c = *component;
+  return Adopt(std::move(component), world_.types().FactsOf(typeid(c), &hooks));
+}
+
+Component& SceneObject::Adopt(std::unique_ptr<Component> component, const TypeFacts& facts) {
   Component& c = *component;
+  c.facts_ = &facts;
   c.owner_ = this;
   components_.push_back(std::move(component));
   world_.OnAttached(c);

@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/small_vector.h"
 #include "engine/transform.h"
+#include "engine/type_facts.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -33,8 +36,8 @@ class SceneObject {
   World& world() const { return world_; }
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  const std::string& tag() const { return *tag_; }
+  void SetTag(std::string tag);
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -65,28 +68,14 @@ class SceneObject {
 
   // Components.
   template <class T, class... Args>
-  T& AddComponent(Args&&... args) {
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
-    T& ref = *c;
-    Attach(std::move(c));
-    return ref;
-  }
+  T& AddComponent(Args&&... args);
   /// Attaches a component; if the object is active in the hierarchy it is created (and enabled)
   /// before this returns.
   Component& Attach(std::unique_ptr<Component> component);
   template <class T>
-  T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentGone(*c)) return t;
-    return nullptr;
-  }
+  T* GetComponent() const;
   template <class T>
-  std::vector<T*> GetComponents() const {
-    std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentGone(*c)) out.push_back(t);
-    return out;
-  }
+  std::vector<T*> GetComponents() const;
   /// The first T on this object or its nearest ancestor that has one.
   template <class T>
   T* GetComponentInParent() const {
@@ -114,17 +103,20 @@ class SceneObject {
   friend class World;
   friend class Component;
   static bool IsComponentGone(const Component& c);
+  /// Attach for a component whose C++ type's hooks are known (AddComponent).
+  Component& Attach(std::unique_ptr<Component> component, FrameHooks hooks);
+  Component& Adopt(std::unique_ptr<Component> component, const TypeFacts& facts);
 
   World& world_;
   std::string name_;
-  std::string tag_ = "Untagged";
+  const std::string* tag_;  // the World's one copy of the text (few tags, many objects)
   Transform transform_;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
   bool surviveSceneLoad_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  SmallVector<std::unique_ptr<Component>, 1> components_;  // most objects have one
   Lifeline life_ = std::make_shared<bool>(true);
 };
 
@@ -176,6 +168,43 @@ class Component {
   template <class T>
   Ref<T> refAs() { return {static_cast<T*>(this), life_}; }
 
+  /// This component as a T (a component type or an interface it implements), or nullptr. The
+  /// answer comes from its type's memo (TypeFacts): a cast is made only for a type already
+  /// known to be a T.
+  template <class T>
+  T* As() {
+    if constexpr (std::is_base_of_v<T, Component>) {
+      return this;
+    } else {
+      if (!facts_->IsA<T>([this] { return dynamic_cast<T*>(this) != nullptr; })) return nullptr;
+      if constexpr (requires(Component* c) { static_cast<T*>(c); })
+        return static_cast<T*>(this);
+      else
+        return dynamic_cast<T*>(this);  // an interface beside Component: known to succeed
+    }
+  }
+  template <class T>
+  const T* As() const {
+    return const_cast<Component*>(this)->As<T>();
+  }
+
+  /// The frame hooks (OnStart, OnFixedStep, OnUpdate) a component of type T has, read off the
+  /// type: the hook's name looked up in T either finds Component's own declaration (not
+  /// overridden) or something else. An override declared protected or private in T or a base
+  /// between is out of Component's reach, which makes the lookup fail here: that reads as
+  /// overridden too.
+  template <class T>
+  static constexpr FrameHooks HooksOf() {
+    FrameHooks h;
+    if constexpr (requires { &T::OnStart; })
+      h.start = !std::is_same_v<decltype(&T::OnStart), void (Component::*)()>;
+    if constexpr (requires { &T::OnFixedStep; })
+      h.fixedStep = !std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>;
+    if constexpr (requires { &T::OnUpdate; })
+      h.update = !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>;
+    return h;
+  }
+
  protected:
   virtual void OnCreate() {}
   virtual void OnEnable() {}
@@ -194,14 +223,38 @@ class Component {
   friend class SceneObject;
 
   SceneObject* owner_ = nullptr;
+  const TypeFacts* facts_ = nullptr;  // of its C++ type; set when it is attached
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
   bool startQueued_ = false;
   bool notifiedEnabled_ = false;  // state last reported through OnEnable/OnDisable
   bool destroyPending_ = false;
-  int updateIndex_ = -1;  // slot in the World's update list, -1 when not listed
+  int walkSlot_[2] = {-1, -1};  // slots in the World's fixed-step and per-frame walks; -1: not listed
   Lifeline life_ = std::make_shared<bool>(true);
 };
+
+template <class T, class... Args>
+T& SceneObject::AddComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *c;
+  Attach(std::move(c), Component::HooksOf<T>());
+  return ref;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+  for (auto& c : components_)
+    if (T* t = c->template As<T>(); t && !IsComponentGone(*c)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (T* t = c->template As<T>(); t && !IsComponentGone(*c)) out.push_back(t);
+  return out;
+}
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 // Every collider is a sensor; contacts are only ever reported, never resolved. Each enabled
 // collider has a body of its own in the physics world. Its type comes from the nearest enabled
 // Rigidbody2D on the collider's object or its ancestors (none: a static body). Before each
-// step every body is placed at its object's world pose (see SetExactPlacement); after the step the contacts that began
+// step every body is placed at its object's world pose (static bodies far from every dynamic
+// one are left out meanwhile: see SetExactPlacement); after the step the contacts that began
 // or ended during it are delivered to the enabled components of the collider's own object (not
 // to its parents), once for each side, with the other side's collider as argument. A pair
 // begins or ends at most once per step; within a step every end comes before any begin (leaving
@@ -42,8 +43,10 @@ class Rigidbody2D;
 /// Base of the 2D colliders. Registers with the World's Physics2D while enabled.
 class Collider2D : public Component {
  public:
-  /// Centre of the shape in the object's local space (scaled with the object).
-  Vec2 offset{};
+  /// Centre of the shape in the object's local space (scaled with the object); changes take
+  /// effect at the next step.
+  Vec2 offset() const { return offset_; }
+  void SetOffset(Vec2 offset);
   /// Authored and kept; every collider is a sensor either way, so every overlap is reported.
   bool isTrigger = false;
 
@@ -58,9 +61,12 @@ class Collider2D : public Component {
   void OnEnable() final;
   void OnDisable() final;
   void OnDestroy() final;
+  /// A shape of a derived kind calls this whenever boxSize() would answer differently.
+  void ShapeChanged();
 
  private:
   friend class Physics2D;
+  Vec2 offset_{};
   std::uint64_t handle_ = 0;  // registration in Physics2D; 0 while not registered
   Ref<Rigidbody2D> rigidbody_;
 };
@@ -70,9 +76,13 @@ class Collider2D : public Component {
 class BoxCollider2D final : public Collider2D {
  public:
   /// Width and height; changes take effect at the next step.
-  Vec2 size{1, 1};
+  Vec2 size() const { return size_; }
+  void SetSize(Vec2 size);
 
-  Vec2 boxSize() const override { return size; }
+  Vec2 boxSize() const override { return size_; }
+
+ private:
+  Vec2 size_{1, 1};
 };
 
 /// Gives the colliders on its object and below a moving body. No gravity, never sleeps, no
@@ -95,7 +105,8 @@ class Rigidbody2D final : public Component {
 /// What the last step did; for benchmarks and diagnostics.
 struct Physics2DStats {
   std::size_t colliders = 0;     // registered colliders
-  std::size_t bodiesMoved = 0;   // bodies placed anew before the step
+  std::size_t bodies = 0;        // bodies in the physics world during the step
+  std::size_t bodiesMoved = 0;   // bodies placed anew (or made) before the step
   std::size_t events = 0;        // begin and end events reported by the step
 };
 
@@ -113,9 +124,11 @@ class Physics2D final : public WorldSystem {
   std::size_t colliderCount() const;
   const Physics2DStats& lastStep() const;
 
-  /// A static body far from every moving collider is left where it was until something moving
-  /// comes near it (the result is the same, at a fraction of the cost). True places every body
-  /// at its object's pose before every step; for checks and measurements.
+  /// A static collider far from every dynamic body has no body in the physics world until one
+  /// comes near it: what the step reports is the same, and its cost follows what is near the
+  /// dynamic bodies, not how many static colliders there are (see the .cpp). True gives every
+  /// collider a body placed at its object's pose before every step; for checks and
+  /// measurements.
   void SetExactPlacement(bool exact);
 
  private:
@@ -125,6 +138,7 @@ class Physics2D final : public WorldSystem {
 
   void Register(Collider2D& collider);
   void Unregister(Collider2D& collider);
+  void Reshaped(Collider2D& collider);
   /// Re-creates the bodies of the enabled colliders on `object` and below.
   void Rebuild(SceneObject& object);
   void PlaceBodies();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -265,24 +265,25 @@ std::shared_ptr<const void> Resources::Cached(const std::string& key) {
   return it->second.data;
 }
 
-void Resources::Store(const std::string& key, std::shared_ptr<const void> data) {
+void Resources::Store(const std::string& key, std::shared_ptr<const void> data, std::size_t bytes) {
   lru_.push_front(key);
-  cache_[key] = Entry{std::move(data), lru_.begin()};
+  cache_[key] = Entry{std::move(data), lru_.begin(), bytes};
 }
 
 namespace {
 
 /// The file's JSON; nothing when it cannot be read or parsed, `error` then holds the error line.
-std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error) {
+/// `bytes` receives the length of its text.
+std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error, std::size_t& bytes) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = "Cannot read " + std::string(kind) + " " + file.string();
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  bytes = text.size();
   try {
-    return json::parse(ss.str());
+    return json::parse(text);
   } catch (const json::exception& e) {
     error = JsonErrorLine(kind, file.string(), JsonError("", std::string("invalid JSON: ") + e.what()));
     return std::nullopt;
@@ -299,7 +300,8 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   if (!file) return nullptr;
   ++parseCount_;
   std::string error;
-  std::optional<json> j = ReadJson(*file, "asset", error);
+  std::size_t bytes = 0;
+  std::optional<json> j = ReadJson(*file, "asset", error, bytes);
   if (j && !j->is_object()) error = JsonErrorLine("asset", file->string(), JsonError("", "expected an object"));
   if (!error.empty()) {
     LogError(error);
@@ -307,7 +309,7 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
     return nullptr;
   }
   auto data = std::make_shared<const json>(std::move(*j));
-  Store(key, data);
+  Store(key, data, bytes);
   return data;
 }
 
@@ -340,7 +342,8 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
   };
 
   std::string error;
-  std::optional<json> j = ReadJson(*file, kind, error);
+  std::size_t bytes = 0;
+  std::optional<json> j = ReadJson(*file, kind, error, bytes);
   if (!j) return reject(error, error, false);
 
   auto t = std::make_shared<Template>();
@@ -380,15 +383,22 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
     const std::string line = JsonErrorLine(kind, fileName, JsonError("", e.what()));
     return reject(line, line, false);
   }
-  Store(key, t);
+  Store(key, t, bytes);
   return t;
 }
 
 void Resources::UnloadUnused() {
-  std::size_t keptUnused = 0;
+  std::size_t keptUnused = 0, keptBytes = 0;
   for (auto it = lru_.begin(); it != lru_.end();) {
     auto entry = cache_.find(*it);
-    if (entry->second.data.use_count() > 1 || keptUnused++ < kKeepUnused) {
+    const std::size_t bytes = entry->second.bytes;
+    if (entry->second.data.use_count() > 1) {
+      ++it;
+      continue;
+    }
+    if (keptUnused < kKeepUnused && keptBytes + bytes <= kKeepUnusedBytes) {
+      ++keptUnused;
+      keptBytes += bytes;
       ++it;
       continue;
     }

@@ -33,8 +33,11 @@ struct Template;
 
 class Resources {
  public:
-  /// How many parsed files UnloadUnused() keeps even when nobody holds them.
+  /// How many parsed files UnloadUnused() keeps even when nobody holds them, and how many bytes
+  /// of source text they may come from together (a long level's asset is parsed again rather
+  /// than kept in memory for the rest of the game).
   static constexpr std::size_t kKeepUnused = 64;
+  static constexpr std::size_t kKeepUnusedBytes = 256 * 1024;
   /// Deepest nesting of objects in an expanded template, and longest chain of templates
   /// referring to templates.
   static constexpr std::size_t kMaxDepth = 256;
@@ -60,7 +63,8 @@ class Resources {
   /// A scene (.scene); nullptr when missing or malformed.
   std::shared_ptr<const Template> LoadScene(std::string_view path);
 
-  /// Drops cached files nobody holds, beyond the kKeepUnused most recently used.
+  /// Drops cached files nobody holds, beyond the kKeepUnused most recently used (and beyond
+  /// kKeepUnusedBytes of their text).
   void UnloadUnused();
   std::size_t cachedCount() const { return cache_.size(); }
   /// Files parsed since construction (a cache hit does not count).
@@ -75,6 +79,7 @@ class Resources {
   struct Entry {
     std::shared_ptr<const void> data;
     std::list<std::string>::iterator lru;
+    std::size_t bytes = 0;  // of the file's text
   };
   /// Why a template that another refers to did not load.
   struct TreeFailure {
@@ -82,7 +87,7 @@ class Resources {
     bool nesting = false;  // too deep only where it was referred from: not the file's own fault
   };
   std::shared_ptr<const void> Cached(const std::string& key);
-  void Store(const std::string& key, std::shared_ptr<const void> data);
+  void Store(const std::string& key, std::shared_ptr<const void> data, std::size_t bytes);
   /// `baseDepth`: objects above this file's root in the template being loaded; `failure`, for a
   /// template referred to from another, receives the cause and nothing is logged here.
   std::shared_ptr<const Template> LoadTree(std::string_view path, std::string_view extension, bool scene,

@@ -102,12 +102,17 @@ void TimerScheduler::Late(float) {
   }
   advancing_ = false;
   // Ended events leave here, never during the walk; releasing a cancelled event's callback may
-  // schedule more, so the sweep runs on a list of its own.
-  std::vector<std::shared_ptr<TimerEvent>> ended;
-  auto keep = std::stable_partition(events_.begin(), events_.end(), [](const auto& e) { return e->Pending(); });
-  ended.assign(std::make_move_iterator(keep), std::make_move_iterator(events_.end()));
-  events_.erase(keep, events_.end());
-  ended.clear();
+  // schedule more, so they are let go from a list of their own (kept for its room: no
+  // allocation once warm), after the pending ones have closed up in order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    if (!events_[i]->Pending())
+      ended_.push_back(std::move(events_[i]));
+    else if (kept++ != i)
+      events_[kept - 1] = std::move(events_[i]);
+  }
+  events_.resize(kept);
+  ended_.clear();
 }
 
 }  // namespace engine

@@ -114,6 +114,7 @@ class TimerScheduler : public WorldSystem {
 
   const Time& clock_;
   std::vector<std::shared_ptr<TimerEvent>> events_;  // in scheduling order; ended ones swept after a pass
+  std::vector<std::shared_ptr<TimerEvent>> ended_;   // the sweep's, empty between passes
   bool advancing_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/object.h"
+#include "engine/world.h"
 
 namespace engine {
 namespace {
@@ -25,6 +26,10 @@ Affine2D operator*(const Affine2D& p, const Affine2D& l) {
   m.sx = p.sx * l.sx;
   m.sy = p.sy * l.sy;
   return m;
+}
+
+void Transform::TellWatcher() {
+  if (TransformWatcher* w = owner_.world().transformWatcher()) w->Moved(owner_, watchTag_);
 }
 
 Affine2D Transform::localPlacement() const {
@@ -79,6 +84,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   const SceneObject* parent = owner_.parent();
   localPosition_ = parent ? parent->transform().InverseTransformPoint(world) : world;
+  Changed();
 }
 
 float Transform::rotation() const { return worldPlacement().rotation; }
@@ -94,11 +100,12 @@ void Transform::SetWorldPlacement(Vec3 position, float rotation, Vec3 scale) {
   if (!parent) {
     localRotation_ = rotation;
     localScale_ = scale;
-    return;
+  } else {
+    const Affine2D p = parent->transform().worldPlacement();
+    localRotation_ = rotation - p.rotation;
+    localScale_ = {SafeDiv(scale.x, p.sx), SafeDiv(scale.y, p.sy), SafeDiv(scale.z, p.sz)};
   }
-  const Affine2D p = parent->transform().worldPlacement();
-  localRotation_ = rotation - p.rotation;
-  localScale_ = {SafeDiv(scale.x, p.sx), SafeDiv(scale.y, p.sy), SafeDiv(scale.z, p.sz)};
+  Changed();
 }
 
 }  // namespace engine

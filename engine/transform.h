@@ -8,11 +8,28 @@
 // A transform holds local values only: position, rotation (degrees about z) and scale,
 // relative to the parent. World values are derived from them on demand, all through one
 // composition (Affine2D), so the tree, the physics and everything else agree to the bit.
+//
+// A transform can be watched: the World's TransformWatcher hears of every change of its local
+// values and of its parent (the physics system keeps its index of static colliders current this
+// way).
+#include <cstdint>
+
 #include "engine/math.h"
 
 namespace engine {
 
 class SceneObject;
+
+/// Hears of the changes of the transforms it watches: any local value set (even to the value it
+/// had), and a new parent. `tag` is what the watcher gave Transform::Watch. A World has one
+/// (World::SetTransformWatcher).
+class TransformWatcher {
+ public:
+  virtual void Moved(SceneObject& object, std::uint32_t tag) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 /// A placement in the plane as an affine map (z is scaled and offset on its own), carrying the
 /// engine's world rotation (the sum of the local rotations) and world scale (the product of the
@@ -35,11 +52,20 @@ class Transform {
 
   SceneObject& object() const { return owner_; }
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Changed();
+  }
   float localRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    Changed();
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Changed();
+  }
 
   /// This transform's own step: local space to the parent's space.
   Affine2D localPlacement() const;
@@ -65,8 +91,19 @@ class Transform {
   /// walk down the tree maps one level at a time with it).
   Vec3 ParentToLocal(Vec3 inParent) const;
 
+  /// The World's watcher hears of this transform's changes, with `tag`, while it is not 0.
+  void Watch(std::uint32_t tag) { watchTag_ = tag; }
+  std::uint32_t watchTag() const { return watchTag_; }
+
  private:
+  friend class SceneObject;  // tells of a new parent
+  void Changed() {
+    if (watchTag_ != 0) TellWatcher();
+  }
+  void TellWatcher();
+
   SceneObject& owner_;
+  std::uint32_t watchTag_ = 0;
   Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};

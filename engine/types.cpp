@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -49,10 +50,33 @@ std::string_view DescribeValue(const Value& v) {
   return "no value";
 }
 
-ComponentType& ComponentTypes::Add(std::string name, std::type_index type) {
+namespace detail {
+
+std::size_t NewTypeKey() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
+}  // namespace detail
+
+const TypeFacts& ComponentTypes::FactsOf(std::type_index type, const FrameHooks* hooks) {
+  auto [it, made] = facts_.try_emplace(type);
+  Facts& f = it->second;
+  if (made) {
+    f.record = std::make_unique<TypeFacts>(type, hooks ? *hooks : FrameHooks{});
+    f.hooksKnown = hooks != nullptr;
+  } else if (hooks && !f.hooksKnown) {
+    *f.record = TypeFacts(type, *hooks);  // the memo starts again; it was only a cache
+    f.hooksKnown = true;
+  }
+  return *f.record;
+}
+
+ComponentType& ComponentTypes::Add(std::string name, std::type_index type, FrameHooks hooks) {
   auto t = std::make_unique<ComponentType>();
   t->name = std::move(name);
   t->type = type;
+  t->facts = &FactsOf(type, &hooks);
   ComponentType* raw = t.get();
   // Registering a type again replaces its earlier entry.
   byName_[raw->name] = raw;

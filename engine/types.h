@@ -19,6 +19,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/math.h"
+#include "engine/type_facts.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -56,6 +57,7 @@ struct MethodBinding {
 struct ComponentType {
   std::string name;
   std::type_index type = typeid(void);
+  const TypeFacts* facts = nullptr;  // of `type`
   std::function<std::unique_ptr<Component>()> create;  // empty: not instantiable from templates
   std::vector<FieldBinding> fields;
   std::unordered_map<std::string, MethodBinding> methods;
@@ -91,14 +93,24 @@ class ComponentTypes {
   /// Registered name of c's type, or its demangled C++ name.
   std::string NameOf(const Component& c) const;
 
+  /// The run-time facts of the C++ type `type`, registered or not, made on first use. `hooks`
+  /// are the type's own walked hooks when the caller knows them (Component::HooksOf); a record
+  /// made without them counts both hooks until a caller that knows them comes.
+  const TypeFacts& FactsOf(std::type_index type, const FrameHooks* hooks = nullptr);
+
  private:
   template <class T>
   friend class TypeBuilder;
-  ComponentType& Add(std::string name, std::type_index type);
+  ComponentType& Add(std::string name, std::type_index type, FrameHooks hooks);
 
   std::vector<std::unique_ptr<ComponentType>> types_;
   std::unordered_map<std::string, ComponentType*> byName_;
   std::unordered_map<std::type_index, ComponentType*> byType_;
+  struct Facts {
+    std::unique_ptr<TypeFacts> record;  // stays where it is: components point at it
+    bool hooksKnown;
+  };
+  std::unordered_map<std::type_index, Facts> facts_;
 };
 
 template <class T>
@@ -189,7 +201,7 @@ class TypeBuilder {
 
 template <class T>
 TypeBuilder<T> ComponentTypes::Register(std::string name) {
-  ComponentType& t = Add(std::move(name), std::type_index(typeid(T)));
+  ComponentType& t = Add(std::move(name), std::type_index(typeid(T)), T::template HooksOf<T>());
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
     t.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
   return TypeBuilder<T>(t);

@@ -27,11 +27,19 @@ bool IsLive(const World* w) {
 // hooks in further rounds, up to this many.
 constexpr int kTeardownRounds = 8;
 
-// Pre-order list of a subtree, as handles: hooks run while walking may change the tree.
+std::size_t CountSubtree(const SceneObject& root) {
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < root.childCount(); ++i) n += CountSubtree(*root.child(i));
+  return n;
+}
+
 void Collect(SceneObject& root, std::vector<Ref<SceneObject>>& out) {
   out.push_back(root.ref());
   for (std::size_t i = 0; i < root.childCount(); ++i) Collect(*root.child(i), out);
 }
+
+// Room a snapshot list keeps for the next walks; a larger one (a whole level) is let go.
+constexpr std::size_t kKeptSnapshotRoom = 1024;
 
 }  // namespace
 
@@ -70,6 +78,8 @@ World* World::Current() {
 
 // ---- objects ---------------------------------------------------------------------------
 
+const std::string& World::InternTag(std::string tag) { return *tags_.insert(std::move(tag)).first; }
+
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   auto obj = std::make_unique<SceneObject>(*this, std::move(name));
   SceneObject& ref = *obj;
@@ -86,12 +96,13 @@ SceneObject& World::Build(const TemplateNode& node, SceneObject* parent) {
   SceneObject& o = CreateObject(node.name, parent);
   // Built inactive so that no hook runs until the whole tree exists.
   o.activeSelf_ = false;
-  o.tag_ = node.tag;
+  o.tag_ = &InternTag(node.tag);
   o.transform_.SetLocalPosition(node.position);
   o.transform_.SetLocalRotation(node.rotation);
   o.transform_.SetLocalScale(node.scale);
   for (const TemplateComponent& tc : node.components) {
     std::unique_ptr<Component> c = tc.type->create();
+    c->facts_ = tc.type->facts;
     c->owner_ = &o;
     c->enabled_ = tc.enabled;
     for (const auto& [field, value] : tc.fields) field->set(*c, value);
@@ -120,13 +131,14 @@ SceneObject* World::Instantiate(std::string_view path, SceneObject* parent) {
 
 void World::Destroy(SceneObject& object) {
   if (object.destroyPending_) return;
-  std::vector<Ref<SceneObject>> subtree;
-  Collect(object, subtree);
-  for (auto& r : subtree) {
-    r->destroyPending_ = true;
-    for (auto& c : r->components_) c->destroyPending_ = true;
-  }
+  MarkDestroyed(object);
   pendingDestroy_.push_back(object.ref());
+}
+
+void World::MarkDestroyed(SceneObject& object) {
+  object.destroyPending_ = true;
+  for (auto& c : object.components_) c->destroyPending_ = true;
+  for (auto& child : object.children_) MarkDestroyed(*child);
 }
 
 void World::Destroy(Component& component) {
@@ -185,7 +197,7 @@ SceneObject* World::Find(std::string_view name) const {
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
-  return FindIf([&](const SceneObject& o) { return o.tag_ == tag; });
+  return FindIf([&](const SceneObject& o) { return *o.tag_ == tag; });
 }
 
 SceneObject* World::FindIf(const std::function<bool(const SceneObject&)>& pred) const {
@@ -244,9 +256,22 @@ void World::HookFailed(Component& c, std::string_view hook, const char* what) {
 
 void World::OnAttached(Component& c) { ReconcileComponent(c); }
 
+World::Snapshot::Snapshot(World& world, SceneObject& root) : world_(world) {
+  if (!world_.snapshotPool_.empty()) {
+    list_ = std::move(world_.snapshotPool_.back());
+    world_.snapshotPool_.pop_back();
+  }
+  list_.reserve(CountSubtree(root));
+  Collect(root, list_);
+}
+
+World::Snapshot::~Snapshot() {
+  list_.clear();
+  if (list_.capacity() <= kKeptSnapshotRoom) world_.snapshotPool_.push_back(std::move(list_));
+}
+
 void World::Reconcile(SceneObject& root) {
-  std::vector<Ref<SceneObject>> subtree;
-  Collect(root, subtree);
+  const Snapshot subtree(*this, root);
   for (auto& r : subtree) {
     SceneObject* o = r.get();
     if (!o) continue;
@@ -269,17 +294,20 @@ void World::ReconcileComponent(Component& c) {
   const bool wanted = c.created_ && c.enabled_ && !c.destroyPending_ && o.activeInHierarchy();
   if (wanted && !c.notifiedEnabled_) {
     c.notifiedEnabled_ = true;
-    if (c.updateIndex_ < 0) {
-      c.updateIndex_ = static_cast<int>(updateList_.size());
-      updateList_.push_back(&c);
-    }
+    JoinWalks(c);
     if (!c.started_ && !c.startQueued_) {
-      c.startQueued_ = true;
-      pendingStarts_.push_back(c.ref());
+      const FrameHooks hooks = c.facts_->hooks();
+      if (hooks.start || hooks.fixedStep || hooks.update) {
+        c.startQueued_ = true;
+        pendingStarts_.push_back(c.ref());
+      } else {
+        c.started_ = true;  // nothing to call first and nothing to hold back: a zone, a sprite
+      }
     }
     CallHook(c, "OnEnable", [&] { c.OnEnable(); });
   } else if (!wanted && c.notifiedEnabled_) {
     c.notifiedEnabled_ = false;
+    LeaveWalks(c);
     CallHook(c, "OnDisable", [&] { c.OnDisable(); });
   }
   if (keep && !o.activeInHierarchy()) scheduler_.StopAllOf(c);
@@ -298,18 +326,65 @@ void World::RunPendingStarts() {
     CallHook(*c, "OnStart", [&] { c->OnStart(); });
   }
   pendingStarts_.clear();
+  if (pendingStarts_.capacity() > kKeptSnapshotRoom) pendingStarts_.shrink_to_fit();  // a whole level was built
 }
 
-// The fixed-step and per-frame walks: `hook` of every started, enabled component, in the order
+// A component joins only the walks of the hooks its type has (TypeFacts::hooks): a zone that
+// never steps costs the walks nothing. It keeps its slot while disabled until the end-of-frame
+// compaction, so one that is disabled and enabled again within a frame keeps its place.
+void World::JoinWalks(Component& c) {
+  const FrameHooks hooks = c.facts_->hooks();
+  for (Walk* walk : {&fixedStepWalk_, &updateWalk_}) {
+    const bool has = walk == &fixedStepWalk_ ? hooks.fixedStep : hooks.update;
+    int& slot = c.walkSlot_[walk->index];
+    if (!has || slot >= 0) continue;
+    slot = static_cast<int>(walk->members.size());
+    walk->members.push_back(&c);
+  }
+}
+
+void World::LeaveWalks(Component& c) {
+  for (Walk* walk : {&fixedStepWalk_, &updateWalk_})
+    if (c.walkSlot_[walk->index] >= 0) walk->holes = true;
+}
+
+void World::UnlistFromWalks(Component& c) {
+  for (Walk* walk : {&fixedStepWalk_, &updateWalk_})
+    if (int& slot = c.walkSlot_[walk->index]; slot >= 0) {
+      walk->members[static_cast<std::size_t>(slot)] = nullptr;
+      slot = -1;
+      walk->holes = true;
+    }
+}
+
+// The fixed-step and per-frame walks: `hook` of every started, enabled member, in the order
 // they were first enabled. Components enabled during the walk are appended past `n` and wait
 // for the next walk; slots freed or disabled during it are skipped.
-void World::RunHooks(void (Component::*hook)(), std::string_view name) {
-  const std::size_t n = updateList_.size();
+void World::RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name) {
+  const std::size_t n = walk.members.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = updateList_[i];
+    Component* c = walk.members[i];
     if (!c || !c->notifiedEnabled_ || !c->started_ || c->destroyPending_) continue;
     CallHook(*c, name, [&] { (c->*hook)(); });
   }
+}
+
+// Drops freed slots and members no longer enabled; nothing to do in a frame that disabled and
+// freed none.
+void World::Compact(Walk& walk) {
+  if (!walk.holes) return;
+  std::size_t w = 0;
+  for (Component* c : walk.members) {
+    if (!c) continue;
+    if (!c->notifiedEnabled_) {
+      c->walkSlot_[walk.index] = -1;
+      continue;
+    }
+    c->walkSlot_[walk.index] = static_cast<int>(w);
+    walk.members[w++] = c;
+  }
+  walk.members.resize(w);
+  walk.holes = false;
 }
 
 void World::DeliverInbox() {
@@ -336,6 +411,7 @@ void World::FlushDestroyed() {
       if (!c) continue;
       if (c->notifiedEnabled_) {
         c->notifiedEnabled_ = false;
+        LeaveWalks(*c);
         CallHook(*c, "OnDisable", [&] { c->OnDisable(); });
       }
       if (c->created_) CallHook(*c, "OnDestroy", [&] { c->OnDestroy(); });
@@ -347,14 +423,14 @@ void World::FlushDestroyed() {
     for (auto& r : objs) {
       SceneObject* root = r.get();
       if (!root) continue;
-      std::vector<Ref<SceneObject>> subtree;
-      Collect(*root, subtree);
+      const Snapshot subtree(*this, *root);
       for (auto& s : subtree)
         if (SceneObject* o = s.get())
           for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
             if (c.notifiedEnabled_) {
               c.notifiedEnabled_ = false;
+              LeaveWalks(c);
               CallHook(c, "OnDisable", [&] { c.OnDisable(); });
             }
           }
@@ -368,48 +444,55 @@ void World::FlushDestroyed() {
     }
     if (pendingScene_ && pendingDestroy_.empty() && pendingComponentDestroy_.empty()) ApplyPendingScene();
   }
-  // Compact the update list: drop freed slots and components no longer enabled.
-  std::size_t w = 0;
-  for (Component* c : updateList_) {
-    if (!c) continue;
-    if (!c->notifiedEnabled_) {
-      c->updateIndex_ = -1;
-      continue;
-    }
-    c->updateIndex_ = static_cast<int>(w);
-    updateList_[w++] = c;
-  }
-  updateList_.resize(w);
+  Compact(fixedStepWalk_);
+  Compact(updateWalk_);
   scheduler_.Sweep();
 }
 
 void World::FreeComponent(Component& c) {
   scheduler_.StopAllOf(c);
-  if (c.updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c.updateIndex_)] = nullptr;
+  UnlistFromWalks(c);
   auto& list = c.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
   if (it != list.end()) list.erase(it);
 }
 
 void World::Free(SceneObject& object) {
-  std::vector<Ref<SceneObject>> subtree;
-  Collect(object, subtree);
-  // Index walks: the destructors run by ending a routine may add components or children.
-  for (auto& s : subtree)
-    for (std::size_t i = 0; s && i < s->components_.size(); ++i) {
-      Component& c = *s->components_[i];
-      scheduler_.StopAllOf(c);
-      if (c.updateIndex_ >= 0) updateList_[static_cast<std::size_t>(c.updateIndex_)] = nullptr;
-    }
+  Unhook(object);
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
   if (it != list.end()) list.erase(it);  // frees the subtree
 }
 
+// Two walks. Taking components out of the walks runs no code of theirs, so the first one sees
+// the subtree exactly as it is freed. Ending routines runs the destructors of what their frames
+// hold, which may run anything: the second walk goes by index and meets the components and
+// children those add (and takes those out of the walks too); a routine it misses (its object
+// moved within the tree meanwhile) ends once the scheduler finds its component gone.
+void World::Unhook(SceneObject& object) {
+  UnlistSubtree(object);
+  StopRoutinesBelow(object);
+}
+
+void World::UnlistSubtree(SceneObject& object) {
+  for (auto& c : object.components_) UnlistFromWalks(*c);
+  for (auto& child : object.children_) UnlistSubtree(*child);
+}
+
+void World::StopRoutinesBelow(SceneObject& object) {
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    scheduler_.StopAllOf(c);
+    UnlistFromWalks(c);
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) StopRoutinesBelow(*object.children_[i]);
+}
+
 // ---- systems ---------------------------------------------------------------------------
 
-void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system, int order) {
-  systemIndex_[type] = system.get();
+void World::AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order) {
+  if (key >= systemIndex_.size()) systemIndex_.resize(key + 1, nullptr);
+  systemIndex_[key] = system.get();
   auto pos = std::upper_bound(systems_.begin(), systems_.end(), order,
                               [](int o, const SystemEntry& e) { return o < e.order; });
   systems_.insert(pos, SystemEntry{std::move(system), order});
@@ -449,7 +532,7 @@ void World::Frame(float frameSeconds) {
   while (accumulator_ + 1e-7 >= Time::kFixedStep) {
     accumulator_ -= Time::kFixedStep;
     ++time_.fixedStepCount;
-    RunHooks(&Component::OnFixedStep, "OnFixedStep");
+    RunHooks(fixedStepWalk_, &Component::OnFixedStep, "OnFixedStep");
     for (auto [system, order] : PhaseSystems()) system->FixedStep(Time::kFixedStep);
   }
 
@@ -461,7 +544,7 @@ void World::Frame(float frameSeconds) {
   RunPendingStarts();
 
   // 5. Per-frame hooks.
-  RunHooks(&Component::OnUpdate, "OnUpdate");
+  RunHooks(updateWalk_, &Component::OnUpdate, "OnUpdate");
 
   // 6. Timers (systems ordered before 0), delayed calls, routines, then tweens and animations.
   const auto& late = PhaseSystems();

@@ -10,8 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/inbox.h"
@@ -21,6 +20,7 @@
 #include "engine/random.h"
 #include "engine/scheduler.h"
 #include "engine/time.h"
+#include "engine/type_key.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -94,11 +94,16 @@ class World {
   std::vector<T*> FindAll() const {
     std::vector<T*> out;
     ForEachActive([&](SceneObject& o) {
-      for (T* t : o.GetComponents<T>()) out.push_back(t);
+      for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        Component& c = *o.component(i);
+        if (T* t = c.As<T>(); t && !c.destroyPending()) out.push_back(t);
+      }
     });
     return out;
   }
   std::size_t rootCount() const { return roots_.size(); }
+  /// The one copy of a tag's text that the objects carrying it share.
+  const std::string& InternTag(std::string tag);
   SceneObject* root(std::size_t i) const { return roots_[i].get(); }
 
   // The frame loop.
@@ -118,22 +123,24 @@ class World {
   Inbox& inbox() { return inbox_; }
   Platform& platform() { return platform_; }
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+  /// Hears of the changes of watched transforms (Transform::Watch); the physics system's index.
+  TransformWatcher* transformWatcher() const { return transformWatcher_; }
+  void SetTransformWatcher(TransformWatcher* watcher) { transformWatcher_ = watcher; }
 
   template <class T>
   T& System() {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+    if (T* found = FindSystem<T>()) return *found;
     int order = 0;
     if constexpr (requires { T::kOrder; }) order = T::kOrder;
     auto s = std::make_unique<T>(*this);
     T& ref = *s;
-    AddSystem(std::type_index(typeid(T)), std::move(s), order);
+    AddSystem(TypeKey<T>(), std::move(s), order);
     return ref;
   }
   template <class T>
   T* FindSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    const std::size_t key = TypeKey<T>();
+    return key < systemIndex_.size() ? static_cast<T*>(systemIndex_[key]) : nullptr;
   }
 
   /// Delivers a trigger contact to the enabled components of `target`; `other` is the collider
@@ -159,7 +166,7 @@ class World {
     int order;
   };
 
-  void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system, int order);
+  void AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order);
   SceneObject& Build(const TemplateNode& node, SceneObject* parent);
   void ForEachActive(const std::function<void(SceneObject&)>& fn) const;
 
@@ -176,15 +183,55 @@ class World {
     }
   }
   void HookFailed(Component& c, std::string_view hook, const char* what);
+  /// Pre-order handles of a subtree, for a walk whose hooks may change the tree. Walks nest (a
+  /// hook that activates something walks again), so each has a list of its own, borrowed from
+  /// a pool that keeps the room of small lists: a frame that activates objects allocates
+  /// nothing once warm.
+  class Snapshot {
+   public:
+    Snapshot(World& world, SceneObject& root);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+    auto rbegin() const { return list_.rbegin(); }
+    auto rend() const { return list_.rend(); }
+
+   private:
+    World& world_;
+    std::vector<Ref<SceneObject>> list_;
+  };
   void OnAttached(Component& c);
   void Reconcile(SceneObject& root);
   void ReconcileComponent(Component& c);
   void RunPendingStarts();
-  void RunHooks(void (Component::*hook)(), std::string_view name);
+  /// The components one walked hook (OnFixedStep, OnUpdate) is called on: those whose type has
+  /// the hook (TypeFacts), in the order they were enabled; a slot is null once its component is
+  /// freed. Component::walkSlot_[walk] is each member's slot.
+  struct Walk {
+    int index;  // into Component::walkSlot_
+    std::vector<Component*> members;
+    bool holes = false;  // a member was disabled or freed since the last compaction
+  };
+  /// Lists `c` in the walks of the hooks its type has (when enabled).
+  void JoinWalks(Component& c);
+  /// `c` no longer reports enabled: its slots are dropped at the next compaction.
+  void LeaveWalks(Component& c);
+  /// `c` is being freed: its slots read as null from now on.
+  void UnlistFromWalks(Component& c);
+  void RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name);
+  void Compact(Walk& walk);
   Delivery Call(SceneObject& object, std::string_view method, const Value& value);
   void DeliverInbox();
   void FlushDestroyed();
+  /// Marks the object, its components and everything below for destruction.
+  void MarkDestroyed(SceneObject& object);
   void Free(SceneObject& object);
+  /// Stops the routines of every component at or below `object` and takes them out of the walks.
+  void Unhook(SceneObject& object);
+  void UnlistSubtree(SceneObject& object);
+  void StopRoutinesBelow(SceneObject& object);
   void FreeComponent(Component& c);
   void ApplyPendingScene();
 
@@ -199,15 +246,19 @@ class World {
   Inbox inbox_;
   Platform platform_;
   Renderer* renderer_ = nullptr;
+  TransformWatcher* transformWatcher_ = nullptr;
 
+  std::unordered_set<std::string> tags_;  // before roots_: the objects refer to these texts
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<Component*> updateList_;         // components that were enabled; nulls are freed
+  Walk fixedStepWalk_{0, {}};
+  Walk updateWalk_{1, {}};
   std::vector<Ref<Component>> pendingStarts_;
+  std::vector<std::vector<Ref<SceneObject>>> snapshotPool_;  // emptied lists for Snapshot
   std::vector<Ref<SceneObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
   std::shared_ptr<const Template> pendingScene_;
   Scheduler scheduler_{*this};
-  std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+  std::vector<WorldSystem*> systemIndex_;  // by TypeKey; null: none of that type
   std::vector<SystemEntry> systems_;  // sorted by order
   // What a phase walks: systems_ as it stood when the phase began, so a system created by a
   // callback inside a phase neither shifts nor repeats the walk; it joins at the next phase.

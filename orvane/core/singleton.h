@@ -6,10 +6,10 @@
 // MonoSingleton<T>: a component on the one scene object "Manager" of the current World,
 // created on first Instance(); placed duplicates are destroyed.
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 
 #include "engine/types.h"
 #include "engine/world.h"
@@ -99,14 +99,20 @@ class SingletonCreator {
   }
 };
 
-/// Per-World holders of the component singletons (one World is one game process).
+/// Per-World holders of the component singletons (one World is one game process). A slot stays
+/// where it is when others are added.
 class MonoSingletonHolders : public engine::WorldSystem {
  public:
   explicit MonoSingletonHolders(engine::World&) {}
-  engine::Ref<engine::Component>& Slot(std::type_index type) { return slots_[type]; }
+  template <class T>
+  engine::Ref<engine::Component>& Slot() {
+    const std::size_t key = engine::TypeKey<T>();
+    if (key >= slots_.size()) slots_.resize(key + 1);
+    return slots_[key];
+  }
 
  private:
-  std::unordered_map<std::type_index, engine::Ref<engine::Component>> slots_;
+  std::deque<engine::Ref<engine::Component>> slots_;  // by engine::TypeKey
 };
 
 /// Finds or makes the live "Manager" object of `world` (one marked for destruction is ignored).
@@ -123,7 +129,7 @@ class MonoSingleton : public engine::Component {
     if (!current)
       throw std::logic_error(engine::DemangledName(typeid(T)) + "::Instance() needs a World, and none is alive");
     engine::World& world = *current;
-    engine::Ref<engine::Component>& slot = world.System<MonoSingletonHolders>().Slot(std::type_index(typeid(T)));
+    engine::Ref<engine::Component>& slot = world.System<MonoSingletonHolders>().template Slot<T>();
     if (engine::Component* c = slot.get(); c && !c->object().destroyPending()) return static_cast<T&>(*c);
     T& created = Inner::Create(world);
     slot = created.ref();
@@ -135,7 +141,7 @@ class MonoSingleton : public engine::Component {
     if (!world) return nullptr;
     auto* holders = world->FindSystem<MonoSingletonHolders>();
     if (!holders) return nullptr;
-    engine::Component* c = holders->Slot(std::type_index(typeid(T))).get();
+    engine::Component* c = holders->template Slot<T>().get();
     return c && !c->object().destroyPending() ? static_cast<T*>(c) : nullptr;  // as Instance() sees it
   }
 

@@ -17,7 +17,7 @@ namespace {
 
 /// The World's slot for the shared instance (the per-World holder the component singletons use).
 engine::Ref<engine::Component>& SharedSlot(engine::World& world) {
-  return world.System<MonoSingletonHolders>().Slot(std::type_index(typeid(SDKManager)));
+  return world.System<MonoSingletonHolders>().Slot<SDKManager>();
 }
 
 /// The implementation on `o`: with a Java host its AndroidSDK (added when missing), otherwise
@@ -47,7 +47,7 @@ SDKManager& SDKManager::Instance() {
     shared = o->GetComponent<SDKManager>();
     // A new component reads Instance from its OnCreate and finds itself there.
     if (!shared) shared = &o->AddComponent<SDKManager>();
-    SharedSlot(world) = shared->ref();  // the slot reference may have moved: the holder map grew
+    SharedSlot(world) = shared->ref();
   }
   BaseSDK* impl = shared->baseSdk_.get();
   if (!impl || impl->destroyPending()) {
@@ -64,7 +64,7 @@ BaseSDK* SDKManager::baseSdk() const {
 
 bool SDKManager::AwaitsReply(engine::World& world) {
   auto* holders = world.FindSystem<MonoSingletonHolders>();
-  auto* shared = holders ? static_cast<SDKManager*>(holders->Slot(std::type_index(typeid(SDKManager))).get()) : nullptr;
+  auto* shared = holders ? static_cast<SDKManager*>(holders->Slot<SDKManager>().get()) : nullptr;
   return shared && (shared->_ReCallback || shared->_gBannerShowCallback);
 }
 

@@ -52,8 +52,8 @@ void ShelterSpan(const engine::TemplateNode& node, float x, float scale, std::op
   if (node.name == "Enter" || node.name == "Out") {
     if (const engine::TemplateComponent* box = FindComponent(node, typeid(engine::BoxCollider2D))) {
       const engine::BoxCollider2D defaults;
-      const float width = AuthoredField<engine::Vec2>(*box, "size").value_or(defaults.size).x * scale;
-      const float centre = x + AuthoredField<engine::Vec2>(*box, "offset").value_or(defaults.offset).x * scale;
+      const float width = AuthoredField<engine::Vec2>(*box, "size").value_or(defaults.size()).x * scale;
+      const float centre = x + AuthoredField<engine::Vec2>(*box, "offset").value_or(defaults.offset()).x * scale;
       const float lo = centre - std::abs(width) / 2, hi = centre + std::abs(width) / 2;
       span = span ? std::pair{std::min(span->first, lo), std::max(span->second, hi)} : std::pair{lo, hi};
     }

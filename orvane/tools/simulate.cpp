@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 
+#include "engine/cached.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
@@ -64,14 +65,17 @@ class Finger {
  private:
   void Send(bool press) {
     if (press) {
-      std::optional<engine::Vec2> free = engine::ui::EventSystem::Of(world_).FindUncoveredPoint();
-      if (!free) return;  // the UI covers the screen: a finger could not touch the game either
-      at_ = *free;
+      // The last free place while it stays free, so that a touch does not search the screen.
+      const engine::ui::EventSystem& ui = engine::ui::EventSystem::Of(world_);
+      if (!free_ || ui.Raycast(*free_)) free_ = ui.FindUncoveredPoint();
+      if (!free_) return;  // the UI covers the screen: a finger could not touch the game either
+      at_ = *free_;
     }
     world_.input().QueuePointer({press ? engine::PointerPhase::Down : engine::PointerPhase::Up, at_});
     down_ = press;
   }
   engine::World& world_;
+  std::optional<engine::Vec2> free_;
   engine::Vec2 at_{};
   bool down_ = false;
 };
@@ -103,47 +107,81 @@ engine::SceneObject* PressableStartButton(engine::World& world, std::string& pro
 
 }  // namespace
 
-SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
-  SimulateResult r;
+struct ReferencePlayer::State {
+  explicit State(engine::World& world) : world(world), finger(world) {}
+
+  engine::World& world;
+  BossWatch boss;
+  Finger finger;
+  engine::Cached<Player> player;  // the character stays for the whole run
+};
+
+ReferencePlayer::ReferencePlayer(engine::World& world) : state_(std::make_unique<State>(world)) {}
+
+ReferencePlayer::~ReferencePlayer() = default;
+
+int ReferencePlayer::attacksBegun() const { return state_->boss.attacksBegun; }
+
+bool ReferencePlayer::CharacterSafe() {
+  const Player* p = state_->player.Get([&]() -> Player* {
+    std::vector<Player*> players = state_->world.FindAll<Player>();
+    return players.empty() ? nullptr : players.front();
+  });
+  return p && p->IsSafety();
+}
+
+void ReferencePlayer::Act() {
+  State& s = *state_;
+  const bool hold = s.boss.threats > 0 && CharacterSafe();
+  if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
+    s.finger.Press();  // any touch closes the guide; lift again next frame unless holding
+  } else if (hold != s.finger.down()) {
+    hold ? s.finger.Press() : s.finger.Lift();
+  }
+}
+
+void ReferencePlayer::Release() {
+  if (state_->finger.down()) state_->finger.Lift();
+}
+
+bool StartLevel(engine::World& world, const SimulateOptions& options, double& begin, std::string& problem) {
   // A player who has reached level N opens the game: it is unlocked and current, so the main
   // screen prepares a run of it when it comes up.
   UserManager& user = UserManager::Instance();
   if (user.UnlockLevelIndex() < options.level) user.SetUnlockLevelIndex(options.level);
   user.SetCurLevel(options.level);
   engine::SceneObject* start = nullptr;
-  std::string problem;
+  std::string why;
   for (const double until = world.time().time + kStartWaitSeconds; !start;) {
     if (world.time().time >= until) {
-      r.problem = "The level cannot be started: " + problem;
-      return r;
+      problem = "The level cannot be started: " + why;
+      return false;
     }
     world.Frame(options.frameSeconds);
-    start = PressableStartButton(world, problem);
+    start = PressableStartButton(world, why);
   }
 
   if (!GameManager::Instance().GameLayer()) {
-    r.problem = "The level cannot be played: the start scene has no play field (\"LayerList\")";
-    return r;
+    problem = "The level cannot be played: the start scene has no play field (\"LayerList\")";
+    return false;
   }
 
-  BossWatch boss;
-  Finger finger(world);
-  const bool bot = options.policy == "bot";
   engine::ui::QueueClick(world, *start, kUiFinger);
-  const double begin = world.time().time;
+  begin = world.time().time;
   world.Frame(options.frameSeconds);  // the press lands
   if (!GameManager::IsStart()) {
-    r.problem = "The level cannot be started: its start button started no run";
-    return r;
+    problem = "The level cannot be started: its start button started no run";
+    return false;
   }
-  engine::Ref<Player> player;  // the character stays for the whole run: looked up once
-  const auto safeNow = [&world, &player] {
-    if (!player) {
-      std::vector<Player*> players = world.FindAll<Player>();
-      if (!players.empty()) player = players.front()->refAs<Player>();
-    }
-    return player && player->IsSafety();
-  };
+  return true;
+}
+
+SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
+  SimulateResult r;
+  ReferencePlayer player(world);  // watches whatever the policy; acts for "bot"
+  const bool bot = options.policy == "bot";
+  double begin = 0;
+  if (!StartLevel(world, options, begin, r.problem)) return r;
   bool wasSafe = false;
   double safeSince = 0;
   while (true) {
@@ -160,27 +198,20 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
       r.result = "timeout";
       break;
     }
-    if (bot) {
-      const bool hold = boss.threats > 0 && safeNow();
-      if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
-        finger.Press();  // any touch closes the guide; lift again next frame unless holding
-      } else if (hold != finger.down()) {
-        hold ? finger.Press() : finger.Lift();
-      }
-    }
-    const int attacksBefore = boss.attacksBegun;
+    if (bot) player.Act();
+    const int attacksBefore = player.attacksBegun();
     world.Frame(options.frameSeconds);
     // The margin of every attack that begins with the character safe, to the frame.
-    const bool safe = safeNow();
+    const bool safe = player.CharacterSafe();
     if (safe && !wasSafe) safeSince = world.time().time;
     wasSafe = safe;
-    if (safe && boss.attacksBegun > attacksBefore) {
+    if (safe && player.attacksBegun() > attacksBefore) {
       const double margin = world.time().time - safeSince;
       r.minMargin = r.minMargin ? std::min(*r.minMargin, margin) : margin;
     }
   }
-  r.attacks = boss.attacksBegun;
-  if (finger.down()) finger.Lift();
+  r.attacks = player.attacksBegun();
+  player.Release();
   r.gold = GameManager::Instance().LevelGetGoleNum();
   r.seconds = world.time().time - begin;
   return r;

@@ -6,6 +6,7 @@
 // moves on after it, and closes the first-level guide.
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +41,41 @@ struct SimulateResult {
 /// The scene the simulation plays in: the start scene, with the main screen over the play field.
 inline constexpr const char* kStartScene = "Scenes/Main";
 
+/// The "bot" policy, and what a run is watched for whatever the policy: the boss's threats and
+/// attacks on the event bus, and the character's safety. Act() makes one frame's decision: hold
+/// while the boss threatens and the character stands in a safe zone, lift otherwise, touch once
+/// to close the guide. It keeps its references (the character, the last free place to touch)
+/// and looks one up again only once it is gone.
+class ReferencePlayer {
+ public:
+  /// Watches the bus from now on.
+  explicit ReferencePlayer(engine::World& world);
+  ~ReferencePlayer();
+  ReferencePlayer(const ReferencePlayer&) = delete;
+  ReferencePlayer& operator=(const ReferencePlayer&) = delete;
+
+  /// Touches or lifts for the coming frame.
+  void Act();
+  /// Lifts a finger still down.
+  void Release();
+  int attacksBegun() const;
+  bool CharacterSafe();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+/// Brings a run of level N under way in `world`, which has just loaded the start scene, as a
+/// player does: the level becomes the profile's current one (unlocked, as for a player who
+/// reached it), so the main screen prepares it; once its start button can be pressed it is
+/// clicked and the press lands. `begin` receives the game time the press was made at. False,
+/// with the reason in `problem`, when the level cannot be started or played.
+bool StartLevel(engine::World& world, const SimulateOptions& options, double& begin, std::string& problem);
+
 /// Plays the level in `world`, which has just loaded the start scene (game types registered,
-/// no frame run yet). The profile's current level becomes N (unlocked, as for a player who
-/// reached it), so the main screen prepares a run of it; once its start button can be pressed
-/// it is clicked, and frames are stepped until the character wins, dies or time runs out.
+/// no frame run yet): StartLevel, then frames are stepped until the character wins, dies or
+/// time runs out.
 SimulateResult Simulate(engine::World& world, const SimulateOptions& options);
 
 std::string FormatResult(const SimulateOptions& options, const SimulateResult& r, bool json);

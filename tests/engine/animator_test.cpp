@@ -133,6 +133,32 @@ TEST(AnimatorStates, BoolConditions) {
   EXPECT_EQ(a.CurrentState(), "Idle");
 }
 
+// An animator that took nothing for a while is not evaluated again until something it depends
+// on changes: each change below comes after frames in which nothing could happen.
+TEST(AnimatorStates, AChangeAfterQuietFramesIsTakenInTheNextFrame) {
+  Fixture f;
+  Animator& a = f.Spawn();
+  Frames(*f.world, 5);
+  a.SetBool("isStart", true);
+  Frames(*f.world, 5);
+  EXPECT_EQ(a.CurrentState(), "Idle");  // isDown is still true
+  a.SetBool("isDown", false);
+  Frames(*f.world, 1);
+  EXPECT_EQ(a.CurrentState(), "Run");
+  Frames(*f.world, 5);
+  a.SetTrigger("isDie");
+  Frames(*f.world, 1);
+  EXPECT_EQ(a.CurrentState(), "Die");
+  Frames(*f.world, 61);  // past the exit time: the clock alone moves it on
+  EXPECT_EQ(a.CurrentState(), "Hit");
+  a.SetController(a.controller());
+  EXPECT_EQ(a.CurrentState(), "Idle");
+  a.SetBool("isStart", true);
+  a.SetBool("isDown", false);
+  Frames(*f.world, 1);
+  EXPECT_EQ(a.CurrentState(), "Run");
+}
+
 TEST(AnimatorStates, ExitTimeCountsGameSecondsInTheState) {
   Fixture f;
   Animator& a = f.Spawn();

@@ -85,8 +85,8 @@ class Probe : public Component {
 
 BoxCollider2D& AddBox(SceneObject& o, Vec2 size, Vec2 offset = {}) {
   auto& c = o.AddComponent<BoxCollider2D>();
-  c.size = size;
-  c.offset = offset;
+  c.SetSize(size);
+  c.SetOffset(offset);
   c.isTrigger = true;
   return c;
 }
@@ -161,7 +161,7 @@ class ZoneCrossing : public PhysicsTest, public testing::WithParamInterface<Cros
 
 // World extent of a box collider's outline, from the engine's own transform arithmetic.
 void Extent(const Collider2D& c, float& minX, float& maxX, float& minY, float& maxY) {
-  const Vec2 s = c.boxSize(), o = c.offset;
+  const Vec2 s = c.boxSize(), o = c.offset();
   minX = minY = 1e30f;
   maxX = maxY = -1e30f;
   for (float dx : {-0.5f, 0.5f})
@@ -613,37 +613,56 @@ TEST_P(Reshaped, TakesEffectAtTheNextStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, Reshaped,
-    testing::Values(Reshape{"Size", [](SceneObject&, BoxCollider2D& c, bool apart) { c.size = apart ? Vec2{0.2f, 1} : Vec2{1, 1}; }},
-                    Reshape{"Offset", [](SceneObject&, BoxCollider2D& c, bool apart) { c.offset = apart ? Vec2{0, 3} : Vec2{}; }},
+    testing::Values(Reshape{"Size", [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetSize(apart ? Vec2{0.2f, 1} : Vec2{1, 1}); }},
+                    Reshape{"Offset", [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetOffset(apart ? Vec2{0, 3} : Vec2{}); }},
                     Reshape{"Scale",
                             [](SceneObject& z, BoxCollider2D&, bool apart) {
                               z.transform().SetLocalScale(apart ? Vec3{0.2f, 1, 1} : Vec3{1, 1, 1});
                             }},
                     Reshape{"Rotation",
                             [](SceneObject& z, BoxCollider2D& c, bool apart) {
-                              c.size = {0.2f, 3};
+                              c.SetSize({0.2f, 3});
                               z.transform().SetLocalRotation(apart ? 0.0f : 90.0f);
                             }}),
     [](const testing::TestParamInfo<Reshape>& i) { return std::string(i.param.name); });
 
 // ---- placing only what matters gives the same events as placing everything ------------------
 
-// Two scrolling tracks of zones (one turned), some sliding along their track, some switched off
-// and on, crossed by `dynamics` dynamic bodies and one kinematic body.
+// Turns and stretches its object a little every fixed step, through negative and zero scales.
+class Wobble : public Component {
+ public:
+  float phase = 0;
+
+ protected:
+  void OnFixedStep() override {
+    phase += 0.05f;
+    transform().SetLocalRotation(12 * std::sin(phase));
+    transform().SetLocalScale({1.2f + 0.5f * std::sin(phase * 0.7f), 0.8f + 0.9f * std::cos(phase * 0.3f), 1});
+  }
+};
+
+// Three scrolling tracks of zones (one turned, one turned and stretched anew every step), zones
+// at the root, some sliding along their track or nested deeper, crossed by `dynamics` dynamic
+// bodies and one kinematic body. Along the way: zones switched off and on, reshaped, moved to
+// another track, tracks and a body teleported, a parent squashed to zero scale, and handlers
+// that make, destroy and deactivate zones while the events are delivered.
 Journal RunBusyTrack(bool exact, int dynamics) {
   Journal journal;
   World w;
   w.System<Physics2D>().SetExactPlacement(exact);
   std::mt19937 rng(1234);
   auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
 
+  std::vector<SceneObject*> actors;
   for (int i = 0; i < dynamics; ++i) {
     SceneObject& actor = w.CreateObject("Actor" + std::to_string(i));
     actor.transform().SetLocalPosition({uni(-3, 3), uni(-2, 0), 0});
     actor.AddComponent<Rigidbody2D>();
     AddBox(actor, {uni(0.3f, 1), uni(0.5f, 1.6f)});
     actor.AddComponent<Recorder>(journal);
-    actor.AddComponent<Mover>(Vec3{uni(-0.5f, 0.5f), uni(0.1f, 0.5f), 0});  // drifts through the lanes
+    actor.AddComponent<Mover>(Vec3{uni(-0.5f, 0.5f), uni(0.5f, 1.5f), 0});  // drifts through the lanes
+    actors.push_back(&actor);
   }
 
   SceneObject& sweeper = w.CreateObject("Sweeper");  // a kinematic body crossing the track
@@ -653,30 +672,98 @@ Journal RunBusyTrack(bool exact, int dynamics) {
   sweeper.AddComponent<Recorder>(journal);
   sweeper.AddComponent<Mover>(Vec3{1.1f, 0.3f, 0});
 
-  std::vector<SceneObject*> zones;
-  const float speeds[] = {-4.7f, -2.3f};
-  for (int track = 0; track < 2; ++track) {
+  int made = 0;  // zones made by handlers
+  std::vector<SceneObject*> tracks;
+  std::vector<engine::Ref<SceneObject>> barriers, zones;
+  auto makeZone = [&](SceneObject* parent, const std::string& name, int kind) -> SceneObject& {
+    SceneObject& z = w.CreateObject(name, parent);
+    z.transform().SetLocalPosition({uni(-0.5f, 0.5f), uni(-0.5f, 0.5f), 0});
+    AddBox(z, {uni(0.1f, 2), uni(0.1f, 2)}, {uni(-0.3f, 0.3f), 0});
+    Recorder& r = z.AddComponent<Recorder>(journal);
+    // Handlers that change the scene during delivery.
+    if (kind == 0)
+      r.action = [&, parent](Recorder& self, Collider2D&, bool begin) {
+        if (!begin || made >= 40) return;
+        SceneObject& n = w.CreateObject("N" + std::to_string(made++), parent);
+        n.transform().SetLocalPosition(self.transform().localPosition() + Vec3{0.1f, 0.1f, 0});
+        AddBox(n, {0.8f, 0.8f});
+        n.AddComponent<Recorder>(journal);
+      };
+    else if (kind == 1)
+      r.action = [](Recorder& self, Collider2D&, bool begin) {
+        if (begin) self.world().Destroy(self.object());
+      };
+    else if (kind == 2)
+      r.action = [](Recorder& self, Collider2D&, bool begin) {
+        if (!begin) self.object().SetActive(false);
+      };
+    zones.push_back(z.ref());
+    return z;
+  };
+
+  const float speeds[] = {-4.7f, -2.3f, -3.1f};
+  for (int track = 0; track < 3; ++track) {
     SceneObject& t = w.CreateObject("Track" + std::to_string(track));
     t.transform().SetLocalPosition({2, 0, 0});
     t.transform().SetLocalRotation(track == 1 ? 7.0f : 0.0f);
     t.AddComponent<Mover>(Vec3{speeds[track], 0, 0});
+    if (track == 2) t.AddComponent<Wobble>();
+    tracks.push_back(&t);
     for (int i = 0; i < 60; ++i) {
-      SceneObject& b = w.CreateObject("B" + std::to_string(track) + "_" + std::to_string(i), &t);
+      const std::string id = std::to_string(track) + "_" + std::to_string(i);
+      SceneObject& b = w.CreateObject("B" + id, &t);
       b.transform().SetLocalPosition({uni(0, 60), uni(-2, 3), 0});
       b.transform().SetLocalRotation(uni(0, 1) < 0.3f ? uni(-40, 40) : 0.0f);
-      SceneObject& z = w.CreateObject("Z" + std::to_string(track) + "_" + std::to_string(i), &b);
-      z.transform().SetLocalPosition({uni(-0.5f, 0.5f), uni(-0.5f, 0.5f), 0});
-      AddBox(z, {uni(0.1f, 2), uni(0.1f, 2)}, {uni(-0.3f, 0.3f), 0});
-      z.AddComponent<Recorder>(journal);
+      if (uni(0, 1) < 0.3f) b.transform().SetLocalScale({uni(-1.5f, 1.5f), uni(0.5f, 2), 1});
+      SceneObject* holder = &b;
+      if (i % 5 == 0) {  // one link deeper
+        holder = &w.CreateObject("H" + id, &b);
+        holder->transform().SetLocalPosition({uni(-1, 1), 0, 0});
+        holder->transform().SetLocalRotation(uni(-90, 90));
+      }
+      makeZone(holder, "Z" + id, i % 6);
+      if (i % 2 == 0) makeZone(holder, "Y" + id, 5);
       if (i % 7 == 0) b.AddComponent<Mover>(Vec3{-1.5f, 0, 0});  // slides along its track
-      zones.push_back(&z);
+      barriers.push_back(b.ref());
     }
   }
-  for (int step = 0; step < 800; ++step) {
+  for (int i = 0; i < 24; ++i) {  // zones at the root, a few of them moving
+    SceneObject& z = makeZone(nullptr, "R" + std::to_string(i), 5);
+    z.transform().SetLocalPosition({uni(-10, 40), uni(-3, 3), 0});
+    if (i % 6 == 0) z.AddComponent<Mover>(Vec3{-2, 0.2f, 0});
+  }
+
+  engine::Ref<SceneObject> squashed;
+  for (int step = 0; step < 1200; ++step) {
     w.Frame(kFrame);
+    std::erase_if(zones, [](const engine::Ref<SceneObject>& z) { return !z.live(); });  // handlers destroy some
     if (step % 37 == 0) {
-      SceneObject* z = zones[static_cast<std::size_t>(step) % zones.size()];
-      z->SetActive(!z->activeSelf());
+      SceneObject& z = *zones[pick(zones.size())];
+      z.SetActive(!z.activeSelf());
+    }
+    if (step % 43 == 0) {  // reshaped
+      auto* c = zones[pick(zones.size())]->GetComponent<BoxCollider2D>();
+      c->SetSize({uni(0.1f, 3), uni(0.1f, 3)});
+      c->SetOffset({uni(-1, 1), uni(-1, 1)});
+    }
+    for (SceneObject* a : actors)  // drifted out of the lanes: back in at the bottom, in one jump
+      if (const Vec3 p = a->transform().localPosition(); p.y > 3) a->transform().SetLocalPosition({p.x, -2.5f, 0});
+    if (step % 41 == 0) {  // a track jumps to another place along it, a body jumps
+      tracks[pick(tracks.size())]->transform().SetLocalPosition({uni(-50, 2), uni(-1, 1), 0});
+      SceneObject* a = actors[pick(actors.size())];
+      a->transform().SetLocalPosition({uni(-4, 4), uni(-2, 2), 0});
+    }
+    if (step % 59 == 0) {  // a barrier moves to another track
+      barriers[pick(barriers.size())]->SetParent(tracks[pick(tracks.size())], step % 2 == 0);
+    }
+    if (step % 97 == 0) {  // a parent squashed flat, then restored
+      if (squashed) {
+        squashed->transform().SetLocalScale({1, 1, 1});
+        squashed.reset();
+      } else {
+        squashed = barriers[pick(barriers.size())];
+        squashed->transform().SetLocalScale({0, 1, 1});
+      }
     }
   }
   return journal;
@@ -684,10 +771,14 @@ Journal RunBusyTrack(bool exact, int dynamics) {
 
 class Placement : public testing::TestWithParam<int> {};
 
-TEST_P(Placement, LeavingFarStaticBodiesBehindReportsTheSameAsPlacingEveryBody) {
+TEST_P(Placement, LeavingFarStaticBodiesOutReportsTheSameAsPlacingEveryBody) {
   const Journal exact = RunBusyTrack(true, GetParam());
   const Journal lazy = RunBusyTrack(false, GetParam());
-  ASSERT_GT(exact.size(), 100u);  // the scene is busy enough to mean something
+  // The scene is busy enough to mean something: zones of every kind are met, those made by
+  // handlers among them.
+  for (const char* kind : {"Z", "Y", "R", "N"})
+    EXPECT_GT(std::count_if(exact.begin(), exact.end(), [&](const Hit& h) { return h.receiver.starts_with(kind); }), 2)
+        << kind;
   ASSERT_EQ(lazy.size(), exact.size());
   for (std::size_t i = 0; i < exact.size(); ++i) {
     const Hit& a = exact[i];
@@ -711,8 +802,8 @@ TEST(Physics2DAuthoring, TemplatesSetTheFields) {
   EXPECT_EQ(rb->bodyType, "kinematic");
   auto* box = o->GetComponent<BoxCollider2D>();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->size, (Vec2{0.5f, 1.5f}));
-  EXPECT_EQ(box->offset, (Vec2{0, 0.75f}));
+  EXPECT_EQ(box->size(), (Vec2{0.5f, 1.5f}));
+  EXPECT_EQ(box->offset(), (Vec2{0, 0.75f}));
   EXPECT_TRUE(box->isTrigger);
   EXPECT_EQ(box->attachedRigidbody(), rb);
   EXPECT_EQ(w.System<Physics2D>().colliderCount(), 1u);

@@ -174,6 +174,30 @@ TEST(ResourcesTest, TemplateCarriesNamesTransformsFieldsAndNestedTemplates) {
   EXPECT_EQ(w.Instantiate("Prefabs/Row")->child(0)->GetComponent<Probe>()->value, 7);
 }
 
+TEST(ResourcesTest, UnloadUnusedKeepsNoMoreThanItsBudgetOfTextForFilesNobodyHolds) {
+  testsupport::TempAssets dir;
+  // A level far longer than the budget, and a small one.
+  std::string big = R"({"pad": ")";
+  big.append(engine::Resources::kKeepUnusedBytes, 'x');
+  big += R"("})";
+  dir.Write("Config/Big.asset", big);
+  dir.Write("Config/Small.asset", R"({"pad": ""})");
+  World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+  auto& r = w.resources();
+  auto held = r.LoadAsset("Config/Big");
+  r.LoadAsset("Config/Small");
+  r.UnloadUnused();
+  EXPECT_EQ(r.cachedCount(), 2u) << "held, and small enough";
+  held.reset();
+  r.UnloadUnused();
+  EXPECT_EQ(r.cachedCount(), 1u) << "the big one goes once nobody holds it";
+  const auto before = r.parseCount();
+  r.LoadAsset("Config/Small");
+  EXPECT_EQ(r.parseCount(), before);
+  ASSERT_NE(r.LoadAsset("Config/Big"), nullptr);
+  EXPECT_EQ(r.parseCount(), before + 1);
+}
+
 TEST(ResourcesTest, UnloadUnusedBoundsTheCacheWithoutReparsingHotTemplates) {
   testsupport::TempAssets dir;
   const std::size_t files = engine::Resources::kKeepUnused * 3;

@@ -126,7 +126,7 @@ class PlayFieldTest : public ::testing::Test {
   engine::SceneObject& ZoneOnCharacter(const std::string& name) {
     engine::SceneObject& zone = world.CreateObject(name);
     zone.transform().SetPosition(player().transform().position());
-    zone.AddComponent<engine::BoxCollider2D>().size = {4, 4};
+    zone.AddComponent<engine::BoxCollider2D>().SetSize({4, 4});
     return zone;
   }
   /// A barrier root far from the character.

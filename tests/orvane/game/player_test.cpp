@@ -573,7 +573,7 @@ TEST_F(PlayFieldTest, ZonesSlidingPastTheCharacterReachItThroughContacts) {
   auto zone = [&](const char* name, float x) -> engine::SceneObject& {
     engine::SceneObject& z = world.CreateObject(name, &track);
     z.transform().SetLocalPosition({x, 1, 0});
-    z.AddComponent<engine::BoxCollider2D>().size = {0.2f, 4};
+    z.AddComponent<engine::BoxCollider2D>().SetSize({0.2f, 4});
     return z;
   };
   zone("Enter", 2);

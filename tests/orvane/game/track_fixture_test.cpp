@@ -41,7 +41,7 @@ TEST(TrackFixture, LevelOneZonesMeetTheReferencePlayerWhereDocumented) {
   tw.world().RunFor(1.5);  // every gold item placed
   engine::SceneObject& player = tw.world().CreateObject("Player");
   auto& ref = player.AddComponent<ReferencePlayer>(track);
-  player.AddComponent<engine::BoxCollider2D>().size = {1, 2};
+  player.AddComponent<engine::BoxCollider2D>().SetSize({1, 2});
   player.AddComponent<engine::Rigidbody2D>();
 
   tracktest::TrackWorld::SetRunning(true);  // factor 1 throughout: nothing here changes it

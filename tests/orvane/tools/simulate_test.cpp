@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -208,10 +209,28 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
       {"simulate --level 1 --policy fly" + assets, 2},
       {"simulate --policy bot" + assets, 2},
       {"simulate --level 1 --policy bot --assets /no/such/folder", 2},
+      {"simulate --level 1 --policy bot --max-seconds 0" + assets, 2},
+      {"simulate --level 1 --policy bot --max-seconds soon" + assets, 2},
       {"simulate --help", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(testsupport::ExitCode(std::string(ORVANE_BINARY) + " " + c.args), c.code) << c.args;
+}
+
+TEST(SimulateCommand, MaxSecondsEndsTheRunAsATimeout) {
+  // Level 1 takes the reference player about 19 s to win.
+  std::string cmd = std::string(ORVANE_BINARY) + " simulate --level 1 --policy bot --json --max-seconds 2";
+  for (const auto& root : kRoots) cmd += " --assets " + root.string();
+  cmd += " 2>/dev/null";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  ASSERT_EQ(::pclose(pipe), 0);
+  const nlohmann::json line = nlohmann::json::parse(out);
+  EXPECT_EQ(line.at("result"), "timeout");
+  EXPECT_NEAR(line.at("seconds").get<double>(), 2, 0.02);
 }
 #endif
 

@@ -1,0 +1,73 @@
+// Fixed steps of the bench levels (bench/bench_levels.h): 200, 2,000 and 20,000 trigger zones
+// at the same density, so whatever grows with the size is work done for zones far from the
+// character. Each step is one World frame of exactly one fixed step (0.02 s).
+//
+// - BM_LevelStep: the engine alone (benchfixture::Track).
+// - BM_LevelStepWithReferencePlayer: the play field played by the reference player
+//   (benchfixture::PlayedLevel).
+// - BM_LevelRun60: one whole 60 s run with the reference player, from an empty World (scene
+//   load and level build included) to the end of the minute.
+//
+// The steps report the heap allocations per step (allocs/step), which must be 0 in steady
+// state, and the share of steps with the run going (running, 1 when nobody died or won).
+#include <benchmark/benchmark.h>
+
+#include "bench/alloc_count.h"
+#include "bench/level_fixture.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "orvane/game/game_manager.h"
+#include "orvane/register.h"
+#include "orvane/tools/simulate.h"
+
+namespace {
+
+template <class Level>
+void MeasureSteps(benchmark::State& state) {
+  Level level(static_cast<int>(state.range(0)));
+  engine::Physics2D& physics = level.world().template System<engine::Physics2D>();
+  double allocations = 0, events = 0, running = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = bench::AllocationCount();
+    level.Step();
+    allocations += static_cast<double>(bench::AllocationCount() - before);
+    events += static_cast<double>(physics.lastStep().events);
+    running += Orvane::GameManager::isStart ? 1 : 0;
+  }
+  using benchmark::Counter;
+  state.counters["allocs/step"] = Counter(allocations, Counter::kAvgIterations);
+  state.counters["events/step"] = Counter(events, Counter::kAvgIterations);
+  state.counters["running"] = Counter(running, Counter::kAvgIterations);
+  state.counters["colliders"] = static_cast<double>(physics.colliderCount());
+}
+
+void BM_LevelStep(benchmark::State& state) { MeasureSteps<benchfixture::Track>(state); }
+BENCHMARK(BM_LevelStep)->ArgName("zones")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelStepWithReferencePlayer(benchmark::State& state) { MeasureSteps<benchfixture::PlayedLevel>(state); }
+BENCHMARK(BM_LevelStepWithReferencePlayer)
+    ->ArgName("zones")
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_LevelRun60(benchmark::State& state) {
+  const int zones = static_cast<int>(state.range(0));
+  engine::SetLogEcho(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    testsupport::TempAssets data;
+    state.ResumeTiming();
+    engine::World world(benchfixture::LevelOptions(data));
+    Orvane::RegisterTypes(world.types());
+    world.LoadScene(Orvane::kStartScene);
+    const Orvane::SimulateResult r = Orvane::Simulate(world, {.level = zones, .policy = "bot", .maxSeconds = 60});
+    if (r.result != "timeout") state.SkipWithError("the reference player did not play the whole minute");
+  }
+  Orvane::GameManager::isStart = Orvane::GameManager::isMove = false;
+  engine::SetLogEcho(true);
+}
+BENCHMARK(BM_LevelRun60)->ArgName("zones")->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

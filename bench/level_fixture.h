@@ -1,0 +1,61 @@
+#pragma once
+// The bench levels (bench/bench_levels.h) running in a World, for the benchmarks and for
+// counting instructions per step under callgrind (bench/level_steps.cpp).
+//
+//   benchfixture::Track track(2000);        // the 2,000-zone track scrolling past a bare body
+//   for (int i = 0; i < 100; ++i) track.Step();
+//
+// Both kinds step exactly one fixed step (0.02 s) per frame, and put the track back to its
+// start before it reaches its end marker, so that a long measurement keeps scrolling.
+#include <memory>
+
+#include "engine/world.h"
+#include "tests/support/temp_assets.h"
+
+namespace Orvane {
+class BarrierLayer;
+class ReferencePlayer;
+}  // namespace Orvane
+
+namespace benchfixture {
+
+/// The level's track as the game builds and scrolls it (BarrierLayer: the barrier templates,
+/// the scrolling step and its progress post on the event bus) past a character-sized dynamic
+/// collider that nothing listens to: what the engine alone does for a running level. Created
+/// with every gold item placed.
+class Track {
+ public:
+  explicit Track(int zones);
+  ~Track();
+  void Step();
+  engine::World& world() { return *world_; }
+
+ private:
+  testsupport::TempAssets data_;
+  std::unique_ptr<engine::World> world_;
+  Orvane::BarrierLayer* layer_ = nullptr;
+  int zones_;
+};
+
+/// The whole play field with the real character on the level, prepared and started as
+/// simulate does it and played by the reference player, which decides before every frame.
+/// Created with every gold item placed.
+class PlayedLevel {
+ public:
+  explicit PlayedLevel(int zones);
+  ~PlayedLevel();
+  void Step();
+  engine::World& world() { return *world_; }
+
+ private:
+  testsupport::TempAssets data_;
+  std::unique_ptr<engine::World> world_;
+  std::unique_ptr<Orvane::ReferencePlayer> bot_;
+  Orvane::BarrierLayer* layer_ = nullptr;
+  int zones_;
+};
+
+/// The World options of a bench level run: the bench levels in front of the game fixtures.
+engine::WorldOptions LevelOptions(const testsupport::TempAssets& data);
+
+}  // namespace benchfixture
