@@ -1,6 +1,5 @@
 #include "orvane/sdk/sdk_manager.h"
 
-#include <typeindex>
 #include <utility>
 
 #include "engine/log.h"
