@@ -39,8 +39,11 @@ bool Upright(float degrees) { return std::abs(std::remainder(degrees, 360.0f)) <
 Drawer::Drawer(Video& video, Resources& resources) : video_(video), resources_(resources), glyphs_(video.renderer()) {}
 
 Drawer::~Drawer() {
-  for (auto& [path, t] : textures_)
-    if (t) SDL_DestroyTexture(t);
+  for (auto& [path, p] : textures_) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.prepared) SDL_DestroyTexture(p.prepared);
+    if (p.pixels) SDL_FreeSurface(p.pixels);
+  }
   if (grain_) SDL_DestroyTexture(grain_);
   if (vignette_.texture) SDL_DestroyTexture(vignette_.texture);
 }
@@ -194,8 +197,9 @@ void Drawer::Fill(const DrawCommand& c) {
 }
 
 void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {
-  SDL_Texture* t = Texture(list.string(img.texture));
-  if (!t) return;
+  Picture* pic = Texture(list.string(img.texture));
+  if (!pic) return;
+  SDL_Texture* t = pic->texture;
   if (!Upright(img.rotation) || img.size.x < 0 || img.size.y < 0) {  // turned or mirrored: textured triangles
     Batch(t);
     TessellateImage(img, color, origin_, mesh_);
@@ -204,16 +208,69 @@ void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {
   Flush();
   int tw = 0, th = 0;
   SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-  SDL_SetTextureColorMod(t, Channel(color.r), Channel(color.g), Channel(color.b));
-  SDL_SetTextureAlphaMod(t, Channel(color.a));
+  // The size one repeat of the texture is drawn at, and the tint.
+  const float su = img.uvScale.x == 0 ? 1 : std::abs(img.uvScale.x), sv = img.uvScale.y == 0 ? 1 : std::abs(img.uvScale.y);
+  const Look look{static_cast<int>(std::lround(img.size.x / su)), static_cast<int>(std::lround(img.size.y / sv)),
+                  (std::uint32_t(Channel(color.r)) << 24) | (std::uint32_t(Channel(color.g)) << 16) |
+                      (std::uint32_t(Channel(color.b)) << 8) | Channel(color.a)};
+  SDL_Texture* prepared =
+      video_.software() && (look.w != tw || look.h != th || look.rgba != 0xFFFFFFFFu) ? Prepared(*pic, look) : nullptr;
+  if (!prepared) {
+    SDL_SetTextureColorMod(t, Channel(color.r), Channel(color.g), Channel(color.b));
+    SDL_SetTextureAlphaMod(t, Channel(color.a));
+  }
   const Vec2 ctr = img.center + origin_;
   ImagePieces(img, [&](ScreenRect box, ScreenRect uv) {
-    const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)),
-                       std::max(1, static_cast<int>(std::lround(uv.w * tw))), std::max(1, static_cast<int>(std::lround(uv.h * th)))};
-    const SDL_FRect dst{ctr.x + box.x, ctr.y + box.y, box.w, box.h};
-    SDL_RenderCopyF(video_.renderer(), t, &src, &dst);
+    if (prepared) {
+      // Pixel for pixel: each piece's edges rounded to whole pixels, the ones tiles share alike.
+      const auto x0 = std::lround(ctr.x + box.x), x1 = std::lround(ctr.x + box.x + box.w);
+      const auto y0 = std::lround(ctr.y + box.y), y1 = std::lround(ctr.y + box.y + box.h);
+      const int w = std::min(look.w, static_cast<int>(x1 - x0)), h = std::min(look.h, static_cast<int>(y1 - y0));
+      if (w <= 0 || h <= 0) return;
+      const int sx = std::clamp(static_cast<int>(std::lround(uv.x * look.w)), 0, look.w - w);
+      const int sy = std::clamp(static_cast<int>(std::lround(uv.y * look.h)), 0, look.h - h);
+      const SDL_Rect src{sx, sy, w, h}, dst{static_cast<int>(x0), static_cast<int>(y0), w, h};
+      SDL_RenderCopy(video_.renderer(), prepared, &src, &dst);
+    } else {
+      const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)),
+                         std::max(1, static_cast<int>(std::lround(uv.w * tw))), std::max(1, static_cast<int>(std::lround(uv.h * th)))};
+      const SDL_FRect dst{ctr.x + box.x, ctr.y + box.y, box.w, box.h};
+      SDL_RenderCopyF(video_.renderer(), t, &src, &dst);
+    }
     ++calls_;
   });
+}
+
+SDL_Texture* Drawer::Prepared(Picture& p, Look look) {
+  constexpr int kLargest = 4096;
+  if (!p.pixels || look.w <= 0 || look.h <= 0 || look.w > kLargest || look.h > kLargest) return nullptr;
+  if (p.prepared && p.preparedLook == look) return p.prepared;
+  const bool askedBefore = p.asked == look;
+  p.asked = look;
+  if (!askedBefore) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, look.w, look.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_Texture* t = nullptr;
+  if (SDL_SoftStretch(p.pixels, nullptr, s, nullptr) == 0) {  // nearest, as SDL scales textures by default
+    // The tint, as SDL's colour and alpha modulation apply it.
+    const std::uint32_t mr = look.rgba >> 24, mg = (look.rgba >> 16) & 0xFF, mb = (look.rgba >> 8) & 0xFF, ma = look.rgba & 0xFF;
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        const std::uint32_t c = row[x];
+        row[x] = ((c >> 24) * ma / 255) << 24 | (((c >> 16) & 0xFF) * mr / 255) << 16 | (((c >> 8) & 0xFF) * mg / 255) << 8 |
+                 (c & 0xFF) * mb / 255;
+      }
+    }
+    t = SDL_CreateTextureFromSurface(video_.renderer(), s);
+  }
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (p.prepared) SDL_DestroyTexture(p.prepared);
+  p.prepared = t;
+  p.preparedLook = look;
+  return t;
 }
 
 void Drawer::Text(const DrawList& list, const DrawCommand& c, const TextShape& t) {
@@ -327,18 +384,24 @@ void Drawer::Grain(const FilmGrainShape& g) {
     }
 }
 
-SDL_Texture* Drawer::Texture(const std::string& path) {
-  if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-  SDL_Texture* t = nullptr;
+Drawer::Picture* Drawer::Texture(const std::string& path) {
+  if (auto it = textures_.find(path); it != textures_.end()) return it->second.texture ? &it->second : nullptr;
+  Picture& p = textures_[path];
   auto file = resources_.Locate(path, "");
   if (!file || !std::filesystem::is_regular_file(*file)) file = resources_.Locate(path, ".png");
-  if (file) t = IMG_LoadTexture(video_.renderer(), file->string().c_str());
-  if (t)
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  else
-    LogError("Image '" + path + "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
-  textures_[path] = t;
-  return t;
+  if (SDL_Surface* loaded = file ? IMG_Load(file->string().c_str()) : nullptr) {
+    p.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+  }
+  if (p.pixels) p.texture = SDL_CreateTextureFromSurface(video_.renderer(), p.pixels);
+  if (p.texture) {
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    return &p;
+  }
+  LogError("Image '" + path + "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
+  if (p.pixels) SDL_FreeSurface(p.pixels);
+  p.pixels = nullptr;
+  return nullptr;
 }
 
 }  // namespace engine::sdl
