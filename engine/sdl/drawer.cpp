@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -33,6 +34,33 @@ std::uint32_t Mix(std::uint32_t h) {
 Uint8 Channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 Sint16 Px(float v) { return static_cast<Sint16>(std::clamp(std::lround(v), -32000L, 32000L)); }
 bool Upright(float degrees) { return std::abs(std::remainder(degrees, 360.0f)) < 0.01f; }
+
+// Whether a shape lies wholly outside a `width` x `height` screen (its box turned any way, a
+// line's width and a pixel of smoothed edge counted); text and the screen effects never do.
+bool Offscreen(const DrawCommand& c, const DrawList& list, float width, float height) {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const auto box = [&](Vec2 center, Vec2 size) {
+    const float r = 0.5f * std::hypot(size.x, size.y);
+    x0 = center.x - r, x1 = center.x + r, y0 = center.y - r, y1 = center.y + r;
+  };
+  const auto points = [&](std::uint32_t first, std::uint32_t count, float pad) {
+    if (count == 0) return false;
+    x0 = y0 = std::numeric_limits<float>::max();
+    x1 = y1 = std::numeric_limits<float>::lowest();
+    for (std::uint32_t i = first; i < first + count; ++i) {
+      const Vec2 p = list.points()[i];
+      x0 = std::min(x0, p.x - pad), x1 = std::max(x1, p.x + pad), y0 = std::min(y0, p.y - pad), y1 = std::max(y1, p.y + pad);
+    }
+    return true;
+  };
+  if (auto* r = std::get_if<RectShape>(&c.shape)) box(r->center, r->size);
+  else if (auto* e = std::get_if<CircleShape>(&c.shape)) box(e->center, e->size);
+  else if (auto* i = std::get_if<ImageShape>(&c.shape)) box(i->center, i->size);
+  else if (auto* p = std::get_if<PolygonShape>(&c.shape)) { if (!points(p->first, p->count, 0)) return false; }
+  else if (auto* l = std::get_if<LineShape>(&c.shape)) { if (!points(l->first, l->count, l->width)) return false; }
+  else return false;
+  return x1 < -1 || y1 < -1 || x0 > width + 1 || y0 > height + 1;
+}
 
 }  // namespace
 
@@ -89,8 +117,9 @@ void Drawer::Draw(const DrawList& list) {
   clip_ = -2;
   mesh_.Clear();
   for (const DrawCommand& c : list.commands()) {
-    Clip(c.clip, list);
     if (c.color.a <= 0 && !std::holds_alternative<FilmGrainShape>(c.shape)) continue;
+    if (Offscreen(c, list, float(box_.width), float(box_.height))) continue;  // SDL would clip it all, at a cost
+    Clip(c.clip, list);
     if (auto* line = std::get_if<LineShape>(&c.shape)) {
       if (line->count < 2) continue;
       Batch(nullptr);

@@ -28,6 +28,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 using testsupport::B;
 using testsupport::Brightness;
+using testsupport::G;
 using testsupport::R;
 using testsupport::TouchSurface;
 
@@ -145,7 +146,7 @@ TEST(FrontEndDrawing, AScaledTintedImageKeepsItsTilesAndTintFromFrameToFrame) {
       const std::uint32_t px = p.at(static_cast<int>(x), static_cast<int>(y));
       const int texel = (tx % 4 + ty % 4) % 4;
       SCOPED_TRACE(std::to_string(tx) + "," + std::to_string(ty) + " " + std::to_string(px));
-      const int r = R(px), g = testsupport::G(px), b = B(px);
+      const int r = R(px), g = G(px), b = B(px);
       const bool looks[] = {r > 90 && r > 3 * g && r > 3 * b,                    // red, tinted
                             g > 70 && g > 2 * r && g > b,                        // green, half through
                             b > 140 && b > 4 * r && b > 4 * g,                   // blue
@@ -154,6 +155,22 @@ TEST(FrontEndDrawing, AScaledTintedImageKeepsItsTilesAndTintFromFrameToFrame) {
       ++checked;
     }
   EXPECT_GE(checked, 12);
+}
+
+TEST(FrontEndDrawing, ShapesOffTheScreenCostNoDrawingCalls) {
+  // In view: a box, a turned box whose corner reaches in, a line. Out of view: the same, further out.
+  const std::string in = Sprite("A", "[0, 0]", R"("color": "#FF0000", "size": [1, 1])") + ", " +
+                         Sprite("B", "[3.3, 0], \"rotation\": 45", R"("color": "#00FF00", "size": [1, 1])");
+  const std::string out = Sprite("C", "[9, 0]", R"("color": "#FF0000", "size": [1, 1])") + ", " +
+                          Sprite("D", "[0, -7]", R"("shape": "circle", "color": "#00FF00", "size": [2, 2])") + ", " +
+                          Sprite("E", "[-4, 9], \"rotation\": 30", R"("color": "#0000FF", "size": [1, 1])");
+  Window both(std::string(kCamera) + ", " + in + ", " + out), inOnly(std::string(kCamera) + ", " + in);
+  const Picture a = both.Frame(), b = inOnly.Frame();
+  EXPECT_EQ(a.rgb, b.rgb);
+  EXPECT_GT(G(a.at(530, 480)), 200) << "the turned box's corner (from x 519), just in view";
+  EXPECT_EQ(both.frontEnd->drawer().lastCalls(), inOnly.frontEnd->drawer().lastCalls()) << "nothing drawn for what is out of view";
+  EXPECT_EQ(both.frontEnd->drawer().list().commands().size(), inOnly.frontEnd->drawer().list().commands().size() + 3)
+      << "though listed";
 }
 
 TEST(FrontEndDrawing, AMissingImageIsReportedOnceAndDrawsNothing) {
