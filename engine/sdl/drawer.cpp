@@ -389,7 +389,11 @@ SDL_Texture* Drawer::GrainTexture(float alpha) {
     const std::uint32_t h = Mix(static_cast<std::uint32_t>(i) * 0x9E3779B1u + 7);
     const std::uint32_t light = (h & 1) ? 0xFFFFFFu : 0;  // light and dark specks
     const float n = static_cast<float>((h >> 8) & 0xFF) / 255.0f;
-    const auto a = static_cast<std::uint32_t>(n * n * n * 255.0f * static_cast<float>(level) / 64.0f);  // mostly faint
+    // Specks on about one pixel in seven: the many fainter ones (n below kSpeck) hardly showed,
+    // carrying a third of the grain's strength (n^6 summed), yet cost most of the blending;
+    // the kept ones are made stronger by the root of what was dropped, so the grain looks as strong.
+    constexpr float kSpeck = 0.85f, kStronger = 1.2135f;  // 1 / sqrt(1 - kSpeck^7)
+    const auto a = n < kSpeck ? 0u : std::min(255u, static_cast<std::uint32_t>(n * n * n * 255.0f * kStronger * static_cast<float>(level) / 64.0f));
     px[i] = (a << 24) | light;
   }
   SDL_UpdateTexture(grain_, nullptr, px.data(), kGrainSize * 4);

@@ -17,7 +17,8 @@
 //                         size and tint (its scaled and modulated copies are several times slower)
 //   text                  glyph-cache quads through SDL_RenderGeometry, one call per run of a page
 //   vignette              a texture of the darkened edge, made again only when it changes
-//   film grain            a noise texture tiled over the screen at a new offset every frame
+//   film grain            a sparse noise texture (a speck on one pixel in seven) tiled over the
+//                         screen at a new offset every frame
 // Images are loaded once per path (PNG, through SDL2_image) from the asset roots; text uses the
 // font at kFontPath (OpenFont). A missing image or font is one error line, then drawn as nothing.
 #include <cstdint>
