@@ -342,15 +342,25 @@ void Drawer::DrawVignette(const VignetteShape& v, Color color) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(vignette_.texture, nullptr, &pixels, &pitch) != 0) return;
-    const float cx = v.center.x * box_.width, cy = v.center.y * box_.height;
-    const float ix = 2.0f / box_.width, iy = 2.0f / box_.height;
+    const std::size_t w = static_cast<std::size_t>(box_.width);
+    if (vignette_.radius.size() != w * static_cast<std::size_t>(box_.height) || !(vignette_.radiusCenter == v.center)) {
+      vignette_.radius.resize(w * static_cast<std::size_t>(box_.height));
+      vignette_.radiusCenter = v.center;
+      const float cx = v.center.x * box_.width, cy = v.center.y * box_.height;
+      const float ix = 2.0f / box_.width, iy = 2.0f / box_.height;
+      for (int y = 0; y < box_.height; ++y) {
+        const float ny = (y + 0.5f - cy) * iy;
+        for (int x = 0; x < box_.width; ++x) {
+          const float nx = (x + 0.5f - cx) * ix;
+          vignette_.radius[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
+              static_cast<std::uint8_t>(std::min(255, static_cast<int>(std::sqrt(nx * nx + ny * ny) * (255.0f / 1.5f))));
+        }
+      }
+    }
     for (int y = 0; y < box_.height; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      const float ny = (y + 0.5f - cy) * iy;
-      for (int x = 0; x < box_.width; ++x) {
-        const float nx = (x + 0.5f - cx) * ix;
-        row[x] = lut[std::min(255, static_cast<int>(std::sqrt(nx * nx + ny * ny) * (255.0f / 1.5f)))];
-      }
+      const std::uint8_t* radius = &vignette_.radius[static_cast<std::size_t>(y) * w];
+      for (int x = 0; x < box_.width; ++x) row[x] = lut[radius[x]];
     }
     SDL_UnlockTexture(vignette_.texture);
   }

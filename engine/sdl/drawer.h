@@ -86,6 +86,10 @@ class Drawer final : public Renderer {
     int width = 0, height = 0;
     VignetteShape shape;
     std::uint32_t rgb = 0;
+    // Each pixel's distance from the centre as an index into the darkening's table, kept while
+    // the size and centre hold (a fade makes the texture again every frame, from this).
+    std::vector<std::uint8_t> radius;
+    Vec2 radiusCenter{-1, -1};
   };
   void Batch(SDL_Texture* texture);
   void Flush();
