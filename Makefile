@@ -3,10 +3,11 @@
 # make play  installs what is missing, builds, starts the game
 # make bench builds, runs the benchmarks (per-step figures of the 200, 2,000 and 20,000-zone
 #            bench levels among them), then the whole runs of those levels as processes
+# make screenshots  writes the README's pictures (docs/screenshots/*.png) from the real screens
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure test play bench clean
+.PHONY: all deps configure test play bench screenshots clean
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -22,6 +23,12 @@ test: deps all
 
 play: deps all
 	./$(BUILD)/orvane
+
+# docs/screenshots/tour.script in a hidden window (no display needed), on a throw-away profile.
+screenshots: deps all
+	@data=$$(mktemp -d) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/orvane --screenshot "$$data/last.png" --seconds 120 \
+	  --script docs/screenshots/tour.script --data-dir "$$data" > /dev/null; code=$$?; rm -rf "$$data"; \
+	  [ $$code -eq 0 ] && ls docs/screenshots/*.png; exit $$code
 
 bench: deps all
 	./$(BUILD)/bench/orvane_bench

@@ -12,6 +12,10 @@
 #include "engine/sdl/front_end.h"
 #include "engine/ui/ui_types.h"
 #include "engine/world.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/fx/effect_manager.h"
+#include "orvane/game/game_manager.h"
+#include "tests/support/screen_session.h"
 #include "tests/support/temp_assets.h"
 
 namespace {
@@ -89,6 +93,31 @@ void BM_DrawBusyFrame(benchmark::State& state) {
       .Run(state);
 }
 
+// The busiest screen of the shipped game: level 1 under the boss's attack (its light on, rain at
+// 0.4), the vignette and film grain on, the main panel's heads-up display over it; the
+// character held in the arcade. Timed frame by frame through the attack (2.5 s of its 3).
+void BM_DrawShippedBusiestScreen(benchmark::State& state) {
+  engine::SetLogEcho(false);
+  testsupport::ScreenSession s({kAssets});
+  Orvane::UserManager::Instance().SetUnlockLevelIndex(2);  // past the guide
+  const std::string problem = s.Play(
+      "0 wait-active Canvas/MainPanel/StartBtn 3\n"
+      "+0.5 click Canvas/MainPanel/StartBtn\n"
+      "+4.6 down\n"
+      "+1.8 expect-active Canvas/MainPanel/Gold/GoldNumTXT\n");
+  if (!problem.empty()) state.SkipWithError(problem.c_str());
+  if (!Orvane::EffectManager::Instance().Rain2D() || Orvane::EffectManager::Instance().Rain2D()->intensity() < 0.399f) state.SkipWithError("no heavy rain");
+  for (auto _ : state) {
+    s.frontEnd().Step(testsupport::ScreenSession::kFrame);
+    state.SetIterationTime(s.frontEnd().drawer().lastSeconds());
+  }
+  if (!Orvane::GameManager::isStart) state.SkipWithError("the character did not live through the attack");
+  state.counters["calls"] = static_cast<double>(s.frontEnd().drawer().lastCalls());
+  state.counters["commands"] = static_cast<double>(s.frontEnd().drawer().list().commands().size());
+  engine::SetLogEcho(true);
+}
+
+BENCHMARK(BM_DrawShippedBusiestScreen)->UseManualTime()->Iterations(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawEmpty)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawRain)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawVignette)->UseManualTime()->Unit(benchmark::kMillisecond);

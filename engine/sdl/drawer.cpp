@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -34,13 +35,43 @@ Uint8 Channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0
 Sint16 Px(float v) { return static_cast<Sint16>(std::clamp(std::lround(v), -32000L, 32000L)); }
 bool Upright(float degrees) { return std::abs(std::remainder(degrees, 360.0f)) < 0.01f; }
 
+// Whether a shape lies wholly outside a `width` x `height` screen (its box turned any way, a
+// line's width and a pixel of smoothed edge counted); text and the screen effects never do.
+bool Offscreen(const DrawCommand& c, const DrawList& list, float width, float height) {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const auto box = [&](Vec2 center, Vec2 size) {
+    const float r = 0.5f * std::hypot(size.x, size.y);
+    x0 = center.x - r, x1 = center.x + r, y0 = center.y - r, y1 = center.y + r;
+  };
+  const auto points = [&](std::uint32_t first, std::uint32_t count, float pad) {
+    if (count == 0) return false;
+    x0 = y0 = std::numeric_limits<float>::max();
+    x1 = y1 = std::numeric_limits<float>::lowest();
+    for (std::uint32_t i = first; i < first + count; ++i) {
+      const Vec2 p = list.points()[i];
+      x0 = std::min(x0, p.x - pad), x1 = std::max(x1, p.x + pad), y0 = std::min(y0, p.y - pad), y1 = std::max(y1, p.y + pad);
+    }
+    return true;
+  };
+  if (auto* r = std::get_if<RectShape>(&c.shape)) box(r->center, r->size);
+  else if (auto* e = std::get_if<CircleShape>(&c.shape)) box(e->center, e->size);
+  else if (auto* i = std::get_if<ImageShape>(&c.shape)) box(i->center, i->size);
+  else if (auto* p = std::get_if<PolygonShape>(&c.shape)) { if (!points(p->first, p->count, 0)) return false; }
+  else if (auto* l = std::get_if<LineShape>(&c.shape)) { if (!points(l->first, l->count, l->width)) return false; }
+  else return false;
+  return x1 < -1 || y1 < -1 || x0 > width + 1 || y0 > height + 1;
+}
+
 }  // namespace
 
 Drawer::Drawer(Video& video, Resources& resources) : video_(video), resources_(resources), glyphs_(video.renderer()) {}
 
 Drawer::~Drawer() {
-  for (auto& [path, t] : textures_)
-    if (t) SDL_DestroyTexture(t);
+  for (auto& [path, p] : textures_) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.prepared) SDL_DestroyTexture(p.prepared);
+    if (p.pixels) SDL_FreeSurface(p.pixels);
+  }
   if (grain_) SDL_DestroyTexture(grain_);
   if (vignette_.texture) SDL_DestroyTexture(vignette_.texture);
 }
@@ -86,8 +117,9 @@ void Drawer::Draw(const DrawList& list) {
   clip_ = -2;
   mesh_.Clear();
   for (const DrawCommand& c : list.commands()) {
-    Clip(c.clip, list);
     if (c.color.a <= 0 && !std::holds_alternative<FilmGrainShape>(c.shape)) continue;
+    if (Offscreen(c, list, float(box_.width), float(box_.height))) continue;  // SDL would clip it all, at a cost
+    Clip(c.clip, list);
     if (auto* line = std::get_if<LineShape>(&c.shape)) {
       if (line->count < 2) continue;
       Batch(nullptr);
@@ -194,8 +226,9 @@ void Drawer::Fill(const DrawCommand& c) {
 }
 
 void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {
-  SDL_Texture* t = Texture(list.string(img.texture));
-  if (!t) return;
+  Picture* pic = Texture(list.string(img.texture));
+  if (!pic) return;
+  SDL_Texture* t = pic->texture;
   if (!Upright(img.rotation) || img.size.x < 0 || img.size.y < 0) {  // turned or mirrored: textured triangles
     Batch(t);
     TessellateImage(img, color, origin_, mesh_);
@@ -204,16 +237,69 @@ void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {
   Flush();
   int tw = 0, th = 0;
   SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-  SDL_SetTextureColorMod(t, Channel(color.r), Channel(color.g), Channel(color.b));
-  SDL_SetTextureAlphaMod(t, Channel(color.a));
+  // The size one repeat of the texture is drawn at, and the tint.
+  const float su = img.uvScale.x == 0 ? 1 : std::abs(img.uvScale.x), sv = img.uvScale.y == 0 ? 1 : std::abs(img.uvScale.y);
+  const Look look{static_cast<int>(std::lround(img.size.x / su)), static_cast<int>(std::lround(img.size.y / sv)),
+                  (std::uint32_t(Channel(color.r)) << 24) | (std::uint32_t(Channel(color.g)) << 16) |
+                      (std::uint32_t(Channel(color.b)) << 8) | Channel(color.a)};
+  SDL_Texture* prepared =
+      video_.software() && (look.w != tw || look.h != th || look.rgba != 0xFFFFFFFFu) ? Prepared(*pic, look) : nullptr;
+  if (!prepared) {
+    SDL_SetTextureColorMod(t, Channel(color.r), Channel(color.g), Channel(color.b));
+    SDL_SetTextureAlphaMod(t, Channel(color.a));
+  }
   const Vec2 ctr = img.center + origin_;
   ImagePieces(img, [&](ScreenRect box, ScreenRect uv) {
-    const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)),
-                       std::max(1, static_cast<int>(std::lround(uv.w * tw))), std::max(1, static_cast<int>(std::lround(uv.h * th)))};
-    const SDL_FRect dst{ctr.x + box.x, ctr.y + box.y, box.w, box.h};
-    SDL_RenderCopyF(video_.renderer(), t, &src, &dst);
+    if (prepared) {
+      // Pixel for pixel: each piece's edges rounded to whole pixels, the ones tiles share alike.
+      const auto x0 = std::lround(ctr.x + box.x), x1 = std::lround(ctr.x + box.x + box.w);
+      const auto y0 = std::lround(ctr.y + box.y), y1 = std::lround(ctr.y + box.y + box.h);
+      const int w = std::min(look.w, static_cast<int>(x1 - x0)), h = std::min(look.h, static_cast<int>(y1 - y0));
+      if (w <= 0 || h <= 0) return;
+      const int sx = std::clamp(static_cast<int>(std::lround(uv.x * look.w)), 0, look.w - w);
+      const int sy = std::clamp(static_cast<int>(std::lround(uv.y * look.h)), 0, look.h - h);
+      const SDL_Rect src{sx, sy, w, h}, dst{static_cast<int>(x0), static_cast<int>(y0), w, h};
+      SDL_RenderCopy(video_.renderer(), prepared, &src, &dst);
+    } else {
+      const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)),
+                         std::max(1, static_cast<int>(std::lround(uv.w * tw))), std::max(1, static_cast<int>(std::lround(uv.h * th)))};
+      const SDL_FRect dst{ctr.x + box.x, ctr.y + box.y, box.w, box.h};
+      SDL_RenderCopyF(video_.renderer(), t, &src, &dst);
+    }
     ++calls_;
   });
+}
+
+SDL_Texture* Drawer::Prepared(Picture& p, Look look) {
+  constexpr int kLargest = 4096;
+  if (!p.pixels || look.w <= 0 || look.h <= 0 || look.w > kLargest || look.h > kLargest) return nullptr;
+  if (p.prepared && p.preparedLook == look) return p.prepared;
+  const bool askedBefore = p.asked == look;
+  p.asked = look;
+  if (!askedBefore) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, look.w, look.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_Texture* t = nullptr;
+  if (SDL_SoftStretch(p.pixels, nullptr, s, nullptr) == 0) {  // nearest, as SDL scales textures by default
+    // The tint, as SDL's colour and alpha modulation apply it.
+    const std::uint32_t mr = look.rgba >> 24, mg = (look.rgba >> 16) & 0xFF, mb = (look.rgba >> 8) & 0xFF, ma = look.rgba & 0xFF;
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        const std::uint32_t c = row[x];
+        row[x] = ((c >> 24) * ma / 255) << 24 | (((c >> 16) & 0xFF) * mr / 255) << 16 | (((c >> 8) & 0xFF) * mg / 255) << 8 |
+                 (c & 0xFF) * mb / 255;
+      }
+    }
+    t = SDL_CreateTextureFromSurface(video_.renderer(), s);
+  }
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (p.prepared) SDL_DestroyTexture(p.prepared);
+  p.prepared = t;
+  p.preparedLook = look;
+  return t;
 }
 
 void Drawer::Text(const DrawList& list, const DrawCommand& c, const TextShape& t) {
@@ -256,15 +342,25 @@ void Drawer::DrawVignette(const VignetteShape& v, Color color) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(vignette_.texture, nullptr, &pixels, &pitch) != 0) return;
-    const float cx = v.center.x * box_.width, cy = v.center.y * box_.height;
-    const float ix = 2.0f / box_.width, iy = 2.0f / box_.height;
+    const std::size_t w = static_cast<std::size_t>(box_.width);
+    if (vignette_.radius.size() != w * static_cast<std::size_t>(box_.height) || !(vignette_.radiusCenter == v.center)) {
+      vignette_.radius.resize(w * static_cast<std::size_t>(box_.height));
+      vignette_.radiusCenter = v.center;
+      const float cx = v.center.x * box_.width, cy = v.center.y * box_.height;
+      const float ix = 2.0f / box_.width, iy = 2.0f / box_.height;
+      for (int y = 0; y < box_.height; ++y) {
+        const float ny = (y + 0.5f - cy) * iy;
+        for (int x = 0; x < box_.width; ++x) {
+          const float nx = (x + 0.5f - cx) * ix;
+          vignette_.radius[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
+              static_cast<std::uint8_t>(std::min(255, static_cast<int>(std::sqrt(nx * nx + ny * ny) * (255.0f / 1.5f))));
+        }
+      }
+    }
     for (int y = 0; y < box_.height; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      const float ny = (y + 0.5f - cy) * iy;
-      for (int x = 0; x < box_.width; ++x) {
-        const float nx = (x + 0.5f - cx) * ix;
-        row[x] = lut[std::min(255, static_cast<int>(std::sqrt(nx * nx + ny * ny) * (255.0f / 1.5f)))];
-      }
+      const std::uint8_t* radius = &vignette_.radius[static_cast<std::size_t>(y) * w];
+      for (int x = 0; x < box_.width; ++x) row[x] = lut[radius[x]];
     }
     SDL_UnlockTexture(vignette_.texture);
   }
@@ -303,7 +399,11 @@ SDL_Texture* Drawer::GrainTexture(float alpha) {
     const std::uint32_t h = Mix(static_cast<std::uint32_t>(i) * 0x9E3779B1u + 7);
     const std::uint32_t light = (h & 1) ? 0xFFFFFFu : 0;  // light and dark specks
     const float n = static_cast<float>((h >> 8) & 0xFF) / 255.0f;
-    const auto a = static_cast<std::uint32_t>(n * n * n * 255.0f * static_cast<float>(level) / 64.0f);  // mostly faint
+    // Specks on about one pixel in seven: the many fainter ones (n below kSpeck) hardly showed,
+    // carrying a third of the grain's strength (n^6 summed), yet cost most of the blending;
+    // the kept ones are made stronger by the root of what was dropped, so the grain looks as strong.
+    constexpr float kSpeck = 0.85f, kStronger = 1.2135f;  // 1 / sqrt(1 - kSpeck^7)
+    const auto a = n < kSpeck ? 0u : std::min(255u, static_cast<std::uint32_t>(n * n * n * 255.0f * kStronger * static_cast<float>(level) / 64.0f));
     px[i] = (a << 24) | light;
   }
   SDL_UpdateTexture(grain_, nullptr, px.data(), kGrainSize * 4);
@@ -327,18 +427,24 @@ void Drawer::Grain(const FilmGrainShape& g) {
     }
 }
 
-SDL_Texture* Drawer::Texture(const std::string& path) {
-  if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-  SDL_Texture* t = nullptr;
+Drawer::Picture* Drawer::Texture(const std::string& path) {
+  if (auto it = textures_.find(path); it != textures_.end()) return it->second.texture ? &it->second : nullptr;
+  Picture& p = textures_[path];
   auto file = resources_.Locate(path, "");
   if (!file || !std::filesystem::is_regular_file(*file)) file = resources_.Locate(path, ".png");
-  if (file) t = IMG_LoadTexture(video_.renderer(), file->string().c_str());
-  if (t)
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  else
-    LogError("Image '" + path + "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
-  textures_[path] = t;
-  return t;
+  if (SDL_Surface* loaded = file ? IMG_Load(file->string().c_str()) : nullptr) {
+    p.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+  }
+  if (p.pixels) p.texture = SDL_CreateTextureFromSurface(video_.renderer(), p.pixels);
+  if (p.texture) {
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    return &p;
+  }
+  LogError("Image '" + path + "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
+  if (p.pixels) SDL_FreeSurface(p.pixels);
+  p.pixels = nullptr;
+  return nullptr;
 }
 
 }  // namespace engine::sdl

@@ -11,10 +11,14 @@
 //   rectangles, ellipses, polygons
 //   polygons
 //   lines                 SDL_RenderGeometry triangle lists, consecutive lines in one call
-//   images                texture copies per tile, or textured triangles when turned
+//   images                texture copies per tile, or textured triangles when turned; on the
+//                         software renderer an image drawn at another size than its texture's,
+//                         or tinted, is copied pixel for pixel from a copy made once at that
+//                         size and tint (its scaled and modulated copies are several times slower)
 //   text                  glyph-cache quads through SDL_RenderGeometry, one call per run of a page
 //   vignette              a texture of the darkened edge, made again only when it changes
-//   film grain            a noise texture tiled over the screen at a new offset every frame
+//   film grain            a sparse noise texture (a speck on one pixel in seven) tiled over the
+//                         screen at a new offset every frame
 // Images are loaded once per path (PNG, through SDL2_image) from the asset roots; text uses the
 // font at kFontPath (OpenFont). A missing image or font is one error line, then drawn as nothing.
 #include <cstdint>
@@ -63,11 +67,29 @@ class Drawer final : public Renderer {
   std::size_t lastCalls() const { return calls_; }
 
  private:
+  // How an image is drawn: the size of one repeat of its texture, and its tint.
+  struct Look {
+    int w = 0, h = 0;
+    std::uint32_t rgba = 0;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  // A loaded image: its texture, the pixels it was made from, and a copy at the look it was
+  // last drawn with.
+  struct Picture {
+    SDL_Texture* texture = nullptr;  // nullptr: reported missing
+    SDL_Surface* pixels = nullptr;   // ARGB8888
+    SDL_Texture* prepared = nullptr;
+    Look preparedLook, asked;  // asked: the look asked for last; a copy is made once asked twice
+  };
   struct Vignette {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     VignetteShape shape;
     std::uint32_t rgb = 0;
+    // Each pixel's distance from the centre as an index into the darkening's table, kept while
+    // the size and centre hold (a fade makes the texture again every frame, from this).
+    std::vector<std::uint8_t> radius;
+    Vec2 radiusCenter{-1, -1};
   };
   void Batch(SDL_Texture* texture);
   void Flush();
@@ -77,7 +99,10 @@ class Drawer final : public Renderer {
   void Text(const DrawList& list, const DrawCommand& c, const TextShape& t);
   void DrawVignette(const VignetteShape& v, Color color);
   void Grain(const FilmGrainShape& g);
-  SDL_Texture* Texture(const std::string& path);
+  Picture* Texture(const std::string& path);
+  /// `p`'s texture at `look`, made when that look is asked for twice running (one that changes
+  /// every frame, an image being tweened, is drawn by SDL's scaling and tinting); nullptr while not.
+  SDL_Texture* Prepared(Picture& p, Look look);
   SDL_Texture* GrainTexture(float alpha);
 
   Video& video_;
@@ -92,7 +117,7 @@ class Drawer final : public Renderer {
   SDL_Texture* batchTexture_ = nullptr;
   int clip_ = -2;
   std::size_t calls_ = 0;
-  std::unordered_map<std::string, SDL_Texture*> textures_;  // nullptr: reported missing
+  std::unordered_map<std::string, Picture> textures_;
   SDL_Texture* grain_ = nullptr;
   int grainLevel_ = -1;  // the strength baked into grain_, 0..64
   Vignette vignette_;

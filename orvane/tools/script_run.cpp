@@ -26,7 +26,11 @@ const ScriptStep* ScriptActions::Find(const std::string& name) const {
 }
 
 ScriptRun::ScriptRun(engine::World& world, Script script, const ScriptActions& actions, std::ostream& events)
-    : world_(world), script_(std::move(script)), actions_(actions), watch_(std::make_unique<RunWatch>(world, events)) {}
+    : world_(world),
+      script_(std::move(script)),
+      actions_(actions),
+      watch_(std::make_unique<RunWatch>(world, events)),
+      lastFinish_(world.time().time) {}
 
 ScriptRun::~ScriptRun() = default;
 

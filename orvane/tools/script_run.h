@@ -13,7 +13,7 @@
 // start hooks run). A line that acts on the game through its input (a touch, a click, a key, a
 // host reply) finishes only once the next frame has delivered it, so the line after it sees
 // its effect. A wait finishes when its condition holds. A "+S" line is due S seconds after the
-// line above finished.
+// line above finished (the first line: after the game time at which the run was made).
 //
 // The action table is open: a front end adds or replaces actions (a real screenshot) with Add()
 // before parsing. A line may also set the times of the frames to come (a recording's "frames"
@@ -119,7 +119,7 @@ class ScriptRun {
   int calls_ = 0;
   std::any state_;
   std::deque<float> frameTimes_;
-  double lastFinish_ = 0;     // game time the line above finished
+  double lastFinish_ = 0;     // game time the line above finished (the first line: the run's start)
   bool finished_ = false;
   std::optional<ScriptFailure> failure_;
 };

@@ -3,28 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/effects.h"
 #include "engine/sdl/front_end.h"
-#include "engine/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
 #include "orvane/game/game_manager.h"
-#include "orvane/register.h"
-#include "tests/support/offscreen.h"
 #include "tests/support/pixels.h"
 #include "tests/support/run_start.h"
-#include "tests/support/temp_assets.h"
+#include "tests/support/screen_session.h"
 
 namespace Orvane {
 namespace {
 
 using engine::sdl::Picture;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = testsupport::ScreenSession::kFrame;
 
 using testsupport::B;
 using testsupport::Brightness;
@@ -32,42 +27,21 @@ using testsupport::G;
 using testsupport::R;
 
 // The look fixture's start scene in a hidden 540x960 window.
-struct Session {
-  testsupport::TempAssets data;
-  std::optional<engine::World> world;
-  std::unique_ptr<engine::sdl::FrontEnd> frontEnd;
-
-  Session() {
-    testsupport::UseOffscreenSdl();
-    GameManager::isStart = GameManager::isMove = false;
-    world.emplace(engine::WorldOptions{
-        .assetRoots = {ORVANE_FIXTURES "/desktop", ORVANE_FIXTURES "/game", ORVANE_ASSETS}, .dataDir = data.root()});
-    RegisterTypes(world->types());
-    engine::sdl::FrontEndOptions o;
-    o.video = {.width = 540, .height = 960, .hidden = true, .software = true};
-    o.sound = false;
-    o.fixedFrame = kFrame;
-    frontEnd = std::make_unique<engine::sdl::FrontEnd>(*world, o);
-    std::string error;
-    EXPECT_TRUE(frontEnd->Open(&error)) << error;
-    EXPECT_TRUE(world->LoadScene("Scenes/Main"));
+struct Session : testsupport::ScreenSession {
+  Session() : ScreenSession({ORVANE_FIXTURES "/desktop", ORVANE_FIXTURES "/game", ORVANE_ASSETS}) {
+    EXPECT_EQ(problem(), "");
     UserManager::Instance().SetUnlockLevelIndex(2);  // no guide
   }
-  ~Session() {
-    frontEnd.reset();
-    GameManager::isStart = GameManager::isMove = false;
-  }
   // Plays `seconds` of game time and returns the last frame.
-  Picture Play(double seconds) {
-    const double end = world->time().time + seconds - 1e-9;
-    while (world->time().time < end) frontEnd->Step(kFrame);
+  Picture Shot(double seconds) {
+    Run(seconds);
     if (const char* dir = std::getenv("ORVANE_LOOK_SHOTS"); dir && *dir) {  // for looking at them
       std::string error;
-      frontEnd->video().SavePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                                    std::to_string(static_cast<int>(world->time().time * 10)) + ".png",
-                                &error);
+      frontEnd().video().SavePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                     std::to_string(static_cast<int>(world().time().time * 10)) + ".png",
+                                 &error);
     }
-    return frontEnd->video().Read();
+    return Frame();
   }
   void Start() {
     PrepareRun();
@@ -88,7 +62,7 @@ int Changed(const Picture& a, const Picture& b) {
 
 TEST(DesktopLook, ABrightCharacterOnADarkRainyNight) {
   Session s;
-  const Picture p = s.Play(0.5);
+  const Picture p = s.Shot(0.5);
   // The sky: dark blue.
   const std::uint32_t sky = p.at(270, 150);
   EXPECT_LT(Brightness(sky), 160) << std::hex << sky;
@@ -104,13 +78,13 @@ TEST(DesktopLook, ABrightCharacterOnADarkRainyNight) {
 
 TEST(DesktopLook, TheRunMovesTheFrameAndTheBossShowsUp) {
   Session s;
-  s.Play(0.5);
+  s.Shot(0.5);
   s.Start();
-  const Picture a = s.Play(0.5);
-  const Picture b = s.Play(0.1);
+  const Picture a = s.Shot(0.5);
+  const Picture b = s.Shot(0.1);
   EXPECT_GT(Changed(a, b), 5000) << "rain falls and the street scrolls";
   // The boss shows up after its cue (2.2 s of running): red eyes up and ahead.
-  const Picture boss = s.Play(2.5);
+  const Picture boss = s.Shot(2.5);
   int red = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 270; x < 540; ++x) {
@@ -122,11 +96,11 @@ TEST(DesktopLook, TheRunMovesTheFrameAndTheBossShowsUp) {
 
 TEST(DesktopLook, SheltersReadAsShelterWhenTheBossAttacks) {
   Session s;
-  s.Play(0.2);
+  s.Shot(0.2);
   s.Start();
-  s.Play(4.3);  // inside the shelter (it spans track x 20 to 26)
-  s.world->input().QueuePointer({engine::PointerPhase::Down, {540, 1400}});  // hold on the game screen
-  const Picture p = s.Play(2.3);  // the attack began at about 5.7 s
+  s.Shot(4.3);  // inside the shelter (it spans track x 20 to 26)
+  s.world().input().QueuePointer({engine::PointerPhase::Down, {540, 1400}});  // hold on the game screen
+  const Picture p = s.Shot(2.3);  // the attack began at about 5.7 s
   ASSERT_FALSE(GameManager::isMove) << "held";
   ASSERT_TRUE(GameManager::isStart) << "alive: sheltered";
   // The shelter's roof, teal, above the character.
@@ -144,9 +118,9 @@ TEST(DesktopLook, SheltersReadAsShelterWhenTheBossAttacks) {
 TEST(DesktopLook, HotPixelOffLeavesTheEdgeUndarkened) {
   Session s;
   EffectManager::Instance();
-  const Picture with = s.Play(0.5);
+  const Picture with = s.Shot(0.5);
   EffectManager::Instance().SetValumeShow(false);  // what the settings' hot-pixel switch does
-  const Picture without = s.Play(kFrame);
+  const Picture without = s.Shot(kFrame);
   // The corner of the pavement: darkened by the vignette, and not once it is off.
   const int x = 5, y = 700;
   EXPECT_LT(Brightness(with.at(x, y)) + 8, Brightness(without.at(x, y)))
@@ -156,14 +130,14 @@ TEST(DesktopLook, HotPixelOffLeavesTheEdgeUndarkened) {
 TEST(DesktopLook, WeatherOffStopsTheRain) {
   Session s;
   EffectManager::Instance();
-  s.Play(0.1);  // the effects follow the profile's switches from the manager's first frame on
+  s.Shot(0.1);  // the effects follow the profile's switches from the manager's first frame on
   EffectManager::Instance().SetRain2DShow(false);
   EffectManager::Instance().SetValumeShow(false);  // no grain either: the picture stands still
-  const Picture a = s.Play(0.5);
-  const Picture b = s.Play(0.1);
+  const Picture a = s.Shot(0.5);
+  const Picture b = s.Shot(0.1);
   EXPECT_EQ(Changed(a, b), 0) << "nothing moves before the run without rain";
   EffectManager::Instance().SetRain2DShow(true);
-  EXPECT_GT(Changed(b, s.Play(0.1)), 300) << "and it rains again at once (light rain: 47 streaks)";
+  EXPECT_GT(Changed(b, s.Shot(0.1)), 300) << "and it rains again at once (light rain: 47 streaks)";
 }
 
 }  // namespace

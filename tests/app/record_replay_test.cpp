@@ -1,69 +1,39 @@
-// A window session recorded from injected SDL events, with frame times that vary as a real
-// machine's do, replays headless to the same outcome, event by event, and the same profile.
+// A window session of the shipped game recorded from injected SDL events, with frame times that
+// vary as a real machine's do (a death, a revive through the simulated host's advertisement, a
+// win), replays headless to the same outcome, event by event, and the same profile bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
-#include <memory>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/pointer.h"
+#include "app/ad_overlay.h"
 #include "engine/sdl/front_end.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/gestures.h"
 #include "engine/world.h"
+#include "orvane/core/event_bus.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
+#include "orvane/game/player.h"
 #include "orvane/register.h"
+#include "orvane/sdk/host_setup.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/run_watch.h"
 #include "orvane/tools/script_run.h"
 #include "tests/orvane/temp_data_dir.h"
 #include "tests/support/offscreen.h"
-#include "tests/support/run_start.h"
-#include "tests/support/temp_assets.h"
 
 namespace Orvane {
 namespace {
 
-// Until the main screen exists: a start button that does what its start button will.
-class StartOnClick : public engine::Component, public engine::PointerClickHandler {
- public:
-  void OnPointerClick(const engine::PointerEventData&) override {
-    PrepareRun();
-    StartRun();
-  }
-};
+using app::AdOverlay;
 
-void Register(engine::World& world) {
-  RegisterTypes(world.types());
-  world.types().Register<StartOnClick>("StartOnClick");
-}
-
-// The look fixture's play field with a start button at canvas (540, 300): in the sessions'
-// 180x320 window (small: drawing is not what is tested) window point (90, 270).
-struct Content {
-  testsupport::TempAssets root;
-  Content() {
-    root.Write("Scenes/Main.scene", R"({ "roots": [
-      {"name": "Camera", "position": [1.35, 0.8], "components": [{"type": "Camera", "orthographicSize": 6}]},
-      {"name": "LayerList", "components": [{"type": "GameLayer"}], "children": [
-        {"name": "SceneBgLayer", "template": "Prefabs/Field/SceneBgLayer"},
-        {"name": "RoleLayer", "components": [{"type": "RoleLayer"}]},
-        {"name": "BossLayer", "position": [3.4, 10.4], "components": [{"type": "BossLayer"}]},
-        {"name": "BarrierLayer", "template": "Prefabs/Field/BarrierLayer"}]},
-      {"name": "Canvas", "tag": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "GameInput", "components": [{"type": "GameInput"}]},
-        {"name": "StartBtn", "components": [
-          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [540, 300], "sizeDelta": [400, 160]},
-          {"type": "Image"}, {"type": "Button"}, {"type": "StartOnClick"}]}]},
-      {"name": "GlobalVolume", "template": "Prefabs/Field/GlobalVolume"},
-      {"name": "RainPrefab2D", "template": "Prefabs/Field/RainPrefab2D"}]})");
-  }
-  std::vector<std::filesystem::path> Roots() const {
-    return {root.root(), ORVANE_FIXTURES "/desktop", ORVANE_FIXTURES "/game", ORVANE_ASSETS};
-  }
-};
+const std::vector<std::filesystem::path> kShipped = {ORVANE_ASSETS};
 
 // How a session ended, as both sides can tell.
 struct Outcome {
@@ -98,59 +68,136 @@ class JitteryClock {
   std::uint32_t state_ = 12345;
 };
 
-SDL_Event Mouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
+// What the player of a recorded session does.
+enum class Plan {
+  ReviveAndWin,     // never holds: caught by the attack; revived through the advertisement; wins
+  SkipTheAd,        // caught by the attack; skips the advertisement, gives up: the failed panel
+  HideAndWin,       // holds in the shelter through the attack, like the reference player; wins
+};
 
-// Plays the session in a hidden window and records it. `press` and `release` are the game times
-// of the finger held on the game screen (never: negative).
-Outcome RecordSession(const Content& content, const std::filesystem::path& dataDir, double press, double release,
-                      const std::filesystem::path& recording) {
+// A player at the window: looks at the screens and presses with the mouse, as SDL events at the
+// window points where the UI puts the buttons (the session's window is exactly 9:16, so window
+// points are screen pixels).
+class WindowPlayer : public Subscriber {
+ public:
+  WindowPlayer(engine::World& world, engine::sdl::FrontEnd& frontEnd, Plan plan) : world_(world), frontEnd_(frontEnd), plan_(plan) {
+    EventBus::Instance().Register(*this);
+  }
+  ~WindowPlayer() override { EventBus::Instance().UnRegister(*this); }
+
+  bool done() const { return done_; }
+
+  /// Before each frame: what a player would press now.
+  void Act(const AdOverlay& overlay) {
+    if (overlay.active()) {
+      if (plan_ == Plan::SkipTheAd) {
+        const engine::ScreenRect skip = AdOverlay::SkipButton(frontEnd_.video().outputPixels());
+        Click({skip.x + skip.w / 2, skip.y + skip.h / 2});
+      }
+      return;
+    }
+    if (!started_ && TryClick("Canvas/MainPanel/StartBtn")) started_ = true;
+    if (!adAsked_ && TryClick("Canvas/RevivePanel/AdsBtn")) adAsked_ = true;
+    if (plan_ == Plan::SkipTheAd && adAsked_ && TryClick("Canvas/RevivePanel/CloseBtn")) gaveUp_ = true;
+    if (gaveUp_ && Active("Canvas/GameFailedPanel")) done_ = true;
+    if (TryClick("Canvas/WinPanel/NextBtn")) done_ = true;
+    if (plan_ == Plan::HideAndWin) {
+      const bool hide = threats_ > 0 && Safe();
+      if (hide != held_) {
+        if (hide) heldAt_ = *engine::ui::EventSystem::Of(world_).FindUncoveredPoint();
+        Mouse(hide ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, heldAt_);
+        held_ = hide;
+      }
+    }
+  }
+
+ protected:
+  void DeclareHandlers(HandlerTable& table) const override {
+    table.On<&WindowPlayer::BossShow>(EventCMD::IS_BOSS_SHOW);
+    table.On<&WindowPlayer::BossAttack>(EventCMD::IS_BOSS_ATK);
+  }
+
+ private:
+  void BossShow(bool) { ++threats_; }
+  void BossAttack(bool isATK) {
+    if (!isATK && threats_ > 0) --threats_;
+  }
+  bool Safe() const {
+    const std::vector<Player*> players = world_.FindAll<Player>();
+    return !players.empty() && players.front()->IsSafety();
+  }
+  engine::SceneObject* At(const std::string& path) const {
+    const std::size_t slash = path.find('/');
+    engine::SceneObject* canvas = world_.Find(path.substr(0, slash));
+    return canvas ? canvas->Find(path.substr(slash + 1)) : nullptr;
+  }
+  bool Active(const std::string& path) const {
+    const engine::SceneObject* o = At(path);
+    return o && o->activeInHierarchy();
+  }
+  // A press and release on the element when a finger there would reach it now.
+  bool TryClick(const std::string& path) {
+    engine::SceneObject* o = At(path);
+    if (!o || !engine::ui::CheckClick(world_, *o).ok) return false;
+    Click(*engine::ui::ScreenCenter(*o));
+    return true;
+  }
+  void Click(engine::Vec2 at) {
+    Mouse(SDL_MOUSEBUTTONDOWN, at);
+    Mouse(SDL_MOUSEBUTTONUP, at);
+  }
+  void Mouse(Uint32 type, engine::Vec2 at) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(std::lround(at.x));
+    e.button.y = static_cast<int>(std::lround(at.y));
+    frontEnd_.Handle(e);
+  }
+
+  engine::World& world_;
+  engine::sdl::FrontEnd& frontEnd_;
+  Plan plan_;
+  int threats_ = 0;  // boss cycles begun and not yet over
+  bool started_ = false, adAsked_ = false, gaveUp_ = false, held_ = false, done_ = false;
+  engine::Vec2 heldAt_{};
+};
+
+// Plays level 1 (for a player past its guide) in a hidden window, as `plan` says, and records it.
+Outcome RecordSession(const std::filesystem::path& dataDir, Plan plan, const std::filesystem::path& recording) {
   testsupport::UseOffscreenSdl();
   GameManager::isStart = GameManager::isMove = false;
   std::ostringstream events;
   Outcome out;
   {
-    engine::World world(engine::WorldOptions{.assetRoots = content.Roots(), .dataDir = dataDir});
-    Register(world);
-    UserManager::Instance().SetUnlockLevelIndex(2);  // a player past the guided level
+    engine::World world(engine::WorldOptions{.assetRoots = kShipped, .dataDir = dataDir});
+    RegisterTypes(world.types());
+    UserManager::Instance().SetUnlockLevelIndex(2);
+    UserManager::Instance().SetGoldNum(7);
     engine::sdl::FrontEndOptions o;
-    o.video = {.width = 180, .height = 320, .hidden = true, .software = true};
+    o.video = {.width = 180, .height = 320, .hidden = true, .software = true};  // small: drawing is not what is tested
     o.sound = false;
     engine::sdl::FrontEnd frontEnd(world, o);
     std::string error;
     EXPECT_TRUE(frontEnd.Open(&error)) << error;
+    AdOverlay overlay(world);
+    frontEnd.SetModal(&overlay);
     SessionRecorder recorder(world);
     frontEnd.SetBeforeFrame([&](float dt, const std::vector<engine::InputRecord>& input) { recorder.BeforeFrame(dt, input); });
     EXPECT_TRUE(world.LoadScene("Scenes/Main"));
     RunWatch watch(world, events);
+    WindowPlayer player(world, frontEnd, plan);
     JitteryClock clock;
-    bool clicked = false, pressed = false, released = false;
     frontEnd.Step(engine::sdl::FrontEnd::kFrameSeconds);
     watch.Poll();
-    while (world.time().time < 22) {
-      const double t = world.time().time;
-      if (!clicked && t > 0.5) {
-        frontEnd.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 90, 270));
-        frontEnd.Handle(Mouse(SDL_MOUSEBUTTONUP, 91, 269));
-        clicked = true;
-      }
-      if (press >= 0 && !pressed && t > press) {
-        frontEnd.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 90, 133));
-        pressed = true;
-      }
-      if (pressed && !released && t > release) {
-        frontEnd.Handle(Mouse(SDL_MOUSEBUTTONUP, 90, 133));
-        released = true;
-      }
+    double end = 60;  // a second after the player is done
+    while (world.time().time < end) {
+      if (!player.done()) player.Act(overlay);
       frontEnd.Step(clock.Next());
       watch.Poll();
+      if (player.done() && end == 60) end = world.time().time + 1;
     }
+    EXPECT_TRUE(player.done()) << "the session reached its end:\n" << events.str();
     EXPECT_TRUE(recorder.Write(recording, &error)) << error;
     Observe(world, events, out);
   }
@@ -160,7 +207,7 @@ Outcome RecordSession(const Content& content, const std::filesystem::path& dataD
 }
 
 // Replays the recording headless, as `orvane --headless --script` does.
-Outcome Replay(const Content& content, const std::filesystem::path& dataDir, const std::filesystem::path& recording) {
+Outcome Replay(const std::filesystem::path& dataDir, const std::filesystem::path& recording) {
   GameManager::isStart = GameManager::isMove = false;
   std::ostringstream events, errors;
   Outcome out;
@@ -174,8 +221,9 @@ Outcome Replay(const Content& content, const std::filesystem::path& dataDir, con
     const ReplaySetup setup = ReadReplaySetup(std::string(bytes.begin(), bytes.end()), &error);
     EXPECT_TRUE(setup.hostRecorded);
     EXPECT_TRUE(setup.profile.has_value()) << "the session's starting profile";
-    engine::World world(engine::WorldOptions{.assetRoots = content.Roots(), .dataDir = dataDir});
-    Register(world);
+    engine::World world(engine::WorldOptions{.assetRoots = kShipped, .dataDir = dataDir});
+    RegisterTypes(world.types());
+    world.System<HostSetup>().repliesRecorded = setup.hostRecorded;
     EXPECT_TRUE(InstallProfile(setup, world, &error)) << error;
     EXPECT_TRUE(world.LoadScene("Scenes/Main"));
     ScriptRun run(world, std::move(*script), actions, events);
@@ -200,48 +248,68 @@ std::string WithoutResult(const std::string& events) {
   return out;
 }
 
+// The events' names in order, those of `kinds` only: "death revive win".
+std::string EventNames(const std::string& events, const std::vector<std::string>& kinds) {
+  std::istringstream in(events);
+  std::string line, out;
+  while (std::getline(in, line))
+    for (const std::string& k : kinds)
+      if (line.find("\"event\":\"" + k + "\"") != std::string::npos) out += (out.empty() ? "" : " ") + k;
+  return out;
+}
+
+// The gold of the last "gold" event; 7 (the session's starting gold) when there was none.
+int LastGold(const std::string& events) {
+  const std::string key = R"("event":"gold","gold":)";
+  const std::size_t at = events.rfind(key);
+  return at == std::string::npos ? 7 : std::stoi(events.substr(at + key.size()));
+}
+
 TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
   struct Case {
     const char* name;
-    double press, release;
-    const char* outcome;  // the event the run ends with
+    Plan plan;
+    const char* story;  // the deaths, revives and wins, in order
+    const char* panel;  // a panel the session showed
+    int goldAfter;      // the profile's gold at the end (7 at the start)
   };
   const Case cases[] = {
-      // Started at 0.5 s: holds inside the shelter through the attack, then runs to the end.
-      {"a win", 4.95, 9.6, "\"event\":\"win\""},
-      // Never holds: caught outside the shelter by the attack.
-      {"a death", -1, -1, "\"event\":\"death\""},
+      {"a death, a revive through the advertisement, a win", Plan::ReviveAndWin, "death revive win", "WinPanel", 7 + 3},
+      {"a death, the advertisement skipped, the failed panel", Plan::SkipTheAd, "death", "GameFailedPanel", 7},
+      {"hidden from the attack, a win", Plan::HideAndWin, "win", "WinPanel", 7 + 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Content content;
     testing::TempDataDir sessionData, replayData, files;
     const std::filesystem::path recording = files.path() / "session.script";
-    const Outcome session = RecordSession(content, sessionData.path(), c.press, c.release, recording);
-    ASSERT_NE(session.events.find(c.outcome), std::string::npos) << session.events;
-    const Outcome replay = Replay(content, replayData.path(), recording);
+    const Outcome session = RecordSession(sessionData.path(), c.plan, recording);
+    EXPECT_EQ(EventNames(session.events, {"death", "revive", "win"}), c.story) << session.events;
+    EXPECT_NE(session.events.find(std::string(R"("panel":")") + c.panel + R"(","shown":true)"), std::string::npos) << session.events;
+    const Outcome replay = Replay(replayData.path(), recording);
     EXPECT_EQ(WithoutResult(replay.events), session.events);
     EXPECT_EQ(replay.frames, session.frames) << "every frame, with its own time";
     EXPECT_EQ(replay.time, session.time) << "to the last bit";
     EXPECT_EQ(replay.gold, session.gold);
     EXPECT_EQ(replay.started, session.started);
     EXPECT_FALSE(session.profile.empty());
-    EXPECT_EQ(replay.profile, session.profile);
+    EXPECT_EQ(replay.profile, session.profile) << "the same profile bytes";
+    EXPECT_EQ(LastGold(session.events), c.goldAfter) << session.events;
   }
 }
 
 TEST(RecordReplay, TheRecordingIsAReadableScript) {
-  Content content;
   testing::TempDataDir data, files;
   const std::filesystem::path recording = files.path() / "session.script";
-  RecordSession(content, data.path(), 4.95, 9.6, recording);
+  RecordSession(data.path(), Plan::ReviveAndWin, recording);
   const auto bytes = testing::ReadBytes(recording);
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("#@ host recorded\n"), std::string::npos);
+  EXPECT_NE(text.find("#@ profile "), std::string::npos) << "the profile it started from";
   EXPECT_NE(text.find(" frames 0.0"), std::string::npos);
-  EXPECT_NE(text.find(R"( inputs [{"pointer":"down","x":540.0,"y":1620.0,"id":0},{"pointer":"up","x":546.0,"y":1614.0,"id":0}])"),
-            std::string::npos)
-      << "the start button's centre in reference pixels:\n" << text.substr(0, 2000);
+  // The start button's press, in reference pixels (the 180x320 window's points six times over).
+  EXPECT_NE(text.find(R"( inputs [{"pointer":"down","x":)"), std::string::npos) << text.substr(0, 2000);
+  EXPECT_NE(text.find(R"({"message":{"object":"SDKManager","method":"FormAndroid","text":"ShowRewardedAd_1"}})"), std::string::npos)
+      << "the host's reply to the advertisement";
   EXPECT_NE(text.find(" quit\n"), std::string::npos);
 }
 

@@ -28,6 +28,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 using testsupport::B;
 using testsupport::Brightness;
+using testsupport::G;
 using testsupport::R;
 using testsupport::TouchSurface;
 
@@ -116,6 +117,60 @@ TEST(FrontEndDrawing, ImagesTileAndScrollByTheirTextureOffset) {
   EXPECT_EQ(B(p.at(78 + 40, 480)), 255);
   EXPECT_EQ(R(p.at(78 + 40, 480)), 0);
   EXPECT_EQ(R(p.at(78 + 384 - 40, 480)), 255) << "and the red wraps round to the right";
+}
+
+TEST(FrontEndDrawing, AScaledTintedImageKeepsItsTilesAndTintFromFrameToFrame) {
+  // From its second frame on the software renderer draws such an image from a copy made at its
+  // size and tint: every texel stays where the texture offset puts it, in its tinted colour.
+  Window w(std::string(kCamera) + ", " +
+           Sprite("Bg", "[0.3, 0.2]",
+                  R"("shape": "image", "image": "Textures/check.png", "size": [4.3, 2.1], "textureOffset": [0.3, 0.1], "color": "#8C9AC8C0")"));
+  // A 4x4 texture of red, half-transparent green, blue and faint white texels, diagonal stripes.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  const std::uint32_t colours[] = {0xFFFF0000u, 0x8000FF00u, 0xFF0000FFu, 0x40FFFFFFu};
+  for (int i = 0; i < 16; ++i) static_cast<std::uint32_t*>(s->pixels)[i] = colours[(i % 4 + i / 4) % 4];
+  std::filesystem::create_directories(w.assets.root() / "Textures");
+  ASSERT_EQ(IMG_SavePNG(s, (w.assets.root() / "Textures/check.png").string().c_str()), 0);
+  SDL_FreeSurface(s);
+  w.Frame();
+  const Picture p = w.Frame(), again = w.Frame();
+  EXPECT_EQ(p.rgb, again.rgb) << "made once";
+  // The box: 412.8 x 201.6 pixels from (92.4, 360); a texel 103.2 x 50.4; scrolled by 1.2
+  // texels across and 0.4 down.
+  int checked = 0;
+  for (int ty = 0; ty < 5; ++ty)
+    for (int tx = 0; tx < 5; ++tx) {
+      const float x = 92.4f + (tx - 1.2f + 0.5f) * 103.2f, y = 360 + (ty - 0.4f + 0.5f) * 50.4f;
+      if (x < 100 || x > 497 || y < 368 || y > 553) continue;  // texels cut by the box's edge
+      const std::uint32_t px = p.at(static_cast<int>(x), static_cast<int>(y));
+      const int texel = (tx % 4 + ty % 4) % 4;
+      SCOPED_TRACE(std::to_string(tx) + "," + std::to_string(ty) + " " + std::to_string(px));
+      const int r = R(px), g = G(px), b = B(px);
+      const bool looks[] = {r > 90 && r > 3 * g && r > 3 * b,                    // red, tinted
+                            g > 70 && g > 2 * r && g > b,                        // green, half through
+                            b > 140 && b > 4 * r && b > 4 * g,                   // blue
+                            Brightness(px) > Brightness(0x203040u) + 40 && b > r};  // faint white
+      EXPECT_TRUE(looks[texel]) << "texel colour " << texel;
+      ++checked;
+    }
+  EXPECT_GE(checked, 12);
+}
+
+TEST(FrontEndDrawing, ShapesOffTheScreenCostNoDrawingCalls) {
+  // In view: a box, a turned box whose corner reaches in, a line. Out of view: the same, further out.
+  const std::string in = Sprite("A", "[0, 0]", R"("color": "#FF0000", "size": [1, 1])") + ", " +
+                         Sprite("B", "[3.3, 0], \"rotation\": 45", R"("color": "#00FF00", "size": [1, 1])");
+  const std::string out = Sprite("C", "[9, 0]", R"("color": "#FF0000", "size": [1, 1])") + ", " +
+                          Sprite("D", "[0, -7]", R"("shape": "circle", "color": "#00FF00", "size": [2, 2])") + ", " +
+                          Sprite("E", "[-4, 9], \"rotation\": 30", R"("color": "#0000FF", "size": [1, 1])");
+  Window both(std::string(kCamera) + ", " + in + ", " + out), inOnly(std::string(kCamera) + ", " + in);
+  const Picture a = both.Frame(), b = inOnly.Frame();
+  EXPECT_EQ(a.rgb, b.rgb);
+  EXPECT_GT(G(a.at(530, 480)), 200) << "the turned box's corner (from x 519), just in view";
+  EXPECT_EQ(both.frontEnd->drawer().lastCalls(), inOnly.frontEnd->drawer().lastCalls()) << "nothing drawn for what is out of view";
+  EXPECT_EQ(both.frontEnd->drawer().list().commands().size(), inOnly.frontEnd->drawer().list().commands().size() + 3)
+      << "though listed";
 }
 
 TEST(FrontEndDrawing, AMissingImageIsReportedOnceAndDrawsNothing) {
