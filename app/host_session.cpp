@@ -26,15 +26,18 @@ struct HostSession::Java {
 };
 
 void AddHostOptions(CLI::App& app, HostOptions& options) {
-  static const std::map<std::string, Orvane::AdOutcome> outcomes = {
-      {"success", Orvane::AdOutcome::Success}, {"failure", Orvane::AdOutcome::Failure}, {"never", Orvane::AdOutcome::Never}};
+  static const std::map<std::string, Orvane::AdOutcome> outcomes = {{"success", Orvane::AdOutcome::Success},
+                                                                    {"failure", Orvane::AdOutcome::Failure},
+                                                                    {"never", Orvane::AdOutcome::Never}};
   app.add_option_function<std::string>(
          "--ad-outcome", [&options](const std::string& name) { options.adOutcome = outcomes.at(name); },
          "What the simulated host answers to a rewarded advertisement (default success)")
       ->check(CLI::IsMember({"success", "failure", "never"}));
-  CLI::Option* host = app.add_option("--host", options.host, "simulated (default), or jvm: a Java host in an embedded VM")
-                          ->check(CLI::IsMember({"simulated", "jvm"}));
-  app.add_option("--java-classpath", options.javaClassPath, "Class path entry of the Java host (repeatable; --host jvm)")
+  CLI::Option* host =
+      app.add_option("--host", options.host, "simulated (default), or jvm: a Java host in an embedded VM")
+          ->check(CLI::IsMember({"simulated", "jvm"}));
+  app.add_option("--java-classpath", options.javaClassPath,
+                 "Class path entry of the Java host (repeatable; --host jvm)")
       ->check(CLI::ExistingPath)
       ->needs(host);
 }

@@ -28,8 +28,8 @@
 #include "orvane/sdk/host_setup.h"
 #include "orvane/tools/check_levels.h"
 #include "orvane/tools/profile_command.h"
-#include "orvane/tools/scratch_data_dir.h"
 #include "orvane/tools/recording.h"
+#include "orvane/tools/scratch_data_dir.h"
 #include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
@@ -89,7 +89,8 @@ int HandOverToWindow(char** argv) {
 bool ParseSize(const std::string& s, int* width, int* height) {
   int w = 0, h = 0;
   char x = 0, rest = 0;
-  if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0) return false;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0)
+    return false;
   if (width) *width = w;
   if (height) *height = h;
   return true;
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
   CommonOptions common;
   bool headless = false;
   double seconds = 10;
-  app.add_option("--assets", common.assets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
+  app.add_option("--assets", common.assets, "Asset root (repeatable; earlier roots win)")
+      ->check(CLI::ExistingDirectory);
   app.add_option("--data-dir", common.dataDir, "Folder for the player's saved data");
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   CLI::Option* secondsOption =
@@ -116,7 +118,9 @@ int main(int argc, char** argv) {
   app.add_option("--record", window.record, "Write the window session as a script that --headless --script replays");
   std::string windowSize;
   app.add_option("--window-size", windowSize, "Window size in points, WxH (default: fit the display)")
-      ->check([](const std::string& s) { return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960"); });
+      ->check([](const std::string& s) {
+        return ParseSize(s, nullptr, nullptr) ? std::string() : std::string("expected WxH, e.g. 540x960");
+      });
   std::string sceneName = "main";
   app.add_option("--scene", sceneName, "Scene to start: main (the game) or leveltest (start any level by number)")
       ->check(CLI::IsMember({"main", "leveltest"}));
@@ -139,7 +143,8 @@ int main(int argc, char** argv) {
   simulate->add_option("--policy", sim.policy, "bot: the reference player; run: never touches")
       ->required()
       ->check(CLI::IsMember({"bot", "run"}));
-  simulate->add_option("--assets", simAssets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
+  simulate->add_option("--assets", simAssets, "Asset root (repeatable; earlier roots win)")
+      ->check(CLI::ExistingDirectory);
   simulate->add_option("--data-dir", simDataDir, "Profile folder to use (default: a throw-away one)");
   simulate->add_flag("--json", simJson, "Print the result as one JSON object");
   simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
@@ -150,7 +155,8 @@ int main(int argc, char** argv) {
   bool checkJson = false, checkNoPlay = false;
   CLI::App* checkLevels =
       app.add_subcommand("check-levels", "Check every level's invariants, then play it with the reference player");
-  checkLevels->add_option("--assets", checkAssets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
+  checkLevels->add_option("--assets", checkAssets, "Asset root (repeatable; earlier roots win)")
+      ->check(CLI::ExistingDirectory);
   checkLevels->add_option("--level", check.levels, "Level to check (repeatable; default: every level)")
       ->check(CLI::Range(1, INT_MAX));
   checkLevels->add_flag("--no-play", checkNoPlay, "Check the invariants only");
@@ -173,7 +179,8 @@ int main(int argc, char** argv) {
     // A simulation or a script sets the current level, which must not change a player's real
     // progress: without a data folder it gets a throw-away one.
     std::unique_ptr<Orvane::ScratchDataDir> scratch;
-    auto dataDirOrScratch = [&](std::filesystem::path dataDir, const char* command) -> std::optional<std::filesystem::path> {
+    auto dataDirOrScratch = [&](std::filesystem::path dataDir,
+                                const char* command) -> std::optional<std::filesystem::path> {
       if (!dataDir.empty()) return dataDir;
       std::string error;
       if (!(scratch = Orvane::ScratchDataDir::Create(error))) {
@@ -205,7 +212,8 @@ int main(int argc, char** argv) {
     if (!script.empty()) {
       std::ifstream in(script, std::ios::binary);
       std::string error;
-      replay = Orvane::ReadReplaySetup(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
+      replay = Orvane::ReadReplaySetup(
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
       if (!error.empty()) {
         std::cerr << script << ": " << error << '\n';
         return 2;

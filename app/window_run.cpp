@@ -13,8 +13,8 @@
 #include "orvane/register.h"
 #include "orvane/tools/level_test/debug_ui_line.h"
 #include "orvane/tools/recording.h"
-#include "orvane/ui/ui_manager.h"
 #include "orvane/tools/script_run.h"
+#include "orvane/ui/ui_manager.h"
 
 namespace app {
 
@@ -66,7 +66,8 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   std::optional<Orvane::SessionRecorder> recorder;
   if (!run.record.empty()) {
     recorder.emplace(world);
-    frontEnd.SetBeforeFrame([&](float seconds, const std::vector<engine::InputRecord>& input) { recorder->BeforeFrame(seconds, input); });
+    frontEnd.SetBeforeFrame(
+        [&](float seconds, const std::vector<engine::InputRecord>& input) { recorder->BeforeFrame(seconds, input); });
   }
   if (!world.LoadScene(run.scene)) return 1;
   std::unique_ptr<Orvane::ScriptRun> scripted;

@@ -37,8 +37,8 @@ std::string LevelAsset(int zones) {
   }
   char end[64];
   std::snprintf(end, sizeof end, "%g", static_cast<double>(EndPosition(zones)));
-  return "{\n  \"barrierList\": [" + barriers + "\n  ],\n  \"goldPosXList\": [" + gold + "],\n  \"endPositionX\": " +
-         end + "\n}\n";
+  return "{\n  \"barrierList\": [" + barriers + "\n  ],\n  \"goldPosXList\": [" + gold +
+         "],\n  \"endPositionX\": " + end + "\n}\n";
 }
 
 void WriteBenchLevel(const std::filesystem::path& root, int zones) {

@@ -9,7 +9,8 @@
 
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(__FILE__).parent_path().parent_path() / "Assets" / "Resources";
+const std::filesystem::path kAssets =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "Assets" / "Resources";
 
 void CheckShipped(benchmark::State& state, bool play) {
   for (auto _ : state) {

@@ -19,7 +19,8 @@
 
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "game";
+const std::filesystem::path kFixtures =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "game";
 
 struct FixtureWorld {
   testsupport::TempAssets data;
@@ -46,7 +47,8 @@ struct FixtureWorld {
 // runs outside the timing.
 static void BM_LoadFixtureLevel1Cold(benchmark::State& s) {
   FixtureWorld f;
-  Orvane::BarrierLayer* layer = f.world->Instantiate("Prefabs/Field/BarrierLayer")->GetComponent<Orvane::BarrierLayer>();
+  Orvane::BarrierLayer* layer =
+      f.world->Instantiate("Prefabs/Field/BarrierLayer")->GetComponent<Orvane::BarrierLayer>();
   Orvane::UserManager::Instance().SetCurLevel(1);
   for (auto _ : s) {
     f.DropCache();

@@ -54,30 +54,47 @@ struct Frame {
   }
 };
 
-constexpr const char* kCamera = R"({ "name": "Camera", "components": [ { "type": "Camera", "backgroundColor": "#101828" } ] })";
+constexpr const char* kCamera =
+    R"({ "name": "Camera", "components": [ { "type": "Camera", "backgroundColor": "#101828" } ] })";
 constexpr const char* kRain = R"({ "name": "RainPrefab2D", "components": [ { "type": "Rain2D", "intensity": 0.4 } ] })";
-constexpr const char* kVignette = R"({ "name": "V", "components": [ { "type": "PostVolume", "profile": { "Vignette": { "intensity": 0.4, "smoothness": 0.3 } } } ] })";
-constexpr const char* kGrain = R"({ "name": "G", "components": [ { "type": "PostVolume", "profile": { "FilmGrain": { "intensity": 0.3 } } } ] })";
+constexpr const char* kVignette =
+    R"({ "name": "V", "components": [ { "type": "PostVolume", "profile": { "Vignette": { "intensity": 0.4, "smoothness": 0.3 } } } ] })";
+constexpr const char* kGrain =
+    R"({ "name": "G", "components": [ { "type": "PostVolume", "profile": { "FilmGrain": { "intensity": 0.3 } } } ] })";
 
 // A play field's worth of shapes: a sky, hills, a street, eight shelters and gold, a character
 // and a boss of a dozen parts each, and a HUD row of labels.
 std::string Field() {
-  std::string s = R"({ "name": "Sky", "components": [ { "type": "SpriteRenderer", "size": [12, 20], "color": "#141C30", "order": -20 } ] })";
+  std::string s =
+      R"({ "name": "Sky", "components": [ { "type": "SpriteRenderer", "size": [12, 20], "color": "#141C30", "order": -20 } ] })";
   for (int i = 0; i < 8; ++i) {
     const std::string x = std::to_string(-5 + i * 1.6);
-    s += R"(, { "name": "Hill", "position": [)" + x + R"(, -2], "components": [ { "type": "SpriteRenderer", "shape": "circle", "size": [3, 2], "color": "#1E2A40", "order": -10 } ] })";
-    s += R"(, { "name": "Shelter", "position": [)" + x + R"(, -3], "components": [ { "type": "SpriteRenderer", "shape": "roundedRect", "size": [1.2, 1.5], "color": "#3A6A8A" } ] })";
-    s += R"(, { "name": "Gold", "position": [)" + x + R"(, -1], "components": [ { "type": "SpriteRenderer", "shape": "circle", "size": [0.4, 0.4], "color": "#FFD040", "order": 5 } ] })";
+    s +=
+        R"(, { "name": "Hill", "position": [)" + x +
+        R"(, -2], "components": [ { "type": "SpriteRenderer", "shape": "circle", "size": [3, 2], "color": "#1E2A40", "order": -10 } ] })";
+    s +=
+        R"(, { "name": "Shelter", "position": [)" + x +
+        R"(, -3], "components": [ { "type": "SpriteRenderer", "shape": "roundedRect", "size": [1.2, 1.5], "color": "#3A6A8A" } ] })";
+    s +=
+        R"(, { "name": "Gold", "position": [)" + x +
+        R"(, -1], "components": [ { "type": "SpriteRenderer", "shape": "circle", "size": [0.4, 0.4], "color": "#FFD040", "order": 5 } ] })";
   }
-  s += R"(, { "name": "Street", "position": [0, -4], "components": [ { "type": "SpriteRenderer", "size": [12, 1.5], "color": "#202530" } ] })";
+  s +=
+      R"(, { "name": "Street", "position": [0, -4], "components": [ { "type": "SpriteRenderer", "size": [12, 1.5], "color": "#202530" } ] })";
   std::string parts;
   for (int i = 0; i < 12; ++i)
-    parts += std::string(i ? ", " : "") + R"({ "shape": ")" + (i % 2 ? "circle" : "roundedRect") + R"(", "size": [0.5, 0.6], "offset": [)" +
-             std::to_string((i % 4) * 0.3) + ", " + std::to_string(i / 4 * 0.5) + "] }";
-  s += R"(, { "name": "Role", "position": [-2, -3], "components": [ { "type": "MeshRenderer", "color": "#FFE0A0", "order": 10, "parts": [ )" + parts + " ] } ] }";
-  s += R"(, { "name": "Boss", "position": [2, 1], "scale": [2, 2], "components": [ { "type": "MeshRenderer", "color": "#802030", "order": 8, "parts": [ )" + parts + " ] } ] }";
+    parts += std::string(i ? ", " : "") + R"({ "shape": ")" + (i % 2 ? "circle" : "roundedRect") +
+             R"(", "size": [0.5, 0.6], "offset": [)" + std::to_string((i % 4) * 0.3) + ", " +
+             std::to_string(i / 4 * 0.5) + "] }";
+  s +=
+      R"(, { "name": "Role", "position": [-2, -3], "components": [ { "type": "MeshRenderer", "color": "#FFE0A0", "order": 10, "parts": [ )" +
+      parts + " ] } ] }";
+  s +=
+      R"(, { "name": "Boss", "position": [2, 1], "scale": [2, 2], "components": [ { "type": "MeshRenderer", "color": "#802030", "order": 8, "parts": [ )" +
+      parts + " ] } ] }";
   for (int i = 0; i < 3; ++i)
-    s += R"(, { "name": "Label", "position": [)" + std::to_string(-3 + i * 3) + R"(, 4.3], "components": [ { "type": "Text", "text": "Gold 1234", "fontSize": 4 } ] })";
+    s += R"(, { "name": "Label", "position": [)" + std::to_string(-3 + i * 3) +
+         R"(, 4.3], "components": [ { "type": "Text", "text": "Gold 1234", "fontSize": 4 } ] })";
   return s;
 }
 
@@ -88,8 +105,9 @@ void BM_DrawFilmGrain(benchmark::State& state) { Frame(std::string(kCamera) + ",
 void BM_DrawField(benchmark::State& state) { Frame(std::string(kCamera) + ", " + Field()).Run(state); }
 // The busiest frame: the field with rain at 0.4, the vignette and film grain.
 void BM_DrawBusyFrame(benchmark::State& state) {
-  Frame(std::string(kCamera) + ", " + Field() + ", " + kRain +
-        R"(, { "name": "GlobalVolume", "components": [ { "type": "PostVolume", "profile": { "Vignette": { "intensity": 0.4, "smoothness": 0.3 }, "FilmGrain": { "intensity": 0.3 } } } ] })")
+  Frame(
+      std::string(kCamera) + ", " + Field() + ", " + kRain +
+      R"(, { "name": "GlobalVolume", "components": [ { "type": "PostVolume", "profile": { "Vignette": { "intensity": 0.4, "smoothness": 0.3 }, "FilmGrain": { "intensity": 0.3 } } } ] })")
       .Run(state);
 }
 
@@ -106,7 +124,8 @@ void BM_DrawShippedBusiestScreen(benchmark::State& state) {
       "+4.6 down\n"
       "+1.8 expect-active Canvas/MainPanel/Gold/GoldNumTXT\n");
   if (!problem.empty()) state.SkipWithError(problem.c_str());
-  if (!Orvane::EffectManager::Instance().Rain2D() || Orvane::EffectManager::Instance().Rain2D()->intensity() < 0.399f) state.SkipWithError("no heavy rain");
+  if (!Orvane::EffectManager::Instance().Rain2D() || Orvane::EffectManager::Instance().Rain2D()->intensity() < 0.399f)
+    state.SkipWithError("no heavy rain");
   for (auto _ : state) {
     s.frontEnd().Step(testsupport::ScreenSession::kFrame);
     state.SetIterationTime(s.frontEnd().drawer().lastSeconds());

@@ -2,10 +2,10 @@
 // template.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/resources.h"
 #include "engine/world.h"
@@ -38,8 +38,8 @@ void BM_Instantiate20ObjectTemplateAndDestroy(benchmark::State& state) {
     children += R"({"name":"c)" + std::to_string(i) + R"(","position":[)" + std::to_string(i) +
                 R"(,1,0],"components":[{"type":"Spinner"}]})";
   }
-  std::ofstream(dir / "Prefabs" / "Row.prefab") << R"({"name":"Row","components":[{"type":"Spinner"}],"children":[)"
-                                                << children << "]}";
+  std::ofstream(dir / "Prefabs" / "Row.prefab")
+      << R"({"name":"Row","components":[{"type":"Spinner"}],"children":[)" << children << "]}";
   {
     engine::World w(engine::WorldOptions{.assetRoots = {dir}});
     w.types().Register<Spinner>("Spinner").Field("angle", &Spinner::angle);

@@ -21,8 +21,8 @@ namespace {
 const std::filesystem::path kSource = std::filesystem::path(__FILE__).parent_path().parent_path();
 // The game's fixture content (barriers, play field) with the shipped screens over it, as the
 // simulate tests play it.
-const std::filesystem::path kRoots[] = {kSource / "tests" / "fixtures" / "screens", kSource / "tests" / "fixtures" / "game",
-                                        kSource / "Assets" / "Resources"};
+const std::filesystem::path kRoots[] = {kSource / "tests" / "fixtures" / "screens",
+                                        kSource / "tests" / "fixtures" / "game", kSource / "Assets" / "Resources"};
 
 // The bench levels, written once for the whole process.
 const std::filesystem::path& LevelRoot() {

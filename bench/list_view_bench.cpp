@@ -42,7 +42,8 @@ struct List {
     assets.Write("Prefabs/UI/Item/NumberRow.prefab", R"({"name": "NumberRow", "components": [
         {"type": "RectTransform", "sizeDelta": [600, 100]}, {"type": "Image"}, {"type": "NumberRow"}],
       "children": [{"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text", "fontSize": 40}]}]})");
-    world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root()}, .dataDir = data.root()});
+    world =
+        std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root()}, .dataDir = data.root()});
     Orvane::RegisterTypes(world->types());
     world->types().Register<NumberRow>("NumberRow");
     engine::SceneObject& canvas = world->CreateObject("Canvas");

@@ -29,7 +29,8 @@ class LevelRoot {
       json += std::to_string(1001 + i % 7);
       json += R"(,"positionX":)";
       json += std::to_string(10 + i * 12.5);
-      json += R"(,"isATK":true,"isOffice":false,"barrierShowPosX":0,"offiecid":0,"isChangeSpeed":false,"changeSpeed":0})";
+      json +=
+          R"(,"isATK":true,"isOffice":false,"barrierShowPosX":0,"offiecid":0,"isChangeSpeed":false,"changeSpeed":0})";
     }
     json += R"(],"goldPosXList":[)";
     for (int i = 0; i < 40; ++i) {

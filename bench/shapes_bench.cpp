@@ -39,7 +39,8 @@ std::vector<engine::CircleShape> Ellipses() {
 }
 std::vector<engine::RectShape> Boxes() {
   std::vector<engine::RectShape> v;
-  for (int i = 0; i < 20; ++i) v.push_back({{float(60 + (i % 4) * 130), float(100 + (i / 4) * 170)}, {120, 150}, 0, 20});
+  for (int i = 0; i < 20; ++i)
+    v.push_back({{float(60 + (i % 4) * 130), float(100 + (i / 4) * 170)}, {120, 150}, 0, 20});
   return v;
 }
 
@@ -57,7 +58,8 @@ void Geometry(SDL_Renderer* r, const Shapes& shapes) {
     const int n = static_cast<int>(outline.size());
     for (int i = 0; i < n; ++i) indices.insert(indices.end(), {c, c + 1 + i, c + 1 + (i + 1) % n});
   }
-  SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+  SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
 }
 
 void BM_FillShapesGeometry(benchmark::State& state) {
@@ -77,12 +79,14 @@ void BM_FillShapesGfx(benchmark::State& state) {
   const auto boxes = Boxes();
   for (auto _ : state) {
     for (const auto& e : ellipses) {
-      filledEllipseRGBA(t.renderer, Sint16(e.center.x), Sint16(e.center.y), Sint16(e.size.x / 2), Sint16(e.size.y / 2), 60, 120, 160, 255);
-      aaellipseRGBA(t.renderer, Sint16(e.center.x), Sint16(e.center.y), Sint16(e.size.x / 2), Sint16(e.size.y / 2), 60, 120, 160, 255);
+      filledEllipseRGBA(t.renderer, Sint16(e.center.x), Sint16(e.center.y), Sint16(e.size.x / 2), Sint16(e.size.y / 2),
+                        60, 120, 160, 255);
+      aaellipseRGBA(t.renderer, Sint16(e.center.x), Sint16(e.center.y), Sint16(e.size.x / 2), Sint16(e.size.y / 2), 60,
+                    120, 160, 255);
     }
     for (const auto& b : boxes)
-      roundedBoxRGBA(t.renderer, Sint16(b.center.x - 60), Sint16(b.center.y - 75), Sint16(b.center.x + 59), Sint16(b.center.y + 74), 20, 60,
-                     120, 160, 255);
+      roundedBoxRGBA(t.renderer, Sint16(b.center.x - 60), Sint16(b.center.y - 75), Sint16(b.center.x + 59),
+                     Sint16(b.center.y + 74), 20, 60, 120, 160, 255);
     SDL_RenderFlush(t.renderer);
   }
 }
@@ -103,9 +107,11 @@ void BM_RainGeometry(benchmark::State& state) {
   engine::TriangleMesh mesh;
   for (auto _ : state) {
     mesh.Clear();
-    for (std::size_t i = 0; i < streaks.size(); i += 2) engine::TessellateLine(&streaks[i], 2, 2.6f, {0.7f, 0.8f, 0.95f, 0.35f}, {}, mesh);
-    SDL_RenderGeometry(t.renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(mesh.vertices.data()), static_cast<int>(mesh.vertices.size()),
-                       mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+    for (std::size_t i = 0; i < streaks.size(); i += 2)
+      engine::TessellateLine(&streaks[i], 2, 2.6f, {0.7f, 0.8f, 0.95f, 0.35f}, {}, mesh);
+    SDL_RenderGeometry(t.renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(mesh.vertices.data()),
+                       static_cast<int>(mesh.vertices.size()), mesh.indices.data(),
+                       static_cast<int>(mesh.indices.size()));
     SDL_RenderFlush(t.renderer);
   }
 }
@@ -115,8 +121,8 @@ void BM_RainGfx(benchmark::State& state) {
   const auto streaks = Streaks();
   for (auto _ : state) {
     for (std::size_t i = 0; i < streaks.size(); i += 2)
-      thickLineRGBA(t.renderer, Sint16(streaks[i].x), Sint16(streaks[i].y), Sint16(streaks[i + 1].x), Sint16(streaks[i + 1].y), 3, 180, 200,
-                    240, 90);
+      thickLineRGBA(t.renderer, Sint16(streaks[i].x), Sint16(streaks[i].y), Sint16(streaks[i + 1].x),
+                    Sint16(streaks[i + 1].y), 3, 180, 200, 240, 90);
     SDL_RenderFlush(t.renderer);
   }
 }

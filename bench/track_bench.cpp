@@ -15,7 +15,8 @@
 namespace {
 
 // The fixture templates, found from this file's place in the source tree.
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "game";
+const std::filesystem::path kFixtures =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "game";
 
 constexpr int kBarriers = 60;
 constexpr float kSpacing = 10;
@@ -46,8 +47,8 @@ struct BigTrack {
   BigTrack() {
     engine::SetLogEcho(false);  // every build writes its speed entries to the error log
     overlay.Write("Config/Level/00001.asset", BigLevel());
-    world = std::make_unique<engine::World>(engine::WorldOptions{
-        .assetRoots = {overlay.root(), kFixtures}, .dataDir = data.root()});
+    world = std::make_unique<engine::World>(
+        engine::WorldOptions{.assetRoots = {overlay.root(), kFixtures}, .dataDir = data.root()});
     Orvane::RegisterTypes(world->types());
     layer = world->Instantiate("Prefabs/Field/BarrierLayer")->GetComponent<Orvane::BarrierLayer>();
     layer->UpdateLayer();

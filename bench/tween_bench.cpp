@@ -25,7 +25,8 @@ static void BM_TweenStartKill(benchmark::State& s) {
   auto& tweens = w.System<engine::Tweens>();
   for (int i = 0; i < s.range(0); ++i) tweens.Float([&v] { return v; }, [&v](float x) { v = x; }, 1, 1e9f);
   for (auto _ : s) {
-    engine::TweenHandle h = tweens.Float([&v] { return v; }, [&v](float x) { v = x; }, 1, 1).SetEase(engine::Ease::OutExpo);
+    engine::TweenHandle h =
+        tweens.Float([&v] { return v; }, [&v](float x) { v = x; }, 1, 1).SetEase(engine::Ease::OutExpo);
     h.Kill();
   }
   w.Frame(1.0f / 60);

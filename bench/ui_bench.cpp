@@ -79,7 +79,8 @@ void BM_RaycastThrough300ElementsToNothing(benchmark::State& state) {
   Canvas300 c;
   engine::ui::EventSystem& events = engine::ui::EventSystem::Of(c.world);
   c.world.Find("Panel0")->GetComponent<engine::ui::Image>()->SetRaycastTarget(false);
-  for (int p = 1; p < 10; ++p) c.world.Find("Panel" + std::to_string(p))->GetComponent<engine::ui::Image>()->SetRaycastTarget(false);
+  for (int p = 1; p < 10; ++p)
+    c.world.Find("Panel" + std::to_string(p))->GetComponent<engine::ui::Image>()->SetRaycastTarget(false);
   const engine::Vec2 at{5, 1915};  // beside every row
   for (auto _ : state) benchmark::DoNotOptimize(events.Raycast(at));
 }

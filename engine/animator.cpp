@@ -19,7 +19,8 @@ constexpr float kExitTolerance = 1e-6f;
 const char* KindName(AnimatorParamKind k) { return k == AnimatorParamKind::Bool ? "bool" : "trigger"; }
 
 /// Fails with `problem` unless `key` is one of `known`.
-void Known(const JsonReader& reader, const std::string& key, std::initializer_list<std::string_view> known, const JsonPath& at) {
+void Known(const JsonReader& reader, const std::string& key, std::initializer_list<std::string_view> known,
+           const JsonPath& at) {
   if (std::find(known.begin(), known.end(), key) == known.end()) reader.Unknown(at);
 }
 
@@ -97,9 +98,12 @@ class ControllerParser {
           param.name = v.get<std::string>();
         } else if (key == "type") {
           const std::string t = v.is_string() ? v.get<std::string>() : "";
-          if (t == "bool") param.kind = AnimatorParamKind::Bool;
-          else if (t == "trigger") param.kind = AnimatorParamKind::Trigger;
-          else JsonFail(typeAt, "expected \"bool\" or \"trigger\"");
+          if (t == "bool")
+            param.kind = AnimatorParamKind::Bool;
+          else if (t == "trigger")
+            param.kind = AnimatorParamKind::Trigger;
+          else
+            JsonFail(typeAt, "expected \"bool\" or \"trigger\"");
           haveType = true;
         } else if (key != "default") {
           return false;

@@ -18,9 +18,7 @@ constexpr std::uintmax_t kMaxClipBytes = 512u << 20;  // larger files are not ta
 std::uint32_t Le16(std::span<const std::uint8_t> d, std::size_t at) {
   return static_cast<std::uint32_t>(d[at]) | static_cast<std::uint32_t>(d[at + 1]) << 8;
 }
-std::uint32_t Le32(std::span<const std::uint8_t> d, std::size_t at) {
-  return Le16(d, at) | Le16(d, at + 2) << 16;
-}
+std::uint32_t Le32(std::span<const std::uint8_t> d, std::size_t at) { return Le16(d, at) | Le16(d, at + 2) << 16; }
 std::uint64_t Le64(std::span<const std::uint8_t> d, std::size_t at) {
   return static_cast<std::uint64_t>(Le32(d, at)) | static_cast<std::uint64_t>(Le32(d, at + 4)) << 32;
 }
@@ -66,8 +64,7 @@ std::optional<double> WavLength(std::span<const std::uint8_t> d) {
   }
   if (!haveFormat || !haveData || channels == 0 || rate == 0) return std::nullopt;
   const bool pcm = format == 1 || format == 3 || format == 0xFFFE;
-  if (pcm && blockAlign > 0)
-    return static_cast<double>(dataBytes / blockAlign) / rate;
+  if (pcm && blockAlign > 0) return static_cast<double>(dataBytes / blockAlign) / rate;
   if (byteRate > 0) return static_cast<double>(dataBytes) / byteRate;
   return std::nullopt;
 }
@@ -158,8 +155,8 @@ std::optional<MpegFrame> MpegHeader(std::span<const std::uint8_t> d, std::size_t
 std::optional<double> Mp3Length(std::span<const std::uint8_t> d) {
   std::size_t at = 0;
   if (d.size() >= 10 && Tag(d, 0, "ID3")) {
-    const std::size_t tagSize = static_cast<std::size_t>((d[6] & 0x7F) << 21 | (d[7] & 0x7F) << 14 |
-                                                         (d[8] & 0x7F) << 7 | (d[9] & 0x7F));
+    const std::size_t tagSize =
+        static_cast<std::size_t>((d[6] & 0x7F) << 21 | (d[7] & 0x7F) << 14 | (d[8] & 0x7F) << 7 | (d[9] & 0x7F));
     at = 10 + tagSize + ((d[5] & 0x10) ? 10 : 0);
     if (at > d.size()) return std::nullopt;
   }
@@ -198,10 +195,14 @@ std::optional<double> ReadClipLength(const std::filesystem::path& file, std::str
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   std::optional<double> (*reader)(std::span<const std::uint8_t>) = nullptr;
-  if (ext == ".wav") reader = WavLength;
-  else if (ext == ".ogg") reader = OggLength;
-  else if (ext == ".mp3") reader = Mp3Length;
-  else return fail("unknown sound format '" + ext + "'");
+  if (ext == ".wav")
+    reader = WavLength;
+  else if (ext == ".ogg")
+    reader = OggLength;
+  else if (ext == ".mp3")
+    reader = Mp3Length;
+  else
+    return fail("unknown sound format '" + ext + "'");
 
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);

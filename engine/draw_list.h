@@ -19,9 +19,9 @@
 // in it but the poses' blend bookkeeping; a headless run never builds one.
 //
 // The screen effects: a visible Rain2D of intensity i > 0 falls as RainStreakCount(i) lines
-// whose speed grows with i (sizes and speeds scale with the screen's height over 1920); a visible PostVolume (weight w) draws its Vignette while that
-// override is active and its intensity in force is above 0 (strength intensity x w), and its
-// FilmGrain the same way, with a seed that changes every frame.
+// whose speed grows with i (sizes and speeds scale with the screen's height over 1920); a visible PostVolume (weight w)
+// draws its Vignette while that override is active and its intensity in force is above 0 (strength intensity x w), and
+// its FilmGrain the same way, with a seed that changes every frame.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -38,22 +38,32 @@ void Clamped(const JsonReader& reader, ClampedFloatParameter& p, const json& v, 
 
 void ReadVignette(const JsonReader& reader, Vignette& o, const json& j, const JsonPath& at) {
   reader.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
-    if (key == "active") o.active = reader.ReadBool(v, here);
-    else if (key == "intensity") Clamped(reader, o.intensity, v, here);
-    else if (key == "smoothness") Clamped(reader, o.smoothness, v, here);
-    else if (key == "color") o.color.Override(reader.ReadColor(v, here));
-    else if (key == "center") o.center.Override(reader.ReadVec2(v, here, o.center.value));
-    else return false;
+    if (key == "active")
+      o.active = reader.ReadBool(v, here);
+    else if (key == "intensity")
+      Clamped(reader, o.intensity, v, here);
+    else if (key == "smoothness")
+      Clamped(reader, o.smoothness, v, here);
+    else if (key == "color")
+      o.color.Override(reader.ReadColor(v, here));
+    else if (key == "center")
+      o.center.Override(reader.ReadVec2(v, here, o.center.value));
+    else
+      return false;
     return true;
   });
 }
 
 void ReadFilmGrain(const JsonReader& reader, FilmGrain& o, const json& j, const JsonPath& at) {
   reader.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
-    if (key == "active") o.active = reader.ReadBool(v, here);
-    else if (key == "intensity") Clamped(reader, o.intensity, v, here);
-    else if (key == "response") Clamped(reader, o.response, v, here);
-    else return false;
+    if (key == "active")
+      o.active = reader.ReadBool(v, here);
+    else if (key == "intensity")
+      Clamped(reader, o.intensity, v, here);
+    else if (key == "response")
+      Clamped(reader, o.response, v, here);
+    else
+      return false;
     return true;
   });
 }
@@ -68,9 +78,12 @@ std::unique_ptr<VolumeProfile> ParseVolumeProfile(const json& j, FieldError* err
     auto p = std::make_unique<VolumeProfile>();
     for (auto it = j.begin(); it != j.end(); ++it) {
       const JsonPath here(root, it.key());
-      if (it.key() == "Vignette") ReadVignette(reader, p->Add<Vignette>(), *it, here);
-      else if (it.key() == "FilmGrain") ReadFilmGrain(reader, p->Add<FilmGrain>(), *it, here);
-      else JsonFail(here, "unknown override");
+      if (it.key() == "Vignette")
+        ReadVignette(reader, p->Add<Vignette>(), *it, here);
+      else if (it.key() == "FilmGrain")
+        ReadFilmGrain(reader, p->Add<FilmGrain>(), *it, here);
+      else
+        JsonFail(here, "unknown override");
     }
     return p;
   } catch (const JsonError& e) {

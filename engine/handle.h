@@ -31,7 +31,10 @@ class Ref {
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
-  void reset() { target_ = nullptr; life_.reset(); }
+  void reset() {
+    target_ = nullptr;
+    life_.reset();
+  }
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
 
  private:

@@ -21,7 +21,8 @@ std::string NumberText(float v) {
   return std::string(buf.data(), r.ptr);
 }
 
-constexpr const char* kColourForms = "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})";
+constexpr const char* kColourForms =
+    "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})";
 
 }  // namespace
 
@@ -37,9 +38,12 @@ std::string JsonPath::str() const {
       continue;
     }
     for (char c : l.key_) {
-      if (c == '~') out += "~0";
-      else if (c == '/') out += "~1";
-      else out += c;
+      if (c == '~')
+        out += "~0";
+      else if (c == '/')
+        out += "~1";
+      else
+        out += c;
     }
   }
   return out;
@@ -81,7 +85,8 @@ int JsonReader::ReadInt(const json& v, const JsonPath& at) const {
 
 int JsonReader::ReadInt(const json& v, const JsonPath& at, int min, int max) const {
   const int i = ReadInt(v, at);
-  if (i < min || i > max) JsonFail(at, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+  if (i < min || i > max)
+    JsonFail(at, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
   return i;
 }
 
@@ -113,19 +118,24 @@ void JsonReader::ReadFloats(const json& v, const JsonPath& at, std::span<float> 
   const std::size_t n = out.size();
   if (v.is_array()) {
     if (v.size() < required || v.size() > n) {
-      const std::string count = required == n ? std::to_string(n) : std::to_string(required) + " or " + std::to_string(n);
+      const std::string count =
+          required == n ? std::to_string(n) : std::to_string(required) + " or " + std::to_string(n);
       JsonFail(at, "expected " + count + " numbers");
     }
     for (std::size_t i = 0; i < v.size(); ++i) out[i] = ReadFloat(v[i], JsonPath(at, i));
     return;
   }
-  if (!v.is_object()) JsonFail(at, n == 2 ? "expected a vector ([x, y] or {\"x\", \"y\"})" : "expected a vector ([x, y, z] or {\"x\", \"y\", \"z\"})");
+  if (!v.is_object())
+    JsonFail(at, n == 2 ? "expected a vector ([x, y] or {\"x\", \"y\"})"
+                        : "expected a vector ([x, y, z] or {\"x\", \"y\", \"z\"})");
   for (auto it = v.begin(); it != v.end(); ++it) {
     const JsonPath here(at, it.key());
     std::size_t axis = 0;
     while (axis < n && kAxes[axis] != it.key()) ++axis;
-    if (axis == n) Unknown(here);
-    else out[axis] = ReadFloat(*it, here);
+    if (axis == n)
+      Unknown(here);
+    else
+      out[axis] = ReadFloat(*it, here);
   }
 }
 

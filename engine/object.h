@@ -148,7 +148,9 @@ class Component {
   bool destroyPending() const { return destroyPending_; }
 
   template <class T>
-  T* GetComponent() const { return owner_->GetComponent<T>(); }
+  T* GetComponent() const {
+    return owner_->GetComponent<T>();
+  }
 
   /// Calls the method registered under `name` after `delay` game seconds (then every
   /// `interval` seconds when repeating). Dropped when the component is destroyed.
@@ -166,7 +168,9 @@ class Component {
 
   Ref<Component> ref() { return {this, life_}; }
   template <class T>
-  Ref<T> refAs() { return {static_cast<T*>(this), life_}; }
+  Ref<T> refAs() {
+    return {static_cast<T*>(this), life_};
+  }
 
   /// This component as a T (a component type or an interface it implements), or nullptr. The
   /// answer comes from its type's memo (TypeFacts): a cast is made only for a type already
@@ -196,12 +200,10 @@ class Component {
   template <class T>
   static constexpr FrameHooks HooksOf() {
     FrameHooks h;
-    if constexpr (requires { &T::OnStart; })
-      h.start = !std::is_same_v<decltype(&T::OnStart), void (Component::*)()>;
+    if constexpr (requires { &T::OnStart; }) h.start = !std::is_same_v<decltype(&T::OnStart), void (Component::*)()>;
     if constexpr (requires { &T::OnFixedStep; })
       h.fixedStep = !std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>;
-    if constexpr (requires { &T::OnUpdate; })
-      h.update = !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>;
+    if constexpr (requires { &T::OnUpdate; }) h.update = !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>;
     return h;
   }
 

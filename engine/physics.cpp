@@ -96,7 +96,8 @@ struct Pose {
 };
 
 void LogRefused(const SceneObject& o) {
-  LogError("Physics2D: the collider on '" + o.name() + "' has a pose that is not finite; its body is left out until it has one");
+  LogError("Physics2D: the collider on '" + o.name() +
+           "' has a pose that is not finite; its body is left out until it has one");
 }
 
 // The nearest enabled Rigidbody2D on the collider's object or above: it decides the body's type.
@@ -320,7 +321,8 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     b.placed = p;
     b.placedBox = BoundsOf(p);
     ++stats.bodiesMoved;
-    if (e.kind == BodyKind::Static) Insert(present, slot, [&](std::uint32_t s) -> auto& { return entries[s].presentAt; });
+    if (e.kind == BodyKind::Static)
+      Insert(present, slot, [&](std::uint32_t s) -> auto& { return entries[s].presentAt; });
   }
 
   /// Takes the body out of the physics world; its contacts end silently.

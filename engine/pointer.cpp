@@ -67,8 +67,8 @@ SceneObject* SendPointerClick(SceneObject& hit, const PointerEventData& e, Propa
   return Deliver<PointerClickHandler>(hit, p, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
 }
 SceneObject* SendInitializePotentialDrag(SceneObject& hit, const PointerEventData& e, Propagation p) {
-  return Deliver<InitializePotentialDragHandler>(hit, p,
-                                                 [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+  return Deliver<InitializePotentialDragHandler>(
+      hit, p, [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
 }
 SceneObject* SendBeginDrag(SceneObject& hit, const PointerEventData& e, Propagation p) {
   return Deliver<BeginDragHandler>(hit, p, [&](BeginDragHandler& h) { h.OnBeginDrag(e); });

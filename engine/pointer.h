@@ -3,7 +3,8 @@
 // handler interfaces below; the event system (engine/ui/event_system.h) decides which object
 // gets which event, and these functions deliver it.
 //
-//   class Knob : public engine::Component, public engine::DragHandler { void OnDrag(const PointerEventData&) override; };
+//   class Knob : public engine::Component, public engine::DragHandler { void OnDrag(const PointerEventData&) override;
+//   };
 //
 // Delivery: an event goes to the hit object or bubbles up to its nearest ancestor that has an
 // active and enabled handler of that kind; every such handler on that one object receives it.

@@ -20,12 +20,18 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 Pose ReadPose(const JsonReader& r, const json& j, const JsonPath& at) {
   Pose p;
   r.ReadObject(j, at, [&](const std::string& key, const json& v, const JsonPath& here) {
-    if (key == "offset") p.offset = r.ReadVec2(v, here);
-    else if (key == "rotation") p.rotation = r.ReadFloat(v, here);
-    else if (key == "scale") p.scale = r.ReadVec2(v, here);
-    else if (key == "color") p.color = r.ReadColor(v, here);
-    else if (key == "show") p.show = r.ReadStringList(v, here);
-    else return false;
+    if (key == "offset")
+      p.offset = r.ReadVec2(v, here);
+    else if (key == "rotation")
+      p.rotation = r.ReadFloat(v, here);
+    else if (key == "scale")
+      p.scale = r.ReadVec2(v, here);
+    else if (key == "color")
+      p.color = r.ReadColor(v, here);
+    else if (key == "show")
+      p.show = r.ReadStringList(v, here);
+    else
+      return false;
     return true;
   });
   return p;
@@ -52,7 +58,8 @@ std::optional<std::vector<std::pair<std::string, Pose>>> ParsePoses(const json& 
     reader.ExpectDepth(j, root);
     if (!j.is_object()) JsonFail(root, "expected an object of state names");
     std::vector<std::pair<std::string, Pose>> out;
-    for (auto it = j.begin(); it != j.end(); ++it) out.emplace_back(it.key(), ReadPose(reader, *it, JsonPath(root, it.key())));
+    for (auto it = j.begin(); it != j.end(); ++it)
+      out.emplace_back(it.key(), ReadPose(reader, *it, JsonPath(root, it.key())));
     return out;
   } catch (const JsonError& e) {
     if (error) *error = {e.path, e.problem};

@@ -22,8 +22,10 @@ std::shared_ptr<Material> SpriteRenderer::material() {
 Vec2 SpriteRenderer::textureOffset() const { return material_ ? material_->mainTextureOffset : textureOffset_; }
 
 void SpriteRenderer::SetTextureOffset(const Vec2& offset) {
-  if (material_) material_->mainTextureOffset = offset;
-  else textureOffset_ = offset;
+  if (material_)
+    material_->mainTextureOffset = offset;
+  else
+    textureOffset_ = offset;
 }
 
 std::optional<SpriteShape> SpriteRenderer::ShapeFromName(const std::string& name) {
@@ -94,8 +96,10 @@ ShapePart ReadPart(const JsonReader& r, const json& j, const JsonPath& at) {
     return true;
   });
   if (p.shape == SpriteShape::Image) JsonFail(JsonPath(at, "shape"), "a mesh part is a shape, not an image");
-  if (p.shape == SpriteShape::Polygon && p.points.size() < 3) JsonFail(JsonPath(at, "points"), "a polygon needs 3 points or more");
-  if (p.shape == SpriteShape::Line && p.points.size() < 2) JsonFail(JsonPath(at, "points"), "a line needs 2 points or more");
+  if (p.shape == SpriteShape::Polygon && p.points.size() < 3)
+    JsonFail(JsonPath(at, "points"), "a polygon needs 3 points or more");
+  if (p.shape == SpriteShape::Line && p.points.size() < 2)
+    JsonFail(JsonPath(at, "points"), "a line needs 2 points or more");
   return p;
 }
 

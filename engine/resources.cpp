@@ -64,12 +64,18 @@ class TemplateParser {
       const json& v = *it;
       const JsonPath here(at, key);
       if (key == "template") continue;
-      if (key == "name") n.name = reader_.ReadString(v, here);
-      else if (key == "tag") n.tag = reader_.ReadString(v, here);
-      else if (key == "active") n.active = reader_.ReadBool(v, here);
-      else if (key == "position") Lenient([&] { n.position = reader_.ReadVec3(v, here, {0, 0, 0}, true); });
-      else if (key == "rotation") Lenient([&] { n.rotation = reader_.ReadFloat(v, here); });
-      else if (key == "scale") Lenient([&] { n.scale = reader_.ReadVec3(v, here, {1, 1, 1}, true); });
+      if (key == "name")
+        n.name = reader_.ReadString(v, here);
+      else if (key == "tag")
+        n.tag = reader_.ReadString(v, here);
+      else if (key == "active")
+        n.active = reader_.ReadBool(v, here);
+      else if (key == "position")
+        Lenient([&] { n.position = reader_.ReadVec3(v, here, {0, 0, 0}, true); });
+      else if (key == "rotation")
+        Lenient([&] { n.rotation = reader_.ReadFloat(v, here); });
+      else if (key == "scale")
+        Lenient([&] { n.scale = reader_.ReadVec3(v, here, {1, 1, 1}, true); });
       else if (key == "components") {
         if (!v.is_array()) JsonFail(here, "expected a list of components");
         for (std::size_t i = 0; i < v.size(); ++i) Component(n, v[i], JsonPath(here, i));
@@ -91,7 +97,8 @@ class TemplateParser {
   TemplateNode Base(const json& v, const JsonPath& at, std::size_t depth) {
     const std::string path = reader_.ReadString(v, at);
     const std::vector<std::string>& loading = store_.loading_;
-    if (std::find(loading.begin(), loading.end(), path) != loading.end()) JsonFail(at, "template refers to itself: " + path);
+    if (std::find(loading.begin(), loading.end(), path) != loading.end())
+      JsonFail(at, "template refers to itself: " + path);
     if (loading.size() >= Resources::kMaxDepth)
       throw NestingError(at.str(), "templates refer to one another more than " + kMaxDepthText + " deep");
     Resources::TreeFailure failure;
@@ -182,7 +189,8 @@ class TemplateParser {
   std::size_t depth_ = 0;
 };
 
-Resources::Resources(const ComponentTypes& types, std::vector<fs::path> roots) : types_(types), roots_(std::move(roots)) {}
+Resources::Resources(const ComponentTypes& types, std::vector<fs::path> roots)
+    : types_(types), roots_(std::move(roots)) {}
 Resources::~Resources() = default;
 
 void Resources::SetRoots(std::vector<fs::path> roots) {
@@ -313,8 +321,12 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   return data;
 }
 
-std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) { return LoadTree(path, ".prefab", false, 0, nullptr); }
-std::shared_ptr<const Template> Resources::LoadScene(std::string_view path) { return LoadTree(path, ".scene", true, 0, nullptr); }
+std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
+  return LoadTree(path, ".prefab", false, 0, nullptr);
+}
+std::shared_ptr<const Template> Resources::LoadScene(std::string_view path) {
+  return LoadTree(path, ".scene", true, 0, nullptr);
+}
 
 std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::string_view extension, bool scene,
                                                     std::size_t baseDepth, TreeFailure* failure) {
@@ -334,7 +346,8 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
   // load that began it all reports it.
   // A later reference to a rejected file is told the same cause (the innermost one, so that a
   // chain of references does not grow the line).
-  auto reject = [&](const std::string& line, const std::string& cause, bool nesting) -> std::shared_ptr<const Template> {
+  auto reject = [&](const std::string& line, const std::string& cause,
+                    bool nesting) -> std::shared_ptr<const Template> {
     if (!failure) LogError(line);
     if (!nesting || !failure) rejected_.emplace(key, cause);
     if (failure) *failure = {cause, nesting};
@@ -364,7 +377,8 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
       const JsonPath rootsAt(root, "roots");
       auto roots = j->find("roots");
       if (roots == j->end() || !roots->is_array()) JsonFail(rootsAt, "expected a list of objects");
-      for (std::size_t i = 0; i < roots->size(); ++i) t->roots.push_back(parser.Node((*roots)[i], JsonPath(rootsAt, i), 1));
+      for (std::size_t i = 0; i < roots->size(); ++i)
+        t->roots.push_back(parser.Node((*roots)[i], JsonPath(rootsAt, i), 1));
     } else {
       t->roots.push_back(parser.Node(*j, root, 1));
     }

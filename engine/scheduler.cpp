@@ -33,9 +33,8 @@ void Scheduler::CancelInvoke(const Component& c, std::string_view method) {
 }
 
 bool Scheduler::IsInvoking(const Component& c, std::string_view method) const {
-  return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) {
-    return !d.cancelled && d.target.get() == &c && d.method == method;
-  });
+  return std::any_of(delayed_.begin(), delayed_.end(),
+                     [&](const DelayedCall& d) { return !d.cancelled && d.target.get() == &c && d.method == method; });
 }
 
 void Scheduler::RunDelayedCalls() {

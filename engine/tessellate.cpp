@@ -36,7 +36,9 @@ struct BoxFrame {
     cs = std::cos(r);
     sn = std::sin(r);
   }
-  Vec2 operator()(Vec2 local) const { return {center.x + local.x * cs - local.y * sn, center.y + local.x * sn + local.y * cs}; }
+  Vec2 operator()(Vec2 local) const {
+    return {center.x + local.x * cs - local.y * sn, center.y + local.x * sn + local.y * cs};
+  }
 };
 
 float Smoothstep(float t) {

@@ -45,8 +45,8 @@ void TimerHandle::Cancel() {
 
 std::shared_ptr<TimerEvent> TimerScheduler::Make(float delay, std::function<void()> callback) {
   // The clock already holds the current frame's time: counting starts with the next frame.
-  auto event =
-      std::make_shared<TimerEvent>(clock_, clock_.time + std::max(static_cast<double>(delay), 0.0), std::move(callback));
+  auto event = std::make_shared<TimerEvent>(clock_, clock_.time + std::max(static_cast<double>(delay), 0.0),
+                                            std::move(callback));
   events_.push_back(event);
   return event;
 }

@@ -155,15 +155,20 @@ TweenHandle Tweens::Move(Transform& transform, int axis, Vec3 to, float duration
   r->write = [from, t, axis, to](float e, bool end) {
     Vec3 p = t->localPosition();
     const Vec3 v = end ? to : Vec3{Lerp(from->x, to.x, e), Lerp(from->y, to.y, e), Lerp(from->z, to.z, e)};
-    if (axis == 0) p.x = v.x;
-    else if (axis == 1) p.y = v.y;
-    else p = v;
+    if (axis == 0)
+      p.x = v.x;
+    else if (axis == 1)
+      p.y = v.y;
+    else
+      p = v;
     t->SetLocalPosition(p);
   };
   return Add(std::move(r));
 }
 
-TweenHandle Tweens::LocalMove(Transform& transform, Vec3 to, float duration) { return Move(transform, -1, to, duration); }
+TweenHandle Tweens::LocalMove(Transform& transform, Vec3 to, float duration) {
+  return Move(transform, -1, to, duration);
+}
 TweenHandle Tweens::LocalMoveX(Transform& transform, float to, float duration) {
   return Move(transform, 0, {to, 0, 0}, duration);
 }

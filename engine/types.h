@@ -88,7 +88,9 @@ class ComponentTypes {
   const ComponentType* Find(std::string_view name) const;
   const ComponentType* Of(const Component& c) const;
   template <class T>
-  const ComponentType* Of() const { return Of(std::type_index(typeid(T))); }
+  const ComponentType* Of() const {
+    return Of(std::type_index(typeid(T)));
+  }
   const ComponentType* Of(std::type_index type) const;
   /// Registered name of c's type, or its demangled C++ name.
   std::string NameOf(const Component& c) const;
@@ -129,10 +131,11 @@ class TypeBuilder {
   }
 
   template <class M>
-  TypeBuilder& Field(std::string name, M T::*member) {
-    t_.fields.push_back({std::move(name), KindOf<M>(), [member](Component& c, const FieldValue& v) {
-                           static_cast<T&>(c).*member = std::get<M>(v);
-                         }, {}});
+  TypeBuilder& Field(std::string name, M T::* member) {
+    t_.fields.push_back({std::move(name),
+                         KindOf<M>(),
+                         [member](Component& c, const FieldValue& v) { static_cast<T&>(c).*member = std::get<M>(v); },
+                         {}});
     return *this;
   }
   /// A field read through a setter (clamping, custom parsing of a JSON subtree). `check`, when
@@ -141,11 +144,11 @@ class TypeBuilder {
   TypeBuilder& Field(std::string name, void (T::*setter)(A),
                      std::function<std::optional<FieldError>(const std::remove_cvref_t<A>&)> check = {}) {
     using V = std::remove_cvref_t<A>;
-    FieldBinding b{std::move(name), KindOf<V>(), [setter](Component& c, const FieldValue& v) {
-                     (static_cast<T&>(c).*setter)(std::get<V>(v));
-                   }, {}};
-    if (check)
-      b.check = [check = std::move(check)](const FieldValue& v) { return check(std::get<V>(v)); };
+    FieldBinding b{std::move(name),
+                   KindOf<V>(),
+                   [setter](Component& c, const FieldValue& v) { (static_cast<T&>(c).*setter)(std::get<V>(v)); },
+                   {}};
+    if (check) b.check = [check = std::move(check)](const FieldValue& v) { return check(std::get<V>(v)); };
     t_.fields.push_back(std::move(b));
     return *this;
   }
@@ -172,9 +175,12 @@ class TypeBuilder {
  private:
   template <class A>
   static constexpr std::string_view ParameterName() {
-    if constexpr (std::is_same_v<A, bool>) return "bool";
-    else if constexpr (std::is_same_v<A, int>) return "int";
-    else if constexpr (std::is_same_v<A, float>) return "float";
+    if constexpr (std::is_same_v<A, bool>)
+      return "bool";
+    else if constexpr (std::is_same_v<A, int>)
+      return "int";
+    else if constexpr (std::is_same_v<A, float>)
+      return "float";
     else {
       static_assert(std::is_same_v<A, std::string>, "a method called by name takes a bool, int, float or string");
       return "string";
@@ -182,15 +188,24 @@ class TypeBuilder {
   }
   template <class M>
   static constexpr FieldKind KindOf() {
-    if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_same_v<M, int>) return FieldKind::Int;
-    else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
-    else if constexpr (std::is_same_v<M, Vec2>) return FieldKind::Vec2;
-    else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
-    else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
-    else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
-    else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
+    if constexpr (std::is_same_v<M, bool>)
+      return FieldKind::Bool;
+    else if constexpr (std::is_same_v<M, int>)
+      return FieldKind::Int;
+    else if constexpr (std::is_same_v<M, float>)
+      return FieldKind::Float;
+    else if constexpr (std::is_same_v<M, std::string>)
+      return FieldKind::String;
+    else if constexpr (std::is_same_v<M, Vec2>)
+      return FieldKind::Vec2;
+    else if constexpr (std::is_same_v<M, Vec3>)
+      return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<M, Color>)
+      return FieldKind::Color;
+    else if constexpr (std::is_same_v<M, std::vector<float>>)
+      return FieldKind::FloatList;
+    else if constexpr (std::is_same_v<M, std::vector<std::string>>)
+      return FieldKind::StringList;
     else {
       static_assert(std::is_same_v<M, std::shared_ptr<const nlohmann::json>>, "unsupported field type");
       return FieldKind::Json;

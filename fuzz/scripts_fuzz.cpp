@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Orvane::ScriptLine& line : script.lines) {
       const auto syntax = actions.syntax().find(line.action);
       if (syntax == actions.syntax().end() || line.args.size() != syntax->second.args.size()) std::abort();
-      if (!std::isfinite(line.time) || line.time < 0 || line.number <= lastNumber || line.number > lineCount) std::abort();
+      if (!std::isfinite(line.time) || line.time < 0 || line.number <= lastNumber || line.number > lineCount)
+        std::abort();
       if (!line.relative) {
         if (line.time < lastAbsolute) std::abort();
         lastAbsolute = line.time;

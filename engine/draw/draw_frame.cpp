@@ -172,8 +172,9 @@ class Builder {
     if (s.shape == SpriteShape::Image) {
       if (s.image.empty() || color.a <= 0) return;
       const ScreenBox box = BoxOnScreen(m, {}, 0, s.size);
-      ImageShape img{box.center, box.size, box.rotation, out_.AddString(s.image), s.textureOffset(),
-                     mat ? mat->mainTextureScale : Vec2{1, 1}};
+      ImageShape img{box.center,        box.size,
+                     box.rotation,      out_.AddString(s.image),
+                     s.textureOffset(), mat ? mat->mainTextureScale : Vec2{1, 1}};
       out_.Add(img, color, DrawPass::World).order = s.order;
       return;
     }
@@ -220,12 +221,12 @@ class Builder {
         const auto first = static_cast<std::uint32_t>(out_.points().size());
         for (Vec2 q : points) out_.AddPoint(At(m, q));
         const auto count = static_cast<std::uint32_t>(points.size());
-        DrawShape shape = line ? DrawShape(LineShape{first, count, p.lineWidth * unit}) : DrawShape(PolygonShape{first, count});
+        DrawShape shape =
+            line ? DrawShape(LineShape{first, count, p.lineWidth * unit}) : DrawShape(PolygonShape{first, count});
         out_.Add(std::move(shape), color, DrawPass::World).order = order;
         return;
       }
-      case SpriteShape::Image:
-        return;  // images are sprites only
+      case SpriteShape::Image: return;  // images are sprites only
     }
   }
 
@@ -238,7 +239,8 @@ class Builder {
       const Color color = Tint(run.color, tint);
       const float px = static_cast<float>(run.size) * pxPerUnit;
       if (run.text.empty() || color.a <= 0 || !(px > 0.5f)) continue;
-      out_.Add(TextShape{At(m, run.origin), out_.AddString(run.text), px, TextAlign::BaselineLeft}, color, DrawPass::World);
+      out_.Add(TextShape{At(m, run.origin), out_.AddString(run.text), px, TextAlign::BaselineLeft}, color,
+               DrawPass::World);
     }
   }
 
@@ -272,11 +274,13 @@ class Builder {
     if (w <= 0) return;
     Vignette* v = nullptr;
     if (volume.profile().TryGet(v) && v->active && v->intensity.overrideState && v->intensity.value() > 0)
-      out_.Add(VignetteShape{v->intensity.value() * w, v->smoothness.value(), v->center.value}, v->color.value, DrawPass::Effects);
+      out_.Add(VignetteShape{v->intensity.value() * w, v->smoothness.value(), v->center.value}, v->color.value,
+               DrawPass::Effects);
     FilmGrain* g = nullptr;
     if (volume.profile().TryGet(g) && g->active && g->intensity.overrideState && g->intensity.value() > 0) {
       const auto frame = static_cast<std::uint32_t>(world_.time().frameCount);
-      out_.Add(FilmGrainShape{g->intensity.value() * w, g->response.value(), frame * 0x9E3779B1u + 1}, Color{}, DrawPass::Effects);
+      out_.Add(FilmGrainShape{g->intensity.value() * w, g->response.value(), frame * 0x9E3779B1u + 1}, Color{},
+               DrawPass::Effects);
     }
   }
 
@@ -303,7 +307,8 @@ class Builder {
     const Vec2 bl = OnScreen(canvas, o, r.min()), tl = OnScreen(canvas, o, {r.x, r.y + r.height});
     const Vec2 tr = OnScreen(canvas, o, r.max());
     const Vec2 top = tr - tl, side = bl - tl;
-    return {{(bl.x + tr.x) * 0.5f, (bl.y + tr.y) * 0.5f}, {std::hypot(top.x, top.y), std::hypot(side.x, side.y)},
+    return {{(bl.x + tr.x) * 0.5f, (bl.y + tr.y) * 0.5f},
+            {std::hypot(top.x, top.y), std::hypot(side.x, side.y)},
             std::atan2(top.y, top.x) / kDegToRad};
   }
 
@@ -324,7 +329,8 @@ class Builder {
           const Component* comp = o.component(i);
           if (const auto* img = dynamic_cast<const ui::Image*>(comp); img && img->visible() && !img->destroyPending())
             CanvasImage(*canvas, *img, c);
-          else if (const auto* text = dynamic_cast<const ui::Text*>(comp); text && text->visible() && !text->destroyPending())
+          else if (const auto* text = dynamic_cast<const ui::Text*>(comp);
+                   text && text->visible() && !text->destroyPending())
             CanvasText(*canvas, *text, c);
         }
       });
@@ -337,7 +343,8 @@ class Builder {
     const ScreenBox b = BoxOf(canvas, img.object(), rt->rect());
     if (b.size.x <= 0 || b.size.y <= 0) return;
     if (!img.sprite().empty()) {
-      out_.Add(ImageShape{b.center, b.size, b.rotation, out_.AddString(img.sprite()), {}, {1, 1}}, color, DrawPass::Canvas, clip);
+      out_.Add(ImageShape{b.center, b.size, b.rotation, out_.AddString(img.sprite()), {}, {1, 1}}, color,
+               DrawPass::Canvas, clip);
       return;
     }
     const float scale = b.size.x / std::max(rt->rect().width, 1e-6f);  // screen pixels per local unit

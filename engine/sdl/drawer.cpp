@@ -49,16 +49,23 @@ bool Offscreen(const DrawCommand& c, const DrawList& list, float width, float he
     x1 = y1 = std::numeric_limits<float>::lowest();
     for (std::uint32_t i = first; i < first + count; ++i) {
       const Vec2 p = list.points()[i];
-      x0 = std::min(x0, p.x - pad), x1 = std::max(x1, p.x + pad), y0 = std::min(y0, p.y - pad), y1 = std::max(y1, p.y + pad);
+      x0 = std::min(x0, p.x - pad), x1 = std::max(x1, p.x + pad), y0 = std::min(y0, p.y - pad),
+      y1 = std::max(y1, p.y + pad);
     }
     return true;
   };
-  if (auto* r = std::get_if<RectShape>(&c.shape)) box(r->center, r->size);
-  else if (auto* e = std::get_if<CircleShape>(&c.shape)) box(e->center, e->size);
-  else if (auto* i = std::get_if<ImageShape>(&c.shape)) box(i->center, i->size);
-  else if (auto* p = std::get_if<PolygonShape>(&c.shape)) { if (!points(p->first, p->count, 0)) return false; }
-  else if (auto* l = std::get_if<LineShape>(&c.shape)) { if (!points(l->first, l->count, l->width)) return false; }
-  else return false;
+  if (auto* r = std::get_if<RectShape>(&c.shape))
+    box(r->center, r->size);
+  else if (auto* e = std::get_if<CircleShape>(&c.shape))
+    box(e->center, e->size);
+  else if (auto* i = std::get_if<ImageShape>(&c.shape))
+    box(i->center, i->size);
+  else if (auto* p = std::get_if<PolygonShape>(&c.shape)) {
+    if (!points(p->first, p->count, 0)) return false;
+  } else if (auto* l = std::get_if<LineShape>(&c.shape)) {
+    if (!points(l->first, l->count, l->width)) return false;
+  } else
+    return false;
   return x1 < -1 || y1 < -1 || x0 > width + 1 || y0 > height + 1;
 }
 
@@ -176,7 +183,8 @@ void Drawer::Flush() {
   if (mesh_.empty()) return;
   SDL_SetRenderDrawBlendMode(video_.renderer(), SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(video_.renderer(), batchTexture_, reinterpret_cast<const SDL_Vertex*>(mesh_.vertices.data()),
-                     static_cast<int>(mesh_.vertices.size()), mesh_.indices.data(), static_cast<int>(mesh_.indices.size()));
+                     static_cast<int>(mesh_.vertices.size()), mesh_.indices.data(),
+                     static_cast<int>(mesh_.indices.size()));
   ++calls_;
   mesh_.Clear();
 }
@@ -238,7 +246,8 @@ void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {
   int tw = 0, th = 0;
   SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
   // The size one repeat of the texture is drawn at, and the tint.
-  const float su = img.uvScale.x == 0 ? 1 : std::abs(img.uvScale.x), sv = img.uvScale.y == 0 ? 1 : std::abs(img.uvScale.y);
+  const float su = img.uvScale.x == 0 ? 1 : std::abs(img.uvScale.x),
+              sv = img.uvScale.y == 0 ? 1 : std::abs(img.uvScale.y);
   const Look look{static_cast<int>(std::lround(img.size.x / su)), static_cast<int>(std::lround(img.size.y / sv)),
                   (std::uint32_t(Channel(color.r)) << 24) | (std::uint32_t(Channel(color.g)) << 16) |
                       (std::uint32_t(Channel(color.b)) << 8) | Channel(color.a)};
@@ -262,7 +271,8 @@ void Drawer::Image(const DrawList& list, const ImageShape& img, Color color) {
       SDL_RenderCopy(video_.renderer(), prepared, &src, &dst);
     } else {
       const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)),
-                         std::max(1, static_cast<int>(std::lround(uv.w * tw))), std::max(1, static_cast<int>(std::lround(uv.h * th)))};
+                         std::max(1, static_cast<int>(std::lround(uv.w * tw))),
+                         std::max(1, static_cast<int>(std::lround(uv.h * th)))};
       const SDL_FRect dst{ctr.x + box.x, ctr.y + box.y, box.w, box.h};
       SDL_RenderCopyF(video_.renderer(), t, &src, &dst);
     }
@@ -282,13 +292,14 @@ SDL_Texture* Drawer::Prepared(Picture& p, Look look) {
   SDL_Texture* t = nullptr;
   if (SDL_SoftStretch(p.pixels, nullptr, s, nullptr) == 0) {  // nearest, as SDL scales textures by default
     // The tint, as SDL's colour and alpha modulation apply it.
-    const std::uint32_t mr = look.rgba >> 24, mg = (look.rgba >> 16) & 0xFF, mb = (look.rgba >> 8) & 0xFF, ma = look.rgba & 0xFF;
+    const std::uint32_t mr = look.rgba >> 24, mg = (look.rgba >> 16) & 0xFF, mb = (look.rgba >> 8) & 0xFF,
+                        ma = look.rgba & 0xFF;
     for (int y = 0; y < s->h; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < s->w; ++x) {
         const std::uint32_t c = row[x];
-        row[x] = ((c >> 24) * ma / 255) << 24 | (((c >> 16) & 0xFF) * mr / 255) << 16 | (((c >> 8) & 0xFF) * mg / 255) << 8 |
-                 (c & 0xFF) * mb / 255;
+        row[x] = ((c >> 24) * ma / 255) << 24 | (((c >> 16) & 0xFF) * mr / 255) << 16 |
+                 (((c >> 8) & 0xFF) * mg / 255) << 8 | (c & 0xFF) * mb / 255;
       }
     }
     t = SDL_CreateTextureFromSurface(video_.renderer(), s);
@@ -321,15 +332,18 @@ void Drawer::Text(const DrawList& list, const DrawCommand& c, const TextShape& t
 
 void Drawer::DrawVignette(const VignetteShape& v, Color color) {
   SDL_Renderer* r = video_.renderer();
-  const std::uint32_t rgb = (std::uint32_t(Channel(color.r)) << 16) | (std::uint32_t(Channel(color.g)) << 8) | Channel(color.b);
+  const std::uint32_t rgb =
+      (std::uint32_t(Channel(color.r)) << 16) | (std::uint32_t(Channel(color.g)) << 8) | Channel(color.b);
   // Made again only when something it shows changed (the intensity while it fades, say).
   const bool same = vignette_.texture && vignette_.width == box_.width && vignette_.height == box_.height &&
-                    std::abs(vignette_.shape.intensity - v.intensity) < 0.004f && vignette_.shape.smoothness == v.smoothness &&
-                    vignette_.shape.center == v.center && vignette_.rgb == rgb;
+                    std::abs(vignette_.shape.intensity - v.intensity) < 0.004f &&
+                    vignette_.shape.smoothness == v.smoothness && vignette_.shape.center == v.center &&
+                    vignette_.rgb == rgb;
   if (!same) {
     if (!vignette_.texture || vignette_.width != box_.width || vignette_.height != box_.height) {
       if (vignette_.texture) SDL_DestroyTexture(vignette_.texture);
-      vignette_.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, box_.width, box_.height);
+      vignette_.texture =
+          SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, box_.width, box_.height);
       if (!vignette_.texture) return;
       SDL_SetTextureBlendMode(vignette_.texture, SDL_BLENDMODE_BLEND);
       vignette_.width = box_.width;
@@ -352,8 +366,8 @@ void Drawer::DrawVignette(const VignetteShape& v, Color color) {
         const float ny = (y + 0.5f - cy) * iy;
         for (int x = 0; x < box_.width; ++x) {
           const float nx = (x + 0.5f - cx) * ix;
-          vignette_.radius[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
-              static_cast<std::uint8_t>(std::min(255, static_cast<int>(std::sqrt(nx * nx + ny * ny) * (255.0f / 1.5f))));
+          vignette_.radius[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(
+              std::min(255, static_cast<int>(std::sqrt(nx * nx + ny * ny) * (255.0f / 1.5f))));
         }
       }
     }
@@ -389,7 +403,8 @@ SDL_Texture* Drawer::GrainTexture(float alpha) {
   const auto level = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 64));
   if (grain_ && grainLevel_ == level) return grain_;
   if (!grain_) {
-    grain_ = SDL_CreateTexture(video_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kGrainSize, kGrainSize);
+    grain_ = SDL_CreateTexture(video_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kGrainSize,
+                               kGrainSize);
     if (!grain_) return nullptr;
     SDL_SetTextureBlendMode(grain_, SDL_BLENDMODE_BLEND);
   }
@@ -403,7 +418,9 @@ SDL_Texture* Drawer::GrainTexture(float alpha) {
     // carrying a third of the grain's strength (n^6 summed), yet cost most of the blending;
     // the kept ones are made stronger by the root of what was dropped, so the grain looks as strong.
     constexpr float kSpeck = 0.85f, kStronger = 1.2135f;  // 1 / sqrt(1 - kSpeck^7)
-    const auto a = n < kSpeck ? 0u : std::min(255u, static_cast<std::uint32_t>(n * n * n * 255.0f * kStronger * static_cast<float>(level) / 64.0f));
+    const auto a = n < kSpeck ? 0u
+                              : std::min(255u, static_cast<std::uint32_t>(n * n * n * 255.0f * kStronger *
+                                                                          static_cast<float>(level) / 64.0f));
     px[i] = (a << 24) | light;
   }
   SDL_UpdateTexture(grain_, nullptr, px.data(), kGrainSize * 4);
@@ -441,7 +458,8 @@ Drawer::Picture* Drawer::Texture(const std::string& path) {
     SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
     return &p;
   }
-  LogError("Image '" + path + "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
+  LogError("Image '" + path +
+           "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
   if (p.pixels) SDL_FreeSurface(p.pixels);
   p.pixels = nullptr;
   return nullptr;

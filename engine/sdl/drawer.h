@@ -31,10 +31,10 @@
 #include <SDL.h>
 
 #include "engine/draw/draw_frame.h"
-#include "engine/tessellate.h"
-#include "engine/world.h"
 #include "engine/sdl/glyph_cache.h"
 #include "engine/sdl/video.h"
+#include "engine/tessellate.h"
+#include "engine/world.h"
 
 namespace engine {
 class Resources;

@@ -102,15 +102,9 @@ bool FrontEnd::debugOverlay() const {
 
 void FrontEnd::Handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      quit_ = true;
-      break;
-    case SDL_APP_WILLENTERBACKGROUND:
-      Suspend(true);
-      break;
-    case SDL_APP_DIDENTERFOREGROUND:
-      Suspend(false);
-      break;
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_APP_WILLENTERBACKGROUND: Suspend(true); break;
+    case SDL_APP_DIDENTERFOREGROUND: Suspend(false); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -122,8 +116,7 @@ void FrontEnd::Handle(const SDL_Event& e) {
         default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (modal_ && modal_->active() && video_) {
     // The modal takes the pointer: a release on it is its click, and the game hears nothing.
@@ -156,7 +149,8 @@ void FrontEnd::SetModal(Modal* modal) {
 
 void FrontEnd::Step(float seconds) {
   // A modal that came up during the last frame lifts what the game holds.
-  if (modal_ && modal_->active() && (input_.mouseDown() || input_.fingersDown() > 0)) input_.ReleaseAll(world_.input(), &frameInput_);
+  if (modal_ && modal_->active() && (input_.mouseDown() || input_.fingersDown() > 0))
+    input_.ReleaseAll(world_.input(), &frameInput_);
   if (options_.beforeFrame) options_.beforeFrame(seconds, frameInput_);
   frameInput_.clear();
   const auto start = Clock::now();
@@ -204,8 +198,10 @@ int FrontEnd::Run() {
     if (!fixed) {  // the frame limiter: whatever vsync left of this 1/60 s
       nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(kFrameSeconds));
       const auto after = Clock::now();
-      if (nextFrame > after) std::this_thread::sleep_until(nextFrame);
-      else if (after - nextFrame > std::chrono::milliseconds(100)) nextFrame = after;  // fell far behind: start over
+      if (nextFrame > after)
+        std::this_thread::sleep_until(nextFrame);
+      else if (after - nextFrame > std::chrono::milliseconds(100))
+        nextFrame = after;  // fell far behind: start over
     }
   }
   return 0;

@@ -7,8 +7,8 @@
 //   return fe.Run();
 //
 // The loop: SDL events (quit, window, keys, pointers) -> World::Frame(measured time, capped at
-// kMaxFrame; the first frame one frame's time) -> afterFrame -> present. 60 frames a second: presenting waits for vsync where the renderer has
-// it, and a frame limiter sleeps off the rest of each 1/60 s either way. While the window is
+// kMaxFrame; the first frame one frame's time) -> afterFrame -> present. 60 frames a second: presenting waits for vsync
+// where the renderer has it, and a frame limiter sleeps off the rest of each 1/60 s either way. While the window is
 // minimised or hidden (or the app is in the background) no frame runs, sound is suspended and
 // held pointers are lifted; the first frame afterwards counts one frame's time, not the pause.
 // Pointers and keys go through the InputMapper. Esc asks `onBack` first (a pop-up to close) and
@@ -48,9 +48,9 @@ class Modal {
 
 struct FrontEndOptions {
   VideoOptions video;
-  bool sound = true;                 // open the audio output (none: silent, one warning)
-  float fixedFrame = 0;              // > 0: every frame this many seconds, back to back
-  double stopAfter = -1;             // >= 0: stop once this many game seconds have passed
+  bool sound = true;  // open the audio output (none: silent, one warning)
+  float fixedFrame = 0;  // > 0: every frame this many seconds, back to back
+  double stopAfter = -1;  // >= 0: stop once this many game seconds have passed
   std::filesystem::path screenshot;  // when set: the last frame as PNG
   /// Esc: true when it closed something (a pop-up); false lets Esc quit.
   std::function<bool()> onBack;
@@ -91,7 +91,9 @@ class FrontEnd {
   void Step(float seconds);
   /// Replaces FrontEndOptions::afterFrame (for what exists only once the scene has loaded).
   void SetAfterFrame(std::function<bool()> afterFrame) { options_.afterFrame = std::move(afterFrame); }
-  void SetBeforeFrame(decltype(FrontEndOptions::beforeFrame) beforeFrame) { options_.beforeFrame = std::move(beforeFrame); }
+  void SetBeforeFrame(decltype(FrontEndOptions::beforeFrame) beforeFrame) {
+    options_.beforeFrame = std::move(beforeFrame);
+  }
   /// Shows `modal` over the game while it is active (nullptr: none). It must outlive its use.
   void SetModal(Modal* modal);
   /// Handles one SDL event as the loop does (tests inject events through here or SDL's queue).

@@ -102,8 +102,7 @@ bool InputMapper::Handle(const SDL_Event& e, const View& view, Input& input, std
       input.QueueText(e.text.text);
       if (queued) queued->push_back(std::string(e.text.text));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

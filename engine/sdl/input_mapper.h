@@ -32,8 +32,12 @@ struct View {
   Vec2 outputPixels{};
   static View Of(const Video& video);
   /// A window point in screen pixels.
-  Vec2 ToScreen(Vec2 windowPoint) const { return box.ToScreen(WindowToOutput(windowPoint, windowPoints, outputPixels)); }
-  bool InViewport(Vec2 windowPoint) const { return box.Contains(WindowToOutput(windowPoint, windowPoints, outputPixels)); }
+  Vec2 ToScreen(Vec2 windowPoint) const {
+    return box.ToScreen(WindowToOutput(windowPoint, windowPoints, outputPixels));
+  }
+  bool InViewport(Vec2 windowPoint) const {
+    return box.Contains(WindowToOutput(windowPoint, windowPoints, outputPixels));
+  }
 };
 
 class InputMapper {

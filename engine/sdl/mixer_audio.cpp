@@ -115,7 +115,8 @@ void MixerAudioDevice::Stop(VoiceId id) {
 }
 
 void MixerAudioDevice::SetVolume(VoiceId id, float volume) {
-  if (const Voice* v = Live(id)) Mix_Volume(v->channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  if (const Voice* v = Live(id))
+    Mix_Volume(v->channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 bool MixerAudioDevice::Exists(VoiceId id) const { return Live(id) != nullptr; }
@@ -141,8 +142,10 @@ void MixerAudioDevice::Update(float seconds) {
     }
     if (!v.paused && !suspended_) {
       v.position += seconds;
-      if (v.loop && v.length > 0) v.position = std::fmod(v.position, v.length);
-      else v.position = std::min(v.position, v.length);
+      if (v.loop && v.length > 0)
+        v.position = std::fmod(v.position, v.length);
+      else
+        v.position = std::min(v.position, v.length);
     }
     ++it;
   }
@@ -152,8 +155,10 @@ void MixerAudioDevice::SetSuspended(bool suspended) {
   if (suspended == suspended_) return;
   suspended_ = suspended;
   for (auto& [id, v] : voices_) {
-    if (suspended) Mix_Pause(v.channel);
-    else if (!v.paused) Mix_Resume(v.channel);
+    if (suspended)
+      Mix_Pause(v.channel);
+    else if (!v.paused)
+      Mix_Resume(v.channel);
   }
 }
 

@@ -2,8 +2,8 @@
 // The sound output through SDL2_mixer: each voice is one mixer channel playing one clip.
 //
 //   std::string why;
-//   if (auto device = engine::sdl::MixerAudioDevice::Open(&why)) world.System<engine::Audio>().SetDevice(std::move(device));
-//   else engine::LogWarning("No sound: " + why);
+//   if (auto device = engine::sdl::MixerAudioDevice::Open(&why))
+//   world.System<engine::Audio>().SetDevice(std::move(device)); else engine::LogWarning("No sound: " + why);
 //
 // Clips are decoded whole when first played (WAV, Ogg Vorbis, MP3); a voice's position counts
 // the real time it has played, as the silent device does. A voice started part-way into a

@@ -17,7 +17,9 @@ class TtfMetrics final : public ui::TextMetrics {
  public:
   /// `glyphs` must be open and outlive these metrics.
   explicit TtfMetrics(GlyphCache& glyphs) : glyphs_(glyphs) {}
-  float Advance(std::string_view utf8, int size) const override { return glyphs_.Measure(utf8, static_cast<float>(size)); }
+  float Advance(std::string_view utf8, int size) const override {
+    return glyphs_.Measure(utf8, static_cast<float>(size));
+  }
   float LineHeight(int size) const override { return glyphs_.LineHeight(static_cast<float>(size)); }
   float Ascent(int size) const override { return glyphs_.Ascent(static_cast<float>(size)); }
 

@@ -84,7 +84,8 @@ Picture FromSurface(SDL_Surface* s) {
   p.height = rgb->h;
   p.rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
   for (int y = 0; y < p.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch);
     for (int x = 0; x < p.width; ++x) p.rgb[static_cast<std::size_t>(y * p.width + x)] = row[x] & 0xFFFFFFu;
   }
   SDL_FreeSurface(rgb);
@@ -103,7 +104,8 @@ std::optional<Picture> Picture::LoadPng(const std::filesystem::path& file) {
 
 Picture Video::Read() const {
   const Vec2 out = outputPixels();
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(out.x), static_cast<int>(out.y), 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(out.x), static_cast<int>(out.y), 32, SDL_PIXELFORMAT_RGB888);
   if (!s) return {};
   Picture p;
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, s->pixels, s->pitch) == 0) p = FromSurface(s);

@@ -7,8 +7,8 @@
 //
 // Without a size the window fits the display (engine::FitWindow). A hidden window with the
 // software renderer works under SDL's offscreen video driver, where there is no display.
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +25,9 @@ namespace engine::sdl {
 struct Picture {
   int width = 0, height = 0;
   std::vector<std::uint32_t> rgb;
-  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  std::uint32_t at(int x, int y) const {
+    return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
   /// Reads a PNG file; nullopt when it cannot.
   static std::optional<Picture> LoadPng(const std::filesystem::path& file);
 };

@@ -54,7 +54,8 @@ void Canvas::Refresh() {
     return;
   }
   const ScreenSize s = world().platform().screen;
-  const Vec2 screen = s.empty() ? referenceResolution_ : Vec2{static_cast<float>(s.width), static_cast<float>(s.height)};
+  const Vec2 screen =
+      s.empty() ? referenceResolution_ : Vec2{static_cast<float>(s.width), static_cast<float>(s.height)};
   if (measured_ && screen == screen_) return;
   measured_ = true;
   screen_ = screen;

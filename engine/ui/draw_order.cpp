@@ -9,7 +9,8 @@ namespace {
 void Visit(const SceneObject& o, const std::optional<Rect>& clip, const DrawVisitor& visit) {
   visit(o, clip);
   std::optional<Rect> inner = clip;
-  if (const Mask* m = o.GetComponent<Mask>(); m && m->clips()) inner = clip ? clip->Intersection(m->clipRect()) : m->clipRect();
+  if (const Mask* m = o.GetComponent<Mask>(); m && m->clips())
+    inner = clip ? clip->Intersection(m->clipRect()) : m->clipRect();
   for (std::size_t i = 0; i < o.childCount(); ++i)
     if (const SceneObject* c = o.child(i); c->activeSelf()) Visit(*c, inner, visit);
 }

@@ -3,7 +3,8 @@
 // canvas (the canvas's own object first), a parent before its children, siblings first to last,
 // with the rectangle the masks above it clip it to.
 //
-//   engine::ui::VisitInDrawOrder(canvas, [&](const engine::SceneObject& o, const std::optional<engine::ui::Rect>& clip) { ... });
+//   engine::ui::VisitInDrawOrder(canvas, [&](const engine::SceneObject& o, const std::optional<engine::ui::Rect>& clip)
+//   { ... });
 //
 // Per object the renderer draws its visible() Graphic (Image or Text; see their headers),
 // clipped to `clip` (canvas units) when it is set. Pointers hit in exactly the reverse order.

@@ -103,7 +103,8 @@ std::optional<Vec2> EventSystem::FindUncoveredPoint() const {
   std::vector<Vec2> points;
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
-      points.push_back({(static_cast<float>(c) + 0.5f) * screen.x / kCols, (static_cast<float>(r) + 0.5f) * screen.y / kRows});
+      points.push_back(
+          {(static_cast<float>(c) + 0.5f) * screen.x / kCols, (static_cast<float>(r) + 0.5f) * screen.y / kRows});
   const Vec2 mid = screen * 0.5f;
   auto dist = [&](Vec2 p) { return (p.x - mid.x) * (p.x - mid.x) + (p.y - mid.y) * (p.y - mid.y); };
   std::stable_sort(points.begin(), points.end(), [&](Vec2 a, Vec2 b) { return dist(a) < dist(b); });

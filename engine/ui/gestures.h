@@ -12,7 +12,7 @@
 namespace engine {
 class SceneObject;
 class World;
-}
+}  // namespace engine
 
 namespace engine::ui {
 

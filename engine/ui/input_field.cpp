@@ -17,9 +17,12 @@ void InputField::SetContentType(InputContentType t) {
 }
 
 void InputField::SetContentTypeName(const std::string& name) {
-  if (name == "standard") SetContentType(InputContentType::Standard);
-  else if (name == "integerNumber") SetContentType(InputContentType::IntegerNumber);
-  else if (name == "decimalNumber") SetContentType(InputContentType::DecimalNumber);
+  if (name == "standard")
+    SetContentType(InputContentType::Standard);
+  else if (name == "integerNumber")
+    SetContentType(InputContentType::IntegerNumber);
+  else if (name == "decimalNumber")
+    SetContentType(InputContentType::DecimalNumber);
 }
 
 std::optional<FieldError> InputField::CheckContentTypeName(const std::string& name) {
@@ -115,7 +118,8 @@ void InputField::Backspace() {
 }
 
 void InputField::MoveCaret(int codePoints) {
-  for (; codePoints > 0 && caret_ < text_.size(); --codePoints) caret_ += CodePointLength(std::string_view(text_).substr(caret_));
+  for (; codePoints > 0 && caret_ < text_.size(); --codePoints)
+    caret_ += CodePointLength(std::string_view(text_).substr(caret_));
   for (; codePoints < 0 && caret_ > 0; ++codePoints) {
     --caret_;
     while (caret_ > 0 && (static_cast<unsigned char>(text_[caret_]) & 0xC0) == 0x80) --caret_;
@@ -127,7 +131,8 @@ std::optional<Rect> InputField::CaretRect() const {
   if (!t) return std::nullopt;
   const TextLayout& layout = t->layout();
   const TextLine& line = layout.lines.front();
-  const float before = UiContext::Of(world()).metrics().Advance(std::string_view(text_).substr(0, caret_), t->fontSize());
+  const float before =
+      UiContext::Of(world()).metrics().Advance(std::string_view(text_).substr(0, caret_), t->fontSize());
   return Rect{line.left + before, line.top - line.height, kCaretWidth, line.height};
 }
 

@@ -14,7 +14,8 @@ Rect Mask::clipRect() const {
 std::optional<Rect> ClipRectOf(const SceneObject& object) {
   std::optional<Rect> clip;
   for (const SceneObject* o = object.parent(); o; o = o->parent())
-    if (const Mask* m = o->GetComponent<Mask>(); m && m->clips()) clip = clip ? clip->Intersection(m->clipRect()) : m->clipRect();
+    if (const Mask* m = o->GetComponent<Mask>(); m && m->clips())
+      clip = clip ? clip->Intersection(m->clipRect()) : m->clipRect();
   return clip;
 }
 

@@ -22,7 +22,8 @@ struct Rect {
   /// The common part; zero width or height when they do not overlap.
   Rect Intersection(const Rect& o) const {
     const Vec2 lo{std::max(x, o.x), std::max(y, o.y)};
-    const Vec2 hi{std::max(lo.x, std::min(x + width, o.x + o.width)), std::max(lo.y, std::min(y + height, o.y + o.height))};
+    const Vec2 hi{std::max(lo.x, std::min(x + width, o.x + o.width)),
+                  std::max(lo.y, std::min(y + height, o.y + o.height))};
     return FromMinMax(lo, hi);
   }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;

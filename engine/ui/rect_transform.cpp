@@ -109,8 +109,10 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   if (const SceneObject* p = object().parent())
     if (const RectTransform* prt = Of(*p)) parent = prt->rect();
   Vec2 d = sizeDelta_;
-  if (i == 0) d.x = size - parent.width * (anchorMax_.x - anchorMin_.x);
-  else d.y = size - parent.height * (anchorMax_.y - anchorMin_.y);
+  if (i == 0)
+    d.x = size - parent.width * (anchorMax_.x - anchorMin_.x);
+  else
+    d.y = size - parent.height * (anchorMax_.y - anchorMin_.y);
   SetSizeDelta(d);
 }
 

@@ -2,7 +2,8 @@
 // RectTransform: the layout of a UI element, a rectangle placed in its parent's rectangle by
 // anchors, pivot, anchored position and size delta. Every UI element under the Canvas has one.
 //
-//   auto& rt = object.AddComponent<engine::ui::RectTransform>(); rt.SetAnchors({0, 0}, {1, 1}); rt.SetSizeDelta({-40, -40});
+//   auto& rt = object.AddComponent<engine::ui::RectTransform>(); rt.SetAnchors({0, 0}, {1, 1}); rt.SetSizeDelta({-40,
+//   -40});
 //
 // Layout, in the parent's rectangle P (its own local space, see rect()):
 //   anchor box       A = P.min + P.size * anchorMin  ..  P.min + P.size * anchorMax

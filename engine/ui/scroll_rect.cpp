@@ -63,9 +63,12 @@ RectTransform* ScrollRect::viewport() const {
 }
 
 void ScrollRect::SetMovementTypeName(const std::string& name) {
-  if (name == "unrestricted") movementType = MovementType::Unrestricted;
-  else if (name == "elastic") movementType = MovementType::Elastic;
-  else if (name == "clamped") movementType = MovementType::Clamped;
+  if (name == "unrestricted")
+    movementType = MovementType::Unrestricted;
+  else if (name == "elastic")
+    movementType = MovementType::Elastic;
+  else if (name == "clamped")
+    movementType = MovementType::Clamped;
 }
 
 std::optional<FieldError> ScrollRect::CheckMovementTypeName(const std::string& name) {
@@ -108,12 +111,16 @@ Vec2 ScrollRect::Offset(const Bounds& b, Vec2 delta) const {
   const Vec2 min = b.content.min() + delta, max = b.content.max() + delta;
   const Vec2 vmin = b.view.min(), vmax = b.view.max();
   if (horizontal) {
-    if (min.x > vmin.x) off.x = vmin.x - min.x;
-    else if (max.x < vmax.x) off.x = vmax.x - max.x;
+    if (min.x > vmin.x)
+      off.x = vmin.x - min.x;
+    else if (max.x < vmax.x)
+      off.x = vmax.x - max.x;
   }
   if (vertical) {
-    if (max.y < vmax.y) off.y = vmax.y - max.y;
-    else if (min.y > vmin.y) off.y = vmin.y - min.y;
+    if (max.y < vmax.y)
+      off.y = vmax.y - max.y;
+    else if (min.y > vmin.y)
+      off.y = vmin.y - min.y;
   }
   return off;
 }

@@ -111,8 +111,10 @@ void Slider::UpdateVisuals() {
     Vec2 lo{0, 0}, hi{1, 1};
     float& start = horizontal ? lo.x : lo.y;
     float& end = horizontal ? hi.x : hi.y;
-    if (reversed) start = 1 - n;
-    else end = n;
+    if (reversed)
+      start = 1 - n;
+    else
+      end = n;
     fill->SetAnchors(lo, hi);
   }
   if (RectTransform* handle = handleRect()) {

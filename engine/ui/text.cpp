@@ -108,8 +108,9 @@ std::optional<TextAlignment> Text::AlignmentFromName(const std::string& name) {
 
 std::optional<FieldError> Text::CheckAlignmentName(const std::string& name) {
   if (AlignmentFromName(name)) return std::nullopt;
-  return FieldError{"", "expected upperLeft, upperCenter, upperRight, middleLeft, middleCenter, middleRight, "
-                        "lowerLeft, lowerCenter or lowerRight"};
+  return FieldError{"",
+                    "expected upperLeft, upperCenter, upperRight, middleLeft, middleCenter, middleRight, "
+                    "lowerLeft, lowerCenter or lowerRight"};
 }
 
 void Text::SetAlignmentName(const std::string& name) {
@@ -166,7 +167,8 @@ void Text::Build(const Rect& area) const {
     line.firstRun = layout_.runs.size();
     float ascent = 0;
     for (const Piece& p : pieces) {
-      if (layout_.runs.size() > line.firstRun && layout_.runs.back().size == p.size && layout_.runs.back().color == p.color)
+      if (layout_.runs.size() > line.firstRun && layout_.runs.back().size == p.size &&
+          layout_.runs.back().color == p.color)
         layout_.runs.back().text += p.text;
       else
         layout_.runs.push_back({std::string(p.text), p.size, p.color, {}, 0});
@@ -194,7 +196,9 @@ void Text::Build(const Rect& area) const {
   float minLeft = 0, maxRight = 0;
   for (std::size_t i = 0; i < layout_.lines.size(); ++i) {
     TextLine& line = layout_.lines[i];
-    line.left = column == 0 ? area.x : column == 1 ? area.x + area.width * 0.5f - line.width * 0.5f : area.x + area.width - line.width;
+    line.left = column == 0   ? area.x
+                : column == 1 ? area.x + area.width * 0.5f - line.width * 0.5f
+                              : area.x + area.width - line.width;
     line.top = top;
     line.baseline = top - ascents[i];
     float x = line.left;

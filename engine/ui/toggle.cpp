@@ -116,8 +116,10 @@ void ToggleGroup::OnStart() {
   if (allowSwitchOff) return;
   const std::vector<Toggle*> all = toggles();
   const std::vector<Toggle*> on = ActiveToggles();
-  if (on.empty() && !all.empty()) all.front()->SetIsOn(true);
-  else if (on.size() > 1) TurnOthersOff(*on.front(), true);
+  if (on.empty() && !all.empty())
+    all.front()->SetIsOn(true);
+  else if (on.size() > 1)
+    TurnOthersOff(*on.front(), true);
 }
 
 }  // namespace engine::ui

@@ -6,9 +6,12 @@ std::size_t CodePointLength(std::string_view s) {
   if (s.empty()) return 0;
   const auto b = static_cast<unsigned char>(s[0]);
   std::size_t n = 1;
-  if (b >= 0xF0 && b < 0xF8) n = 4;
-  else if (b >= 0xE0) n = b < 0xF0 ? 3 : 1;
-  else if (b >= 0xC2) n = 2;
+  if (b >= 0xF0 && b < 0xF8)
+    n = 4;
+  else if (b >= 0xE0)
+    n = b < 0xF0 ? 3 : 1;
+  else if (b >= 0xC2)
+    n = 2;
   if (n == 1 || n > s.size()) return 1;
   for (std::size_t i = 1; i < n; ++i)
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;

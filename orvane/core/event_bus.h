@@ -109,8 +109,7 @@ class SubscribeAttribute {
   constexpr explicit SubscribeAttribute(int code) : code(code) {}
   constexpr SubscribeAttribute(int code, const char* desc) : code(code), desc(desc) {}
   constexpr SubscribeAttribute(const char* desc, int priority) : desc(desc), priority(priority) {}
-  constexpr SubscribeAttribute(int code, const char* desc, int priority)
-      : code(code), desc(desc), priority(priority) {}
+  constexpr SubscribeAttribute(int code, const char* desc, int priority) : code(code), desc(desc), priority(priority) {}
 
   constexpr int Code() const { return code; }
   constexpr bool Sticky() const { return sticky; }

@@ -63,7 +63,7 @@ class ResManager : public MonoSingleton<ResManager> {
 
  private:
   using RecordParser = std::shared_ptr<const void> (*)(const nlohmann::json& root, std::string_view file,
-                                                      std::set<std::string>* warned);
+                                                       std::set<std::string>* warned);
   template <class T>
   static std::shared_ptr<const void> ParseRecord(const nlohmann::json& root, std::string_view file,
                                                  std::set<std::string>* warned) {

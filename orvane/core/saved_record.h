@@ -77,8 +77,7 @@ SavedRecord ToRecord(const T& data) {
   SavedRecord r{std::string(layout.className), std::string(layout.libraryName), {}};
   r.members.reserve(layout.fields.size());
   for (const RecordField<T>& f : layout.fields)
-    std::visit([&](auto member) { r.members.push_back({std::string(f.name), PrimitiveValue(data.*member)}); },
-               f.field);
+    std::visit([&](auto member) { r.members.push_back({std::string(f.name), PrimitiveValue(data.*member)}); }, f.field);
   return r;
 }
 
@@ -96,8 +95,8 @@ std::optional<T> FromRecord(const SavedRecord& r, std::string& error) {
     return std::nullopt;
   }
   if (r.members.size() != layout.fields.size()) {
-    error = "record has " + std::to_string(r.members.size()) + " members, " + std::string(layout.className) +
-            " has " + std::to_string(layout.fields.size());
+    error = "record has " + std::to_string(r.members.size()) + " members, " + std::string(layout.className) + " has " +
+            std::to_string(layout.fields.size());
     return std::nullopt;
   }
   T out{};

@@ -13,8 +13,8 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "orvane/core/nrbf.h"
-#include "orvane/core/save_folder_lock.h"
 #include "orvane/core/save_const.h"
+#include "orvane/core/save_folder_lock.h"
 
 namespace Orvane {
 namespace fs = std::filesystem;
@@ -48,9 +48,7 @@ fs::path TemporaryName(const fs::path& target, unsigned n) {
          (target.filename().string() + std::string(kTempMarker) + std::to_string(::getpid()) + "." + std::to_string(n));
 }
 
-bool AllDigits(std::string_view s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
+bool AllDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 bool IsTemporaryName(std::string_view name) {
   const std::size_t marker = name.rfind(kTempMarker);
@@ -177,7 +175,7 @@ Util::ReadStatus ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out,
     error = "cannot open " + Quoted(path) + ": " + Describe(injected ? injected : errno);
     return Status::Failed;
   }
-  struct stat st {};
+  struct stat st{};
   if (::fstat(file.get(), &st) != 0) {
     error = "cannot inspect " + Quoted(path) + ": " + Describe(errno);
     return Status::Failed;
@@ -251,7 +249,7 @@ Util::ReadStatus Util::ReadRecord(const std::string& dataName, const RecordSink&
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   try {
-    struct stat st {};
+    struct stat st{};
     if (::stat(path->c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ReadStatus::Missing;
     std::vector<std::uint8_t> bytes;
     ReadStatus status = ReadWhole(*path, bytes, error);
@@ -340,8 +338,8 @@ int Util::RemoveStaleTemporaries(const SaveFolderLock& lock) {
     if (fs::remove(it->path(), fileEc))
       ++removed;
     else if (fileEc)
-      engine::LogError("Cannot remove the temporary file " + Quoted(it->path()) + " of an interrupted save: " +
-                       fileEc.message());
+      engine::LogError("Cannot remove the temporary file " + Quoted(it->path()) +
+                       " of an interrupted save: " + fileEc.message());
   }
   return removed;
 }

@@ -75,8 +75,7 @@ UserManager::LoadOutcome UserManager::Load(bool forGame) {
         return LoadOutcome::ReplacedUnreadable;
       }
       break;
-    case Util::ReadStatus::Failed:
-      break;
+    case Util::ReadStatus::Failed: break;
   }
   // No verdict on the file's content, or not this run's folder to change: the file is left be.
   if (!forGame) {
@@ -100,9 +99,9 @@ bool UserManager::RepairUnplayable(Orvane::UserInfoData& data) {
     field = fallback;
     repaired = true;
   };
-  for (auto [field, fallback, name] : {std::tuple{&Orvane::UserInfoData::curLevel, defaults.curLevel, "curLevel"},
-                                       std::tuple{&Orvane::UserInfoData::unlockLevelIndex, defaults.unlockLevelIndex,
-                                                  "unlockLevelIndex"}})
+  for (auto [field, fallback, name] :
+       {std::tuple{&Orvane::UserInfoData::curLevel, defaults.curLevel, "curLevel"},
+        std::tuple{&Orvane::UserInfoData::unlockLevelIndex, defaults.unlockLevelIndex, "unlockLevelIndex"}})
     if (data.*field < 1) repair(data.*field, fallback, name, "is below 1");
 
   // An id is judged only against content that has the default's template: without that, the
@@ -131,7 +130,7 @@ void UserManager::SaveUserInfoData() {
 }
 
 template <class V, class F>
-void UserManager::Set(V Orvane::UserInfoData::*field, V value, F&& announce) {
+void UserManager::Set(V Orvane::UserInfoData::* field, V value, F&& announce) {
   UserInfoData().*field = value;
   try {
     announce();
@@ -151,13 +150,27 @@ void UserManager::SetCurLevel(int value) {
   Set(&Orvane::UserInfoData::curLevel, value,
       [value] { EventBus::Instance().Post(EventCMD::LEVEL_CHANGE, std::int32_t{value}); });
 }
-void UserManager::SetRoleID(int value) { Set(&Orvane::UserInfoData::roleID, value, [] {}); }
-void UserManager::SetBossID(int value) { Set(&Orvane::UserInfoData::bossID, value, [] {}); }
-void UserManager::SetMusicValue(bool value) { Set(&Orvane::UserInfoData::musicValue, value, [] {}); }
-void UserManager::SetSoundValue(bool value) { Set(&Orvane::UserInfoData::soundValue, value, [] {}); }
-void UserManager::SetWeathValue(bool value) { Set(&Orvane::UserInfoData::weathValue, value, [] {}); }
-void UserManager::SetHotPixelValue(bool value) { Set(&Orvane::UserInfoData::hotPixelValue, value, [] {}); }
-void UserManager::SetUnlockLevelIndex(int value) { Set(&Orvane::UserInfoData::unlockLevelIndex, value, [] {}); }
+void UserManager::SetRoleID(int value) {
+  Set(&Orvane::UserInfoData::roleID, value, [] {});
+}
+void UserManager::SetBossID(int value) {
+  Set(&Orvane::UserInfoData::bossID, value, [] {});
+}
+void UserManager::SetMusicValue(bool value) {
+  Set(&Orvane::UserInfoData::musicValue, value, [] {});
+}
+void UserManager::SetSoundValue(bool value) {
+  Set(&Orvane::UserInfoData::soundValue, value, [] {});
+}
+void UserManager::SetWeathValue(bool value) {
+  Set(&Orvane::UserInfoData::weathValue, value, [] {});
+}
+void UserManager::SetHotPixelValue(bool value) {
+  Set(&Orvane::UserInfoData::hotPixelValue, value, [] {});
+}
+void UserManager::SetUnlockLevelIndex(int value) {
+  Set(&Orvane::UserInfoData::unlockLevelIndex, value, [] {});
+}
 
 void UserManager::AddGold(int delta) { SetGoldNum(SaturatingAdd(GoldNum(), delta)); }
 void UserManager::AddCurLevel(int delta) { SetCurLevel(SaturatingAdd(CurLevel(), delta)); }

@@ -86,7 +86,7 @@ class UserManager : public MonoSingleton<UserManager> {
   bool RepairUnplayable(Orvane::UserInfoData& data);
   /// Stores through `field`, runs `announce`, then saves (also when `announce` throws).
   template <class V, class F>
-  void Set(V Orvane::UserInfoData::*field, V value, F&& announce);
+  void Set(V Orvane::UserInfoData::* field, V value, F&& announce);
 
   std::optional<Orvane::UserInfoData> userInfoData;  // empty until loaded
   std::optional<SaveFolderLock> folderLock_;         // claimed at the first load

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/ui/text.h"
 #include "engine/time.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/number_text.h"
@@ -26,7 +26,9 @@ constexpr const char* kGoldId = "8000000";
 constexpr double kGoldInterval = 0.3;  // seconds of game time between two gold items
 constexpr float kTitleHideX = -10;     // the title goes once the track is further left than this
 
-std::shared_ptr<const LevelConfig> LoadLevel(int level) { return ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(level)); }
+std::shared_ptr<const LevelConfig> LoadLevel(int level) {
+  return ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(level));
+}
 
 }  // namespace
 
@@ -129,12 +131,14 @@ engine::Routine BarrierLayer::CreateGoldItem(std::shared_ptr<const LevelConfig> 
 void BarrierLayer::UpdateLevelTitle() {
   engine::SceneObject* title = LevelTitle();
   if (!title) {
-    engine::LogError(std::string("BarrierLayer: no level title \"") + kTitleName + "\" under '" + object().name() + "'");
+    engine::LogError(std::string("BarrierLayer: no level title \"") + kTitleName + "\" under '" + object().name() +
+                     "'");
     return;
   }
   title->SetActive(true);
   if (engine::ui::Text* label = LevelTXT())
-    label->SetText("level\n<size=7><color=#000000>" + std::to_string(UserManager::Instance().CurLevel()) + "</color></size>");
+    label->SetText("level\n<size=7><color=#000000>" + std::to_string(UserManager::Instance().CurLevel()) +
+                   "</color></size>");
   else
     engine::LogError(std::string("BarrierLayer: no Text at \"") + kLabelPath + "\" under '" + kTitleName + "'");
   isTitleShow = true;

@@ -93,7 +93,9 @@ engine::SceneObject* BarrierByFly::Effect() {
   return effect.Get([&] { return object().Find("Effect"); });
 }
 
-void BarrierByFly::DeclareHandlers(HandlerTable& table) const { table.On<&BarrierByFly::IsBossATK>(EventCMD::IS_BOSS_ATK); }
+void BarrierByFly::DeclareHandlers(HandlerTable& table) const {
+  table.On<&BarrierByFly::IsBossATK>(EventCMD::IS_BOSS_ATK);
+}
 
 void BarrierByFly::SetBarrierMove() { isTrigger = true; }
 

@@ -27,8 +27,7 @@ void MoveLeft(engine::Transform& t, float distance) { t.Translate({-distance, 0,
 void MoveByBarrier::OnFixedStep() {
   if (!RunIsMoving()) return;
   MoveLeft(transform(), engine::Time::stepTime() * moveSpeed * GameManager::Instance().MoveSpeed());
-  if (_EndPosX != 0)
-    EventBus::Instance().Post(EventCMD::LEVEL_PROGRESS, -transform().localPosition().x / _EndPosX);
+  if (_EndPosX != 0) EventBus::Instance().Post(EventCMD::LEVEL_PROGRESS, -transform().localPosition().x / _EndPosX);
 }
 
 // ---- MoveByRandom ----------------------------------------------------------------------

@@ -99,8 +99,7 @@ void Player::IsPaush(RoleState isDie) {
         UIManager::Instance().ShowPanel(used ? PanelName::GameFailed : PanelName::Revive, 0);
       });
       break;
-    case RoleState::Normal:
-      break;
+    case RoleState::Normal: break;
   }
 }
 

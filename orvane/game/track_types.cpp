@@ -14,7 +14,9 @@ void RegisterTrackTypes(engine::ComponentTypes& types) {
       .Field("moveSpeed", &BarrierByMove::moveSpeed)
       .Method("SetBarrierMove", &BarrierByMove::SetBarrierMove);
   // Reached by the delayed call Invoke("StartMove", 0.25f) once an attack begins.
-  types.Register<BarrierByFly>("BarrierByFly").Inherits<BarrierByMove>(types).Method("StartMove", &BarrierByFly::StartMove);
+  types.Register<BarrierByFly>("BarrierByFly")
+      .Inherits<BarrierByMove>(types)
+      .Method("StartMove", &BarrierByFly::StartMove);
 
   types.Register<BarrierLayer>("BarrierLayer")
       .Field("moveSpeed", &BarrierLayer::moveSpeed)

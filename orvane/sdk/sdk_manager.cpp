@@ -37,8 +37,8 @@ SDKManager& SDKManager::Instance() {
   engine::Ref<engine::Component>& slot = SharedSlot(world);
   auto* shared = static_cast<SDKManager*>(slot.get());
   if (!shared || shared->object().destroyPending()) {
-    engine::SceneObject* o = world.FindIf(
-        [](const engine::SceneObject& s) { return s.name() == kObjectName && !s.destroyPending(); });
+    engine::SceneObject* o =
+        world.FindIf([](const engine::SceneObject& s) { return s.name() == kObjectName && !s.destroyPending(); });
     if (!o) {
       o = &world.CreateObject(std::string(kObjectName));
       world.SurviveSceneLoad(*o);

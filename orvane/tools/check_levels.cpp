@@ -145,7 +145,8 @@ std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates&
   }
 
   // Safe zones toggle the character's safety at their edges: one inside another inverts it.
-  std::stable_sort(shelters.begin(), shelters.end(), [](const Shelter& a, const Shelter& b) { return a.from < b.from; });
+  std::stable_sort(shelters.begin(), shelters.end(),
+                   [](const Shelter& a, const Shelter& b) { return a.from < b.from; });
   const Shelter* reach = nullptr;  // the shelter reaching furthest so far
   for (const Shelter& s : shelters) {
     if (reach && s.from < reach->to)
@@ -199,10 +200,12 @@ std::optional<SimulateResult> Play(const SimulateOptions& o, const std::vector<s
 
 void PlayLevel(LevelReport& report, const std::vector<std::filesystem::path>& roots,
                const std::filesystem::path& dataDir, std::string* error) {
-  report.bot = Play({.level = report.level, .policy = "bot", .maxSeconds = kBotSeconds, .frameSeconds = kFrame}, roots, dataDir, error);
+  report.bot = Play({.level = report.level, .policy = "bot", .maxSeconds = kBotSeconds, .frameSeconds = kFrame}, roots,
+                    dataDir, error);
   if (!report.bot) return;
   const double runLimit = std::min(kBotSeconds, report.bot->seconds + kRunExtraSeconds);
-  report.run = Play({.level = report.level, .policy = "run", .maxSeconds = runLimit, .frameSeconds = kFrame}, roots, dataDir, error);
+  report.run = Play({.level = report.level, .policy = "run", .maxSeconds = runLimit, .frameSeconds = kFrame}, roots,
+                    dataDir, error);
   const SimulateResult& bot = *report.bot;
   char detail[160];
   if (bot.result != "win") {
@@ -270,12 +273,9 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
   for (const LevelReport& r : reports) passed += r.passed() ? 1 : 0;
   if (json) {
     for (const LevelReport& r : reports) {
-      nlohmann::ordered_json line = {{"level", r.level},
-                                     {"length", Hundredths(r.facts.length)},
-                                     {"barriers", r.facts.barriers},
-                                     {"cues", r.facts.cues},
-                                     {"shelters", r.facts.shelters},
-                                     {"goldPlaced", r.facts.goldPlaced}};
+      nlohmann::ordered_json line = {
+          {"level", r.level},     {"length", Hundredths(r.facts.length)}, {"barriers", r.facts.barriers},
+          {"cues", r.facts.cues}, {"shelters", r.facts.shelters},         {"goldPlaced", r.facts.goldPlaced}};
       if (r.bot) {
         line["result"] = r.bot->result;
         line["gold"] = r.bot->gold;
@@ -299,7 +299,7 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
                                   {"passed", passed},
                                   {"failed", reports.size() - static_cast<std::size_t>(passed)},
                                   {"seconds", Hundredths(seconds)}}
-                   .dump()
+               .dump()
         << '\n';
     return;
   }
@@ -321,8 +321,8 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
       if (p.where != LevelProblem::Where::Level) out << ", " << WhereName(p.where) << ' ' << p.index;
       out << ": " << p.rule << ": " << p.detail << '\n';
     }
-  std::snprintf(line, sizeof line, "%zu levels checked in %.2f s: %d pass, %zu fail\n", reports.size(), seconds,
-                passed, reports.size() - static_cast<std::size_t>(passed));
+  std::snprintf(line, sizeof line, "%zu levels checked in %.2f s: %d pass, %zu fail\n", reports.size(), seconds, passed,
+                reports.size() - static_cast<std::size_t>(passed));
   out << line;
 }
 

@@ -46,8 +46,10 @@ std::string Dump(const json& j) {
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
-    if (c == '#') out += "\\u0023";
-    else out += c;
+    if (c == '#')
+      out += "\\u0023";
+    else
+      out += c;
   }
   return out;
 }
@@ -84,7 +86,8 @@ std::optional<json> ParseInputs(const std::string& text, std::string* why) {
     if (!e.is_object()) return fail("an input event is a JSON object");
     if (auto p = e.find("pointer"); p != e.end()) {
       const bool known = p->is_string() && (*p == "down" || *p == "move" || *p == "up");
-      if (!known || !e.value("x", json()).is_number() || !e.value("y", json()).is_number() || !e.value("id", json()).is_number_integer())
+      if (!known || !e.value("x", json()).is_number() || !e.value("y", json()).is_number() ||
+          !e.value("id", json()).is_number_integer())
         return fail("a pointer event has \"pointer\" (down, move or up), \"x\", \"y\" and \"id\"");
     } else if (auto k = e.find("key"); k != e.end()) {
       if (!k->is_string() || !engine::KeyFromName(k->get<std::string>())) return fail("unknown key " + k->dump());
@@ -105,14 +108,17 @@ void Deliver(const json& events, engine::World& world) {
   for (const json& e : events) {
     if (auto p = e.find("pointer"); p != e.end()) {
       const std::string phase = p->get<std::string>();
-      const auto ph = phase == "down" ? engine::PointerPhase::Down : phase == "move" ? engine::PointerPhase::Move : engine::PointerPhase::Up;
+      const auto ph = phase == "down"   ? engine::PointerPhase::Down
+                      : phase == "move" ? engine::PointerPhase::Move
+                                        : engine::PointerPhase::Up;
       world.input().QueuePointer({ph, {e["x"].get<float>(), e["y"].get<float>()}, e["id"].get<int>()});
     } else if (auto k = e.find("key"); k != e.end()) {
       world.input().PressKey(*engine::KeyFromName(k->get<std::string>()));
     } else if (auto t = e.find("text"); t != e.end()) {
       world.input().QueueText(t->get<std::string>());
     } else if (auto m = e.find("message"); m != e.end()) {
-      world.inbox().Post({(*m)["object"].get<std::string>(), (*m)["method"].get<std::string>(), (*m)["text"].get<std::string>()});
+      world.inbox().Post(
+          {(*m)["object"].get<std::string>(), (*m)["method"].get<std::string>(), (*m)["text"].get<std::string>()});
     }
   }
 }
@@ -131,7 +137,8 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 std::string Base64Encode(const std::vector<std::uint8_t>& bytes) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::uint32_t n = (std::uint32_t(bytes[i]) << 16) | (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
+    const std::uint32_t n = (std::uint32_t(bytes[i]) << 16) |
+                            (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
                             (i + 2 < bytes.size() ? bytes[i + 2] : 0);
     out += kAlphabet[(n >> 18) & 63];
     out += kAlphabet[(n >> 12) & 63];
@@ -174,11 +181,15 @@ void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::
   Frame f{world_.time().time, frameSeconds, {}};
   // Pointers in the UI's reference pixels, so that a replay on the reference screen hits the same.
   const engine::ScreenSize screen = world_.platform().screen;
-  const float scale = screen.empty() ? 1.0f : engine::ui::Canvas::kDefaultReferenceResolution.x / static_cast<float>(screen.width);
+  const float scale =
+      screen.empty() ? 1.0f : engine::ui::Canvas::kDefaultReferenceResolution.x / static_cast<float>(screen.width);
   json events = json::array();
   for (const engine::InputRecord& r : input) {
     if (const auto* p = std::get_if<engine::PointerEvent>(&r))
-      events.push_back({{"pointer", kPhaseNames[static_cast<int>(p->phase)]}, {"x", p->screen.x * scale}, {"y", p->screen.y * scale}, {"id", p->pointerId}});
+      events.push_back({{"pointer", kPhaseNames[static_cast<int>(p->phase)]},
+                        {"x", p->screen.x * scale},
+                        {"y", p->screen.y * scale},
+                        {"id", p->pointerId}});
     else if (const auto* k = std::get_if<engine::Key>(&r))
       events.push_back({{"key", std::string(engine::KeyName(*k))}});
     else if (const auto* t = std::get_if<std::string>(&r))
@@ -201,7 +212,8 @@ std::string SessionRecorder::Text() const {
   if (profile_) out << "#@ profile " << Base64Encode(*profile_) << '\n';
   // Nothing reaches the game before the first frame; what came for it is delivered as soon as a
   // replay can, after that frame.
-  if (!frames_.empty() && !frames_[0].inputs.empty()) out << Exact(frames_[0].before) << " inputs " << frames_[0].inputs << '\n';
+  if (!frames_.empty() && !frames_[0].inputs.empty())
+    out << Exact(frames_[0].before) << " inputs " << frames_[0].inputs << '\n';
   for (std::size_t first = 1; first < frames_.size(); first += kFramesPerLine) {
     const std::size_t end = std::min(frames_.size(), first + kFramesPerLine);
     out << Exact(frames_[first].before) << " frames";
@@ -278,7 +290,9 @@ bool InstallProfile(const ReplaySetup& setup, engine::World& world, std::string*
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(reinterpret_cast<const char*>(setup.profile->data()), static_cast<std::streamsize>(setup.profile->size())) ||
+  if (!out ||
+      !out.write(reinterpret_cast<const char*>(setup.profile->data()),
+                 static_cast<std::streamsize>(setup.profile->size())) ||
       !out.flush()) {
     if (error) *error = "Cannot write the recorded profile to " + file.string();
     return false;

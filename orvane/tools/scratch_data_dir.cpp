@@ -16,8 +16,8 @@ std::unique_ptr<ScratchDataDir> ScratchDataDir::Create(std::string& error) {
   }
   std::string name = (base / "orvane-simulate-XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) {  // a new folder, mode 0700
-    error = "cannot make a temporary folder in \"" + base.string() + "\": " +
-            std::error_code(errno, std::generic_category()).message();
+    error = "cannot make a temporary folder in \"" + base.string() +
+            "\": " + std::error_code(errno, std::generic_category()).message();
     return nullptr;
   }
   return std::unique_ptr<ScratchDataDir>(new ScratchDataDir(name));

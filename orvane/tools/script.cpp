@@ -182,7 +182,8 @@ std::variant<Script, ScriptError> ParseScript(std::string_view text, const Scrip
       earliest += *time;
     } else {
       if (*time < earliest)
-        return fail("the time " + FormatSeconds(*time) + " comes before the line above (" + FormatSeconds(earliest) + ")");
+        return fail("the time " + FormatSeconds(*time) + " comes before the line above (" + FormatSeconds(earliest) +
+                    ")");
       earliest = *time;
     }
 

@@ -1,10 +1,10 @@
 // The built-in actions of scripted runs.
 #include <any>
 #include <charconv>
-#include <utility>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/input.h"
 #include "engine/ui/canvas.h"

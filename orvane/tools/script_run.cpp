@@ -79,15 +79,15 @@ std::optional<float> ScriptRun::TakeFrameTime() {
 void ScriptRun::Finish() {
   finished_ = true;
   if (failure_)
-    watch_->Write("result", {{"result", "fail"},
-                             {"line", failure_->line},
-                             {"expected", failure_->expected},
-                             {"found", failure_->found}});
+    watch_->Write(
+        "result",
+        {{"result", "fail"}, {"line", failure_->line}, {"expected", failure_->expected}, {"found", failure_->found}});
   else
     watch_->Write("result", {{"result", "pass"}});
 }
 
-std::optional<Script> ReadScriptFile(const std::filesystem::path& path, const ScriptActions& actions, std::ostream& err) {
+std::optional<Script> ReadScriptFile(const std::filesystem::path& path, const ScriptActions& actions,
+                                     std::ostream& err) {
   const std::string file = path.string();
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -128,8 +128,8 @@ int RunScriptCommand(const ScriptCommandOptions& options, std::ostream& out, std
     run.Update();
   }
   if (const std::optional<ScriptFailure>& f = run.failure())
-    err << file << ":" << f->line << ": " << f->source << "\n  expected: " << f->expected << "\n  found:    " << f->found
-        << '\n';
+    err << file << ":" << f->line << ": " << f->source << "\n  expected: " << f->expected
+        << "\n  found:    " << f->found << '\n';
   return run.exitCode();
 }
 

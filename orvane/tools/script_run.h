@@ -136,7 +136,8 @@ struct ScriptCommandOptions {
 
 /// Reads and parses a script file; nullopt after reporting on `err` (the file and line, and the
 /// reason) when it cannot be read or is malformed.
-std::optional<Script> ReadScriptFile(const std::filesystem::path& file, const ScriptActions& actions, std::ostream& err);
+std::optional<Script> ReadScriptFile(const std::filesystem::path& file, const ScriptActions& actions,
+                                     std::ostream& err);
 
 /// The command: parses the script (a malformed one is reported on `err` with its line and
 /// reason and nothing runs: 2), loads the scene (1 when it cannot), plays the script with

@@ -220,9 +220,9 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
 std::string FormatResult(const SimulateOptions& o, const SimulateResult& r, bool json) {
   if (json) {
     // Keys in this order; texts escaped by the library; seconds to hundredths, as in the plain line.
-    const nlohmann::ordered_json line = {{"level", o.level},   {"policy", o.policy}, {"result", r.result},
-                                         {"gold", r.gold},     {"deaths", r.deaths},
-                                         {"seconds", std::round(r.seconds * 100) / 100}};
+    const nlohmann::ordered_json line = {{"level", o.level},   {"policy", o.policy},
+                                         {"result", r.result}, {"gold", r.gold},
+                                         {"deaths", r.deaths}, {"seconds", std::round(r.seconds * 100) / 100}};
     return line.dump();
   }
   char line[256];
@@ -240,7 +240,8 @@ std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
   engine::World world(wo);
   RegisterTypes(world.types());
   if (!world.LoadScene(kStartScene)) {
-    if (error) *error = std::string("No start scene: ") + kStartScene + " is missing or malformed under the asset roots";
+    if (error)
+      *error = std::string("No start scene: ") + kStartScene + " is missing or malformed under the asset roots";
     return std::nullopt;
   }
   SimulateResult r = Simulate(world, options);

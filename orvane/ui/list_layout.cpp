@@ -73,9 +73,7 @@ engine::Vec2 ItemAnchorPos(const ListGeometry& g, int k, engine::Vec2 contentSiz
   return {x, y};
 }
 
-int ShownCount(const ListGeometry& g, int start) {
-  return std::max(0, std::min(MaxShowItemNum(g), g.count - start));
-}
+int ShownCount(const ListGeometry& g, int start) { return std::max(0, std::min(MaxShowItemNum(g), g.count - start)); }
 
 float Progress(int start, int count, int maxShow) {
   const double denominator = std::max(static_cast<double>(count) + 2 - maxShow, 1.0);

@@ -28,9 +28,11 @@ enum class Alignment : int { Left = 0, Mid = 1, Right = 2, Top = 3, Bottom = 4 }
 inline constexpr EnumMember<Direction> kDirectionMembers[] = {{Direction::Vertical, "Vertical", nullptr},
                                                               {Direction::Horizontal, "Horizontal", nullptr}};
 constexpr std::span<const EnumMember<Direction>> EnumMembers(Direction) { return kDirectionMembers; }
-inline constexpr EnumMember<Alignment> kAlignmentMembers[] = {
-    {Alignment::Left, "Left", nullptr}, {Alignment::Mid, "Mid", nullptr},       {Alignment::Right, "Right", nullptr},
-    {Alignment::Top, "Top", nullptr},   {Alignment::Bottom, "Bottom", nullptr}};
+inline constexpr EnumMember<Alignment> kAlignmentMembers[] = {{Alignment::Left, "Left", nullptr},
+                                                              {Alignment::Mid, "Mid", nullptr},
+                                                              {Alignment::Right, "Right", nullptr},
+                                                              {Alignment::Top, "Top", nullptr},
+                                                              {Alignment::Bottom, "Bottom", nullptr}};
 constexpr std::span<const EnumMember<Alignment>> EnumMembers(Alignment) { return kAlignmentMembers; }
 
 struct ListGeometry {

@@ -75,7 +75,8 @@ void UIBaseListView::Init() {
 
   if (needMask) {
     // Nearly transparent: clips without being seen (an authored graphic is kept as it is).
-    if (!GetComponent<engine::ui::Graphic>()) object().AddComponent<engine::ui::Image>().SetColor({0, 0, 0, 5.0f / 255});
+    if (!GetComponent<engine::ui::Graphic>())
+      object().AddComponent<engine::ui::Image>().SetColor({0, 0, 0, 5.0f / 255});
     if (!GetComponent<engine::ui::Mask>()) object().AddComponent<engine::ui::Mask>();
   }
 }

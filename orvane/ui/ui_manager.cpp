@@ -41,7 +41,8 @@ bool UIManager::Load(const std::string& name) {
   if (engine::SceneObject* root = Canvas()) instance->SetParent(root, false);
   BasePanel* panel = instance->GetComponent<BasePanel>();
   if (!panel) {
-    engine::LogError("Panel template " + std::string(SaveConst::UI_ROOT_PATH) + name + " has no panel component on its root");
+    engine::LogError("Panel template " + std::string(SaveConst::UI_ROOT_PATH) + name +
+                     " has no panel component on its root");
     world().Destroy(*instance);
     return false;
   }

@@ -8,8 +8,8 @@
 #include "engine/draw/draw_frame.h"
 #include "engine/log.h"
 #include "engine/pointer.h"
-#include "engine/ui/event_system.h"
 #include "engine/sdl/front_end.h"
+#include "engine/ui/event_system.h"
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/simulated_host_sdk.h"
@@ -39,7 +39,8 @@ struct Host {
     assets.Write("Scenes/S.scene", R"({ "roots": [
         {"name": "SDKManager", "components": [{"type": "SDKManager"}, {"type": "SimulatedHostSDK", "adSeconds": 3}]},
         {"name": "Canvas", "components": [{"type": "Canvas"}]}, {"name": "Game"} ] })");
-    world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root(), ORVANE_ASSETS}, .dataDir = data.root()});
+    world = std::make_unique<engine::World>(
+        engine::WorldOptions{.assetRoots = {assets.root(), ORVANE_ASSETS}, .dataDir = data.root()});
     Orvane::RegisterTypes(world->types());
     engine::sdl::FrontEndOptions o;
     o.video = {.width = 540, .height = 960, .hidden = true, .software = true};
@@ -100,9 +101,11 @@ TEST(AdOverlay, CountsDownOverTheGameAndTakesItsPointers) {
   while (h.overlay->active() && h.world->time().time < 5) h.Play(kFrame);
   EXPECT_NEAR(h.world->time().time, 3 + 2 * kFrame, 0.05) << "watched to the end";
   EXPECT_EQ(log.Count(engine::LogLevel::Info, "rewarded advertisement ended; reward granted"), 1u);
-  EXPECT_EQ(h.Replies(), (std::vector<std::string>{"ShowRewardedAd_1"})) << "the reply waits in the inbox for the next frame";
+  EXPECT_EQ(h.Replies(), (std::vector<std::string>{"ShowRewardedAd_1"}))
+      << "the reply waits in the inbox for the next frame";
   h.Play(kFrame);
-  EXPECT_TRUE(h.frontEnd->drawer().list().All<engine::TextShape>(engine::DrawPass::Overlay).empty()) << "the overlay is gone";
+  EXPECT_TRUE(h.frontEnd->drawer().list().All<engine::TextShape>(engine::DrawPass::Overlay).empty())
+      << "the overlay is gone";
   h.Click(270, 700);
   h.Play(kFrame);
   EXPECT_EQ(h.touch->downs, 1) << "the game has its pointer back";

@@ -37,7 +37,8 @@ struct Session : testsupport::ScreenSession {
     Run(seconds);
     if (const char* dir = std::getenv("ORVANE_LOOK_SHOTS"); dir && *dir) {  // for looking at them
       std::string error;
-      frontEnd().video().SavePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+      frontEnd().video().SavePng(std::string(dir) + "/" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
                                      std::to_string(static_cast<int>(world().time().time * 10)) + ".png",
                                  &error);
     }

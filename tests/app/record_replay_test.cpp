@@ -45,7 +45,9 @@ struct Outcome {
   std::vector<std::uint8_t> profile;
 };
 
-std::vector<std::uint8_t> ProfileBytes(const std::filesystem::path& dataDir) { return testing::ReadBytes(dataDir / "GAMEDATA" / "UserInfo"); }
+std::vector<std::uint8_t> ProfileBytes(const std::filesystem::path& dataDir) {
+  return testing::ReadBytes(dataDir / "GAMEDATA" / "UserInfo");
+}
 
 // What a finished session's World shows of its outcome.
 void Observe(const engine::World& world, const std::ostringstream& events, Outcome& out) {
@@ -80,7 +82,8 @@ enum class Plan {
 // points are screen pixels).
 class WindowPlayer : public Subscriber {
  public:
-  WindowPlayer(engine::World& world, engine::sdl::FrontEnd& frontEnd, Plan plan) : world_(world), frontEnd_(frontEnd), plan_(plan) {
+  WindowPlayer(engine::World& world, engine::sdl::FrontEnd& frontEnd, Plan plan)
+      : world_(world), frontEnd_(frontEnd), plan_(plan) {
     EventBus::Instance().Register(*this);
   }
   ~WindowPlayer() override { EventBus::Instance().UnRegister(*this); }
@@ -183,7 +186,8 @@ Outcome RecordSession(const std::filesystem::path& dataDir, Plan plan, const std
     AdOverlay overlay(world);
     frontEnd.SetModal(&overlay);
     SessionRecorder recorder(world);
-    frontEnd.SetBeforeFrame([&](float dt, const std::vector<engine::InputRecord>& input) { recorder.BeforeFrame(dt, input); });
+    frontEnd.SetBeforeFrame(
+        [&](float dt, const std::vector<engine::InputRecord>& input) { recorder.BeforeFrame(dt, input); });
     EXPECT_TRUE(world.LoadScene("Scenes/Main"));
     RunWatch watch(world, events);
     WindowPlayer player(world, frontEnd, plan);
@@ -271,7 +275,7 @@ TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
     Plan plan;
     const char* story;  // the deaths, revives and wins, in order
     const char* panel;  // a panel the session showed
-    int goldAfter;      // the profile's gold at the end (7 at the start)
+    int goldAfter;  // the profile's gold at the end (7 at the start)
   };
   const Case cases[] = {
       {"a death, a revive through the advertisement, a win", Plan::ReviveAndWin, "death revive win", "WinPanel", 7 + 3},
@@ -284,7 +288,8 @@ TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
     const std::filesystem::path recording = files.path() / "session.script";
     const Outcome session = RecordSession(sessionData.path(), c.plan, recording);
     EXPECT_EQ(EventNames(session.events, {"death", "revive", "win"}), c.story) << session.events;
-    EXPECT_NE(session.events.find(std::string(R"("panel":")") + c.panel + R"(","shown":true)"), std::string::npos) << session.events;
+    EXPECT_NE(session.events.find(std::string(R"("panel":")") + c.panel + R"(","shown":true)"), std::string::npos)
+        << session.events;
     const Outcome replay = Replay(replayData.path(), recording);
     EXPECT_EQ(WithoutResult(replay.events), session.events);
     EXPECT_EQ(replay.frames, session.frames) << "every frame, with its own time";
@@ -308,7 +313,8 @@ TEST(RecordReplay, TheRecordingIsAReadableScript) {
   EXPECT_NE(text.find(" frames 0.0"), std::string::npos);
   // The start button's press, in reference pixels (the 180x320 window's points six times over).
   EXPECT_NE(text.find(R"( inputs [{"pointer":"down","x":)"), std::string::npos) << text.substr(0, 2000);
-  EXPECT_NE(text.find(R"({"message":{"object":"SDKManager","method":"FormAndroid","text":"ShowRewardedAd_1"}})"), std::string::npos)
+  EXPECT_NE(text.find(R"({"message":{"object":"SDKManager","method":"FormAndroid","text":"ShowRewardedAd_1"}})"),
+            std::string::npos)
       << "the host's reply to the advertisement";
   EXPECT_NE(text.find(" quit\n"), std::string::npos);
 }

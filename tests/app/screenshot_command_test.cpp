@@ -17,7 +17,8 @@ namespace {
 
 using engine::sdl::Picture;
 
-const std::string kLook = std::string(" --assets ") + ORVANE_FIXTURES "/desktop --assets " ORVANE_FIXTURES "/game --assets " ORVANE_ASSETS;
+const std::string kLook =
+    std::string(" --assets ") + ORVANE_FIXTURES "/desktop --assets " ORVANE_FIXTURES "/game --assets " ORVANE_ASSETS;
 
 struct Result {
   int code = -1;
@@ -43,7 +44,8 @@ using testsupport::R;
 TEST(ScreenshotCommand, WritesTheLastFrameWithoutADisplay) {
   testsupport::TempAssets out;
   const std::string file = (out.root() / "main.png").string();
-  const Result r = RunOrvane("--screenshot " + file + " --seconds 1 --stats --data-dir " + (out.root() / "data").string() + kLook);
+  const Result r =
+      RunOrvane("--screenshot " + file + " --seconds 1 --stats --data-dir " + (out.root() / "data").string() + kLook);
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("frames 60; update median "), std::string::npos) << "60 frames of 1/60 s:\n" << r.out;
   const auto shot = Picture::LoadPng(file);
@@ -59,15 +61,18 @@ TEST(ScreenshotCommand, WritesTheLastFrameWithoutADisplay) {
 TEST(ScreenshotCommand, ScriptLinesTakeScreenshotsToo) {
   testsupport::TempAssets out;
   const std::string early = (out.root() / "early.png").string(), last = (out.root() / "last.png").string();
-  const std::string script = out.Write("shots.script", "0.5 screenshot " + early + "\n1 expect-active Canvas/Hint\n").string();
-  Result r = RunOrvane("--screenshot " + last + " --seconds 1.5 --script " + script + " --data-dir " + (out.root() / "data").string() + kLook);
+  const std::string script =
+      out.Write("shots.script", "0.5 screenshot " + early + "\n1 expect-active Canvas/Hint\n").string();
+  Result r = RunOrvane("--screenshot " + last + " --seconds 1.5 --script " + script + " --data-dir " +
+                       (out.root() / "data").string() + kLook);
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Picture::LoadPng(early).has_value()) << "the script's own";
   EXPECT_TRUE(Picture::LoadPng(last).has_value());
   EXPECT_NE(r.out.find(R"("event":"result","result":"pass")"), std::string::npos) << r.out;
 
   const std::string failing = out.Write("fail.script", "0.5 expect-active Canvas/NoSuchThing\n").string();
-  r = RunOrvane("--screenshot " + last + " --seconds 1 --script " + failing + " --data-dir " + (out.root() / "data").string() + kLook);
+  r = RunOrvane("--screenshot " + last + " --seconds 1 --script " + failing + " --data-dir " +
+                (out.root() / "data").string() + kLook);
   EXPECT_EQ(r.code, 1) << "a failed line fails the run:\n" << r.out;
   EXPECT_NE(r.out.find("fail.script:1:"), std::string::npos) << r.out;
 }

@@ -82,7 +82,8 @@ ScreenRect Middle(ScreenRect r, float fraction) {
 }
 
 constexpr ScreenRect kScreen{0, 0, 540, 960};
-constexpr const char* kMainUp = "0 wait-active Canvas/MainPanel/StartBtn 3\n+1 expect-active Canvas/MainPanel/StartBtn\n";
+constexpr const char* kMainUp =
+    "0 wait-active Canvas/MainPanel/StartBtn 3\n+1 expect-active Canvas/MainPanel/StartBtn\n";
 
 // A player past the guided first level, at level `level` with `gold`.
 void SetProfile(int level, int gold) {
@@ -114,7 +115,8 @@ TEST(ShippedScreens, TheMainScreenShowsTheStartButtonTheGoldAndTheLevel) {
     // The start button: a bright orange pill with its dark label, the brightest thing there is.
     const ScreenRect start = *s.Bounds("Canvas/MainPanel/StartBtn");
     EXPECT_GT(start.w, 200) << "a button a thumb finds";
-    EXPECT_GT(Share(p, {start.x + start.w * 0.25f, start.y + start.h * 0.1f, start.w * 0.5f, start.h * 0.12f}, Orange), 0.9)
+    EXPECT_GT(Share(p, {start.x + start.w * 0.25f, start.y + start.h * 0.1f, start.w * 0.5f, start.h * 0.12f}, Orange),
+              0.9)
         << "orange along its top";
     EXPECT_GT(Count(p, Middle(start, 0.6f), DarkInk), 300) << "its label";
     EXPECT_GT(MeanBrightness(p, Middle(start, 0.8f)), 2 * MeanBrightness(p, kScreen));
@@ -178,15 +180,18 @@ TEST(ShippedScreens, TheRevivePanelComesUpAfterADeath) {
   ScreenSession s({ORVANE_ASSETS});
   SetProfile(1, 0);
   // Never held: the first attack finds the character in the open.
-  ASSERT_EQ(s.Play(std::string(kMainUp) + "+0 click Canvas/MainPanel/StartBtn\n+1 expect-inactive Canvas/RevivePanel\n"), "");
+  ASSERT_EQ(
+      s.Play(std::string(kMainUp) + "+0 click Canvas/MainPanel/StartBtn\n+1 expect-inactive Canvas/RevivePanel\n"), "");
   const Picture running = s.Frame();
-  ASSERT_EQ(s.Play("+0 wait-active Canvas/RevivePanel 15\n+0.6 expect-text Canvas/RevivePanel/DownTime/DownTimeTXT 5\n"), "");
+  ASSERT_EQ(
+      s.Play("+0 wait-active Canvas/RevivePanel 15\n+0.6 expect-text Canvas/RevivePanel/DownTime/DownTimeTXT 5\n"), "");
   const Picture p = s.Frame();
 
   const ScreenRect card = *s.Bounds("Canvas/RevivePanel/Card");
   const ScreenRect ads = *s.Bounds("Canvas/RevivePanel/AdsBtn");
   const ScreenRect count = *s.Bounds("Canvas/RevivePanel/DownTime/DownTimeTXT");
-  EXPECT_GT(Share(p, {ads.x + ads.w * 0.3f, ads.y + ads.h * 0.08f, ads.w * 0.4f, ads.h * 0.12f}, Orange), 0.9) << "the revive button";
+  EXPECT_GT(Share(p, {ads.x + ads.w * 0.3f, ads.y + ads.h * 0.08f, ads.w * 0.4f, ads.h * 0.12f}, Orange), 0.9)
+      << "the revive button";
   EXPECT_GT(Count(p, Middle(ads, 0.7f), DarkInk), 200) << "its label";
   const InkSpan digit = Ink(p, count, [](std::uint32_t px) { return R(px) > 200 && G(px) > 180; });
   EXPECT_GT(digit.width(), 10) << "the count-down's 5";

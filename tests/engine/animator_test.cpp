@@ -43,8 +43,8 @@ struct Fixture {
 
   explicit Fixture(bool active = true) {
     assets.Write("Prefabs/Role.prefab", std::string(R"({ "name": "Role", "active": )") + (active ? "true" : "false") +
-                                             R"(, "components": [ { "type": "Animator", "controller": )" + kController +
-                                             " } ] }");
+                                            R"(, "components": [ { "type": "Animator", "controller": )" + kController +
+                                            " } ] }");
     engine::WorldOptions o;
     o.assetRoots = {assets.root()};
     world = std::make_unique<engine::World>(o);
@@ -242,7 +242,8 @@ TEST(AnimatorController, MalformedControllerIsReportedAndTheTemplateLoadsAsNothi
     SCOPED_TRACE(c.controller);
     TempAssets assets;
     assets.Write("Prefabs/Bad.prefab",
-                 std::string(R"({ "name": "Bad", "components": [ { "type": "Animator", "controller": )") + c.controller + " } ] }");
+                 std::string(R"({ "name": "Bad", "components": [ { "type": "Animator", "controller": )") +
+                     c.controller + " } ] }");
     engine::WorldOptions o;
     o.assetRoots = {assets.root()};
     engine::World w(o);

@@ -267,8 +267,9 @@ struct AudioWorld {
     assets.WriteBytes("Audio/beep.wav", MakeWav({}));                       // 1 s
     assets.WriteBytes("Audio/long.wav", MakeWav({.frames = 8000 * 4}));     // 4 s
     assets.Write("Audio/broken.wav", "RIFF????WAVEjunk");
-    assets.Write("Prefabs/Music.prefab",
-                 R"({ "name": "MusicRoot", "components": [ { "type": "AudioSource", "clip": "long", "loop": true } ] })");
+    assets.Write(
+        "Prefabs/Music.prefab",
+        R"({ "name": "MusicRoot", "components": [ { "type": "AudioSource", "clip": "long", "loop": true } ] })");
     engine::WorldOptions o;
     o.assetRoots = {assets.root()};
     world = std::make_unique<engine::World>(o);

@@ -29,14 +29,17 @@ TEST(CachedTest, LooksUpAgainOnlyOnceTheTargetIsOutOfPlay) {
   const std::vector<CacheCase> cases = {
       {"nothing changed", [](World&, SceneObject&) {}, false},
       {"target deactivated", [](World&, SceneObject& t) { t.SetActive(false); }, false},
-      {"target's component disabled", [](World&, SceneObject& t) { t.GetComponent<Probe>()->SetEnabled(false); }, false},
+      {"target's component disabled", [](World&, SceneObject& t) { t.GetComponent<Probe>()->SetEnabled(false); },
+       false},
       {"target's component destroyed", [](World& w, SceneObject& t) { w.Destroy(*t.GetComponent<Probe>()); }, true},
       {"target destroyed", [](World& w, SceneObject& t) { w.Destroy(t); }, true},
       {"target's parent destroyed", [](World& w, SceneObject& t) { w.Destroy(*t.parent()); }, true},
-      {"target destroyed and freed", [](World& w, SceneObject& t) {
+      {"target destroyed and freed",
+       [](World& w, SceneObject& t) {
          w.Destroy(t);
          w.Frame(0);
-       }, true},
+       },
+       true},
   };
   for (const CacheCase& cc : cases) {
     SCOPED_TRACE(cc.name);

@@ -86,8 +86,9 @@ struct VolumeWorld {
   TempAssets assets;
   std::unique_ptr<engine::World> world;
   explicit VolumeWorld(const std::string& profile) {
-    assets.Write("Prefabs/GlobalVolume.prefab",
-                 R"({ "name": "GlobalVolume", "components": [ { "type": "PostVolume", "profile": )" + profile + " } ] }");
+    assets.Write(
+        "Prefabs/GlobalVolume.prefab",
+        R"({ "name": "GlobalVolume", "components": [ { "type": "PostVolume", "profile": )" + profile + " } ] }");
     engine::WorldOptions o;
     o.assetRoots = {assets.root()};
     world = std::make_unique<engine::World>(o);
@@ -159,8 +160,9 @@ TEST(VolumeProfiles, ColoursTakeEveryFormInProfilesAsInTemplates) {
   for (const char* colour : {R"("#FF000033")", "[1, 0, 0, 0.2]", R"({"r": 1, "g": 0, "b": 0, "a": 0.2})"}) {
     SCOPED_TRACE(colour);
     TempAssets assets;
-    assets.Write("Prefabs/Tinted.prefab", std::string(R"({"components": [{"type": "SpriteRenderer", "color": )") + colour +
-                                              R"(}, {"type": "PostVolume", "profile": {"Vignette": {"color": )" + colour + "}}}]}");
+    assets.Write("Prefabs/Tinted.prefab",
+                 std::string(R"({"components": [{"type": "SpriteRenderer", "color": )") + colour +
+                     R"(}, {"type": "PostVolume", "profile": {"Vignette": {"color": )" + colour + "}}}]}");
     engine::World w(engine::WorldOptions{.assetRoots = {assets.root()}});
     engine::LogCapture log;
     engine::SceneObject* o = w.Instantiate("Prefabs/Tinted");

@@ -48,44 +48,82 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
       R"({"components": [{"type": "Animator", "controller": {"states": ["A"], "parameters": )" +
       Nested(10000, "[", "1", "]") + "}}]}";
   const Hostile cases[] = {
-      {"position 1e300: the default position", "Prefabs/Position1e300", true,
-       {{"/position/0: number out of range", "; the default is kept"}}, "Prefabs/Position1e300.prefab"},
-      {"rotation 1e300: no turn", "Prefabs/Rotation1e300", true, {{"/rotation: number out of range"}},
+      {"position 1e300: the default position",
+       "Prefabs/Position1e300",
+       true,
+       {{"/position/0: number out of range", "; the default is kept"}},
+       "Prefabs/Position1e300.prefab"},
+      {"rotation 1e300: no turn",
+       "Prefabs/Rotation1e300",
+       true,
+       {{"/rotation: number out of range"}},
        "Prefabs/Rotation1e300.prefab"},
-      {"field values 1e300 and 1e39: the fields' defaults", "Prefabs/Field1e300", true,
+      {"field values 1e300 and 1e39: the fields' defaults",
+       "Prefabs/Field1e300",
+       true,
        {{"/components/0/intensity: number out of range"}, {"/components/1/size/0: number out of range"}},
        "Prefabs/Field1e300.prefab"},
-      {"scales of 1e38 that overflow once composed: the body is left out", "Prefabs/Scale1e38", true,
+      {"scales of 1e38 that overflow once composed: the body is left out",
+       "Prefabs/Scale1e38",
+       true,
        {{"Physics2D: the collider on 'Huger' has a pose that is not finite"}}},
-      {"children 300 deep", "Prefabs/DeepChildren", false, {{": objects nested more than 256 deep"}},
+      {"children 300 deep",
+       "Prefabs/DeepChildren",
+       false,
+       {{": objects nested more than 256 deep"}},
        "Prefabs/DeepChildren.prefab"},
-      {"children 10000 deep", "Prefabs/Deeper", false, {{": objects nested more than 256 deep"}}, "Prefabs/Deeper.prefab",
+      {"children 10000 deep",
+       "Prefabs/Deeper",
+       false,
+       {{": objects nested more than 256 deep"}},
+       "Prefabs/Deeper.prefab",
        [](const auto& dir) { dir.Write("Prefabs/Deeper.prefab", Nested(10000, R"({"children": [)", "{}", "]}")); }},
-      {"controller JSON 300 deep", "Prefabs/DeepController", false,
-       {{"/components/0/controller: nested more than 256 levels deep"}}, "Prefabs/DeepController.prefab"},
-      {"controller JSON 10000 deep", "Prefabs/DeeperController", false,
-       {{"/components/0/controller: nested more than 256 levels deep"}}, "Prefabs/DeeperController.prefab",
+      {"controller JSON 300 deep",
+       "Prefabs/DeepController",
+       false,
+       {{"/components/0/controller: nested more than 256 levels deep"}},
+       "Prefabs/DeepController.prefab"},
+      {"controller JSON 10000 deep",
+       "Prefabs/DeeperController",
+       false,
+       {{"/components/0/controller: nested more than 256 levels deep"}},
+       "Prefabs/DeeperController.prefab",
        [&](const auto& dir) { dir.Write("Prefabs/DeeperController.prefab", deepController); }},
-      {"a document 100000 deep", "Prefabs/DeepDocument", false, {{": /children/0: expected an object"}},
+      {"a document 100000 deep",
+       "Prefabs/DeepDocument",
+       false,
+       {{": /children/0: expected an object"}},
        "Prefabs/DeepDocument.prefab",
-       [](const auto& dir) { dir.Write("Prefabs/DeepDocument.prefab", R"({"children": [)" + Nested(100000, "[", "", "]") + "]}"); }},
+       [](const auto& dir) {
+         dir.Write("Prefabs/DeepDocument.prefab", R"({"children": [)" + Nested(100000, "[", "", "]") + "]}");
+       }},
       // The issue's chain was 10000 long; every chain past the cap is refused at the same link.
-      {"a chain of 1000 templates", "Prefabs/Chain/0", false,
-       {{": /template: no usable template Prefabs/Chain/1: Malformed template ", "/Chain/255.prefab: /template: templates refer to one another more than 256 deep"}},
+      {"a chain of 1000 templates",
+       "Prefabs/Chain/0",
+       false,
+       {{": /template: no usable template Prefabs/Chain/1: Malformed template ",
+         "/Chain/255.prefab: /template: templates refer to one another more than 256 deep"}},
        "Prefabs/Chain/0.prefab",
        [](const auto& dir) {
          for (int i = 0; i < 1000; ++i)
-           dir.Write("Prefabs/Chain/" + std::to_string(i) + ".prefab", R"({"template": "Prefabs/Chain/)" + std::to_string(i + 1) + "\"}");
+           dir.Write("Prefabs/Chain/" + std::to_string(i) + ".prefab",
+                     R"({"template": "Prefabs/Chain/)" + std::to_string(i + 1) + "\"}");
          dir.Write("Prefabs/Chain/1000.prefab", "{}");
        }},
-      {"objects nested too deep only through a template", "Prefabs/Through", false,
-       {{"/template: no usable template Prefabs/Hundred: ", "Hundred.prefab: /children/0", ": objects nested more than 256 deep, with 200 objects above it where it is used"}},
+      {"objects nested too deep only through a template",
+       "Prefabs/Through",
+       false,
+       {{"/template: no usable template Prefabs/Hundred: ", "Hundred.prefab: /children/0",
+         ": objects nested more than 256 deep, with 200 objects above it where it is used"}},
        "Prefabs/Through.prefab",
        [](const auto& dir) {
          dir.Write("Prefabs/Hundred.prefab", Nested(99, R"({"children": [)", "{}", "]}"));
-         dir.Write("Prefabs/Through.prefab", Nested(200, R"({"children": [)", R"({"template": "Prefabs/Hundred"})", "]}"));
+         dir.Write("Prefabs/Through.prefab",
+                   Nested(200, R"({"children": [)", R"({"template": "Prefabs/Hundred"})", "]}"));
        }},
-      {"templates of two of the one before, 20 times over", "Prefabs/Twofold/20", false,
+      {"templates of two of the one before, 20 times over",
+       "Prefabs/Twofold/20",
+       false,
        {{": /children/0/template: no usable template Prefabs/Twofold/19: ",
          "Twofold/16.prefab: /children/1/template: more than 100000 objects once its templates are expanded"}},
        "Prefabs/Twofold/20.prefab"},
@@ -151,7 +189,8 @@ TEST(HostileContent, ContentAtTheCapsLoads) {
   dir.Write("Prefabs/Deep.prefab", Nested(engine::Resources::kMaxDepth - 1, R"({"children": [)", "{}", "]}"));
   const int chain = static_cast<int>(engine::Resources::kMaxDepth);
   for (int i = 0; i + 1 < chain; ++i)
-    dir.Write("Prefabs/Chain/" + std::to_string(i) + ".prefab", R"({"template": "Prefabs/Chain/)" + std::to_string(i + 1) + "\"}");
+    dir.Write("Prefabs/Chain/" + std::to_string(i) + ".prefab",
+              R"({"template": "Prefabs/Chain/)" + std::to_string(i + 1) + "\"}");
   dir.Write("Prefabs/Chain/" + std::to_string(chain - 1) + ".prefab", R"({"name": "last"})");
   engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
   LogCapture log;

@@ -44,25 +44,34 @@ struct MutationCase {
 
 TEST_F(IterationTest, HookChangingTheTreeSkipsNothingAndRepeatsNothing) {
   const std::vector<MutationCase> cases = {
-      {"destroy a later object", "OnUpdate", [](World& w) { w.Destroy(*w.Find("2")); },
-       {{"1", 1}, {"2", 0}, {"3", 1}}},
-      {"destroy an earlier object", "OnUpdate", [](World& w) { w.Destroy(*w.Find("1")); },
+      {"destroy a later object", "OnUpdate", [](World& w) { w.Destroy(*w.Find("2")); }, {{"1", 1}, {"2", 0}, {"3", 1}}},
+      {"destroy an earlier object",
+       "OnUpdate",
+       [](World& w) { w.Destroy(*w.Find("1")); },
        {{"1", 1}, {"2", 1}, {"3", 1}}},
-      {"deactivate a later object", "OnUpdate", [](World& w) { w.Find("2")->SetActive(false); },
+      {"deactivate a later object",
+       "OnUpdate",
+       [](World& w) { w.Find("2")->SetActive(false); },
        {{"1", 1}, {"2", 0}, {"3", 1}}},
-      {"deactivate and reactivate a later object", "OnUpdate",
+      {"deactivate and reactivate a later object",
+       "OnUpdate",
        [](World& w) {
          SceneObject* two = w.Find("2");
          two->SetActive(false);
          two->SetActive(true);
        },
        {{"1", 1}, {"2", 1}, {"3", 1}}},
-      {"create an object: it waits for its first frame", "OnUpdate",
-       [](World& w) { w.CreateObject("new").AddComponent<Probe>(); }, {{"1", 1}, {"new", 0}}},
-      {"activate an inactive object: it waits for its first frame", "OnUpdate",
+      {"create an object: it waits for its first frame",
+       "OnUpdate",
+       [](World& w) { w.CreateObject("new").AddComponent<Probe>(); },
+       {{"1", 1}, {"new", 0}}},
+      {"activate an inactive object: it waits for its first frame",
+       "OnUpdate",
        [](World& w) { w.root(w.rootCount() - 1)->SetActive(true); },
        {{"1", 1}, {"late", 0}}},
-      {"destroy a later object in a fixed step", "OnFixedStep", [](World& w) { w.Destroy(*w.Find("3")); },
+      {"destroy a later object in a fixed step",
+       "OnFixedStep",
+       [](World& w) { w.Destroy(*w.Find("3")); },
        {{"1", 1}, {"2", 1}, {"3", 0}}},
   };
   for (const MutationCase& c : cases) {

@@ -6,8 +6,8 @@
 
 #include <array>
 #include <charconv>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,11 +34,19 @@ std::string Text(std::initializer_list<float> values) {
 // fault as "number <path>: <problem>".
 using Read = std::function<std::string(const JsonReader&, const json&, const JsonPath&)>;
 
-const Read kBool = [](const JsonReader& r, const json& j, const JsonPath& at) { return r.ReadBool(j, at) ? "true" : "false"; };
-const Read kInt = [](const JsonReader& r, const json& j, const JsonPath& at) { return std::to_string(r.ReadInt(j, at)); };
-const Read kPercent = [](const JsonReader& r, const json& j, const JsonPath& at) { return std::to_string(r.ReadInt(j, at, 0, 100)); };
+const Read kBool = [](const JsonReader& r, const json& j, const JsonPath& at) {
+  return r.ReadBool(j, at) ? "true" : "false";
+};
+const Read kInt = [](const JsonReader& r, const json& j, const JsonPath& at) {
+  return std::to_string(r.ReadInt(j, at));
+};
+const Read kPercent = [](const JsonReader& r, const json& j, const JsonPath& at) {
+  return std::to_string(r.ReadInt(j, at, 0, 100));
+};
 const Read kFloat = [](const JsonReader& r, const json& j, const JsonPath& at) { return Text({r.ReadFloat(j, at)}); };
-const Read kUnit = [](const JsonReader& r, const json& j, const JsonPath& at) { return Text({r.ReadFloat(j, at, 0, 1)}); };
+const Read kUnit = [](const JsonReader& r, const json& j, const JsonPath& at) {
+  return Text({r.ReadFloat(j, at, 0, 1)});
+};
 const Read kSeconds = [](const JsonReader& r, const json& j, const JsonPath& at) {
   return Text({r.ReadFloat(j, at, 0, std::numeric_limits<float>::max())});
 };
@@ -106,11 +114,13 @@ TEST(JsonReader, EveryReadTakesItsFormsAndRefusesTheRestAtItsPath) {
       {"float, largest", "3.4028234e38", &kFloat, "3.4028235e+38"},
       {"float beyond 32 bits", "1e39", &kFloat, "number /field/2: number out of range (not a finite 32-bit float)"},
       {"float 1e300", "-1e300", &kFloat, "number /field/2: number out of range (not a finite 32-bit float)"},
-      {"float just beyond 32 bits", "3.5e38", &kFloat, "number /field/2: number out of range (not a finite 32-bit float)"},
+      {"float just beyond 32 bits", "3.5e38", &kFloat,
+       "number /field/2: number out of range (not a finite 32-bit float)"},
       {"float null", "null", &kFloat, "error /field/2: expected a number"},
       {"float in range", "1", &kUnit, "1"},
       {"float out of range", "1.5", &kUnit, "error /field/2: expected a number from 0 to 1"},
-      {"float not finite before its range", "1e39", &kUnit, "number /field/2: number out of range (not a finite 32-bit float)"},
+      {"float not finite before its range", "1e39", &kUnit,
+       "number /field/2: number out of range (not a finite 32-bit float)"},
       {"float with no top", "-1", &kSeconds, "error /field/2: expected a number, 0 or more"},
       {"string", "\"a/b\"", &kString, "a/b"},
       {"string from a number", "5", &kString, "error /field/2: expected a string"},
@@ -118,7 +128,8 @@ TEST(JsonReader, EveryReadTakesItsFormsAndRefusesTheRestAtItsPath) {
       {"vec2 members, one kept", R"({"y": 3})", &kVec2, "7 3"},
       {"vec2 three numbers", "[1, 2, 3]", &kVec2, "error /field/2: expected 2 numbers"},
       {"vec2 unknown member", R"({"x": 1, "w": 2})", &kVec2, "error /field/2/w: unknown key"},
-      {"vec2 element not finite", "[1, 1e39]", &kVec2, "number /field/2/1: number out of range (not a finite 32-bit float)"},
+      {"vec2 element not finite", "[1, 1e39]", &kVec2,
+       "number /field/2/1: number out of range (not a finite 32-bit float)"},
       {"vec2 a number", "5", &kVec2, "error /field/2: expected a vector ([x, y] or {\"x\", \"y\"})"},
       {"vec3 list", "[1, 2, 3]", &kVec3, "1 2 3"},
       {"vec3 two numbers", "[1, 2]", &kVec3, "error /field/2: expected 3 numbers"},
@@ -130,20 +141,26 @@ TEST(JsonReader, EveryReadTakesItsFormsAndRefusesTheRestAtItsPath) {
       {"colour #RRGGBBAA, lower case", "\"#ff003333\"", &kColour, "1 0 0.2 0.2"},
       {"colour bad hex digit", "\"#FF00GG\"", &kColour, "error /field/2: bad hex digit in colour"},
       {"colour short hex", "\"#FFF\"", &kColour,
-       "error /field/2: expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})"},
+       "error /field/2: expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, "
+       "\"a\")})"},
       {"colour name", "\"red\"", &kColour,
-       "error /field/2: expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})"},
+       "error /field/2: expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, "
+       "\"a\")})"},
       {"colour [r, g, b]", "[0.5, 0, 1]", &kColour, "0.5 0 1 1"},
       {"colour [r, g, b, a]", "[0.5, 0, 1, 0.25]", &kColour, "0.5 0 1 0.25"},
       {"colour two numbers", "[1, 1]", &kColour,
-       "error /field/2: expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})"},
+       "error /field/2: expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, "
+       "\"a\")})"},
       {"colour channel above 1", "[0, 2, 0]", &kColour, "error /field/2/1: expected a number from 0 to 1"},
-      {"colour channel not finite", "[0, 0, 1e300]", &kColour, "number /field/2/2: number out of range (not a finite 32-bit float)"},
+      {"colour channel not finite", "[0, 0, 1e300]", &kColour,
+       "number /field/2/2: number out of range (not a finite 32-bit float)"},
       {"colour members", R"({"r": 1, "g": 0.5, "b": 0})", &kColour, "1 0.5 0 1"},
       {"colour members with alpha", R"({"a": 0.5, "r": 1, "g": 0.5, "b": 0})", &kColour, "1 0.5 0 0.5"},
-      {"colour members without blue", R"({"r": 1, "g": 0.5})", &kColour, "error /field/2: expected the channels \"r\", \"g\" and \"b\""},
+      {"colour members without blue", R"({"r": 1, "g": 0.5})", &kColour,
+       "error /field/2: expected the channels \"r\", \"g\" and \"b\""},
       {"colour unknown member", R"({"r": 1, "g": 0.5, "b": 0, "h": 1})", &kColour, "error /field/2/h: unknown key"},
-      {"colour member below 0", R"({"r": -1, "g": 0.5, "b": 0})", &kColour, "error /field/2/r: expected a number from 0 to 1"},
+      {"colour member below 0", R"({"r": -1, "g": 0.5, "b": 0})", &kColour,
+       "error /field/2/r: expected a number from 0 to 1"},
       {"float list", "[1, 2.5]", &kFloats, "[1 2.5]"},
       {"float list, empty", "[]", &kFloats, "[]"},
       {"float list element", "[1, true]", &kFloats, "error /field/2/1: expected a number"},

@@ -21,7 +21,8 @@ using engine::World;
 std::string Family(bool rootActive, bool childA = true, bool probeA = true) {
   auto b = [](bool v) { return v ? "true" : "false"; };
   return std::string(R"({"name":"P","active":)") + b(rootActive) + R"(,"components":[{"type":"Probe"}],
-    "children":[{"name":"A","active":)" + b(childA) + R"(,"components":[{"type":"Probe","enabled":)" + b(probeA) +
+    "children":[{"name":"A","active":)" +
+         b(childA) + R"(,"components":[{"type":"Probe","enabled":)" + b(probeA) +
          R"(}]},
                 {"name":"B","components":[{"type":"Probe"}]}]})";
 }
@@ -232,7 +233,9 @@ struct CurrentCase {
 
 TEST(CurrentWorldTest, IsTheNewestLiveWorldWhateverOrderWorldsGoIn) {
   const std::vector<CurrentCase> cases = {
-      {"newest first", {2, 1, 0}}, {"oldest first", {0, 1, 2}}, {"middle first", {1, 0, 2}},
+      {"newest first", {2, 1, 0}},
+      {"oldest first", {0, 1, 2}},
+      {"middle first", {1, 0, 2}},
       {"oldest, then newest", {0, 2, 1}},
   };
   for (const CurrentCase& cc : cases) {

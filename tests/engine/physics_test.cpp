@@ -122,9 +122,8 @@ class PhysicsTest : public testing::Test {
     while (w.time().fixedStepCount < step) w.Frame(kFrame);
   }
   std::size_t Count(const std::string& receiver, bool begin) const {
-    return static_cast<std::size_t>(std::count_if(journal.begin(), journal.end(), [&](const Hit& h) {
-      return h.receiver == receiver && h.begin == begin;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        journal.begin(), journal.end(), [&](const Hit& h) { return h.receiver == receiver && h.begin == begin; }));
   }
   std::vector<Hit> Of(const std::string& receiver) const {
     std::vector<Hit> out;
@@ -224,7 +223,17 @@ INSTANTIATE_TEST_SUITE_P(
         Crossing{"FlatZoneAboveTurnedUpright", {1, 1}, {}, {3.03f, 1, 0}, 90, 1, {}, {2, 0.4f}, {}, 5, true},
         Crossing{"TurnedBarrierMovesItsZone", {1, 1}, {}, {3.03f, 0, 0}, 180, 1, {1, 0, 0}, {0.5f, 0.5f}, {}, 5, true},
         Crossing{"ScaledBarrier", {1, 1}, {}, {4.03f, 0, 0}, 0, 2, {}, {1, 1}, {0.25f, 0}, 5, true},
-        Crossing{"ScaledBarrierLiftsItsZoneOutOfReach", {1, 1}, {}, {4.03f, 0, 0}, 0, 2, {0, 0.45f, 0}, {1, 0.2f}, {}, 5, false},
+        Crossing{"ScaledBarrierLiftsItsZoneOutOfReach",
+                 {1, 1},
+                 {},
+                 {4.03f, 0, 0},
+                 0,
+                 2,
+                 {0, 0.45f, 0},
+                 {1, 0.2f},
+                 {},
+                 5,
+                 false},
         Crossing{"NarrowAndFast", {0.1f, 1}, {}, {1.013f, 0, 0}, 0, 1, {}, {0.05f, 1}, {}, 10, true},
         Crossing{"SlowAndLong", {1, 1}, {}, {1.2f, 0, 0}, 0, 1, {}, {6, 1}, {}, 1.7f, true}),
     [](const testing::TestParamInfo<Crossing>& i) { return std::string(i.param.name); });
@@ -319,21 +328,20 @@ TEST_P(HandlerChangesScene, IsSafeAndNoEndFollows) {
   EXPECT_EQ(Count("Zone", false), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Acts, HandlerChangesScene,
-    testing::Values(DuringDelivery{"ActorDeactivatesItself", true, Act::DeactivateSelf},
-                    DuringDelivery{"ActorDeactivatesZone", true, Act::DeactivateOther},
-                    DuringDelivery{"ActorDestroysItself", true, Act::DestroySelf},
-                    DuringDelivery{"ActorDestroysZone", true, Act::DestroyOther},
-                    DuringDelivery{"ActorDisablesItsCollider", true, Act::DisableOwnCollider},
-                    DuringDelivery{"ActorDisablesZoneCollider", true, Act::DisableOtherCollider},
-                    DuringDelivery{"ZoneDeactivatesItself", false, Act::DeactivateSelf},
-                    DuringDelivery{"ZoneDeactivatesActor", false, Act::DeactivateOther},
-                    DuringDelivery{"ZoneDestroysItself", false, Act::DestroySelf},
-                    DuringDelivery{"ZoneDestroysActor", false, Act::DestroyOther},
-                    DuringDelivery{"ZoneDisablesItsCollider", false, Act::DisableOwnCollider},
-                    DuringDelivery{"ZoneDisablesActorCollider", false, Act::DisableOtherCollider}),
-    [](const testing::TestParamInfo<DuringDelivery>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Acts, HandlerChangesScene,
+                         testing::Values(DuringDelivery{"ActorDeactivatesItself", true, Act::DeactivateSelf},
+                                         DuringDelivery{"ActorDeactivatesZone", true, Act::DeactivateOther},
+                                         DuringDelivery{"ActorDestroysItself", true, Act::DestroySelf},
+                                         DuringDelivery{"ActorDestroysZone", true, Act::DestroyOther},
+                                         DuringDelivery{"ActorDisablesItsCollider", true, Act::DisableOwnCollider},
+                                         DuringDelivery{"ActorDisablesZoneCollider", true, Act::DisableOtherCollider},
+                                         DuringDelivery{"ZoneDeactivatesItself", false, Act::DeactivateSelf},
+                                         DuringDelivery{"ZoneDeactivatesActor", false, Act::DeactivateOther},
+                                         DuringDelivery{"ZoneDestroysItself", false, Act::DestroySelf},
+                                         DuringDelivery{"ZoneDestroysActor", false, Act::DestroyOther},
+                                         DuringDelivery{"ZoneDisablesItsCollider", false, Act::DisableOwnCollider},
+                                         DuringDelivery{"ZoneDisablesActorCollider", false, Act::DisableOtherCollider}),
+                         [](const testing::TestParamInfo<DuringDelivery>& i) { return std::string(i.param.name); });
 
 enum class Earlier { DeactivatesTheOtherZones, DestroysItself, SwapsTheOtherZonesForASpare };
 
@@ -354,7 +362,8 @@ TEST_P(EarlierHandler, DropsThePendingEventsOfTheCollidersItTookAway) {
   MakeActor();
   SceneObject& t = MakeTrack(0, -5);
   // Three zones reach the actor in the same step.
-  std::vector<SceneObject*> zones{&MakeZone(&t, "A", {2.03f, 0, 0}, {1, 1}), &MakeZone(&t, "B", {2.03f, 0.2f, 0}, {1, 1}),
+  std::vector<SceneObject*> zones{&MakeZone(&t, "A", {2.03f, 0, 0}, {1, 1}),
+                                  &MakeZone(&t, "B", {2.03f, 0.2f, 0}, {1, 1}),
                                   &MakeZone(&t, "C", {2.03f, -0.2f, 0}, {1, 1})};
   // Far away; enabled in place of the zones taken away, it takes over their slots.
   SceneObject& spare = MakeZone(nullptr, "Spare", {0, 50, 0}, {1, 1});
@@ -390,8 +399,16 @@ INSTANTIATE_TEST_SUITE_P(Handlers, EarlierHandler,
 
 // ---- taking a collider away mid-contact ---------------------------------------------------
 
-enum class Away { DeactivateZone, DeactivateZoneParent, DisableZoneCollider, DestroyZone, DestroyZoneCollider,
-                  DeactivateActor, DisableActorCollider, DestroyActor };
+enum class Away {
+  DeactivateZone,
+  DeactivateZoneParent,
+  DisableZoneCollider,
+  DestroyZone,
+  DestroyZoneCollider,
+  DeactivateActor,
+  DisableActorCollider,
+  DestroyActor
+};
 
 struct MidContact {
   const char* name;
@@ -454,26 +471,24 @@ TEST_P(BroughtBack, WhileStillOverlappingBeginsAnew) {
   EXPECT_EQ(journal[0].step, 31u);  // the first step after the return
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, TakenAway,
-    testing::Values(MidContact{"DeactivateZone", Away::DeactivateZone},
-                    MidContact{"DeactivateZoneParent", Away::DeactivateZoneParent},
-                    MidContact{"DisableZoneCollider", Away::DisableZoneCollider},
-                    MidContact{"DestroyZone", Away::DestroyZone},
-                    MidContact{"DestroyZoneCollider", Away::DestroyZoneCollider},
-                    MidContact{"DeactivateActor", Away::DeactivateActor},
-                    MidContact{"DisableActorCollider", Away::DisableActorCollider},
-                    MidContact{"DestroyActor", Away::DestroyActor}),
-    [](const testing::TestParamInfo<MidContact>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, TakenAway,
+                         testing::Values(MidContact{"DeactivateZone", Away::DeactivateZone},
+                                         MidContact{"DeactivateZoneParent", Away::DeactivateZoneParent},
+                                         MidContact{"DisableZoneCollider", Away::DisableZoneCollider},
+                                         MidContact{"DestroyZone", Away::DestroyZone},
+                                         MidContact{"DestroyZoneCollider", Away::DestroyZoneCollider},
+                                         MidContact{"DeactivateActor", Away::DeactivateActor},
+                                         MidContact{"DisableActorCollider", Away::DisableActorCollider},
+                                         MidContact{"DestroyActor", Away::DestroyActor}),
+                         [](const testing::TestParamInfo<MidContact>& i) { return std::string(i.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, BroughtBack,
-    testing::Values(MidContact{"DeactivateZone", Away::DeactivateZone},
-                    MidContact{"DeactivateZoneParent", Away::DeactivateZoneParent},
-                    MidContact{"DisableZoneCollider", Away::DisableZoneCollider},
-                    MidContact{"DeactivateActor", Away::DeactivateActor},
-                    MidContact{"DisableActorCollider", Away::DisableActorCollider}),
-    [](const testing::TestParamInfo<MidContact>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, BroughtBack,
+                         testing::Values(MidContact{"DeactivateZone", Away::DeactivateZone},
+                                         MidContact{"DeactivateZoneParent", Away::DeactivateZoneParent},
+                                         MidContact{"DisableZoneCollider", Away::DisableZoneCollider},
+                                         MidContact{"DeactivateActor", Away::DeactivateActor},
+                                         MidContact{"DisableActorCollider", Away::DisableActorCollider}),
+                         [](const testing::TestParamInfo<MidContact>& i) { return std::string(i.param.name); });
 
 TEST_F(PhysicsTest, ReturnAfterTheZoneHasMovedOnBeginsNothing) {
   MakeActor();
@@ -555,7 +570,8 @@ TEST_F(PhysicsTest, CollidersUnderOneRigidbodyNeverTouchEachOther) {
   SceneObject& t = MakeTrack(0, -5);
   MakeZone(&t, "Zone", {3.03f, 0, 0}, {1, 1});
   StepTo(60);
-  EXPECT_TRUE(std::none_of(journal.begin(), journal.end(), [](const Hit& h) { return h.other == "Arm" && h.receiver == "Actor"; }));
+  EXPECT_TRUE(std::none_of(journal.begin(), journal.end(),
+                           [](const Hit& h) { return h.other == "Arm" && h.receiver == "Actor"; }));
   EXPECT_EQ(Count("Arm", true), 1u);
   EXPECT_EQ(Count("Actor", true), 1u);
   EXPECT_EQ(Count("Zone", true), 2u);  // one from each of the actor's colliders
@@ -613,17 +629,17 @@ TEST_P(Reshaped, TakesEffectAtTheNextStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, Reshaped,
-    testing::Values(Reshape{"Size", [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetSize(apart ? Vec2{0.2f, 1} : Vec2{1, 1}); }},
-                    Reshape{"Offset", [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetOffset(apart ? Vec2{0, 3} : Vec2{}); }},
-                    Reshape{"Scale",
-                            [](SceneObject& z, BoxCollider2D&, bool apart) {
-                              z.transform().SetLocalScale(apart ? Vec3{0.2f, 1, 1} : Vec3{1, 1, 1});
-                            }},
-                    Reshape{"Rotation",
-                            [](SceneObject& z, BoxCollider2D& c, bool apart) {
-                              c.SetSize({0.2f, 3});
-                              z.transform().SetLocalRotation(apart ? 0.0f : 90.0f);
-                            }}),
+    testing::Values(
+        Reshape{"Size",
+                [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetSize(apart ? Vec2{0.2f, 1} : Vec2{1, 1}); }},
+        Reshape{"Offset", [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetOffset(apart ? Vec2{0, 3} : Vec2{}); }},
+        Reshape{"Scale", [](SceneObject& z, BoxCollider2D&,
+                            bool apart) { z.transform().SetLocalScale(apart ? Vec3{0.2f, 1, 1} : Vec3{1, 1, 1}); }},
+        Reshape{"Rotation",
+                [](SceneObject& z, BoxCollider2D& c, bool apart) {
+                  c.SetSize({0.2f, 3});
+                  z.transform().SetLocalRotation(apart ? 0.0f : 90.0f);
+                }}),
     [](const testing::TestParamInfo<Reshape>& i) { return std::string(i.param.name); });
 
 // ---- placing only what matters gives the same events as placing everything ------------------
@@ -841,11 +857,13 @@ TEST(PhysicsNonFinite, APoseThatIsNotFiniteLeavesTheBodyOutWithOneErrorLineUntil
       {"position infinite", [=](SceneObject&, SceneObject& z) { z.transform().SetLocalPosition({inf, 0, 0}); }},
       {"position not a number", [=](SceneObject&, SceneObject& z) { z.transform().SetLocalPosition({0, nan, 0}); }},
       {"turn infinite", [=](SceneObject&, SceneObject& z) { z.transform().SetLocalRotation(inf); }},
-      {"scales that overflow together", [](SceneObject& h, SceneObject& z) {
+      {"scales that overflow together",
+       [](SceneObject& h, SceneObject& z) {
          h.transform().SetLocalScale({1e38f, 1e38f, 1});
          z.transform().SetLocalScale({1e38f, 1e38f, 1});
        }},
-      {"position that overflows under a scaled parent", [](SceneObject& h, SceneObject& z) {
+      {"position that overflows under a scaled parent",
+       [](SceneObject& h, SceneObject& z) {
          h.transform().SetLocalScale({1e30f, 1, 1});
          z.transform().SetLocalPosition({1e30f, 0, 0});
        }},

@@ -136,7 +136,8 @@ TEST(Poses, ContentSlipsAreReported) {
       { "type": "Animator", "controller": { "states": [ "idle" ] } },
       { "type": "Poses", "states": { "idle": {}, "jump": { "offset": [0, 1] } } } ] })");
   assets.Write("Prefabs/B.prefab", R"({ "name": "B", "components": [ { "type": "Poses", "states": {} } ] })");
-  assets.Write("Prefabs/C.prefab", R"({ "name": "C", "components": [ { "type": "Poses", "states": { "idle": { "spin": 1 } } } ] })");
+  assets.Write("Prefabs/C.prefab",
+               R"({ "name": "C", "components": [ { "type": "Poses", "states": { "idle": { "spin": 1 } } } ] })");
   assets.Write("Prefabs/D.prefab", R"({ "name": "D", "components": [ { "type": "Poses", "blend": -1 } ] })");
   engine::WorldOptions o;
   o.assetRoots = {assets.root()};

@@ -48,7 +48,10 @@ class Probe : public engine::Component {
 };
 
 inline void RegisterProbe(engine::ComponentTypes& types) {
-  types.Register<Probe>("Probe").Field("value", &Probe::value).Method("Ping", &Probe::Ping).Method("Take", &Probe::Take);
+  types.Register<Probe>("Probe")
+      .Field("value", &Probe::value)
+      .Method("Ping", &Probe::Ping)
+      .Method("Take", &Probe::Take);
 }
 
 /// The journal lines that mention `hook`, in order.

@@ -37,7 +37,8 @@ TEST(SpriteRenderers, AuthoredFields) {
   EXPECT_EQ(s->size, (engine::Vec2{20, 10}));
   EXPECT_EQ(s->order, -5);
   EXPECT_EQ(s->textureOffset(), (engine::Vec2{0.25f, 0}));
-  EXPECT_EQ(s->material()->mainTextureOffset, (engine::Vec2{0.25f, 0})) << "the material starts from the authored offset";
+  EXPECT_EQ(s->material()->mainTextureOffset, (engine::Vec2{0.25f, 0}))
+      << "the material starts from the authored offset";
   auto* m = o->GetComponent<engine::MeshRenderer>();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->size, (engine::Vec2{2, 3}));
@@ -69,7 +70,11 @@ TEST(SpriteRenderers, UnknownShapeIsAContentError) {
   RenderWorld rw(R"({ "type": "SpriteRenderer", "shape": "star" })");
   engine::LogCapture log;
   EXPECT_EQ(rw.world->Instantiate("Prefabs/Bg"), nullptr);
-  EXPECT_EQ(log.Count(engine::LogLevel::Error, "/components/0/shape: expected \"rect\", \"roundedRect\", \"circle\", \"polygon\", \"line\" or \"image\""), 1u);
+  EXPECT_EQ(
+      log.Count(
+          engine::LogLevel::Error,
+          "/components/0/shape: expected \"rect\", \"roundedRect\", \"circle\", \"polygon\", \"line\" or \"image\""),
+      1u);
 }
 
 }  // namespace

@@ -137,15 +137,16 @@ TEST(ResourcesTest, ATemplateFailingThroughAnotherIsOneLineNamingBothFiles) {
   const std::string cause = "Malformed template " + inner.string() + ": /name: expected a string";
   EXPECT_EQ(w.Instantiate("Prefabs/Outer"), nullptr);
   ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_EQ(log.Lines()[0].text,
-            "Malformed template " + outer.string() + ": /children/0/template: no usable template Prefabs/Inner: " + cause);
+  EXPECT_EQ(log.Lines()[0].text, "Malformed template " + outer.string() +
+                                     ": /children/0/template: no usable template Prefabs/Inner: " + cause);
 
   EXPECT_EQ(w.Instantiate("Prefabs/Inner"), nullptr);
   EXPECT_EQ(log.Lines().size(), 1u) << "reported already, as the cause";
   // Further up the chain the line still names the file at fault, and only it.
   EXPECT_EQ(w.Instantiate("Prefabs/Other"), nullptr);
   ASSERT_EQ(log.Lines().size(), 2u);
-  EXPECT_EQ(log.Lines()[1].text, "Malformed template " + other.string() + ": /template: no usable template Prefabs/Outer: " + cause);
+  EXPECT_EQ(log.Lines()[1].text,
+            "Malformed template " + other.string() + ": /template: no usable template Prefabs/Outer: " + cause);
 }
 
 TEST(ResourcesTest, TemplateCarriesNamesTransformsFieldsAndNestedTemplates) {
@@ -240,7 +241,8 @@ TEST(ResourcesTest, DefaultRootsFindTheAssetsNextToTheExecutableOrItsParent) {
   std::filesystem::create_directories(dir.root() / "build");
   const auto roots = engine::Resources::DefaultRoots(dir.root() / "build" / "orvane");
   ASSERT_EQ(roots.size(), 1u);
-  EXPECT_EQ(std::filesystem::weakly_canonical(roots[0]), std::filesystem::weakly_canonical(dir.root() / "Assets/Resources"));
+  EXPECT_EQ(std::filesystem::weakly_canonical(roots[0]),
+            std::filesystem::weakly_canonical(dir.root() / "Assets/Resources"));
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ class StaticIndexTest : public testing::Test {
   std::vector<SceneObject*> zones;
 };
 
-bool Has(const std::vector<std::uint32_t>& v, std::uint32_t slot) { return std::find(v.begin(), v.end(), slot) != v.end(); }
+bool Has(const std::vector<std::uint32_t>& v, std::uint32_t slot) {
+  return std::find(v.begin(), v.end(), slot) != v.end();
+}
 
 TEST_F(StaticIndexTest, FindsWhatIsNearAndLittleElseAsTheTreeMoves) {
   struct Move {
@@ -60,11 +62,13 @@ TEST_F(StaticIndexTest, FindsWhatIsNearAndLittleElseAsTheTreeMoves) {
       {"as built", [] {}, 50, 0, 50},
       {"the track moved", [&] { track->transform().SetLocalPosition({-30, 0, 0}); }, 20, 0, 50},
       {"the track turned", [&] { track->transform().SetLocalRotation(90); }, -30, 50, 50},
-      {"the track stretched", [&] {
+      {"the track stretched",
+       [&] {
          track->transform().SetLocalRotation(0);
          track->transform().SetLocalPosition({0, 0, 0});
          track->transform().SetLocalScale({2, 1, 1});
-       }, 100, 0, 50},
+       },
+       100, 0, 50},
       {"a barrier moved", [&] { zones[120]->parent()->transform().SetLocalPosition({40, 3, 0}); }, 80, 3, 120},
       {"a zone moved to another parent", [&] { zones[7]->SetParent(zones[150]->parent(), false); }, 300, 0, 7},
       {"a zone reshaped", [&] { index.Reshape(90, {0, 10}, {1, 1}); }, 180, 10, 90},

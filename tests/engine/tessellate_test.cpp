@@ -88,10 +88,12 @@ TEST(Tessellate, CurvesGetMoreSegmentsWhenLarger) {
 }
 
 TEST(Tessellate, VignetteIsClearInsideAndDarkAtTheEdge) {
-  const engine::VignetteShape strong{0.5f, 0.3f, {0.5f, 0.5f}}, weak{0.1f, 0.3f, {0.5f, 0.5f}}, off{0, 0.3f, {0.5f, 0.5f}};
+  const engine::VignetteShape strong{0.5f, 0.3f, {0.5f, 0.5f}}, weak{0.1f, 0.3f, {0.5f, 0.5f}},
+      off{0, 0.3f, {0.5f, 0.5f}};
   EXPECT_EQ(engine::VignetteAlpha(strong, 0), 0) << "clear in the middle";
   EXPECT_EQ(engine::VignetteAlpha(strong, engine::VignetteClearRadius(strong)), 0);
-  EXPECT_LT(engine::VignetteClearRadius(strong), engine::VignetteClearRadius(weak)) << "a stronger one reaches further in";
+  EXPECT_LT(engine::VignetteClearRadius(strong), engine::VignetteClearRadius(weak))
+      << "a stronger one reaches further in";
   EXPECT_GT(engine::VignetteAlpha(strong, 1.4f), engine::VignetteAlpha(weak, 1.4f)) << "and is darker in the corners";
   EXPECT_GT(engine::VignetteAlpha(weak, 1.4f), 0) << "a weak one still darkens the corners";
   EXPECT_EQ(engine::VignetteAlpha(off, 1.4f), 0) << "intensity 0: nothing";

@@ -80,8 +80,7 @@ TEST_P(TimerDueTest, RunsOnceInItsFrameWhileDurationFallsByScaledFrameTime) {
 INSTANTIATE_TEST_SUITE_P(Delays, TimerDueTest,
                          ::testing::Values(DueCase{"HalfSecond", 0.5f, 1, 30}, DueCase{"OneSecond", 1, 1, 60},
                                            DueCase{"ThreeSeconds", 3, 1, 180}, DueCase{"Zero", 0, 1, 1},
-                                           DueCase{"Negative", -2, 1, 1},
-                                           DueCase{"TenthTimeScale", 0.5f, 0.1f, 300},
+                                           DueCase{"Negative", -2, 1, 1}, DueCase{"TenthTimeScale", 0.5f, 0.1f, 300},
                                            DueCase{"DoubleTimeScale", 0.5f, 2, 15},
                                            // 0.02f lies below 0.02: fifty frames sum to just under 1
                                            DueCase{"FiftyHertz", 1, 1, 50, 0.02f}),
@@ -135,10 +134,13 @@ TEST_P(TimerStartTest, ATimerRunsItsDelayAfterTheFrameItWasScheduledIn) {
   s.schedule = [&] {
     scheduledIn = world.time().frameCount;
     scheduledAt = world.time().time;
-    timers.In(0.5f, [&] {
-      ranIn = world.time().frameCount;
-      ranAt = world.time().time;
-    }, h);
+    timers.In(
+        0.5f,
+        [&] {
+          ranIn = world.time().frameCount;
+          ranAt = world.time().time;
+        },
+        h);
     EXPECT_FLOAT_EQ(h.Duration(), 0.5f);
   };
   switch (s.where) {
@@ -155,15 +157,13 @@ TEST_P(TimerStartTest, ATimerRunsItsDelayAfterTheFrameItWasScheduledIn) {
   EXPECT_NEAR(ranAt - scheduledAt, 0.5, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Where, TimerStartTest,
-                         ::testing::Values(WhereCase{"BetweenFrames", Where::BetweenFrames},
-                                           WhereCase{"FirstFrameHook", Where::FirstFrameHook},
-                                           WhereCase{"FixedStep", Where::FixedStep},
-                                           WhereCase{"PerFrameHook", Where::PerFrameHook},
-                                           WhereCase{"TimerCallback", Where::TimerCallback},
-                                           WhereCase{"DelayedCall", Where::DelayedCall},
-                                           WhereCase{"Routine", Where::Routine}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Where, TimerStartTest,
+    ::testing::Values(WhereCase{"BetweenFrames", Where::BetweenFrames},
+                      WhereCase{"FirstFrameHook", Where::FirstFrameHook}, WhereCase{"FixedStep", Where::FixedStep},
+                      WhereCase{"PerFrameHook", Where::PerFrameHook}, WhereCase{"TimerCallback", Where::TimerCallback},
+                      WhereCase{"DelayedCall", Where::DelayedCall}, WhereCase{"Routine", Where::Routine}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimerSchedulerTest, UnboundHandleIsInactive) {
   engine::TimerHandle h;
@@ -283,19 +283,25 @@ TEST_F(TimerSchedulerTest, CallbacksMayScheduleAndCancelDuringThePass) {
   engine::TimerHandle a, b, c, d, later, early;
   auto mark = [&](std::string name) { log.push_back(name + "@" + std::to_string(world.time().frameCount)); };
   timers.In(10, [&] { mark("early"); }, early);  // before a in the list, not due
-  timers.In(0, [&] {
-    mark("a");
-    c.Cancel();                               // due in this pass, later in the list
-    early.Cancel();                           // earlier in the list, already lowered
-    timers.In(0, [&] { mark("d"); }, d);      // scheduled during the pass: next frame
-    b.Event()->Destroy();                     // also due in this pass
-  }, a);
+  timers.In(
+      0,
+      [&] {
+        mark("a");
+        c.Cancel();  // due in this pass, later in the list
+        early.Cancel();  // earlier in the list, already lowered
+        timers.In(0, [&] { mark("d"); }, d);  // scheduled during the pass: next frame
+        b.Event()->Destroy();  // also due in this pass
+      },
+      a);
   timers.In(0, [&] { mark("b"); }, b);
   timers.In(0, [&] { mark("c"); }, c);
-  timers.In(0, [&] {
-    mark("later");
-    timers.DestroyAll();  // from inside the pass: d, scheduled before, goes too
-  }, later);
+  timers.In(
+      0,
+      [&] {
+        mark("later");
+        timers.DestroyAll();  // from inside the pass: d, scheduled before, goes too
+      },
+      later);
   const std::uint64_t f = world.time().frameCount + 1;
   world.Frame(kFrame);
   EXPECT_EQ(log, (std::vector<std::string>{"a@" + std::to_string(f), "later@" + std::to_string(f)}));
@@ -308,12 +314,15 @@ TEST_F(TimerSchedulerTest, CallbacksMayScheduleAndCancelDuringThePass) {
 TEST_F(TimerSchedulerTest, EventScheduledDuringThePassRunsInTheNextFrame) {
   std::vector<std::uint64_t> ranAt;
   engine::TimerHandle first, second;
-  timers.In(0, [&] {
-    ranAt.push_back(world.time().frameCount);
-    timers.In(0, [&] { ranAt.push_back(world.time().frameCount); }, second);
-    EXPECT_FLOAT_EQ(second.Duration(), 0.0f);
-    EXPECT_TRUE(second.Active());
-  }, first);
+  timers.In(
+      0,
+      [&] {
+        ranAt.push_back(world.time().frameCount);
+        timers.In(0, [&] { ranAt.push_back(world.time().frameCount); }, second);
+        EXPECT_FLOAT_EQ(second.Duration(), 0.0f);
+        EXPECT_TRUE(second.Active());
+      },
+      first);
   Frames(3);
   ASSERT_EQ(ranAt.size(), 2u);
   EXPECT_EQ(ranAt[1], ranAt[0] + 1);
@@ -340,7 +349,13 @@ TEST_F(TimerSchedulerTest, HandleDestroyedByItsOwnerLeavesTheEventRunning) {
 
   // Destroyed by the event's own callback.
   auto own = std::make_unique<engine::TimerHandle>();
-  timers.In(0, [&] { own.reset(); ++runs; }, *own);
+  timers.In(
+      0,
+      [&] {
+        own.reset();
+        ++runs;
+      },
+      *own);
   Frames(2);
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(own, nullptr);

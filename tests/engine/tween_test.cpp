@@ -32,7 +32,9 @@ struct Starter : engine::Component {
   float* target = nullptr;
   void OnUpdate() override {
     if (world().time().frameCount != onFrame) return;
-    world().System<Tweens>().Float([this] { return *target; }, [this](float v) { *target = v; }, 1, 1)
+    world()
+        .System<Tweens>()
+        .Float([this] { return *target; }, [this](float v) { *target = v; }, 1, 1)
         .SetEase(Ease::Linear);
   }
 };
@@ -67,10 +69,13 @@ TEST(TweenFloat, ReachesEndValueExactlyAtItsDurationAndCompletesOnce) {
     engine::World w;
     float v = c.from;
     int done = 0;
-    w.System<Tweens>().Float([&] { return v; }, [&](float x) { v = x; }, c.to, c.duration).SetEase(c.ease).OnComplete([&] {
-      ++done;
-      EXPECT_EQ(v, c.to) << "the end value is written before completion";
-    });
+    w.System<Tweens>()
+        .Float([&] { return v; }, [&](float x) { v = x; }, c.to, c.duration)
+        .SetEase(c.ease)
+        .OnComplete([&] {
+          ++done;
+          EXPECT_EQ(v, c.to) << "the end value is written before completion";
+        });
     const int frames = static_cast<int>(std::lround(c.duration * 60));
     Frames(w, frames - 1);
     EXPECT_EQ(done, 0);
@@ -119,7 +124,8 @@ TEST(TweenKill, StopsWhereItIsWithoutCompletion) {
   engine::World w;
   float v = 0;
   int done = 0;
-  TweenHandle h = w.System<Tweens>().Float([&] { return v; }, [&](float x) { v = x; }, 1, 1).OnComplete([&] { ++done; });
+  TweenHandle h =
+      w.System<Tweens>().Float([&] { return v; }, [&](float x) { v = x; }, 1, 1).OnComplete([&] { ++done; });
   Frames(w, 20);
   EXPECT_TRUE(h.IsActive());
   h.Kill();
@@ -231,7 +237,9 @@ TEST(TweenBinding, TargetGoneStopsSilently) {
     TweenHandle move = tweens.LocalMove(o.transform(), {5, 5, 0}, 1).OnComplete([&] { ++done; });
     Holder* h = &holder;
     TweenHandle value =
-        tweens.Float([h] { return h->value; }, [h](float x) { h->value = x; }, 1, 1, holder.ref()).OnComplete([&] { ++done; });
+        tweens.Float([h] { return h->value; }, [h](float x) { h->value = x; }, 1, 1, holder.ref()).OnComplete([&] {
+          ++done;
+        });
     if (gone == Gone::BoundObject) value.BindTo(other.ref());
     Frames(w, 20);
     switch (gone) {
@@ -241,7 +249,8 @@ TEST(TweenBinding, TargetGoneStopsSilently) {
       case Gone::BoundObject: w.Destroy(other); break;
     }
     Frames(w, 120);
-    EXPECT_EQ(done, gone == Gone::BoundComponent || gone == Gone::BoundObject ? 1 : 0) << "the move survives only there";
+    EXPECT_EQ(done, gone == Gone::BoundComponent || gone == Gone::BoundObject ? 1 : 0)
+        << "the move survives only there";
     EXPECT_FALSE(value.IsActive());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
     (void)move;
@@ -265,7 +274,9 @@ TEST(TweenTime, TimeScaleSlowsTweens) {
   w.time().timeScale = 0.1f;
   float v = 0;
   int done = 0;
-  w.System<Tweens>().Float([&] { return v; }, [&](float x) { v = x; }, 1, 1).SetEase(Ease::Linear).OnComplete([&] { ++done; });
+  w.System<Tweens>().Float([&] { return v; }, [&](float x) { v = x; }, 1, 1).SetEase(Ease::Linear).OnComplete([&] {
+    ++done;
+  });
   Frames(w, 60);  // one real second: a tenth of the tween
   EXPECT_NEAR(v, 0.1f, 1e-4);
   EXPECT_EQ(done, 0);
@@ -298,7 +309,9 @@ TEST(TweenErrors, ThrowingCallbacksAreLoggedAndStopTheirTween) {
                                              throw std::runtime_error("boom");
                                            },
                                            1, 1);
-  w.System<Tweens>().Float([] { return 0.0f; }, [](float) {}, 1, 0.1f).OnComplete([] { throw std::runtime_error("late"); });
+  w.System<Tweens>().Float([] { return 0.0f; }, [](float) {}, 1, 0.1f).OnComplete([] {
+    throw std::runtime_error("late");
+  });
   Frames(w, 10);
   EXPECT_EQ(steps, 1);
   EXPECT_FALSE(h.IsActive());

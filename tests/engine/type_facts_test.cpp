@@ -108,7 +108,9 @@ TEST(WalkedHooks, EveryComponentWithAHookGetsItHoweverItWasAdded) {
        },
        {1, 1}},
       {"instantiated from a template",
-       [](World& w, SceneObject& o, Counts& n) { w.Instantiate("Prefabs/Stepper", &o)->GetComponent<Stepper>()->counts = &n; },
+       [](World& w, SceneObject& o, Counts& n) {
+         w.Instantiate("Prefabs/Stepper", &o)->GetComponent<Stepper>()->counts = &n;
+       },
        {1, 1}},
   };
   for (const AddCase& c : cases) {

@@ -40,7 +40,8 @@ class ScreenSession {
   explicit ScreenSession(std::vector<std::filesystem::path> roots, const std::string& scene = "Scenes/Main") {
     UseOffscreenSdl();
     ResetRunFlags();
-    world_ = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = std::move(roots), .dataDir = data_.root()});
+    world_ =
+        std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = std::move(roots), .dataDir = data_.root()});
     Orvane::RegisterTypes(world_->types());
     engine::sdl::FrontEndOptions o;
     o.video = {.width = 540, .height = 960, .hidden = true, .software = true};
@@ -48,8 +49,10 @@ class ScreenSession {
     o.fixedFrame = kFrame;
     frontEnd_ = std::make_unique<engine::sdl::FrontEnd>(*world_, o);
     std::string error;
-    if (!frontEnd_->Open(&error)) problem_ = "no window: " + error;
-    else if (!world_->LoadScene(scene)) problem_ = "no scene " + scene;
+    if (!frontEnd_->Open(&error))
+      problem_ = "no window: " + error;
+    else if (!world_->LoadScene(scene))
+      problem_ = "no scene " + scene;
   }
   ~ScreenSession() {
     frontEnd_.reset();
@@ -80,7 +83,8 @@ class ScreenSession {
       run.Update();
     } while (!run.finished());
     if (const auto& f = run.failure())
-      return "line " + std::to_string(f->line) + " '" + f->source + "': expected " + f->expected + ", found " + f->found;
+      return "line " + std::to_string(f->line) + " '" + f->source + "': expected " + f->expected + ", found " +
+             f->found;
     return {};
   }
   /// Plays `seconds` of game time.

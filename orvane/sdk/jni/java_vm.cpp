@@ -15,7 +15,10 @@
 // storage as roots, GLib's per-thread block (GLib comes in with SDL2_mixer's decoders) and the
 // loader's records of libraries SDL opens at run time look lost as well.
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libjimage.so\nleak:libnio.so\nleak:libnet.so\nleak:libglib-2.0.so\nleak:_dl_map_object_deps\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libz.so\nleak:libjimage.so\nleak:"
+         "libnio.so\nleak:libnet.so\nleak:libglib-2.0.so\nleak:_dl_map_object_deps\n";
+}
 #endif
 
 namespace Orvane {
@@ -60,8 +63,8 @@ std::unique_ptr<EmbeddedJavaVm> EmbeddedJavaVm::Start(const std::vector<fs::path
     tried += std::string(" (") + ::dlerror() + ")";
   }
   if (!library) {
-    error = "no Java VM found: install a JDK (Debian: openjdk-17-jdk-headless) or set JAVA_HOME to one; looked for" +
-            tried;
+    error =
+        "no Java VM found: install a JDK (Debian: openjdk-17-jdk-headless) or set JAVA_HOME to one; looked for" + tried;
     return nullptr;
   }
   using CreateJavaVm = jint (*)(JavaVM**, void**, void*);

@@ -19,8 +19,8 @@ void JNICALL SendMessage(JNIEnv* env, jclass, jstring objectName, jstring method
     std::string object = jni::ToUtf8(env, objectName);
     std::string method = jni::ToUtf8(env, methodName);
     if (object.empty() || method.empty()) {
-      engine::LogWarning("NativeBridge.sendMessage without an object or method name (\"" + object + "\", \"" +
-                         method + "\"): dropped");
+      engine::LogWarning("NativeBridge.sendMessage without an object or method name (\"" + object + "\", \"" + method +
+                         "\"): dropped");
       return;
     }
     std::lock_guard lock(linkMutex);
@@ -50,7 +50,8 @@ bool RegisterNativeBridge(JavaVM_* vm, std::string& error) {
       return false;
     }
     static const JNINativeMethod methods[] = {
-        {const_cast<char*>("sendMessage"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+        {const_cast<char*>("sendMessage"),
+         const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
          reinterpret_cast<void*>(&SendMessage)},
     };
     if (env->RegisterNatives(bridge, methods, 1) != JNI_OK) {

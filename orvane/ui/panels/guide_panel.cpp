@@ -21,7 +21,9 @@ void GuidePanel::CloseBtnClick(RoleState) {
   UIManager::Instance().HidePanel(object().name(), false, 0);
 }
 
-void GuidePanel::DeclareHandlers(HandlerTable& table) const { table.On<&GuidePanel::CloseBtnClick>(EventCMD::IS_GAME_PAUSH); }
+void GuidePanel::DeclareHandlers(HandlerTable& table) const {
+  table.On<&GuidePanel::CloseBtnClick>(EventCMD::IS_GAME_PAUSH);
+}
 
 void GuidePanel::OnEnable() { EventBus::Instance().Register(*this); }
 void GuidePanel::OnDisable() { EventBus::Instance().UnRegister(*this); }

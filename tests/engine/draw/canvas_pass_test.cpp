@@ -35,8 +35,10 @@ struct Ui {
   DrawList list;
 
   explicit Ui(const std::string& children, const std::string& moreRoots = {}) {
-    assets.Write("Scenes/S.scene", R"({ "roots": [ { "name": "Canvas", "tag": "Canvas", "components": [ { "type": "Canvas" } ],
-        "children": [ )" + children + " ] } " + moreRoots + " ] }");
+    assets.Write(
+        "Scenes/S.scene", R"({ "roots": [ { "name": "Canvas", "tag": "Canvas", "components": [ { "type": "Canvas" } ],
+        "children": [ )" + children +
+                              " ] } " + moreRoots + " ] }");
     world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root()}});
     engine::ui::RegisterTypes(world->types());
     EXPECT_TRUE(world->LoadScene("Scenes/S"));
@@ -55,10 +57,13 @@ struct Ui {
 };
 
 // An element of `size` centred at canvas (x, y).
-std::string Element(const std::string& name, Vec2 at, Vec2 size, const std::string& components, const std::string& children = "") {
-  return R"({ "name": ")" + name + R"(", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [)" +
+std::string Element(const std::string& name, Vec2 at, Vec2 size, const std::string& components,
+                    const std::string& children = "") {
+  return R"({ "name": ")" + name +
+         R"(", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [)" +
          std::to_string(at.x) + ", " + std::to_string(at.y) + R"(], "sizeDelta": [)" + std::to_string(size.x) + ", " +
-         std::to_string(size.y) + "] }" + (components.empty() ? "" : ", " + components) + R"( ], "children": [ )" + children + " ] }";
+         std::to_string(size.y) + "] }" + (components.empty() ? "" : ", " + components) + R"( ], "children": [ )" +
+         children + " ] }";
 }
 
 void ExpectNear(Vec2 got, Vec2 want, const char* what) {
@@ -101,8 +106,9 @@ TEST(CanvasPass, TheUiFollowsTheScreenSizeTheBackendReports) {
 }
 
 TEST(CanvasPass, ButtonLooksNormalPressedAndNotInteractable) {
-  Ui ui(Element("Start", {540, 400}, {400, 160},
-                R"({ "type": "Image", "color": "#FFD040" }, { "type": "Button", "normalColor": "#FFFFFF", "pressedColor": "#808080", "disabledColor": "#FFFFFF40" })"));
+  Ui ui(Element(
+      "Start", {540, 400}, {400, 160},
+      R"({ "type": "Image", "color": "#FFD040" }, { "type": "Button", "normalColor": "#FFFFFF", "pressedColor": "#808080", "disabledColor": "#FFFFFF40" })"));
   const auto look = [&] {
     auto rects = ui.Canvas();
     EXPECT_EQ(rects.size(), 1u);
@@ -119,8 +125,9 @@ TEST(CanvasPass, ButtonLooksNormalPressedAndNotInteractable) {
 }
 
 TEST(CanvasPass, TextRunsAtTheirBaselines) {
-  Ui ui(Element("Gold", {540, 960}, {600, 100},
-                R"({ "type": "Text", "text": "Gold <color=#FFD700><size=60>99</size></color>", "fontSize": 40, "color": "#FFFFFF" })"));
+  Ui ui(Element(
+      "Gold", {540, 960}, {600, 100},
+      R"({ "type": "Text", "text": "Gold <color=#FFD700><size=60>99</size></color>", "fontSize": 40, "color": "#FFFFFF" })"));
   const DrawList& l = ui.Build();
   const auto runs = l.All<TextShape>(DrawPass::Canvas);
   ASSERT_EQ(runs.size(), 2u);
@@ -153,10 +160,15 @@ TEST(CanvasPass, MasksClipTheirChildren) {
 }
 
 TEST(CanvasPass, TogglesAndSlidersShowThroughTheirParts) {
-  Ui ui(Element("Music", {200, 200}, {100, 100}, R"({ "type": "Image" }, { "type": "Toggle", "isOn": true, "graphic": "Check" })",
-                Element("Check", {50, 50}, {60, 60}, R"({ "type": "Image", "color": "#00FF00" })")) +
-        ", " + Element("Bar", {540, 600}, {800, 40}, R"({ "type": "Slider", "value": 0.25, "fillRect": "Fill", "interactable": false })",
-                       R"({ "name": "Fill", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Image", "color": "#FF0000" } ] })"));
+  Ui ui(
+      Element("Music", {200, 200}, {100, 100},
+              R"({ "type": "Image" }, { "type": "Toggle", "isOn": true, "graphic": "Check" })",
+              Element("Check", {50, 50}, {60, 60}, R"({ "type": "Image", "color": "#00FF00" })")) +
+      ", " +
+      Element(
+          "Bar", {540, 600}, {800, 40},
+          R"({ "type": "Slider", "value": 0.25, "fillRect": "Fill", "interactable": false })",
+          R"({ "name": "Fill", "components": [ { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Image", "color": "#FF0000" } ] })"));
   const auto green = [&] {
     int n = 0;
     for (const DrawCommand* c : ui.Canvas()) n += c->color == engine::Color{0, 1, 0, 1};
@@ -181,12 +193,15 @@ TEST(CanvasPass, TogglesAndSlidersShowThroughTheirParts) {
 }
 
 TEST(CanvasPass, TheFocusedFieldsCaretBlinks) {
-  Ui ui(Element("Level", {540, 960}, {400, 100}, R"({ "type": "Image" }, { "type": "InputField", "contentType": "integerNumber" })",
-                R"({ "name": "Text", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+  Ui ui(Element(
+      "Level", {540, 960}, {400, 100},
+      R"({ "type": "Image" }, { "type": "InputField", "contentType": "integerNumber" })",
+      R"({ "name": "Text", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
                      { "type": "Text", "fontSize": 40, "color": "#102030", "alignment": "middleLeft" } ] })"));
   const auto carets = [&] {
     int n = 0;
-    for (const DrawCommand* c : ui.Canvas()) n += c->color == engine::Color{0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1};
+    for (const DrawCommand* c : ui.Canvas())
+      n += c->color == engine::Color{0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1};
     return n;
   };
   EXPECT_EQ(carets(), 0) << "no caret without the focus";

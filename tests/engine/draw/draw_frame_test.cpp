@@ -62,8 +62,8 @@ constexpr const char* kCamera =
     R"({ "name": "Camera", "position": [2, 1], "components": [ { "type": "Camera", "orthographicSize": 5, "backgroundColor": "#102030" } ] })";
 
 std::string Sprite(const std::string& name, const std::string& position, const std::string& fields) {
-  return R"({ "name": ")" + name + R"(", "position": )" + position +
-         R"(, "components": [ { "type": "SpriteRenderer")" + (fields.empty() ? "" : ", " + fields) + " } ] }";
+  return R"({ "name": ")" + name + R"(", "position": )" + position + R"(, "components": [ { "type": "SpriteRenderer")" +
+         (fields.empty() ? "" : ", " + fields) + " } ] }";
 }
 
 void ExpectNear(Vec2 got, Vec2 want, const char* what) {
@@ -116,10 +116,10 @@ TEST(DrawListWorld, DefaultViewWithoutACamera) {
 }
 
 TEST(DrawListWorld, ParentsRotationScaleAndMirror) {
-  Scene s(std::string(kCamera) +
-          R"(, { "name": "P", "position": [2, 1], "rotation": 90, "scale": [2, 2], "children": [ )" +
-          Sprite("Child", "[1, 0]", R"("size": [1, 0.5])") + R"( ] }, )" +
-          R"({ "name": "M", "position": [2, 1], "scale": [-1, 1], "components": [ { "type": "SpriteRenderer", "shape": "image", "image": "a.png" } ] })");
+  Scene s(
+      std::string(kCamera) + R"(, { "name": "P", "position": [2, 1], "rotation": 90, "scale": [2, 2], "children": [ )" +
+      Sprite("Child", "[1, 0]", R"("size": [1, 0.5])") + R"( ] }, )" +
+      R"({ "name": "M", "position": [2, 1], "scale": [-1, 1], "components": [ { "type": "SpriteRenderer", "shape": "image", "image": "a.png" } ] })");
   const DrawList& l = s.Build();
   ASSERT_EQ(l.commands().size(), 2u);
   const auto& r = std::get<RectShape>(l.commands()[0].shape);
@@ -146,10 +146,12 @@ TEST(DrawListWorld, SortedByOrderTiesInTreeOrder) {
 }
 
 TEST(DrawListWorld, OnlyActiveEnabledRenderersOutsideTheCanvas) {
-  Scene s(Sprite("Shown", "[0, 0]", "") + ", " + Sprite("Off", "[0, 0]", "") + ", " +
-          R"({ "name": "Parent", "active": false, "children": [ )" + Sprite("Under", "[0, 0]", "") + " ] }, " +
-          R"({ "name": "Role", "components": [ { "type": "MeshRenderer", "parts": [ { "size": [1, 1] }, { "shape": "circle" } ] } ] }, )" +
-          R"({ "name": "Canvas", "tag": "Canvas", "components": [ { "type": "Canvas" } ], "children": [ )" + Sprite("Ui", "[0, 0]", "") + " ] }");
+  Scene s(
+      Sprite("Shown", "[0, 0]", "") + ", " + Sprite("Off", "[0, 0]", "") + ", " +
+      R"({ "name": "Parent", "active": false, "children": [ )" + Sprite("Under", "[0, 0]", "") + " ] }, " +
+      R"({ "name": "Role", "components": [ { "type": "MeshRenderer", "parts": [ { "size": [1, 1] }, { "shape": "circle" } ] } ] }, )" +
+      R"({ "name": "Canvas", "tag": "Canvas", "components": [ { "type": "Canvas" } ], "children": [ )" +
+      Sprite("Ui", "[0, 0]", "") + " ] }");
   s.Find("Off").GetComponent<engine::SpriteRenderer>()->SetEnabled(false);
   EXPECT_EQ(s.Build().commands().size(), 3u) << "Shown and the two mesh parts";
   s.Find("Role").GetComponent<engine::MeshRenderer>()->SetEnabled(false);  // vanishing into the end effect
@@ -159,8 +161,9 @@ TEST(DrawListWorld, OnlyActiveEnabledRenderersOutsideTheCanvas) {
 }
 
 TEST(DrawListWorld, ColoursMultiplyAndTransparentIsSkipped) {
-  Scene s(Sprite("A", "[0, 0]", R"("color": "#FF808080")") + ", " + Sprite("Clear", "[0, 0]", R"("color": "#FFFFFF00")") +
-          R"(, { "name": "Mesh", "components": [ { "type": "MeshRenderer", "color": "#808080", "parts": [ { "color": "#FF0000" } ] } ] })");
+  Scene s(
+      Sprite("A", "[0, 0]", R"("color": "#FF808080")") + ", " + Sprite("Clear", "[0, 0]", R"("color": "#FFFFFF00")") +
+      R"(, { "name": "Mesh", "components": [ { "type": "MeshRenderer", "color": "#808080", "parts": [ { "color": "#FF0000" } ] } ] })");
   auto* a = s.Find("A").GetComponent<engine::SpriteRenderer>();
   a->material()->color = {0.5f, 1, 1, 1};
   const DrawList& l = s.Build();
@@ -172,7 +175,8 @@ TEST(DrawListWorld, ColoursMultiplyAndTransparentIsSkipped) {
 }
 
 TEST(DrawListWorld, ImagesCarryTheMaterialsTextureOffset) {
-  Scene s(Sprite("Bg", "[0, 0]", R"("shape": "image", "image": "Textures/sky.png", "size": [20, 10], "textureOffset": [0.25, 0])") +
+  Scene s(Sprite("Bg", "[0, 0]",
+                 R"("shape": "image", "image": "Textures/sky.png", "size": [20, 10], "textureOffset": [0.25, 0])") +
           ", " + Sprite("NoImage", "[0, 0]", R"("shape": "image")"));
   const DrawList& l = s.Build();
   ASSERT_EQ(l.commands().size(), 1u) << "an image sprite without an image draws nothing";
@@ -188,8 +192,9 @@ TEST(DrawListWorld, ImagesCarryTheMaterialsTextureOffset) {
 }
 
 TEST(DrawListWorld, WorldLabelsAreTheirRunsInTenthsOfAUnit) {
-  Scene s(std::string(kCamera) +
-          R"(, { "name": "Title", "position": [2, 2], "components": [ { "type": "Text", "text": "Level <color=#FF0000>3</color>", "fontSize": 5, "color": "#FFFFFF" } ] })");
+  Scene s(
+      std::string(kCamera) +
+      R"(, { "name": "Title", "position": [2, 2], "components": [ { "type": "Text", "text": "Level <color=#FF0000>3</color>", "fontSize": 5, "color": "#FFFFFF" } ] })");
   const DrawList& l = s.Build();
   auto runs = l.All<TextShape>(DrawPass::World);
   ASSERT_EQ(runs.size(), 2u) << "one command per styled run";
@@ -204,7 +209,8 @@ TEST(DrawListWorld, WorldLabelsAreTheirRunsInTenthsOfAUnit) {
   // Headless metrics: 7 code points of 2.5 font units, centred on the label; the baseline 1.875
   // below the middle (a line of 6.25 with its baseline 5 below its top). A font unit is 19.2 px.
   ExpectNear(a.position, {540 - 8.75f * 19.2f, 960 - 192 + 1.875f * 19.2f}, "the line starts left of the label");
-  ExpectNear(b.position, {540 - 8.75f * 19.2f + 6 * 2.5f * 19.2f, a.position.y}, "the second run after six code points");
+  ExpectNear(b.position, {540 - 8.75f * 19.2f + 6 * 2.5f * 19.2f, a.position.y},
+             "the second run after six code points");
 }
 
 TEST(DrawListWorld, LabelsDrawOverTheWorldsShapes) {
@@ -224,7 +230,8 @@ TEST(DrawListWorld, AuthoringMistakesAreContentErrors) {
   const Case cases[] = {
       {R"({ "type": "MeshRenderer", "parts": [ { "shape": "star" } ] })", "/parts/0/shape: expected \"rect\""},
       {R"({ "type": "MeshRenderer", "parts": [ { "size": [1, 1], "wobble": 1 } ] })", "/parts/0/wobble: unknown key"},
-      {R"({ "type": "MeshRenderer", "parts": [ { "shape": "polygon", "points": [0, 0, 1, 1] } ] })", "/parts/0/points: a polygon needs 3 points"},
+      {R"({ "type": "MeshRenderer", "parts": [ { "shape": "polygon", "points": [0, 0, 1, 1] } ] })",
+       "/parts/0/points: a polygon needs 3 points"},
       {R"({ "type": "MeshRenderer", "parts": [ { "color": 7 } ] })", "/parts/0/color: expected a colour"},
       {R"({ "type": "SpriteRenderer", "shape": "line", "points": [0, 0, 1] })", "/points: expected pairs of numbers"},
       {R"({ "type": "Camera", "orthographicSize": 0 })", "/orthographicSize: expected a number above 0"},
@@ -243,7 +250,8 @@ TEST(DrawListWorld, AuthoringMistakesAreContentErrors) {
 
 // ---- screen effects --------------------------------------------------------------------------
 
-constexpr const char* kEffects = R"({ "name": "RainPrefab2D", "components": [ { "type": "Rain2D", "intensity": 0.4 } ] },
+constexpr const char* kEffects =
+    R"({ "name": "RainPrefab2D", "components": [ { "type": "Rain2D", "intensity": 0.4 } ] },
   { "name": "GlobalVolume", "components": [ { "type": "PostVolume",
     "profile": { "Vignette": { "intensity": 0.5, "smoothness": 0.3 }, "FilmGrain": { "intensity": 0.3 } } } ] })";
 

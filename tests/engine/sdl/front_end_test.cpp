@@ -63,11 +63,12 @@ struct Window {
 };
 
 std::string Sprite(const std::string& name, const std::string& position, const std::string& fields) {
-  return R"({ "name": ")" + name + R"(", "position": )" + position + R"(, "components": [ { "type": "SpriteRenderer", )" +
-         fields + " } ] }";
+  return R"({ "name": ")" + name + R"(", "position": )" + position +
+         R"(, "components": [ { "type": "SpriteRenderer", )" + fields + " } ] }";
 }
 
-constexpr const char* kCamera = R"({ "name": "Camera", "components": [ { "type": "Camera", "backgroundColor": "#203040" } ] })";
+constexpr const char* kCamera =
+    R"({ "name": "Camera", "components": [ { "type": "Camera", "backgroundColor": "#203040" } ] })";
 
 TEST(FrontEndDrawing, TheWorldInALetterboxedWindow) {
   // 600x960: the 540x960 viewport sits 30 pixels in from the left, bars either side.
@@ -86,8 +87,9 @@ TEST(FrontEndDrawing, TheWorldInALetterboxedWindow) {
 }
 
 TEST(FrontEndDrawing, WorldTextIsDrawnWithTheShippedFont) {
-  Window w(std::string(kCamera) +
-           R"(, { "name": "Title", "components": [ { "type": "Text", "text": "LEVEL 7", "fontSize": 8, "color": "#FFFFFF" } ] })");
+  Window w(
+      std::string(kCamera) +
+      R"(, { "name": "Title", "components": [ { "type": "Text", "text": "LEVEL 7", "fontSize": 8, "color": "#FFFFFF" } ] })");
   const Picture p = w.Frame();
   // fontSize 8: 0.8 units, about 77 pixels high, centred on the screen's middle.
   int lit = 0, outside = 0;
@@ -103,7 +105,8 @@ TEST(FrontEndDrawing, WorldTextIsDrawnWithTheShippedFont) {
 
 TEST(FrontEndDrawing, ImagesTileAndScrollByTheirTextureOffset) {
   Window w(std::string(kCamera) + ", " +
-           Sprite("Bg", "[0, 0]", R"("shape": "image", "image": "Textures/halves.png", "size": [4, 2], "textureOffset": [0.5, 0])"));
+           Sprite("Bg", "[0, 0]",
+                  R"("shape": "image", "image": "Textures/halves.png", "size": [4, 2], "textureOffset": [0.5, 0])"));
   // A 2x1 texture: red on the left, blue on the right.
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(s, nullptr);
@@ -122,9 +125,11 @@ TEST(FrontEndDrawing, ImagesTileAndScrollByTheirTextureOffset) {
 TEST(FrontEndDrawing, AScaledTintedImageKeepsItsTilesAndTintFromFrameToFrame) {
   // From its second frame on the software renderer draws such an image from a copy made at its
   // size and tint: every texel stays where the texture offset puts it, in its tinted colour.
-  Window w(std::string(kCamera) + ", " +
-           Sprite("Bg", "[0.3, 0.2]",
-                  R"("shape": "image", "image": "Textures/check.png", "size": [4.3, 2.1], "textureOffset": [0.3, 0.1], "color": "#8C9AC8C0")"));
+  Window w(
+      std::string(kCamera) + ", " +
+      Sprite(
+          "Bg", "[0.3, 0.2]",
+          R"("shape": "image", "image": "Textures/check.png", "size": [4.3, 2.1], "textureOffset": [0.3, 0.1], "color": "#8C9AC8C0")"));
   // A 4x4 texture of red, half-transparent green, blue and faint white texels, diagonal stripes.
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(s, nullptr);
@@ -168,7 +173,8 @@ TEST(FrontEndDrawing, ShapesOffTheScreenCostNoDrawingCalls) {
   const Picture a = both.Frame(), b = inOnly.Frame();
   EXPECT_EQ(a.rgb, b.rgb);
   EXPECT_GT(G(a.at(530, 480)), 200) << "the turned box's corner (from x 519), just in view";
-  EXPECT_EQ(both.frontEnd->drawer().lastCalls(), inOnly.frontEnd->drawer().lastCalls()) << "nothing drawn for what is out of view";
+  EXPECT_EQ(both.frontEnd->drawer().lastCalls(), inOnly.frontEnd->drawer().lastCalls())
+      << "nothing drawn for what is out of view";
   EXPECT_EQ(both.frontEnd->drawer().list().commands().size(), inOnly.frontEnd->drawer().list().commands().size() + 3)
       << "though listed";
 }
@@ -182,7 +188,8 @@ TEST(FrontEndDrawing, AMissingImageIsReportedOnceAndDrawsNothing) {
   EXPECT_EQ(p.at(270, 480), 0x203040u);
 }
 
-constexpr const char* kWhite = R"({ "name": "White", "components": [ { "type": "SpriteRenderer", "color": "#FFFFFF", "size": [20, 20] } ] })";
+constexpr const char* kWhite =
+    R"({ "name": "White", "components": [ { "type": "SpriteRenderer", "color": "#FFFFFF", "size": [20, 20] } ] })";
 constexpr const char* kVolume = R"({ "name": "GlobalVolume", "components": [ { "type": "PostVolume",
     "profile": { "Vignette": { "intensity": 0.5, "smoothness": 0.3 } } } ] })";
 
@@ -198,7 +205,8 @@ TEST(FrontEndDrawing, TheVignetteDarkensTheEdgeWhileItsVolumeIsActive) {
 }
 
 TEST(FrontEndDrawing, RainAndGrainChangeTheFrameFromMomentToMoment) {
-  Window w(std::string(kCamera) + R"(, { "name": "RainPrefab2D", "components": [ { "type": "Rain2D", "intensity": 0.4 } ] })");
+  Window w(std::string(kCamera) +
+           R"(, { "name": "RainPrefab2D", "components": [ { "type": "Rain2D", "intensity": 0.4 } ] })");
   const Picture a = w.Frame(), b = w.Frame();
   EXPECT_NE(a.rgb, b.rgb) << "the rain falls";
   int streakPixels = 0;

@@ -68,7 +68,13 @@ TEST(InputMapping, TheMouseIsOneFingerAtEveryWindowSize) {
       {"exact 540x960", {540, 960}, {540, 960}, {270, 480}, {270, 480}, {-5, 480}, {540, 960}},
       {"wide: bars left and right", {1200, 1600}, {1200, 1600}, {600, 800}, {450, 800}, {100, 800}, {900, 1600}},
       {"tall: bars above and below", {500, 1000}, {500, 1000}, {250, 100}, {250, 45}, {250, 20}, {500, 889}},
-      {"high-density: 600x800 points on 1200x1600 pixels", {600, 800}, {1200, 1600}, {300, 400}, {450, 800}, {50, 400}, {900, 1600}},
+      {"high-density: 600x800 points on 1200x1600 pixels",
+       {600, 800},
+       {1200, 1600},
+       {300, 400},
+       {450, 800},
+       {50, 400},
+       {900, 1600}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources.h"
 #include "engine/ui/draw_order.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/text.h"
-#include "engine/resources.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/temp_assets.h"
 

@@ -340,10 +340,10 @@ TEST_F(AuthoredCalls, PathsFromAnObjectStepDownUpAndAcrossTheRoots) {
     const char* path;
     engine::SceneObject* found;
   };
-  for (const Case c : {Case{"", &b}, Case{".", &b}, Case{"..", &a}, Case{"../..", canvasObject},
-                       Case{"../../../LayerList/RoleLayer", &layer}, Case{"../../..", nullptr},
-                       Case{"../../../../Canvas", nullptr}, Case{"../../../Nope", nullptr}, Case{"Nope", nullptr},
-                       Case{"../B", &b}, Case{"//..//./B", &b}}) {
+  for (const Case c :
+       {Case{"", &b}, Case{".", &b}, Case{"..", &a}, Case{"../..", canvasObject},
+        Case{"../../../LayerList/RoleLayer", &layer}, Case{"../../..", nullptr}, Case{"../../../../Canvas", nullptr},
+        Case{"../../../Nope", nullptr}, Case{"Nope", nullptr}, Case{"../B", &b}, Case{"//..//./B", &b}}) {
     EXPECT_EQ(engine::ui::FindRelative(b, c.path), c.found) << c.path;
   }
 }

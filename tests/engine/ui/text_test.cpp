@@ -117,12 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         RunsCase{"no text, no spans", "", {}},
         RunsCase{"plain text in the base style", "plain", {{"plain", 14, kBase}}},
         RunsCase{"a size inside", "a<size=20>b</size>c", {{"a", 14, kBase}, {"b", 20, kBase}, {"c", 14, kBase}}},
-        RunsCase{"nested styles", "<color=#FF0000>r<size=30>R</size>r</color>",
+        RunsCase{"nested styles",
+                 "<color=#FF0000>r<size=30>R</size>r</color>",
                  {{"r", 14, kRed}, {"R", 30, kRed}, {"r", 14, kRed}}},
-        RunsCase{"closing one style leaves the other open", "<size=20><color=#00FF00>g</size>x",
+        RunsCase{"closing one style leaves the other open",
+                 "<size=20><color=#00FF00>g</size>x",
                  {{"g", 20, kGreen}, {"x", 14, kGreen}}},
-        RunsCase{"a colour with alpha", "<color=#FF000080>half",
-                 {{"half", 14, Color{1, 0, 0, 128.0f / 255}}}},
+        RunsCase{"a colour with alpha", "<color=#FF000080>half", {{"half", 14, Color{1, 0, 0, 128.0f / 255}}}},
         RunsCase{"a closing tag with nothing open is dropped", "</size>free</color>", {{"free", 14, kBase}}},
         RunsCase{"an unclosed tag lasts to the end", "x<size=9>y\nz", {{"x", 14, kBase}, {"y\nz", 9, kBase}}},
         RunsCase{"equal neighbouring styles make one span", "a<size=14>b</size>c", {{"abc", 14, kBase}}},
@@ -174,9 +175,9 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheRectangle) {
     Vec2 lineStart;  // left, top of the one line "abcd" (40 x 25)
   };
   const Case cases[] = {
-      {TextAlignment::UpperLeft, {-200, 100}},   {TextAlignment::UpperCenter, {-20, 100}},
+      {TextAlignment::UpperLeft, {-200, 100}},    {TextAlignment::UpperCenter, {-20, 100}},
       {TextAlignment::MiddleRight, {160, 12.5f}}, {TextAlignment::MiddleCenter, {-20, 12.5f}},
-      {TextAlignment::LowerLeft, {-200, -75}},   {TextAlignment::LowerRight, {160, -75}},
+      {TextAlignment::LowerLeft, {-200, -75}},    {TextAlignment::LowerRight, {160, -75}},
   };
   Text& t = Label("abcd");
   for (const Case& c : cases) {

@@ -29,8 +29,7 @@ class UiTest : public ::testing::Test {
   /// An element under `parent` (the canvas when null) with fixed anchors at `anchor`, its centre
   /// `at` from them and the given size; with a hit-tested Image unless `image` is false.
   engine::SceneObject& Element(const std::string& name, engine::Vec2 at, engine::Vec2 size,
-                               engine::SceneObject* parent = nullptr, bool image = true,
-                               engine::Vec2 anchor = {0, 0}) {
+                               engine::SceneObject* parent = nullptr, bool image = true, engine::Vec2 anchor = {0, 0}) {
     engine::SceneObject& o = world.CreateObject(name, parent ? parent : canvasObject);
     auto& rt = o.AddComponent<engine::ui::RectTransform>();
     rt.SetAnchors(anchor, anchor);

@@ -106,12 +106,13 @@ TEST_F(ToggleTest, AuthoredTogglesJoinTheirAncestorsGroup) {
   testsupport::TempAssets assets;
   auto tgNode = [](int i, bool on) {
     return R"({"name": "Tg_)" + std::to_string(i) + R"(", "components": [{"type": "RectTransform"}, {"type": "Image"},
-        {"type": "Toggle", "group": true, "isOn": )" + (on ? std::string("true") : "false") +
-           R"(, "graphic": "Mark"}], "children": [{"name": "Mark"}]})";
+        {"type": "Toggle", "group": true, "isOn": )" +
+           (on ? std::string("true") : "false") + R"(, "graphic": "Mark"}], "children": [{"name": "Mark"}]})";
   };
   assets.Write("Prefabs/UI/Clothes.prefab", R"({"name": "Clothes", "components": [{"type": "RectTransform"}],
       "children": [{"name": "ToggleGroup", "components": [{"type": "RectTransform"}, {"type": "ToggleGroup"}],
-        "children": [)" + tgNode(1, false) + "," + tgNode(2, true) + "," + tgNode(3, false) + "]}]}");
+        "children": [)" + tgNode(1, false) + "," +
+                                                tgNode(2, true) + "," + tgNode(3, false) + "]}]}");
   world.resources().SetRoots({assets.root()});
   engine::SceneObject* panel = world.Instantiate("Prefabs/UI/Clothes", canvasObject);
   ASSERT_NE(panel, nullptr);
@@ -154,16 +155,16 @@ TEST_P(SliderValues, TheValueIsClampedToTheRangeAndEveryChangeIsReported) {
   EXPECT_EQ(got, c.reported ? std::vector<float>{c.value} : std::vector<float>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SliderValues,
-    ::testing::Values(SliderCase{"inside the range", 0, 1, false, 0.5f, 0.5f, 0.5f, true},
-                      SliderCase{"above the range", 0, 1, false, 1.7f, 1, 1, true},
-                      SliderCase{"below the range: stays at min", 0, 1, false, -3, 0, 0, false},
-                      SliderCase{"another range", 10, 20, false, 12.5f, 12.5f, 0.25f, true},
-                      SliderCase{"whole numbers round", 0, 10, true, 3.6f, 4, 0.4f, true},
-                      SliderCase{"a reversed range", 1, 0, false, 0.25f, 0.25f, 0.75f, true},
-                      SliderCase{"not a number is ignored", 0, 1, false, std::nanf(""), 0, 0, false},
-                      SliderCase{"an empty range", 5, 5, false, 9, 5, 0, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, SliderValues,
+                         ::testing::Values(SliderCase{"inside the range", 0, 1, false, 0.5f, 0.5f, 0.5f, true},
+                                           SliderCase{"above the range", 0, 1, false, 1.7f, 1, 1, true},
+                                           SliderCase{"below the range: stays at min", 0, 1, false, -3, 0, 0, false},
+                                           SliderCase{"another range", 10, 20, false, 12.5f, 12.5f, 0.25f, true},
+                                           SliderCase{"whole numbers round", 0, 10, true, 3.6f, 4, 0.4f, true},
+                                           SliderCase{"a reversed range", 1, 0, false, 0.25f, 0.25f, 0.75f, true},
+                                           SliderCase{"not a number is ignored", 0, 1, false, std::nanf(""), 0, 0,
+                                                      false},
+                                           SliderCase{"an empty range", 5, 5, false, 9, 5, 0, false}));
 
 TEST_F(WidgetTest, ASliderDrivesItsFillAndTheRangeChangingMovesTheValue) {
   engine::SceneObject& o = Element("Slider", {540, 960}, {400, 40});  // x 340..740
@@ -230,15 +231,22 @@ TEST_P(InputContent, TypingKeepsWhatTheContentTypeAndLimitAllow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputContent,
-    ::testing::Values(
-        InputCase{"standard text", engine::ui::InputContentType::Standard, 0, "Level 7", "Level 7"},
-        InputCase{"no line breaks or control characters", engine::ui::InputContentType::Standard, 0, "a\nb\tc\x7f", "abc"},
-        InputCase{"code points count for the limit", engine::ui::InputContentType::Standard, 3, "\xc3\xa9t\xc3\xa9s", "\xc3\xa9t\xc3\xa9"},
-        InputCase{"bytes that are no UTF-8 stay out", engine::ui::InputContentType::Standard, 0, "a\xff" "b", "ab"},
-        InputCase{"integers: digits and one leading minus", engine::ui::InputContentType::IntegerNumber, 0, "-1-2.3x4", "-1234"},
-        InputCase{"integers: a minus after a digit is dropped", engine::ui::InputContentType::IntegerNumber, 0, "7-", "7"},
-        InputCase{"decimals: one dot", engine::ui::InputContentType::DecimalNumber, 0, "3.1.4", "3.14"},
-        InputCase{"a limit of five digits", engine::ui::InputContentType::IntegerNumber, 5, "1234567", "12345"}));
+    ::testing::Values(InputCase{"standard text", engine::ui::InputContentType::Standard, 0, "Level 7", "Level 7"},
+                      InputCase{"no line breaks or control characters", engine::ui::InputContentType::Standard, 0,
+                                "a\nb\tc\x7f", "abc"},
+                      InputCase{"code points count for the limit", engine::ui::InputContentType::Standard, 3,
+                                "\xc3\xa9t\xc3\xa9s", "\xc3\xa9t\xc3\xa9"},
+                      InputCase{"bytes that are no UTF-8 stay out", engine::ui::InputContentType::Standard, 0,
+                                "a\xff"
+                                "b",
+                                "ab"},
+                      InputCase{"integers: digits and one leading minus", engine::ui::InputContentType::IntegerNumber,
+                                0, "-1-2.3x4", "-1234"},
+                      InputCase{"integers: a minus after a digit is dropped",
+                                engine::ui::InputContentType::IntegerNumber, 0, "7-", "7"},
+                      InputCase{"decimals: one dot", engine::ui::InputContentType::DecimalNumber, 0, "3.1.4", "3.14"},
+                      InputCase{"a limit of five digits", engine::ui::InputContentType::IntegerNumber, 5, "1234567",
+                                "12345"}));
 
 TEST_F(WidgetTest, AnInputFieldShowsItsTextOrPlaceholderAndPlacesTheCaret) {
   engine::SceneObject& o = Element("Input", {540, 960}, {400, 100});

@@ -9,8 +9,7 @@ namespace {
 
 enum class Weather { Sun, Rain, Fog };
 inline constexpr EnumMember<Weather> kWeatherMembers[] = {
-    {Weather::Sun, "Sun", "clear sky"},
-    {Weather::Rain, "Rain", nullptr},  // no description
+    {Weather::Sun, "Sun", "clear sky"}, {Weather::Rain, "Rain", nullptr},  // no description
 };  // Fog is left out: it has no named member here
 constexpr std::span<const EnumMember<Weather>> EnumMembers(Weather) { return kWeatherMembers; }
 
@@ -21,12 +20,9 @@ TEST(EnumUtils, GetDescription) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {Weather::Sun, false, "clear sky"},
-      {Weather::Sun, true, "clear sky"},
-      {Weather::Rain, true, "Rain"},
-      {Weather::Rain, false, std::nullopt},
-      {Weather::Fog, true, std::nullopt},
-      {static_cast<Weather>(42), true, std::nullopt},
+      {Weather::Sun, false, "clear sky"}, {Weather::Sun, true, "clear sky"},
+      {Weather::Rain, true, "Rain"},      {Weather::Rain, false, std::nullopt},
+      {Weather::Fog, true, std::nullopt}, {static_cast<Weather>(42), true, std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(EnumUtils::GetDescription(c.value, c.nameInstend), c.expected)

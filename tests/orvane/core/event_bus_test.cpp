@@ -205,11 +205,13 @@ TEST_F(EventBusTest, ChangesDuringADeliveryNeitherSkipNorAddHandlers) {
       {"a later one", 1, unregister({2}), {"p0", "p1", "p3"}, {"p0", "p1", "p3"}},
       {"the last one", 0, unregister({3}), {"p0", "p1", "p2"}, {"p0", "p1", "p2"}},
       {"everyone", 1, unregister({0, 1, 2, 3}), {"p0", "p1"}, {}},
-      {"registers a new one", 1,
+      {"registers a new one",
+       1,
        [](EventBus& bus, auto&, Probe& fresh) { bus.Register(fresh); },
        {"p0", "p1", "p2", "p3"},
        {"p0", "p1", "p2", "p3", "new"}},
-      {"re-registers a later one", 0,
+      {"re-registers a later one",
+       0,
        [](EventBus& bus, auto& p, Probe&) {
          bus.UnRegister(*p[2]);
          bus.Register(*p[2]);
@@ -293,7 +295,13 @@ TEST_F(EventBusTest, AFailingDeliveryLeavesTheQueueForTheNextPost) {
        {"p0.Gold 5", "p1.Gold 5", "p0.Level 1"},
        1,
        {"p0.Level 2", "p1.Level 2", "p0.BossAtk 1", "p1.BossAtk 1"}},
-      {"a missing payload", nullptr, EventCMD::GOLD_NUM_CHANGE, std::monostate{}, true, {}, 0,
+      {"a missing payload",
+       nullptr,
+       EventCMD::GOLD_NUM_CHANGE,
+       std::monostate{},
+       true,
+       {},
+       0,
        {"p0.BossAtk 1", "p1.BossAtk 1"}},
       {"a queued missing payload",
        [&](std::string_view h) {

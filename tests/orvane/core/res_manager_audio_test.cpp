@@ -19,7 +19,9 @@ using Clip = std::shared_ptr<engine::AudioClip>;
 
 class ResManagerAudioTest : public ::testing::Test {
  protected:
-  ResManagerAudioTest() : world_(engine::WorldOptions{.assetRoots = {overlay_.root(), ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}}) {
+  ResManagerAudioTest()
+      : world_(engine::WorldOptions{
+            .assetRoots = {overlay_.root(), ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}}) {
     const auto wav = testing::ReadBytes(fs::path(ORVANE_FIXTURES) / "game" / "Audio" / "bgm.wav");
     overlay_.WriteBytes("Audio/Jingles/win.wav", wav);
     overlay_.Write("Audio/broken.wav", "RIFF, but not a sound");

@@ -142,15 +142,14 @@ TEST(ResManagerCache, EveryLoadKindUnloadsUnusedAssets) {
     std::string text;
     std::function<bool(ResManager&, std::size_t)> load;
   } cases[] = {
-      {"configuration", [](std::size_t i) { return "Config/Probe/" + std::to_string(i) + ".asset"; },
-       R"({"value":1})",
-       [](ResManager& r, std::size_t i) { return r.LoadConfig<Probe>("Config/Probe/" + std::to_string(i)) != nullptr; }},
-      {"object template", [](std::size_t i) { return "Prefabs/P" + std::to_string(i) + ".prefab"; },
-       R"({"name":"P"})",
+      {"configuration", [](std::size_t i) { return "Config/Probe/" + std::to_string(i) + ".asset"; }, R"({"value":1})",
+       [](ResManager& r, std::size_t i) {
+         return r.LoadConfig<Probe>("Config/Probe/" + std::to_string(i)) != nullptr;
+       }},
+      {"object template", [](std::size_t i) { return "Prefabs/P" + std::to_string(i) + ".prefab"; }, R"({"name":"P"})",
        [](ResManager& r, std::size_t i) { return r.LoadSceneObject("Prefabs/P" + std::to_string(i)) != nullptr; }},
       {"panel template", [](std::size_t i) { return "Prefabs/UI/P" + std::to_string(i) + ".prefab"; },
-       R"({"name":"P"})",
-       [](ResManager& r, std::size_t i) { return r.LoadPanel("P" + std::to_string(i)) != nullptr; }},
+       R"({"name":"P"})", [](ResManager& r, std::size_t i) { return r.LoadPanel("P" + std::to_string(i)) != nullptr; }},
       {"sprite atlas", [](std::size_t i) { return "SpriteAtlas/A" + std::to_string(i) + ".asset"; },
        R"({"sprites":["s"]})",
        [](ResManager& r, std::size_t i) { return r.LoadSprite("A" + std::to_string(i)) != nullptr; }},

@@ -436,11 +436,8 @@ void CheckSwitches(T& s) {
     bool wantDebug, wantEnable;
   };
   const Step steps[] = {
-      {true, true, true, false},
-      {false, true, true, true},
-      {true, false, false, true},
-      {false, false, false, false},
-      {false, true, false, true},
+      {true, true, true, false},    {false, true, true, true},  {true, false, false, true},
+      {false, false, false, false}, {false, true, false, true},
   };
   for (const Step& st : steps) {
     if (st.debug)

@@ -216,13 +216,12 @@ TEST_P(CountdownTest, CallsOncePerWholeSecondEndingWithZero) {
   EXPECT_EQ(log.Count(engine::LogLevel::Info, "Countdown finished: Count"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seconds, CountdownTest,
-    ::testing::Values(CountdownCase{"Six", 6, {"5", "4", "3", "2", "1", "0"}},
-                      CountdownCase{"TwoAndAHalf", 2.5f, {"2", "1", "0"}},
-                      CountdownCase{"Half", 0.5f, {"0"}}, CountdownCase{"AlmostOne", 0.99f, {"0"}},
-                      CountdownCase{"Zero", 0, {"0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Seconds, CountdownTest,
+                         ::testing::Values(CountdownCase{"Six", 6, {"5", "4", "3", "2", "1", "0"}},
+                                           CountdownCase{"TwoAndAHalf", 2.5f, {"2", "1", "0"}},
+                                           CountdownCase{"Half", 0.5f, {"0"}}, CountdownCase{"AlmostOne", 0.99f, {"0"}},
+                                           CountdownCase{"Zero", 0, {"0"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimerManagerTest, SixSecondCountdownStepsEverySecondAndEndsBeforeTheTimer) {
   engine::LogCapture log;
@@ -340,7 +339,8 @@ TEST_F(TimerManagerTest, CountdownCallbackMayStartAnotherCountdown) {
 
 TEST_F(TimerManagerTest, InvokeRepeatCallsTheLastCallbackUntilCancelled) {
   std::vector<std::pair<char, std::uint64_t>> ran;
-  const std::uint64_t start = InFrame([&] { timers().InvokeRepeat(0.5f, 0.25f, [&] { ran.emplace_back('a', frame()); }); });
+  const std::uint64_t start =
+      InFrame([&] { timers().InvokeRepeat(0.5f, 0.25f, [&] { ran.emplace_back('a', frame()); }); });
   Frames(60);  // one second after the start
   ASSERT_EQ(ran.size(), 3u);
   EXPECT_EQ(ran[0].second, start + 30);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -25,8 +25,8 @@ struct Gem {
   int count = 3;
   bool shiny = false;
   static const RecordLayout<Gem>& Layout() {
-    static const RecordLayout<Gem> layout{"Orvane.Gem", GameLibrary::kDisplayName,
-                                          {{"count", &Gem::count}, {"shiny", &Gem::shiny}}};
+    static const RecordLayout<Gem> layout{
+        "Orvane.Gem", GameLibrary::kDisplayName, {{"count", &Gem::count}, {"shiny", &Gem::shiny}}};
     return layout;
   }
   friend bool operator==(const Gem&, const Gem&) = default;
@@ -36,8 +36,8 @@ struct Stone {
   int count = 0;
   bool shiny = false;
   static const RecordLayout<Stone>& Layout() {
-    static const RecordLayout<Stone> layout{"Orvane.Stone", GameLibrary::kDisplayName,
-                                            {{"count", &Stone::count}, {"shiny", &Stone::shiny}}};
+    static const RecordLayout<Stone> layout{
+        "Orvane.Stone", GameLibrary::kDisplayName, {{"count", &Stone::count}, {"shiny", &Stone::shiny}}};
     return layout;
   }
 };
@@ -193,7 +193,8 @@ TEST_F(UtilTest, ASaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
   Util::SavaData("Gem", Gem{5, true});
   const Bytes old = ReadBytes(File("Gem"));
   const Bytes next = Nrbf::Write(ToRecord(Gem{6, false}));
-  for (Util::SaveStep stopAt : {Util::SaveStep::TempCreated, Util::SaveStep::TempWritten, Util::SaveStep::TempFlushed}) {
+  for (Util::SaveStep stopAt :
+       {Util::SaveStep::TempCreated, Util::SaveStep::TempWritten, Util::SaveStep::TempFlushed}) {
     fs::path temp;
     Util::SetSaveStepHookForTesting([&](Util::SaveStep step, const fs::path& t) {
       temp = t;
@@ -231,7 +232,7 @@ TEST(UtilWithoutFolder, SavingWhereNoFolderCanBeMadeIsLogged) {
   Util::SavaData("Gem", Gem{});
   EXPECT_FALSE(Util::ReadData<Gem>("Gem"));
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "SavaData(\"Gem\"): cannot create the save folder \"" +
-                                                  notAFolder.string() + "/GAMEDATA\": Not a directory"),
+                                                   notAFolder.string() + "/GAMEDATA\": Not a directory"),
             1u);
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);  // reading a file that cannot exist finds nothing
 }

@@ -3,8 +3,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,11 +81,9 @@ TEST(LevelConfigKey, PadsToFiveDigitsAndNeverCuts) {
     int level;
     const char* key;
   } cases[] = {
-      {7, "Config/Level/00007"},          {12, "Config/Level/00012"},
-      {0, "Config/Level/00000"},          {99999, "Config/Level/99999"},
-      {123456, "Config/Level/123456"},    {INT_MAX, "Config/Level/2147483647"},
-      {-7, "Config/Level/-00007"},        {-123456, "Config/Level/-123456"},
-      {INT_MIN, "Config/Level/-2147483648"},
+      {7, "Config/Level/00007"},     {12, "Config/Level/00012"},        {0, "Config/Level/00000"},
+      {99999, "Config/Level/99999"}, {123456, "Config/Level/123456"},   {INT_MAX, "Config/Level/2147483647"},
+      {-7, "Config/Level/-00007"},   {-123456, "Config/Level/-123456"}, {INT_MIN, "Config/Level/-2147483648"},
   };
   for (const auto& c : cases) EXPECT_EQ(LevelConfigKey(c.level), c.key) << c.level;
 }
@@ -93,7 +91,8 @@ TEST(LevelConfigKey, PadsToFiveDigitsAndNeverCuts) {
 /// A World over the fixture roots, with its ResManager.
 class ConfigLoad : public testing::Test {
  protected:
-  explicit ConfigLoad(std::vector<fs::path> roots = {kBase}) : world_(engine::WorldOptions{.assetRoots = std::move(roots)}) {}
+  explicit ConfigLoad(std::vector<fs::path> roots = {kBase})
+      : world_(engine::WorldOptions{.assetRoots = std::move(roots)}) {}
   ResManager& res() { return ResManager::Instance(); }
 
   engine::World world_;
@@ -215,9 +214,8 @@ std::function<bool(ResManager&, const char*)> As() {
 
 TEST(ConfigLoadBad, WrongFieldIsOneErrorNamingFileAndPathAndLoadsNothing) {
   const BadAsset cases[] = {
-      {"string position", "Config/Level/00001",
-       R"({"barrierList":[{"id":1},{"id":2},{"id":3,"positionX":"far"}]})", "/barrierList/2/positionX",
-       As<LevelConfig>()},
+      {"string position", "Config/Level/00001", R"({"barrierList":[{"id":1},{"id":2},{"id":3,"positionX":"far"}]})",
+       "/barrierList/2/positionX", As<LevelConfig>()},
       {"fractional id", "Config/Level/00002", R"({"barrierList":[{"id":1.5}]})", "/barrierList/0/id",
        As<LevelConfig>()},
       {"id beyond 32 bits", "Config/Level/00003", R"({"barrierList":[{"id":3000000000}]})", "/barrierList/0/id",
@@ -230,13 +228,12 @@ TEST(ConfigLoadBad, WrongFieldIsOneErrorNamingFileAndPathAndLoadsNothing) {
        As<LevelConfig>()},
       {"barrier list an object", "Config/Level/00007", R"({"barrierList":{"id":1}})", "/barrierList",
        As<LevelConfig>()},
-      {"gold not a number", "Config/Level/00008", R"({"goldPosXList":[1,"x"]})", "/goldPosXList/1",
-       As<LevelConfig>()},
+      {"gold not a number", "Config/Level/00008", R"({"goldPosXList":[1,"x"]})", "/goldPosXList/1", As<LevelConfig>()},
       {"gold list a number", "Config/Level/00009", R"({"goldPosXList":5})", "/goldPosXList", As<LevelConfig>()},
       {"end beyond float", "Config/Level/00010", R"({"endPositionX":1e39})", "/endPositionX", As<LevelConfig>()},
       {"end null", "Config/Level/00011", R"({"endPositionX":null})", "/endPositionX", As<LevelConfig>()},
-      {"position 1e300", "Config/Level/00012", ReadText(kHostile / "Config/Level/00001.asset"), "/barrierList/0/positionX",
-       As<LevelConfig>()},
+      {"position 1e300", "Config/Level/00012", ReadText(kHostile / "Config/Level/00001.asset"),
+       "/barrierList/0/positionX", As<LevelConfig>()},
       {"gold not finite", "Config/Level/00013", R"({"goldPosXList":[1,-1e300]})", "/goldPosXList/1", As<LevelConfig>()},
       {"moveX two numbers", "Config/Move/A", R"({"moveX":[1,2]})", "/moveX", As<MoveConfig>()},
       {"randomY text", "Config/Move/B", R"({"randomY":[1,"a"]})", "/randomY/1", As<MoveConfig>()},

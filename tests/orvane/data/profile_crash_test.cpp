@@ -126,9 +126,10 @@ TEST(ProfileCrash, SavesKilledAtRandomMomentsLeaveAWholeProfileAndNoTemporaryFil
     start = onDisk->goldNum;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  std::printf("%d kills in %.1f s: %d left a temporary file of the save under way, %d landed after a rename "
-              "(the new profile on disk), %d came before the child's first save, %d saves in all\n",
-              kKills, seconds, duringSave, newState, duringStart, start);
+  std::printf(
+      "%d kills in %.1f s: %d left a temporary file of the save under way, %d landed after a rename "
+      "(the new profile on disk), %d came before the child's first save, %d saves in all\n",
+      kKills, seconds, duringSave, newState, duringStart, start);
   // The kills must have landed inside saves for the checks above to mean anything.
   EXPECT_GT(duringSave, 0);
 }

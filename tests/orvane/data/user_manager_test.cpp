@@ -138,14 +138,11 @@ const SetterCase kSetters[] = {
      EventCMD::LEVEL_CHANGE, 12},
     {"RoleID", [](UserManager& u) { u.SetRoleID(2001005); }, [](UserInfoData& d) { d.roleID = 2001005; }, 0, 0},
     {"BossID", [](UserManager& u) { u.SetBossID(4001004); }, [](UserInfoData& d) { d.bossID = 4001004; }, 0, 0},
-    {"MusicValue", [](UserManager& u) { u.SetMusicValue(false); }, [](UserInfoData& d) { d.musicValue = false; }, 0,
-     0},
-    {"SoundValue", [](UserManager& u) { u.SetSoundValue(false); }, [](UserInfoData& d) { d.soundValue = false; }, 0,
-     0},
-    {"WeathValue", [](UserManager& u) { u.SetWeathValue(false); }, [](UserInfoData& d) { d.weathValue = false; }, 0,
-     0},
-    {"HotPixelValue", [](UserManager& u) { u.SetHotPixelValue(true); },
-     [](UserInfoData& d) { d.hotPixelValue = true; }, 0, 0},
+    {"MusicValue", [](UserManager& u) { u.SetMusicValue(false); }, [](UserInfoData& d) { d.musicValue = false; }, 0, 0},
+    {"SoundValue", [](UserManager& u) { u.SetSoundValue(false); }, [](UserInfoData& d) { d.soundValue = false; }, 0, 0},
+    {"WeathValue", [](UserManager& u) { u.SetWeathValue(false); }, [](UserInfoData& d) { d.weathValue = false; }, 0, 0},
+    {"HotPixelValue", [](UserManager& u) { u.SetHotPixelValue(true); }, [](UserInfoData& d) { d.hotPixelValue = true; },
+     0, 0},
     {"UnlockLevelIndex", [](UserManager& u) { u.SetUnlockLevelIndex(30); },
      [](UserInfoData& d) { d.unlockLevelIndex = 30; }, 0, 0},
 };
@@ -208,7 +205,7 @@ TEST_F(UserManagerTest, AdditionsHoldAtTheInt32Limits) {
   struct Case {
     const char* name;
     std::function<void(UserManager&, int)> add;
-    int UserInfoData::*field;
+    int UserInfoData::* field;
     int start, delta, expected;
   };
   const Case cases[] = {
@@ -381,19 +378,31 @@ TEST(UserManagerRepair, FieldsTheGameCannotRunWithAreRepairedAndSaved) {
   };
   const Case cases[] = {
       {"a playable profile", good, assets, good, {}},
-      {"current level 0", with([](auto& d) { d.curLevel = 0; }), assets, with([](auto& d) { d.curLevel = 1; }),
+      {"current level 0",
+       with([](auto& d) { d.curLevel = 0; }),
+       assets,
+       with([](auto& d) { d.curLevel = 1; }),
        {"curLevel 0 is below 1; set to 1"}},
-      {"negative levels", with([](auto& d) { d.curLevel = -7, d.unlockLevelIndex = kMin; }), assets,
+      {"negative levels",
+       with([](auto& d) { d.curLevel = -7, d.unlockLevelIndex = kMin; }),
+       assets,
        with([](auto& d) { d.curLevel = 1, d.unlockLevelIndex = 1; }),
        {"curLevel -7 is below 1; set to 1", "unlockLevelIndex -2147483648 is below 1; set to 1"}},
-      {"a character with no template", with([](auto& d) { d.roleID = 2009999; }), assets,
+      {"a character with no template",
+       with([](auto& d) { d.roleID = 2009999; }),
+       assets,
        with([](auto& d) { d.roleID = 2001001; }),
        {"roleID 2009999 has no character template (Prefabs/RoleSpine/2009999); set to 2001001"}},
-      {"a boss with no template", with([](auto& d) { d.bossID = -1; }), assets,
+      {"a boss with no template",
+       with([](auto& d) { d.bossID = -1; }),
+       assets,
        with([](auto& d) { d.bossID = 4001001; }),
        {"bossID -1 has no boss template (Prefabs/BossSpine/-1); set to 4001001"}},
-      {"content without the default templates keeps the ids", with([](auto& d) { d.roleID = 2009999; }), noActors,
-       with([](auto& d) { d.roleID = 2009999; }), {}},
+      {"content without the default templates keeps the ids",
+       with([](auto& d) { d.roleID = 2009999; }),
+       noActors,
+       with([](auto& d) { d.roleID = 2009999; }),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -429,8 +438,8 @@ TEST_F(UserManagerTest, ASecondGameOnTheSameFolderKeepsItsProfileInMemory) {
     EXPECT_EQ(saves_, 0);
     EXPECT_EQ(ReadBytes(File()), content);
     EXPECT_EQ(ListNames(Folder()), std::vector<std::string>{"UserInfo"});  // bad bytes are not moved aside
-    EXPECT_EQ(log_.Count(engine::LogLevel::Error, "the save folder \"" + Folder().string() +
-                                                      "\" is in use by another running game"),
+    EXPECT_EQ(log_.Count(engine::LogLevel::Error,
+                         "the save folder \"" + Folder().string() + "\" is in use by another running game"),
               1u);
   }
   WriteBytes(File(), held);

@@ -57,7 +57,8 @@ std::ostream& operator<<(std::ostream& os, const CountingDevice::Counts& c) {
 class AudioManagerTest : public ::testing::Test {
  protected:
   AudioManagerTest()
-      : world_(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data_.path()}) {
+      : world_(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"},
+                                    .dataDir = data_.path()}) {
     RegisterTypes(world_.types());
     world_.System<engine::Audio>().SetDevice(std::make_unique<CountingDevice>(counts_));
   }
@@ -157,7 +158,8 @@ TEST_F(AudioManagerTest, WithoutAMusicSourceTheMusicDoesNothingAndSaysSoOnce) {
   for (const Case c : {Case{"no object", false, "no active scene object \"MusicRoot\""},
                        Case{"no source", true, "\"MusicRoot\" has no AudioSource"}}) {
     SCOPED_TRACE(c.name);
-    engine::World world(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data_.path()});
+    engine::World world(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"},
+                                             .dataDir = data_.path()});
     RegisterTypes(world.types());
     engine::SceneObject* bare = c.placeObject ? &world.CreateObject("MusicRoot") : nullptr;
     engine::LogCapture log;

@@ -20,7 +20,8 @@ constexpr float kFrame = 1.0f / 60;
 class EffectManagerTest : public ::testing::Test {
  protected:
   EffectManagerTest()
-      : world_(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data_.path()}) {
+      : world_(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"},
+                                    .dataDir = data_.path()}) {
     RegisterTypes(world_.types());
   }
 
@@ -61,7 +62,8 @@ TEST_F(EffectManagerTest, TheFirstFrameAppliesBothSwitches) {
   };
   for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
     SCOPED_TRACE(std::to_string(c.weather) + std::to_string(c.hotPixel));
-    engine::World world(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data_.path()});
+    engine::World world(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"},
+                                             .dataDir = data_.path()});
     RegisterTypes(world.types());
     UserManager::Instance().SetWeathValue(c.weather);
     UserManager::Instance().SetHotPixelValue(c.hotPixel);
@@ -109,7 +111,8 @@ TEST_F(EffectManagerTest, TheHotPixelSwitchGatesTheVignetteAndFilmGrain) {
   const Case cases[] = {{true, 1 - 0.9f * 0.75f, 0.1f, false}, {false, 0.4f, 0.4f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hotPixel);
-    engine::World world(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data_.path()});
+    engine::World world(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"},
+                                             .dataDir = data_.path()});
     RegisterTypes(world.types());
     UserManager::Instance().SetHotPixelValue(c.hotPixel);
     auto* volume = world.Instantiate("Prefabs/Field/GlobalVolume")->GetComponent<engine::PostVolume>();
@@ -255,7 +258,8 @@ TEST_F(EffectManagerTest, AMissingObjectIsReportedOnceUntilItIsFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object);
     const std::string quoted = std::string("\"") + c.object + "\"";
-    engine::World world(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data_.path()});
+    engine::World world(engine::WorldOptions{.assetRoots = {ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"},
+                                             .dataDir = data_.path()});
     RegisterTypes(world.types());
     // Objects of both names without their effect component count as missing too.
     engine::SceneObject& placeholder = world.CreateObject(c.object);

@@ -102,7 +102,8 @@ TEST(SoundEffects, AMissingClipIsReportedOnce) {
 
 TEST(SoundEffects, ButtonsClickWhileInteractableEvenWithTheirListenersCleared) {
   testsupport::TempAssets assets, data;
-  assets.Write("Scenes/S.scene", R"({ "roots": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+  assets.Write("Scenes/S.scene",
+               R"({ "roots": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
       { "name": "Btn", "components": [ { "type": "RectTransform", "sizeDelta": [400, 200] }, { "type": "Image" },
         { "type": "Button" }, { "type": "ClickSound" } ] } ] } ] })");
   std::vector<std::string> played;
@@ -138,9 +139,11 @@ TEST(SoundEffects, AWholeRunSoundsAtItsMoments) {
   const Case cases[] = {
       // The start button, then the run: it waits out the attack inside the safe stretch, before
       // the gold at 23.
-      {"the reference player wins", "bot",
+      {"the reference player wins",
+       "bot",
        {"button", "gold", "boss_cue", "gold", "boss_attack", "gold", "gold", "gold", "win"}},
-      {"never touching: caught by the attack", "run",
+      {"never touching: caught by the attack",
+       "run",
        {"button", "gold", "boss_cue", "gold", "gold", "boss_attack", "death"}},
   };
   for (const Case& c : cases) {

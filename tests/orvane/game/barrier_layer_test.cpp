@@ -64,8 +64,9 @@ void WriteLevel(const TempAssets& root, int level, const std::vector<std::string
   for (const std::string& e : entries) list += (list.empty() ? "" : ", ") + e;
   char name[16];
   std::snprintf(name, sizeof name, "%05d", level);
-  root.Write(std::string("Config/Level/") + name + ".asset",
-             "{\"barrierList\": [" + list + "], \"goldPosXList\": " + gold + ", \"endPositionX\": " + std::to_string(end) + "}");
+  root.Write(std::string("Config/Level/") + name + ".asset", "{\"barrierList\": [" + list +
+                                                                 "], \"goldPosXList\": " + gold +
+                                                                 ", \"endPositionX\": " + std::to_string(end) + "}");
 }
 
 // ---- building ----------------------------------------------------------------------------
@@ -163,7 +164,9 @@ TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothingWithOneError
       EXPECT_EQ(layer.LevelTXT()->text(), TitleFor(c.level)) << "the current level's number";
     } else {
       ASSERT_EQ(log.Count(LogLevel::Error), 1u);
-      EXPECT_EQ(log.Count(LogLevel::Error, "BarrierLayer: no level configuration Config/Level/00052 nor Config/Level/00051"), 1u)
+      EXPECT_EQ(
+          log.Count(LogLevel::Error, "BarrierLayer: no level configuration Config/Level/00052 nor Config/Level/00051"),
+          1u)
           << log.Lines().back().text;
       EXPECT_EQ(layer.EndPosX(), 0) << "nothing changed";
     }
@@ -183,7 +186,8 @@ TEST(LevelTrackBuild, EmptyBarrierListStillPlacesEveryGoldItem) {
 
 TEST(LevelTrackBuild, SpeedEntriesLogTheirValueOnEveryBuild) {
   TempAssets overlay;
-  WriteLevel(overlay, 1, {Entry(1003, 4, true, true, 0.5f), Entry(1003, 8, true, true, 1), Entry(1003, 12, true, true, 1.25f)},
+  WriteLevel(overlay, 1,
+             {Entry(1003, 4, true, true, 0.5f), Entry(1003, 8, true, true, 1), Entry(1003, 12, true, true, 1.25f)},
              "[]", 30);
   TrackWorld tw({overlay.root()});
   BarrierLayer& layer = tw.MakeTrack();
@@ -192,7 +196,8 @@ TEST(LevelTrackBuild, SpeedEntriesLogTheirValueOnEveryBuild) {
   layer.UpdateLayer();
   EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"0.5", "1", "1.25", "0.5", "1", "1.25"}));
   std::vector<float> speeds;
-  for (const auto& r : layer.BarrierObjList()) speeds.push_back(r->GetComponent<Orvane::BarrierBySpeed>()->SpeedChange());
+  for (const auto& r : layer.BarrierObjList())
+    speeds.push_back(r->GetComponent<Orvane::BarrierBySpeed>()->SpeedChange());
   EXPECT_EQ(speeds, (std::vector<float>{0.5f, 1, 1.25f}));
 }
 
@@ -237,7 +242,8 @@ TEST(LevelTrackBuild, MissingEndMarkerOrTitleIsReportedOncePerBuild) {
     SCOPED_TRACE(c.name);
     TempAssets overlay;
     overlay.Write("Prefabs/Field/BarrierLayer.prefab", std::string(R"({ "name": "BarrierLayer",
-        "components": [ { "type": "BarrierLayer", "moveSpeed": 5 } ], "children": )") + c.children + "}");
+        "components": [ { "type": "BarrierLayer", "moveSpeed": 5 } ], "children": )") +
+                                                           c.children + "}");
     TrackWorld tw({overlay.root()});
     BarrierLayer& layer = tw.MakeTrack();
     engine::LogCapture log;
@@ -341,7 +347,7 @@ TEST(LevelTrackScroll, MovesOnlyWhileTheRunMovesAtItsSpeedTimesTheFactor) {
     bool posts;
   };
   const Case cases[] = {
-      {false, false, 1, 0, false}, {true, false, 1, 0, false}, {false, true, 1, 0, false},
+      {false, false, 1, 0, false},  {true, false, 1, 0, false},       {false, true, 1, 0, false},
       {true, true, 1, -0.1f, true}, {true, true, 0.5f, -0.05f, true}, {true, true, 0, 0, true},
   };
   for (const Case& c : cases) {
@@ -367,10 +373,8 @@ TEST(LevelTrackScroll, ProgressIsTheTrackDistanceOverTheEndPosition) {
   };
   const Case cases[] = {
       {-5, 0, 0.25f},   // level 2 ends at 20
-      {-20, 0, 1.0f},
-      {-25, 0, 1.25f},  // goes on past the end
-      {-4.9f, 1, 0.25f},
-      {0, 0, 0.0f},
+      {-20, 0, 1.0f},    {-25, 0, 1.25f},  // goes on past the end
+      {-4.9f, 1, 0.25f}, {0, 0, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startX);
@@ -409,10 +413,8 @@ TEST(LevelTrackScroll, TitleHidesOnTheFirstMovingStepBelowMinus10) {
     bool hidden;
   };
   const Case cases[] = {
-      {-9.5f, true, false},
-      {-10, true, false},  // not at exactly -10
-      {-10.01f, true, true},
-      {-30, false, false},  // tested only on moving steps
+      {-9.5f, true, false},  {-10, true, false},  // not at exactly -10
+      {-10.01f, true, true}, {-30, false, false},  // tested only on moving steps
       {-30, true, true},
   };
   for (const Case& c : cases) {

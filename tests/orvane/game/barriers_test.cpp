@@ -68,7 +68,8 @@ TEST(GoldBarrier, CountsOnceHidesItsIconAndPlaysItsAnimation) {
 
 TEST(GoldBarrier, WithoutAnAnimatorStillCounts) {
   TempAssets overlay;
-  overlay.Write("Prefabs/BarrierSpine/8000000.prefab", R"({ "name": "8000000", "components": [ { "type": "BarrierByGold" } ],
+  overlay.Write("Prefabs/BarrierSpine/8000000.prefab",
+                R"({ "name": "8000000", "components": [ { "type": "BarrierByGold" } ],
       "children": [ { "name": "GoldIcon", "components": [ { "type": "BoxCollider2D", "isTrigger": true } ] } ] })");
   TrackWorld tw({overlay.root()});
   SceneObject& gold = Load(tw, "8000000");
@@ -140,11 +141,9 @@ TEST(MovingBarrier, SlidesAtItsSpeedTimesTheFactorWhateverTheRunState) {
     float dxPerStep;  // moveSpeed 2 in the template
   };
   const Case cases[] = {
-      {true, true, 1, -0.04f},
-      {true, false, 1, -0.04f},   // held by the player: keeps coming
+      {true, true, 1, -0.04f},    {true, false, 1, -0.04f},   // held by the player: keeps coming
       {false, false, 1, -0.04f},  // stopped run
-      {true, true, 0.5f, -0.02f},
-      {true, true, 0, 0},         // the guide holds everything
+      {true, true, 0.5f, -0.02f}, {true, true, 0, 0},         // the guide holds everything
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.isStart) + std::to_string(c.isMove) + " x" + std::to_string(c.factor));

@@ -237,7 +237,9 @@ TEST_P(PendingStartTest, TogglingTheLayerCancelsAPendingAttack) {
 
 INSTANTIATE_TEST_SUITE_P(Toggles, PendingStartTest,
                          ::testing::Values(PendingCase{"DisabledAndEnabled", true}, PendingCase{"EnabledOnly", false}),
-                         [](const ::testing::TestParamInfo<PendingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PendingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(BossTest, TwoShowsACycleApartRunTwoInterleavedCycles) {
   Load();
@@ -303,7 +305,8 @@ TEST_F(BossTest, ABossWithoutLightStillAttacksAndReportsEachLightStep) {
 }
 
 TEST_F(BossTest, ABossWithoutAnimatorIsNotResetAndReportsIt) {
-  overlay.Write("Prefabs/BossSpine/4001001.prefab", R"({"name": "Boss", "children": [{"name": "Light", "active": false}]})");
+  overlay.Write("Prefabs/BossSpine/4001001.prefab",
+                R"({"name": "Boss", "children": [{"name": "Light", "active": false}]})");
   Load();
   engine::LogCapture log;
   bossLayer().UpdateLayer();

@@ -33,9 +33,7 @@ class OrderProbe : public engine::Component {
 
 class GameLayerTest : public PlayFieldTest {
  public:
-  GameLayerTest() {
-    world.types().Register<OrderProbe>("OrderProbe").Method("SetEndPosX", &OrderProbe::SetEndPosX);
-  }
+  GameLayerTest() { world.types().Register<OrderProbe>("OrderProbe").Method("SetEndPosX", &OrderProbe::SetEndPosX); }
   ~GameLayerTest() override { g_order.clear(); }
 
   /// Loads the field with a probe on the character, the boss and the track; the boss is shown
@@ -97,12 +95,13 @@ TEST_P(MissingLayerTest, AMissingLayerIsReportedOnceAndTheOthersStillReset) {
   EXPECT_EQ(g_order, GetParam().order);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layers, MissingLayerTest,
-    ::testing::Values(MissingLayer{"RoleLayer", {"track:built", "boss-"}},
-                      MissingLayer{"BarrierLayer", {"role-", "role+", "boss-"}},
-                      MissingLayer{"BossLayer", {"role-", "role+", "track:built"}}),
-    [](const ::testing::TestParamInfo<MissingLayer>& info) { return std::string(info.param.child); });
+INSTANTIATE_TEST_SUITE_P(Layers, MissingLayerTest,
+                         ::testing::Values(MissingLayer{"RoleLayer", {"track:built", "boss-"}},
+                                           MissingLayer{"BarrierLayer", {"role-", "role+", "boss-"}},
+                                           MissingLayer{"BossLayer", {"role-", "role+", "track:built"}}),
+                         [](const ::testing::TestParamInfo<MissingLayer>& info) {
+                           return std::string(info.param.child);
+                         });
 
 TEST_F(GameLayerTest, ADestroyedLayerIsLookedUpAgain) {
   Load();
@@ -158,8 +157,7 @@ TEST_P(SlideTest, TheFieldSlidesToItsHeightInHalfASecond) {
 
 INSTANTIATE_TEST_SUITE_P(Heights, SlideTest,
                          ::testing::Values(SlideCase{"BackAtRestWithoutCallback", false, 0, 0, false},
-                                           SlideCase{"Up", true, 0, 7, true},
-                                           SlideCase{"Back", false, 7, 0, true}),
+                                           SlideCase{"Up", true, 0, 7, true}, SlideCase{"Back", false, 7, 0, true}),
                          [](const ::testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
 
 // ---- whole runs of the fixture's level 1 ----------------------------------------------------

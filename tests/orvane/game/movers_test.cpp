@@ -58,7 +58,9 @@ class ProgressRecorder : public Subscriber {
 class MoversTest : public ::testing::Test {
  protected:
   MoversTest()
-      : world_(engine::WorldOptions{.assetRoots = {overlay_.root(), ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data_.path()}) {
+      : world_(engine::WorldOptions{
+            .assetRoots = {overlay_.root(), ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"},
+            .dataDir = data_.path()}) {
     RegisterTypes(world_.types());
     SetRun(RunState::Idle);
   }
@@ -126,7 +128,8 @@ TEST_F(MoversTest, SpeedsFollowTheRunStateAndSpeedFactor) {
     RegisterTypes(world.types());
     auto group = [&](const std::string& name) -> engine::SceneObject& {
       engine::SceneObject& g = world.CreateObject(name);
-      for (int i = 0; i < 2; ++i) world.CreateObject(name + std::to_string(i), &g).transform().SetLocalPosition({10, 0, 0});
+      for (int i = 0; i < 2; ++i)
+        world.CreateObject(name + std::to_string(i), &g).transform().SetLocalPosition({10, 0, 0});
       g.AddComponent<MoveByRandom>();
       return *g.child(0);
     };
@@ -210,8 +213,11 @@ TEST_F(MoversTest, AuthoredHeightsStayWithoutRandomAndRandomHeightsStayInTheirRa
   for (const Case c : {Case{false}, Case{true}}) {
     SCOPED_TRACE(c.isRandom);
     const std::string name = c.isRandom ? "Rnd" : "Fixed";
-    WriteMoveConfig(name, std::string(R"({"speed": 50, "isFollow": true, "moveX": [10, 0, -10], "randomY": {"x": 7, "y": 5}, "isRandom": )") +
-                              (c.isRandom ? "true" : "false") + "}");
+    WriteMoveConfig(
+        name,
+        std::string(
+            R"({"speed": 50, "isFollow": true, "moveX": [10, 0, -10], "randomY": {"x": 7, "y": 5}, "isRandom": )") +
+            (c.isRandom ? "true" : "false") + "}");
     MoveByRandom& group = MakeGroup(name, 3);
     for (std::size_t i = 0; i < 3; ++i) group.object().child(i)->transform().SetLocalPosition({4, i + 1.0f, 0});
     SetRun(RunState::Running);

@@ -19,8 +19,8 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
-#include "tests/support/temp_assets.h"
 #include "tests/orvane/temp_data_dir.h"
+#include "tests/support/temp_assets.h"
 
 namespace playfield {
 
@@ -154,7 +154,8 @@ class PlayFieldTest : public ::testing::Test {
 
  private:
   engine::WorldOptions Options() const {
-    return engine::WorldOptions{.assetRoots = {overlay.root(), ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"}, .dataDir = data.path()};
+    return engine::WorldOptions{.assetRoots = {overlay.root(), ORVANE_FIXTURES "/game", ORVANE_FIXTURES "/stub-panels"},
+                                .dataDir = data.path()};
   }
 };
 

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "engine/effects.h"
 #include "engine/log.h"
 #include "engine/physics.h"
-#include "engine/effects.h"
 #include "orvane/game/barriers.h"
 #include "orvane/ui/ui_manager.h"
 #include "tests/orvane/game/play_field.h"
@@ -48,14 +48,13 @@ TEST_P(AttackStartTest, KillsOnlyAnUnsafeCharacterDuringARun) {
   EXPECT_EQ(Shown("RevivePanel"), c.dies);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AttackStartTest,
-    ::testing::Values(AttackCase{"SafeDuringRun", true, true, false, true},
-                      AttackCase{"UnsafeDuringRun", false, true, true, false},
-                      // A cycle that outlives a win or a death: no run, so no second death.
-                      AttackCase{"UnsafeWithoutRun", false, false, false, true},
-                      AttackCase{"SafeWithoutRun", true, false, false, true}),
-    [](const ::testing::TestParamInfo<AttackCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AttackStartTest,
+                         ::testing::Values(AttackCase{"SafeDuringRun", true, true, false, true},
+                                           AttackCase{"UnsafeDuringRun", false, true, true, false},
+                                           // A cycle that outlives a win or a death: no run, so no second death.
+                                           AttackCase{"UnsafeWithoutRun", false, false, false, true},
+                                           AttackCase{"SafeWithoutRun", true, false, false, true}),
+                         [](const ::testing::TestParamInfo<AttackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayFieldTest, AttackEndIsRememberedWhatever) {
   Load();
@@ -101,7 +100,7 @@ TEST_F(PlayFieldTest, DeathBringsTheRevivePanelAfterThreeSecondsAndASecondDeathT
 struct ContactDelayCase {
   const char* name;
   const char* zone;
-  bool leave;   // the zone moves away after the contact began: the contact ends
+  bool leave;  // the zone moves away after the contact began: the contact ends
   bool attack;  // an attack is under way (the character is safe when it begins)
   std::function<bool(PlayFieldTest&)> decided;  // the contact's step has run
   std::function<bool(PlayFieldTest&)> followed;
@@ -134,15 +133,15 @@ TEST_P(ContactDelayTest, WhatAContactSchedulesComesExactlyItsDelayLater) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contacts, ContactDelayTest,
-    ::testing::Values(
-        ContactDelayCase{"DeathOnLeavingSafety", "Out", false, true,
-                         [](PlayFieldTest&) { return !GameManager::isStart; },
-                         [](PlayFieldTest& t) { return t.Shown("RevivePanel"); }, 3},
-        ContactDelayCase{"ReachingTheEnd", "End", false, false, [](PlayFieldTest&) { return !GameManager::isStart; },
-                         [](PlayFieldTest& t) { return t.Shown("WinPanel"); }, 3},
-        ContactDelayCase{"PassingTheBossCue", "BossShow", true, false,
-                         [](PlayFieldTest& t) { return t.bossLayer().IsBossShow(); },
-                         [](PlayFieldTest& t) { return t.bossLayer().BossLight()->activeSelf(); }, 3.5}),
+    ::testing::Values(ContactDelayCase{"DeathOnLeavingSafety", "Out", false, true,
+                                       [](PlayFieldTest&) { return !GameManager::isStart; },
+                                       [](PlayFieldTest& t) { return t.Shown("RevivePanel"); }, 3},
+                      ContactDelayCase{"ReachingTheEnd", "End", false, false,
+                                       [](PlayFieldTest&) { return !GameManager::isStart; },
+                                       [](PlayFieldTest& t) { return t.Shown("WinPanel"); }, 3},
+                      ContactDelayCase{"PassingTheBossCue", "BossShow", true, false,
+                                       [](PlayFieldTest& t) { return t.bossLayer().IsBossShow(); },
+                                       [](PlayFieldTest& t) { return t.bossLayer().BossLight()->activeSelf(); }, 3.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayFieldTest, RevivalShowsTheResurgenceEffectForOneSecond) {
@@ -281,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ZoneTest,
     ::testing::Values(
         ZoneCase{"ChangeSpeedBegins", "ChangeSpeed", true,
-                 [](PlayFieldTest&, engine::SceneObject& b) { b.AddComponent<Orvane::BarrierBySpeed>().SetSpeedChange(0.5f); },
+                 [](PlayFieldTest&, engine::SceneObject& b) {
+                   b.AddComponent<Orvane::BarrierBySpeed>().SetSpeedChange(0.5f);
+                 },
                  [](PlayFieldTest& t, engine::SceneObject&) { EXPECT_FLOAT_EQ(t.manager().moveSpeed, 0.5f); }},
         ZoneCase{"ChangeSpeedEnds", "ChangeSpeed", false,
                  [](PlayFieldTest& t, engine::SceneObject&) { t.manager().moveSpeed = 0.5f; },
@@ -554,7 +555,9 @@ TEST_P(LateResultTest, ALevelChosenBeforeTheResultPanelIsNotOverriddenByIt) {
 INSTANTIATE_TEST_SUITE_P(Results, LateResultTest,
                          ::testing::Values(LateResultCase{"Win", "WinPanel", true},
                                            LateResultCase{"Death", "RevivePanel", false}),
-                         [](const ::testing::TestParamInfo<LateResultCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LateResultCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- real contacts -------------------------------------------------------------------------
 
@@ -608,7 +611,7 @@ TEST_F(PlayFieldTest, AMissingCharacterTemplateIsReportedOnceAndResetsNothing) {
 
 struct MissingPart {
   const char* name;
-  const char* role;    // the character template
+  const char* role;  // the character template
   const char* expect;  // part of the one error line
 };
 
@@ -631,9 +634,10 @@ INSTANTIATE_TEST_SUITE_P(
         MissingPart{"NoAnimator", R"({"name": "Role", "components": [{"type": "Player"}, {"type": "MeshRenderer"}],
                                       "children": [{"name": "EffectByResurgence", "active": false}]})",
                     "Animator"},
-        MissingPart{"NoResurgenceEffect",
-                    R"({"name": "Role", "components": [{"type": "Player"}, {"type": "Animator"}, {"type": "MeshRenderer"}]})",
-                    "EffectByResurgence"}),
+        MissingPart{
+            "NoResurgenceEffect",
+            R"({"name": "Role", "components": [{"type": "Player"}, {"type": "Animator"}, {"type": "MeshRenderer"}]})",
+            "EffectByResurgence"}),
     [](const ::testing::TestParamInfo<MissingPart>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayFieldTest, ACharacterTemplateWithoutPlayerIsReportedOnce) {

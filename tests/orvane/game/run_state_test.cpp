@@ -108,27 +108,26 @@ TEST_P(TouchTest, TouchesHoldAndReleaseOnlyAStartedRun) {
   EXPECT_EQ(pauses.got, c.posts ? std::vector<RoleState>{RoleState::Normal} : std::vector<RoleState>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, TouchTest,
-    ::testing::Values(
-        // No run: before a run, after a death (with or without a finger held), after the end.
-        TouchCase{"before a run", false, false, 1, Touch::Down, false, false},
-        TouchCase{"before a run", false, false, 1, Touch::Up, false, false},
-        TouchCase{"after a death while moving", false, true, 1, Touch::Down, true, false},
-        TouchCase{"after a death while moving", false, true, 1, Touch::Up, true, false},
-        TouchCase{"after a death while held", false, false, 1, Touch::Up, false, false},
-        TouchCase{"after the end", false, false, 0.5f, Touch::Down, false, false},
-        TouchCase{"after the end", false, false, 0.5f, Touch::Up, false, false},
-        // A run.
-        TouchCase{"running", true, true, 1, Touch::Down, false, true},
-        TouchCase{"running", true, true, 1, Touch::Up, true, true},
-        TouchCase{"held", true, false, 1, Touch::Down, false, true},
-        TouchCase{"held", true, false, 1, Touch::Up, true, true},
-        TouchCase{"running in a speed zone", true, true, 0.5f, Touch::Down, false, true},
-        // Speed 0 (the guide holds the track): still a moving run for touches.
-        TouchCase{"running at speed 0", true, true, 0, Touch::Down, false, true},
-        TouchCase{"running at speed 0", true, true, 0, Touch::Up, true, true},
-        TouchCase{"held at speed 0", true, false, 0, Touch::Up, true, true}));
+INSTANTIATE_TEST_SUITE_P(States, TouchTest,
+                         ::testing::Values(
+                             // No run: before a run, after a death (with or without a finger held), after the end.
+                             TouchCase{"before a run", false, false, 1, Touch::Down, false, false},
+                             TouchCase{"before a run", false, false, 1, Touch::Up, false, false},
+                             TouchCase{"after a death while moving", false, true, 1, Touch::Down, true, false},
+                             TouchCase{"after a death while moving", false, true, 1, Touch::Up, true, false},
+                             TouchCase{"after a death while held", false, false, 1, Touch::Up, false, false},
+                             TouchCase{"after the end", false, false, 0.5f, Touch::Down, false, false},
+                             TouchCase{"after the end", false, false, 0.5f, Touch::Up, false, false},
+                             // A run.
+                             TouchCase{"running", true, true, 1, Touch::Down, false, true},
+                             TouchCase{"running", true, true, 1, Touch::Up, true, true},
+                             TouchCase{"held", true, false, 1, Touch::Down, false, true},
+                             TouchCase{"held", true, false, 1, Touch::Up, true, true},
+                             TouchCase{"running in a speed zone", true, true, 0.5f, Touch::Down, false, true},
+                             // Speed 0 (the guide holds the track): still a moving run for touches.
+                             TouchCase{"running at speed 0", true, true, 0, Touch::Down, false, true},
+                             TouchCase{"running at speed 0", true, true, 0, Touch::Up, true, true},
+                             TouchCase{"held at speed 0", true, false, 0, Touch::Up, true, true}));
 
 TEST_F(RunStateTest, EveryTouchOfARunPostsOnePause) {
   GameManager::isStart = true;

@@ -48,12 +48,30 @@ TEST(TrackFixture, LevelOneZonesMeetTheReferencePlayerWhereDocumented) {
   tw.Steps(720);                            // 72 units
 
   const Contact expected[] = {
-      {"GoldIcon", true, -4},     {"GoldIcon", false, -6},      {"BossShow", true, -9},    {"BossShow", false, -11},
-      {"GoldIcon", true, -12},    {"GoldIcon", false, -14},     {"Trigger", true, -15},    {"Trigger", false, -17},
-      {"Enter", true, -19},       {"Enter", false, -21},        {"GoldIcon", true, -22},   {"GoldIcon", false, -24},
-      {"Out", true, -25},         {"Out", false, -27},          {"GoldIcon", true, -32},   {"GoldIcon", false, -34},
-      {"ChangeSpeed", true, -37.5f}, {"ChangeSpeed", false, -42.5f}, {"GoldIcon", true, -44}, {"GoldIcon", false, -46},
-      {"Trigger", true, -49},     {"Trigger", false, -51},      {"End", true, -69},        {"End", false, -71},
+      {"GoldIcon", true, -4},
+      {"GoldIcon", false, -6},
+      {"BossShow", true, -9},
+      {"BossShow", false, -11},
+      {"GoldIcon", true, -12},
+      {"GoldIcon", false, -14},
+      {"Trigger", true, -15},
+      {"Trigger", false, -17},
+      {"Enter", true, -19},
+      {"Enter", false, -21},
+      {"GoldIcon", true, -22},
+      {"GoldIcon", false, -24},
+      {"Out", true, -25},
+      {"Out", false, -27},
+      {"GoldIcon", true, -32},
+      {"GoldIcon", false, -34},
+      {"ChangeSpeed", true, -37.5f},
+      {"ChangeSpeed", false, -42.5f},
+      {"GoldIcon", true, -44},
+      {"GoldIcon", false, -46},
+      {"Trigger", true, -49},
+      {"Trigger", false, -51},
+      {"End", true, -69},
+      {"End", false, -71},
   };
   ASSERT_EQ(ref.contacts.size(), std::size(expected));
   for (std::size_t i = 0; i < ref.contacts.size(); ++i) {

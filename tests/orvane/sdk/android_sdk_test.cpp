@@ -70,8 +70,9 @@ TEST_F(AndroidSDKTest, TheFacadeSendsTheDefaultPatternAndTheStorePageUnchanged) 
   m.StartVibrator(3);
   m.OpenAPPinMarket("com.example.game&x=1 2");
   m.AddFirebaseEvent("WinLevel_12", "WinLevel_12", "WinLevel_12");
-  EXPECT_EQ(host->calls, (Journal{"StartVibrator([0,150],3)", "StartViewActivity(market://details?id=com.example.game&x=1 2)",
-                                  "AddFirebaseEvent(WinLevel_12,WinLevel_12,WinLevel_12)"}));
+  EXPECT_EQ(host->calls,
+            (Journal{"StartVibrator([0,150],3)", "StartViewActivity(market://details?id=com.example.game&x=1 2)",
+                     "AddFirebaseEvent(WinLevel_12,WinLevel_12,WinLevel_12)"}));
 }
 
 TEST_F(AndroidSDKTest, WithoutABridgeObjectEveryCallIsTheWarningAndSendsNothing) {
@@ -92,7 +93,8 @@ TEST_F(AndroidSDKTest, WithoutABridgeObjectEveryCallIsTheWarningAndSendsNothing)
 TEST_F(AndroidSDKTest, ABridgeThatCannotBeMadeIsLoggedAndTriedAgain) {
   bool hostReady = false;
   AndroidSDK& sdk = WithBridge([&]() -> std::unique_ptr<HostBridge> {
-    if (!hostReady) throw HostBridgeError("java.lang.ClassNotFoundException: com.hostra.player.HostraPlayerActivityBySDK");
+    if (!hostReady)
+      throw HostBridgeError("java.lang.ClassNotFoundException: com.hostra.player.HostraPlayerActivityBySDK");
     return std::make_unique<RecordingBridge>(host);
   });
   {

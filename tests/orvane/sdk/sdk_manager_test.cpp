@@ -105,7 +105,8 @@ TEST_F(SDKManagerTest, ADestroyedImplementationIsLookedUpAgain) {
 
 TEST_F(SDKManagerTest, WithAJavaHostAnAndroidSDKIsUsedEvenWhereTheSimulatedHostIsAuthored) {
   world.System<HostSetup>().javaBridge = [] { return std::unique_ptr<HostBridge>(); };
-  ASSERT_TRUE(LoadRoots(R"([{"name": "SDKManager", "components": [{"type": "SDKManager"}, {"type": "SimulatedHostSDK"}]}])"));
+  ASSERT_TRUE(
+      LoadRoots(R"([{"name": "SDKManager", "components": [{"type": "SDKManager"}, {"type": "SimulatedHostSDK"}]}])"));
   engine::SceneObject* o = world.Find("SDKManager");
   ASSERT_NE(o, nullptr);
   auto* android = o->GetComponent<AndroidSDK>();
@@ -148,12 +149,18 @@ TEST_F(SDKManagerTest, EveryOperationForwardsToTheImplementation) {
 
 TEST_F(SDKManagerTest, WithoutAnImplementationEveryCallIsALoggedNoOpThatNeverReportsSuccess) {
   const std::function<void(SDKManager&)> calls[] = {
-      [](SDKManager& m) { m.RewardedAdsLoad(); },        [](SDKManager& m) { m.InterstitialAdLoad(); },
-      [](SDKManager& m) { m.ShowInterstitialAd(); },     [](SDKManager& m) { m.BannerAdInit(); },
-      [](SDKManager& m) { m.AddBannerAd(); },            [](SDKManager& m) { m.ShowBannerAd(); },
-      [](SDKManager& m) { m.HideBannerAd(); },           [](SDKManager& m) { m.CreateBannerAd(); },
-      [](SDKManager& m) { m.DestroyBannerAd(); },        [](SDKManager& m) { m.IsBannerShow([](bool) {}); },
-      [](SDKManager& m) { m.AddFirebaseEvent("a", "b", "c"); }, [](SDKManager& m) { m.OpenAPPinMarket("x"); },
+      [](SDKManager& m) { m.RewardedAdsLoad(); },
+      [](SDKManager& m) { m.InterstitialAdLoad(); },
+      [](SDKManager& m) { m.ShowInterstitialAd(); },
+      [](SDKManager& m) { m.BannerAdInit(); },
+      [](SDKManager& m) { m.AddBannerAd(); },
+      [](SDKManager& m) { m.ShowBannerAd(); },
+      [](SDKManager& m) { m.HideBannerAd(); },
+      [](SDKManager& m) { m.CreateBannerAd(); },
+      [](SDKManager& m) { m.DestroyBannerAd(); },
+      [](SDKManager& m) { m.IsBannerShow([](bool) {}); },
+      [](SDKManager& m) { m.AddFirebaseEvent("a", "b", "c"); },
+      [](SDKManager& m) { m.OpenAPPinMarket("x"); },
       [](SDKManager& m) { m.StartVibrator(1); },
   };
   SDKManager& m = SDKManager::Instance();
@@ -191,11 +198,11 @@ TEST_F(SDKManagerTest, RewardedReplyTable) {
     std::vector<bool> outcomes;
   };
   const Case cases[] = {
-      {"ShowRewardedAd_1", {true}},       {"ShowRewardedAd_0", {false}},
-      {"ShowRewardedAd_2", {false}},      {"ShowRewardedAd", {false}},  // no result part: no
-      {"ShowRewardedAd_1_9", {true}},     {"ShowRewardedAd_0_1", {false}},
-      {"IsBannerShow_1", {}},             {"Unknown_1", {}},
-      {"showRewardedAd_1", {}},           {"", {}},
+      {"ShowRewardedAd_1", {true}},   {"ShowRewardedAd_0", {false}},
+      {"ShowRewardedAd_2", {false}},  {"ShowRewardedAd", {false}},  // no result part: no
+      {"ShowRewardedAd_1_9", {true}}, {"ShowRewardedAd_0_1", {false}},
+      {"IsBannerShow_1", {}},         {"Unknown_1", {}},
+      {"showRewardedAd_1", {}},       {"", {}},
   };
   WithRecordingSDK();
   for (const Case& c : cases) {
@@ -236,7 +243,7 @@ TEST_F(SDKManagerTest, BannerReplyTable) {
     std::vector<bool> answers;
   };
   const Case cases[] = {
-      {"IsBannerShow_1", {true}}, {"IsBannerShow_0", {false}}, {"IsBannerShow_2", {false}},
+      {"IsBannerShow_1", {true}}, {"IsBannerShow_0", {false}},  {"IsBannerShow_2", {false}},
       {"IsBannerShow", {false}},  {"IsBannerShow_1_0", {true}}, {"ShowRewardedAd_1", {}},
   };
   WithRecordingSDK();

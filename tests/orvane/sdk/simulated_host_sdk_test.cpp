@@ -210,8 +210,8 @@ TEST(SimulatedHostScene, TheExecutableTakesEachAdOutcome) {
   const Case cases[] = {{"success", 0}, {"failure", 0}, {"never", 0}, {"maybe", 2}, {"1", 2}};
   testsupport::TempAssets data;
   for (const Case& c : cases) {
-    const std::string cmd = std::string(ORVANE_BINARY) + " --headless --seconds 0.1 --data-dir " + data.root().string() +
-                            " --ad-outcome " + c.value + " > /dev/null 2>&1";
+    const std::string cmd = std::string(ORVANE_BINARY) + " --headless --seconds 0.1 --data-dir " +
+                            data.root().string() + " --ad-outcome " + c.value + " > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.value;
     EXPECT_EQ(WEXITSTATUS(status), c.code) << c.value;

@@ -69,26 +69,35 @@ TEST_F(LintTest, EachInvariantNamesItsRuleAndWhere) {
   const LintCase cases[] = {
       {"a sound level", {{Entry(1001, 10), Entry(1002, 15), Speed(1003, 30, 0.5)}, {5, 35}, 40}, {}},
       {"an id without a template", {{Entry(1001, 10), Entry(4242, 20)}, {}, 40}, {{W::Barrier, 1, "unknown-id"}}},
-      {"a speed entry on a plain barrier", {{Speed(1001, 10, 0.5)}, {}, 40},
+      {"a speed entry on a plain barrier",
+       {{Speed(1001, 10, 0.5)}, {}, 40},
        {{W::Barrier, 0, "speed-without-BarrierBySpeed"}}},
       {"a speed factor above 2", {{Speed(1003, 10, 2.5f)}, {}, 40}, {{W::Barrier, 0, "speed-out-of-range"}}},
       {"a negative speed factor", {{Speed(1003, 10, -0.1f)}, {}, 40}, {{W::Barrier, 0, "speed-out-of-range"}}},
       {"an end at 0", {{}, {}, 0}, {{W::Level, -1, "end-not-positive"}}},
       {"a negative end", {{Entry(1001, 10)}, {}, -5}, {{W::Level, -1, "end-not-positive"}}},
-      {"the end on the last barrier", {{Entry(1001, 40), Entry(1001, 10)}, {}, 40},
+      {"the end on the last barrier",
+       {{Entry(1001, 40), Entry(1001, 10)}, {}, 40},
        {{W::Barrier, 0, "end-before-last-barrier"}}},
-      {"the end before the last barrier", {{Entry(1001, 10), Entry(1002, 45)}, {}, 40},
+      {"the end before the last barrier",
+       {{Entry(1001, 10), Entry(1002, 45)}, {}, 40},
        {{W::Barrier, 1, "end-before-last-barrier"}}},
-      {"gold at the start, at the end and beyond", {{}, {0, 20, 40, 41, -1}, 40},
-       {{W::Gold, 0, "gold-outside-track"}, {W::Gold, 2, "gold-outside-track"}, {W::Gold, 3, "gold-outside-track"},
+      {"gold at the start, at the end and beyond",
+       {{}, {0, 20, 40, 41, -1}, 40},
+       {{W::Gold, 0, "gold-outside-track"},
+        {W::Gold, 2, "gold-outside-track"},
+        {W::Gold, 3, "gold-outside-track"},
         {W::Gold, 4, "gold-outside-track"}}},
       {"overlapping shelters", {{Entry(1002, 15), Entry(1002, 19)}, {}, 40}, {{W::Barrier, 1, "shelters-overlap"}}},
-      {"overlapping shelters listed out of order", {{Entry(1002, 19), Entry(1002, 15)}, {}, 40},
+      {"overlapping shelters listed out of order",
+       {{Entry(1002, 19), Entry(1002, 15)}, {}, 40},
        {{W::Barrier, 1, "shelters-overlap"}}},
       {"shelters edge to edge", {{Entry(1002, 10), Entry(1002, 17)}, {}, 40}, {}},
-      {"a shelter inside a shelter's reach", {{Entry(1002, 10), Entry(1002, 12), Entry(1002, 30)}, {}, 40},
+      {"a shelter inside a shelter's reach",
+       {{Entry(1002, 10), Entry(1002, 12), Entry(1002, 30)}, {}, 40},
        {{W::Barrier, 1, "shelters-overlap"}}},
-      {"every fault at once", {{Entry(4242, 10), Speed(1001, 50, 0.5)}, {60}, 45},
+      {"every fault at once",
+       {{Entry(4242, 10), Speed(1001, 50, 0.5)}, {60}, 45},
        {{W::Barrier, 1, "speed-without-BarrierBySpeed"},
         {W::Barrier, 0, "unknown-id"},
         {W::Barrier, 1, "end-before-last-barrier"},
@@ -108,9 +117,8 @@ TEST_F(LintTest, EachInvariantNamesItsRuleAndWhere) {
 }
 
 TEST_F(LintTest, FactsCountActiveCuesSheltersAndGold) {
-  const LevelConfig config{{Entry(1001, 10), Entry(1002, 15), Entry(1001, 30, false), Entry(1004, 32), Entry(1002, 35)},
-                           {5, 6, 7},
-                           50};
+  const LevelConfig config{
+      {Entry(1001, 10), Entry(1002, 15), Entry(1001, 30, false), Entry(1004, 32), Entry(1002, 35)}, {5, 6, 7}, 50};
   LevelFacts facts;
   EXPECT_TRUE(LintLevel(config, templates, &facts).empty());
   EXPECT_EQ(facts.barriers, 5);
@@ -149,10 +157,14 @@ TEST(CheckLevelsCommand, EveryBrokenLevelFailsByItsRule) {
     const char* rule;
   };
   const Case cases[] = {
-      {1, "barrier", 2, "unknown-id"},         {2, "barrier", 2, "speed-without-BarrierBySpeed"},
-      {3, "barrier", 2, "end-before-last-barrier"}, {4, "barrier", 2, "shelters-overlap"},
-      {5, "level", -1, "malformed-level"},     {6, "level", -1, "not-winnable"},
-      {7, "level", -1, "gold-missed"},         {99, "level", -1, "missing-level"},
+      {1, "barrier", 2, "unknown-id"},
+      {2, "barrier", 2, "speed-without-BarrierBySpeed"},
+      {3, "barrier", 2, "end-before-last-barrier"},
+      {4, "barrier", 2, "shelters-overlap"},
+      {5, "level", -1, "malformed-level"},
+      {6, "level", -1, "not-winnable"},
+      {7, "level", -1, "gold-missed"},
+      {99, "level", -1, "missing-level"},
   };
   CheckLevelsOptions options;
   for (const Case& c : cases) options.levels.push_back(c.level);
@@ -183,7 +195,8 @@ TEST(CheckLevelsCommand, EveryBrokenLevelFailsByItsRule) {
 TEST(CheckLevelsCommand, APassingLevelReportsItsRunsAndExitsZero) {
   testsupport::TempAssets data;
   std::ostringstream out, err;
-  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}}, {kScreens, kGame, kShipped}, data.root(), true, out, err), 0) << out.str();
+  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}}, {kScreens, kGame, kShipped}, data.root(), true, out, err), 0)
+      << out.str();
   const std::vector<nlohmann::json> lines = JsonLines(out.str());
   ASSERT_EQ(lines.size(), 2u);
   const nlohmann::json& l = lines[0];
@@ -208,7 +221,8 @@ TEST(CheckLevelsCommand, WithoutAPlayFieldNothingIsReported) {
   EXPECT_TRUE(out.str().empty());
   EXPECT_NE(err.str().find("Scenes/Main"), std::string::npos);
   // The invariants alone need no play field.
-  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}, .play = false}, {levelsOnly.root()}, data.root(), false, out, err), 0);
+  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}, .play = false}, {levelsOnly.root()}, data.root(), false, out, err),
+            0);
 }
 
 TEST(CheckLevelsCommand, PlainReportNamesLevelIndexAndRule) {
@@ -228,7 +242,8 @@ TEST(CheckLevelsCommand, ExitCodesOfTheExecutable) {
     std::string args;
     int code;
   };
-  const std::string game = " --assets " + kScreens.string() + " --assets " + kGame.string() + " --assets " + kShipped.string();
+  const std::string game =
+      " --assets " + kScreens.string() + " --assets " + kGame.string() + " --assets " + kShipped.string();
   const Case cases[] = {
       {"check-levels --level 1 --level 2 --json" + game, 0},
       {"check-levels --level 4 --no-play --assets " + kBroken.string() + game, 1},

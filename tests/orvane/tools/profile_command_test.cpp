@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "engine/log.h"
-#include "orvane/core/nrbf.h"
 #include "engine/world.h"
+#include "orvane/core/nrbf.h"
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"
 #include "tests/orvane/data/profile_bytes.h"
@@ -93,8 +93,8 @@ TEST(ProfileCommand, ASecondProcessOnAFolderInUseReadsButNeverWrites) {
   const Bytes held = ReadBytes(folder / "UserInfo");
 
   const auto errFile = dir.path() / "err.txt";
-  const std::string cmd = std::string(ORVANE_BINARY) + " profile --data-dir '" + dir.path().string() + "' 2>'" +
-                          errFile.string() + "'";
+  const std::string cmd =
+      std::string(ORVANE_BINARY) + " profile --data-dir '" + dir.path().string() + "' 2>'" + errFile.string() + "'";
   std::string out;
   FILE* pipe = ::popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -75,11 +75,11 @@ TEST_F(RunWatchTest, PanelsShownHiddenAndDestroyed) {
   ui.ShowPanel("PopB", 0);  // covers PopA
   Frame();
   EXPECT_EQ(Events(), (EventList{R"({"event":"panel","panel":"PopA","shown":false})",
-                              R"({"event":"panel","panel":"PopB","shown":true})"}));
+                                 R"({"event":"panel","panel":"PopB","shown":true})"}));
   ui.HidePanel("PopB", true, 0);  // destroyed; PopA comes back
   Frame();
   EXPECT_EQ(Events(), (EventList{R"({"event":"panel","panel":"PopA","shown":true})",
-                              R"({"event":"panel","panel":"PopB","shown":false})"}));
+                                 R"({"event":"panel","panel":"PopB","shown":false})"}));
   Frame();
   EXPECT_TRUE(Events().empty()) << "nothing changed";
 }
@@ -89,8 +89,8 @@ TEST_F(RunWatchTest, GoldLevelAndReviveAreWrittenAsTheyArePosted) {
   UserManager::Instance().SetCurLevel(7);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Resurgence);
-  EXPECT_EQ(Events(), (EventList{R"({"event":"gold","gold":24})", R"({"event":"level","level":7})",
-                              R"({"event":"revive"})"}));
+  EXPECT_EQ(Events(),
+            (EventList{R"({"event":"gold","gold":24})", R"({"event":"level","level":7})", R"({"event":"revive"})"}));
 }
 
 TEST_F(RunWatchTest, EveryCountDownTextIsWrittenOnceEndingWithZero) {
@@ -139,8 +139,8 @@ TEST_F(RunWatchTest, DeathAndWinAreTheResultPanelsBeingScheduled) {
 TEST_F(RunWatchTest, NotesAreWrittenWithTheirFieldsAndTheFrameTime) {
   world.RunFor(1.5);
   ASSERT_NE(NotableEvents::Listening(world), nullptr);
-  NotableEvents::Listening(world)->Note("host-call", {{"call", std::string("ShowRewardedAd")}, {"count", std::int64_t{2}},
-                                                      {"ok", true}});
+  NotableEvents::Listening(world)->Note(
+      "host-call", {{"call", std::string("ShowRewardedAd")}, {"count", std::int64_t{2}}, {"ok", true}});
   const std::vector<nlohmann::json> lines = Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].dump(), R"({"call":"ShowRewardedAd","count":2,"event":"host-call","ok":true,"t":1.5})");

@@ -49,7 +49,7 @@ TEST(ScratchDataDir, AFreshPrivateFolderRemovedWithItsContent) {
   for (const auto* dir : {a.get(), b.get()}) {
     EXPECT_EQ(dir->path().parent_path(), tmp.path());
     EXPECT_NE(dir->path(), planted);
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::lstat(dir->path().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0700u);

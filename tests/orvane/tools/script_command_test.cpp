@@ -42,7 +42,8 @@ class ScriptCommandTest : public ::testing::Test {
 };
 
 TEST_F(ScriptCommandTest, EveryLineHeldIsZero) {
-  const Run r = RunScript("0 expect-active Canvas/Title\n0.5 expect-text Canvas/Title Orvane\n+1 expect-profile goldNum 0\n");
+  const Run r =
+      RunScript("0 expect-active Canvas/Title\n0.5 expect-text Canvas/Title Orvane\n+1 expect-profile goldNum 0\n");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.err.empty()) << r.err;
   EXPECT_NE(r.out.find(R"("event":"result","result":"pass")"), std::string::npos) << r.out;
@@ -50,7 +51,8 @@ TEST_F(ScriptCommandTest, EveryLineHeldIsZero) {
 }
 
 TEST_F(ScriptCommandTest, AFailedLineIsOneWithTheLineWhatWasExpectedAndWhatWasFound) {
-  const Run r = RunScript("# header\n0 expect-active Canvas/Title\n1 expect-active Canvas/Hidden\n2 expect-active Canvas/Title\n");
+  const Run r = RunScript(
+      "# header\n0 expect-active Canvas/Title\n1 expect-active Canvas/Hidden\n2 expect-active Canvas/Title\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("check.script:3: 1 expect-active Canvas/Hidden"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("expected: Canvas/Hidden active"), std::string::npos) << r.err;

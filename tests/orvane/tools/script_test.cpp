@@ -109,35 +109,29 @@ TEST_P(ScriptMalformedTest, TheFirstBadLineIsReportedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptMalformedTest,
-    ::testing::Values(MalformedCase{"1 clik Canvas/A", 1, "unknown action 'clik'"},
-                      MalformedCase{"# c\n1 quit\nsoon quit", 3, "not a number of seconds: 'soon'"},
-                      MalformedCase{"-1 quit", 1, "must not be negative"},
-                      MalformedCase{"+ quit", 1, "not a number of seconds: '+'"},
-                      MalformedCase{"+-2 quit", 1, "must not be negative"},
-                      MalformedCase{"inf quit", 1, "not a number"},
-                      MalformedCase{"3.5 quit\n2 quit", 2, "the time 2 comes before the line above (3.5)"},
-                      MalformedCase{"1 quit\n+2 quit\n2.5 quit", 3, "before the line above (3)"},
-                      MalformedCase{"4", 1, "missing action"},
-                      MalformedCase{"1 click", 1, "missing PATH"},
-                      MalformedCase{"1 click A B", 1, "too many arguments"},
-                      MalformedCase{"1 quit now", 1, "too many arguments"},
-                      MalformedCase{"1 drag A 10", 1, "missing DY"},
-                      MalformedCase{"1 drag A 10 up", 1, "DY is not a number: 'up'"},
-                      MalformedCase{"1 wait-active A -3", 1, "SECONDS must not be negative"},
-                      MalformedCase{"1 wait-active A", 1, "missing SECONDS"},
-                      MalformedCase{"1 expect-text A", 1, "missing TEXT"},
-                      MalformedCase{"1 expect-text A \"x\" y", 1, "nothing may follow the quoted TEXT"},
-                      MalformedCase{"1 expect-active \"Canvas/A", 1, "not closed"},
-                      MalformedCase{"1 expect-active \"Canvas\"/A", 1, "a blank must follow a closing quote"},
-                      MalformedCase{"1 type A \"\\q\"", 1, "unknown escape \\q"},
-                      MalformedCase{"1 down now", 1, "too many arguments"},
-                      MalformedCase{"1 reply", 1, "missing TEXT"},
-                      MalformedCase{"1 key Z", 1, "unknown key 'Z'"},
-                      MalformedCase{"1 expect-profile gold 3", 1, "unknown profile field 'gold'"},
-                      MalformedCase{"1 expect-profile goldNum many", 1, "whole number"},
-                      MalformedCase{"1 expect-profile goldNum 99999999999", 1, "whole number"},
-                      MalformedCase{"1 expect-profile musicValue 1", 1, "true or false"},
-                      MalformedCase{"1 screenshot", 1, "missing FILE"}));
+    ::testing::Values(
+        MalformedCase{"1 clik Canvas/A", 1, "unknown action 'clik'"},
+        MalformedCase{"# c\n1 quit\nsoon quit", 3, "not a number of seconds: 'soon'"},
+        MalformedCase{"-1 quit", 1, "must not be negative"}, MalformedCase{"+ quit", 1, "not a number of seconds: '+'"},
+        MalformedCase{"+-2 quit", 1, "must not be negative"}, MalformedCase{"inf quit", 1, "not a number"},
+        MalformedCase{"3.5 quit\n2 quit", 2, "the time 2 comes before the line above (3.5)"},
+        MalformedCase{"1 quit\n+2 quit\n2.5 quit", 3, "before the line above (3)"},
+        MalformedCase{"4", 1, "missing action"}, MalformedCase{"1 click", 1, "missing PATH"},
+        MalformedCase{"1 click A B", 1, "too many arguments"}, MalformedCase{"1 quit now", 1, "too many arguments"},
+        MalformedCase{"1 drag A 10", 1, "missing DY"}, MalformedCase{"1 drag A 10 up", 1, "DY is not a number: 'up'"},
+        MalformedCase{"1 wait-active A -3", 1, "SECONDS must not be negative"},
+        MalformedCase{"1 wait-active A", 1, "missing SECONDS"}, MalformedCase{"1 expect-text A", 1, "missing TEXT"},
+        MalformedCase{"1 expect-text A \"x\" y", 1, "nothing may follow the quoted TEXT"},
+        MalformedCase{"1 expect-active \"Canvas/A", 1, "not closed"},
+        MalformedCase{"1 expect-active \"Canvas\"/A", 1, "a blank must follow a closing quote"},
+        MalformedCase{"1 type A \"\\q\"", 1, "unknown escape \\q"},
+        MalformedCase{"1 down now", 1, "too many arguments"}, MalformedCase{"1 reply", 1, "missing TEXT"},
+        MalformedCase{"1 key Z", 1, "unknown key 'Z'"},
+        MalformedCase{"1 expect-profile gold 3", 1, "unknown profile field 'gold'"},
+        MalformedCase{"1 expect-profile goldNum many", 1, "whole number"},
+        MalformedCase{"1 expect-profile goldNum 99999999999", 1, "whole number"},
+        MalformedCase{"1 expect-profile musicValue 1", 1, "true or false"},
+        MalformedCase{"1 screenshot", 1, "missing FILE"}));
 
 // ---- playing ----------------------------------------------------------------------------
 
@@ -195,13 +189,14 @@ class ScriptRunTest : public ::testing::Test {
 };
 
 TEST_F(ScriptRunTest, LinesRunAtTheirTimeAndRelativeLinesAfterTheLineAboveFinished) {
-  Play("0 mark\n"
-       "0.5 mark\n"
-       "+0.5 mark\n"
-       "1.2 hold 30\n"  // finishes 29 frames after it started
-       "1.3 mark\n"     // due during the hold: runs as soon as it ends
-       "+0.25 mark\n"
-       "+0 mark\n");
+  Play(
+      "0 mark\n"
+      "0.5 mark\n"
+      "+0.5 mark\n"
+      "1.2 hold 30\n"  // finishes 29 frames after it started
+      "1.3 mark\n"     // due during the hold: runs as soon as it ends
+      "+0.25 mark\n"
+      "+0 mark\n");
   ASSERT_EQ(marks.size(), 6u);
   EXPECT_NEAR(marks[0], kFrame, 1e-6) << "nothing runs before the first frame";
   EXPECT_NEAR(marks[1], FrameEndAtOrAfter(0.5), 1e-6);
@@ -462,7 +457,9 @@ TEST_F(ScriptPointerTest, ADragMovesTheScrollViewsContentByTheDistanceInCanvasUn
 }
 
 TEST_F(ScriptPointerTest, TypingFocusesTheFieldAndTypesAtTheCaret) {
-  Play("0 type Canvas/Field 12a3\n+0 expect-text Canvas/Field 123\n+0 type Canvas/Field 4\n+0 expect-text Canvas/Field 1234");
+  Play(
+      "0 type Canvas/Field 12a3\n+0 expect-text Canvas/Field 123\n+0 type Canvas/Field 4\n+0 expect-text Canvas/Field "
+      "1234");
   EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->expected + " / " + run->failure()->found : "");
   EXPECT_EQ(Find("Field").GetComponent<engine::ui::InputField>()->text(), "1234") << "digits only: an integer field";
 

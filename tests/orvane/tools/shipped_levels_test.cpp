@@ -43,7 +43,9 @@ TEST_P(ShippedLevel, PassesTheChecker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLevel, ::testing::Range(1, GameConst::MaxLevelNum + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Level" + std::to_string(info.param);
+                         });
 
 class ShippedContent : public ::testing::Test {
  protected:

@@ -134,7 +134,8 @@ TEST_F(SimulateTest, WinStopsTheRunAndBringsTheWinPanelThreeSecondsLater) {
 TEST(SimulateFormat, JsonAndPlainLines) {
   SimulateOptions o{.level = 7, .policy = "bot"};
   SimulateResult r{.result = "win", .gold = 4, .deaths = 0, .seconds = 19.234};
-  EXPECT_EQ(FormatResult(o, r, true), R"({"level":7,"policy":"bot","result":"win","gold":4,"deaths":0,"seconds":19.23})");
+  EXPECT_EQ(FormatResult(o, r, true),
+            R"({"level":7,"policy":"bot","result":"win","gold":4,"deaths":0,"seconds":19.23})");
   EXPECT_EQ(FormatResult(o, r, false), "level 7, policy bot: win after 19.23 s, gold 4, deaths 0");
 
   // Texts are escaped, whatever a caller passes.

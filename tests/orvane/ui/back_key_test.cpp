@@ -29,10 +29,15 @@ struct Screens {
   std::unique_ptr<engine::World> world;
 
   Screens() {
-    assets.Write("Scenes/Main.scene", R"({ "roots": [ { "name": "Canvas", "tag": "Canvas", "components": [ { "type": "Canvas" } ] } ] })");
-    world = std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = {assets.root(), ORVANE_FIXTURES "/panels"}, .dataDir = data.root()});
+    assets.Write("Scenes/Main.scene",
+                 R"({ "roots": [ { "name": "Canvas", "tag": "Canvas", "components": [ { "type": "Canvas" } ] } ] })");
+    world = std::make_unique<engine::World>(
+        engine::WorldOptions{.assetRoots = {assets.root(), ORVANE_FIXTURES "/panels"}, .dataDir = data.root()});
     Orvane::RegisterTypes(world->types());
-    world->types().Register<Closable>("TestClosePanel").Inherits<Orvane::BaseByClose>(world->types()).Field("showTime", &Closable::showTime)
+    world->types()
+        .Register<Closable>("TestClosePanel")
+        .Inherits<Orvane::BaseByClose>(world->types())
+        .Field("showTime", &Closable::showTime)
         .Field("destroy", &Closable::destroy);
     EXPECT_TRUE(world->LoadScene("Scenes/Main"));
     world->Frame(kFrame);

@@ -127,12 +127,10 @@ TEST_P(PanelStackTest, Story) {
 }
 
 const StackCase kCases[] = {
-    {"LayerOverLayerHidesTheOneBelow",
-     {"show L1", "show L2", "layers L1 L2", "shown L2", "loaded L1 L2", "front L2"}},
+    {"LayerOverLayerHidesTheOneBelow", {"show L1", "show L2", "layers L1 L2", "shown L2", "loaded L1 L2", "front L2"}},
     {"HidingTheTopLayerDestroysItAndShowsTheOneBelow",
      {"show L1", "show L2", "hide L2 keep", "layers L1", "shown L1", "frames 1", "loaded L1", "front L1"}},
-    {"PopOverLayerHidesNoLayer",
-     {"show L1", "show P1", "layers L1", "pops P1", "shown L1 P1", "front P1"}},
+    {"PopOverLayerHidesNoLayer", {"show L1", "show P1", "layers L1", "pops P1", "shown L1 P1", "front P1"}},
     {"LayerOverPopHidesNoPop", {"show P1", "show L1", "layers L1", "pops P1", "shown L1 P1", "front L1"}},
     {"HidingTheTopPopHidesItAndShowsThePopBelow",
      {"show P1", "show P2", "shown P2", "hide P2 keep", "pops P1", "shown P1", "frames 1", "loaded P1 P2"}},

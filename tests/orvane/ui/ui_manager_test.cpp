@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/types.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"

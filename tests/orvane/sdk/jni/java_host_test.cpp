@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -52,7 +52,8 @@ class JavaHostTest : public ::testing::Test, protected SdkWorld {
     world.types().Register<MessageRecorder>("MessageRecorder").Method("Record", &MessageRecorder::Record);
     world.System<HostSetup>().javaBridge = MakeJniHostBridgeFactory(JavaVmEnvironment::vm(), hostClass);
     world.System<NativeBridgeLink>();
-    EXPECT_TRUE(LoadRoots(R"([{"name": "SDKManager", "components": [{"type": "SDKManager"}, {"type": "SimulatedHostSDK"}]},
+    EXPECT_TRUE(
+        LoadRoots(R"([{"name": "SDKManager", "components": [{"type": "SDKManager"}, {"type": "SimulatedHostSDK"}]},
                               {"name": "Messages", "components": [{"type": "MessageRecorder"}]}])"));
     Frames(1);
   }
@@ -98,7 +99,8 @@ TEST_F(JavaHostTest, RewardedAdvertisementFlowsOfThePanels) {
     Journal expectedCalls;
     if (f.analytics) {
       SDKManager::Instance().AddFirebaseEvent(f.analytics, f.analytics, f.analytics);
-      expectedCalls.push_back(std::string("AddFirebaseEvent(") + f.analytics + "," + f.analytics + "," + f.analytics + ")");
+      expectedCalls.push_back(std::string("AddFirebaseEvent(") + f.analytics + "," + f.analytics + "," + f.analytics +
+                              ")");
     }
     for (int i = 0; i < f.requests; ++i) {
       SDKManager::Instance().ShowRewardedAd([&, reward = f.rewardPerAd](bool ok) {
@@ -110,7 +112,8 @@ TEST_F(JavaHostTest, RewardedAdvertisementFlowsOfThePanels) {
       ASSERT_TRUE(FramesUntil([&] { return outcomes.size() == static_cast<std::size_t>(i + 1); })) << f.name;
     }
     Frames(3);  // nothing more arrives
-    EXPECT_EQ(outcomes, std::vector<bool>(static_cast<std::size_t>(f.requests), std::string(f.outcome) == "1")) << f.name;
+    EXPECT_EQ(outcomes, std::vector<bool>(static_cast<std::size_t>(f.requests), std::string(f.outcome) == "1"))
+        << f.name;
     EXPECT_EQ(gold, f.expectedGold) << f.name;
     EXPECT_EQ(host.Calls(), expectedCalls) << f.name;
   }
@@ -152,8 +155,8 @@ TEST_F(JavaHostTest, AThrownJavaExceptionIsLoggedAndTheGameGoesOn) {
     m.ShowRewardedAd([&](bool ok) { outcomes.push_back(ok); });
     m.AddFirebaseEvent("WinLevel_2", "WinLevel_2", "WinLevel_2");
     m.StartVibrator(1);
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning, std::string("IllegalStateException: host double: ") + method +
-                                                       " fails on demand"),
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning,
+                        std::string("IllegalStateException: host double: ") + method + " fails on demand"),
               1u)
         << method;
     host.Command("throw", "");
@@ -236,8 +239,9 @@ TEST_F(JavaHostTest, AMissingOrFailingHostClassIsTheLoggedWarningOnEveryCall) {
       {"com.hostra.player.BrokenHost", "IllegalStateException: no host services here"},
   };
   for (const Case& c : cases) {
-    AndroidSDK& attached = world.CreateObject(c.hostClass).AddComponent<AndroidSDK>(
-        MakeJniHostBridgeFactory(JavaVmEnvironment::vm(), c.hostClass));
+    AndroidSDK& attached =
+        world.CreateObject(c.hostClass)
+            .AddComponent<AndroidSDK>(MakeJniHostBridgeFactory(JavaVmEnvironment::vm(), c.hostClass));
     for (int i = 0; i < 2; ++i) {
       engine::LogCapture log;
       attached.ShowRewardedAdEvent();

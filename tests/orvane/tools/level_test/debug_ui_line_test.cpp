@@ -40,9 +40,10 @@ class DeBugUILineTest : public ::testing::Test {
     const std::string off = Element("Off", "[540, 1300]", "[100, 100]", R"({"type": "Image", "enabled": false})");
     const std::string top = Element("Top", "[100, 100]", "[50, 50]", R"({"type": "Image"})");
     assets.Write("Scenes/Ui.scene", R"({"roots": [
-      {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [)" + top + R"(]},
+      {"name": "Overlay", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [)" +
+                                        top + R"(]},
       {"name": "Canvas", "tag": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-                                          start + "," + label + "," + plain + "," + hidden + "," + off + R"(]}]})");
+                                        start + "," + label + "," + plain + "," + hidden + "," + off + R"(]}]})");
     assets.Write("Scenes/Other.scene", R"({"roots": [{"name": "Nothing"}]})");
     EXPECT_TRUE(world.LoadScene("Scenes/Ui"));
     world.Frame(kFrame);

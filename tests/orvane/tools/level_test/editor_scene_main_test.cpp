@@ -117,8 +117,7 @@ TEST_P(EntryTest, EnterChecksTheLevelsConfigurationSource) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EntryTest,
     ::testing::Values(EntryCase{"Empty", "", "Please Input LevelIndex!!", std::nullopt},
-                      EntryCase{"Present", "7", "", 7},
-                      EntryCase{"PresentWithZeros", "007", "", 7},
+                      EntryCase{"Present", "7", "", 7}, EntryCase{"PresentWithZeros", "007", "", 7},
                       EntryCase{"Missing", "3", EditorSceneMain::MissingLevelText(3), std::nullopt},
                       EntryCase{"MoreThanFiveDigitsPresent", "1234567", "", 1234567},
                       EntryCase{"MoreThanFiveDigitsMissing", "123456", EditorSceneMain::MissingLevelText(123456),
