@@ -120,30 +120,30 @@ std::string FormatSeconds(double v) {
 
 // Reads `line` after its time and action into `out.args`; the reason when it cannot.
 std::optional<std::string> ReadArgs(Cursor& cursor, const ScriptActionSyntax& syntax, ScriptLine& out) {
-  for (const ScriptArgSpec& spec : syntax.args) {
+  for (const ScriptArgSpec& expected : syntax.args) {
     std::string error;
-    if (spec.kind == ScriptArgKind::Text) {
+    if (expected.kind == ScriptArgKind::Text) {
       if (cursor.StartsQuoted()) {
         std::optional<std::string> quoted = cursor.Word(error);
         if (!quoted) return error;
         out.args.emplace_back(std::move(*quoted));
-        if (!cursor.AtEnd()) return std::string("nothing may follow the quoted ") + spec.name;
+        if (!cursor.AtEnd()) return std::string("nothing may follow the quoted ") + expected.name;
       } else {
         std::string text = cursor.Rest();
-        if (text.empty()) return std::string("missing ") + spec.name;
+        if (text.empty()) return std::string("missing ") + expected.name;
         out.args.emplace_back(std::move(text));
       }
       continue;
     }
     std::optional<std::string> word = cursor.Word(error);
-    if (!word) return error.empty() ? std::string("missing ") + spec.name : error;
-    if (spec.kind == ScriptArgKind::Number || spec.kind == ScriptArgKind::Seconds) {
+    if (!word) return error.empty() ? std::string("missing ") + expected.name : error;
+    if (expected.kind == ScriptArgKind::Number || expected.kind == ScriptArgKind::Seconds) {
       std::optional<double> v = ParseNumber(*word);
-      if (!v) return std::string(spec.name) + " is not a number: '" + *word + "'";
-      if (spec.kind == ScriptArgKind::Seconds && *v < 0) return std::string(spec.name) + " must not be negative";
+      if (!v) return std::string(expected.name) + " is not a number: '" + *word + "'";
+      if (expected.kind == ScriptArgKind::Seconds && *v < 0) return std::string(expected.name) + " must not be negative";
       out.args.emplace_back(*v);
     } else {
-      if (word->empty()) return std::string("empty ") + spec.name;
+      if (word->empty()) return std::string("empty ") + expected.name;
       out.args.emplace_back(std::move(*word));
     }
   }
