@@ -8,7 +8,7 @@
 
 namespace Orvane {
 
-struct UserInfoData;
+class UserInfoData;
 
 /// The profile's fields as the command prints them: name and text ("true"/"false", decimal
 /// integers), in file order.
