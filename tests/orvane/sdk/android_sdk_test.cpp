@@ -84,7 +84,8 @@ TEST_F(AndroidSDKTest, WithoutABridgeObjectEveryCallIsTheWarningAndSendsNothing)
   for (const Operation& op : kOperations) {
     engine::LogCapture log;
     op.call(sdk);
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning, AndroidSDK::kNoBridgeWarning), 1u) << op.name;
+    // The host's own words, as its log readers search for them.
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "com.hostra.player.HostraToAndroid is not found!!"), 1u) << op.name;
     EXPECT_EQ(log.Lines().size(), 1u) << op.name;
   }
   EXPECT_EQ(attempts, static_cast<int>(std::size(kOperations)));  // tried again on each call

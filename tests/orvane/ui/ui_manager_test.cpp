@@ -12,6 +12,7 @@
 #include "engine/types.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/core/timer_manager.h"
 #include "orvane/game/game_input.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
@@ -194,6 +195,33 @@ TEST_P(DelayTest, ADelayedHideBringsTheLayerBelowBackAfterThatManyGameSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, DelayTest,
                          ::testing::Values(DelayCase{0.5f, 1}, DelayCase{1, 1}, DelayCase{1, 0.5f}, DelayCase{2, 2}));
+
+// The delays are timer calls under their own tags: cancelling a tag drops its delayed step, and
+// only that one.
+TEST_F(UIManagerTest, DelayedShowsAndReShowsWaitUnderTheirOwnTimerTags) {
+  MakeCanvas();
+  TimerManager& timers = TimerManager::Instance();
+  ui().ShowPanel("TestPanel", 1);
+  timers.CancelCountdown("PanelHideByInvoke");
+  world.RunFor(1.1);
+  EXPECT_TRUE(ui().IsPanelShow("TestPanel")) << "another tag leaves the delayed show alone";
+  ui().ShowPanel("OtherPanel", 1);
+  timers.CancelCountdown("PanelShowByInvoke");
+  world.RunFor(1.1);
+  EXPECT_FALSE(ui().IsPanelShow("OtherPanel")) << "its tag cancelled, the delayed show never comes";
+
+  ui().ShowPanel("LowerLayer", 0);
+  ui().ShowPanel("UpperLayer", 0);
+  ui().HidePanel("UpperLayer", false, 1);
+  timers.CancelCountdown("PanelShowByInvoke");
+  world.RunFor(1.1);
+  EXPECT_TRUE(ui().IsPanelShow("LowerLayer")) << "another tag leaves the delayed re-show alone";
+  ui().ShowPanel("UpperLayer", 0);
+  ui().HidePanel("UpperLayer", false, 1);
+  timers.CancelCountdown("PanelHideByInvoke");
+  world.RunFor(1.1);
+  EXPECT_FALSE(ui().IsPanelShow("LowerLayer")) << "its tag cancelled, the layer below stays hidden";
+}
 
 class MissingTemplateTest : public UIManagerTest, public ::testing::WithParamInterface<float> {};
 

@@ -30,7 +30,7 @@ TEST_F(SmallPanelsTest, TheRewardsCloseButtonComesAfterTwoSecondsAndTheAdButtonG
   auto* host = dynamic_cast<SimulatedHostSDK*>(SDKManager::Instance().baseSdk());
   ASSERT_NE(host, nullptr);
   EXPECT_FALSE(host->AdSecondsLeft()) << "no advertisement is asked for";
-  Run(RewardsPanel::kCloseDelay - 0.1);
+  Run(1.9);  // the close button waits 2 s
   EXPECT_FALSE(Clickable("RewardsPanel/CloseBtn"));
   Run(0.2);
   ASSERT_TRUE(Click("RewardsPanel/CloseBtn"));
@@ -40,7 +40,7 @@ TEST_F(SmallPanelsTest, TheRewardsCloseButtonComesAfterTwoSecondsAndTheAdButtonG
 
   // A new opening waits afresh.
   Show<RewardsPanel>(PanelName::Rewards);
-  Run(RewardsPanel::kCloseDelay - 0.1);
+  Run(1.9);  // the close button waits 2 s
   EXPECT_FALSE(Clickable("RewardsPanel/CloseBtn"));
   Run(0.2);
   EXPECT_TRUE(Clickable("RewardsPanel/CloseBtn"));
