@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"ClothesPanel", PanelType::Pop, Has<ClothesPanel>, ClothesChildren()},
                       TemplateCase{"CapsulePanel", PanelType::Pop, Has<CapsulePanel>, {{"CloseBtn", Kind::Button}}},
                       // The touch that closes the guide must reach the game screen through it.
-                      TemplateCase{"GuidePanel", PanelType::Title, Has<GuidePanel>, {{"Tile", Kind::Object}}, false}),
+                      TemplateCase{"GuidePanel", PanelType::Mask, Has<GuidePanel>, {{"Tile", Kind::Object}}, false}),
     [](const ::testing::TestParamInfo<TemplateCase>& i) { return std::string(i.param.panel); });
 
 }  // namespace
