@@ -89,10 +89,12 @@ void FrontEnd::Suspend(bool suspended) {
 void FrontEnd::KeyDown(const SDL_KeyboardEvent& k) {
   if (k.repeat) return;
   if (k.keysym.sym == SDLK_ESCAPE && (!options_.onBack || !options_.onBack())) quit_ = true;
-  if (k.keysym.sym == SDLK_F2) {
-    DebugDraw& debug = world_.System<DebugDraw>();
-    debug.enabled = !debug.enabled;
-  }
+  if (k.keysym.sym == SDLK_F2) ToggleDebugOverlay();
+}
+
+void FrontEnd::ToggleDebugOverlay() {
+  DebugDraw& debug = world_.System<DebugDraw>();
+  debug.enabled = !debug.enabled;
 }
 
 bool FrontEnd::debugOverlay() const {

@@ -109,6 +109,8 @@ class FrontEnd {
   bool suspended() const { return suspended_; }
   /// The debug overlay's switch (F2).
   bool debugOverlay() const;
+  /// Flips it, as F2 does (a script's "key F2" in the window too).
+  void ToggleDebugOverlay();
   const InputMapper& input() const { return input_; }
   const FrameStats& stats() const { return stats_; }
   Video& video() { return *video_; }

@@ -77,6 +77,29 @@ TEST(ScreenshotCommand, ScriptLinesTakeScreenshotsToo) {
   EXPECT_NE(r.out.find("fail.script:1:"), std::string::npos) << r.out;
 }
 
+TEST(ScreenshotCommand, AScriptsF2OutlinesTheTouchAreasAsTheKeyDoes) {
+  // The shipped main screen: the start button's left edge (canvas x 218 of 1080) at y 800.
+  testsupport::TempAssets out;
+  const std::string plain = (out.root() / "plain.png").string(), outlined = (out.root() / "outlined.png").string(),
+                    off = (out.root() / "off.png").string();
+  const std::string script = out.Write("f2.script", "0.5 screenshot " + plain + "\n+0 key F2\n+0 screenshot " +
+                                                        outlined + "\n+0 key F2\n+0 screenshot " + off + "\n")
+                                 .string();
+  const Result r = RunOrvane("--screenshot " + (out.root() / "last.png").string() + " --seconds 1 --script " + script +
+                             " --data-dir " + (out.root() / "data").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto a = Picture::LoadPng(plain), b = Picture::LoadPng(outlined), c = Picture::LoadPng(off);
+  ASSERT_TRUE(a && b && c);
+  const auto outline = [](const Picture& p) {
+    int blue = 0;  // pure blue pixels along the button's left edge
+    for (int x = 104; x <= 114; ++x) blue += B(p.at(x, 800)) > 240 && R(p.at(x, 800)) < 20;
+    return blue;
+  };
+  EXPECT_EQ(outline(*a), 0);
+  EXPECT_GT(outline(*b), 0) << "F2 outlines the start button";
+  EXPECT_EQ(outline(*c), 0) << "and F2 again hides the outlines";
+}
+
 TEST(ScreenshotCommand, MisuseIsAnErrorBeforeAnythingRuns) {
   testsupport::TempAssets out;
   const std::string file = (out.root() / "x.png").string();
