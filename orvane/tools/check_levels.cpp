@@ -304,15 +304,16 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
     return;
   }
   char line[200];
-  out << "level  length  cues  shelters  gold   result   margin  seconds  run\n";
+  out << "level  length  cues  shelters  gold   result   margin  seconds  run (deaths)\n";
   for (const LevelReport& r : reports) {
     std::string gold = r.bot ? std::to_string(r.bot->gold) + "/" + std::to_string(r.facts.goldPlaced) : "-";
     char margin[16] = "-", seconds[16] = "-";
     if (r.bot && r.bot->minMargin) std::snprintf(margin, sizeof margin, "%.2f s", *r.bot->minMargin);
     if (r.bot) std::snprintf(seconds, sizeof seconds, "%.1f", r.bot->seconds);
+    const std::string run = r.run ? r.run->result + " (" + std::to_string(r.run->deaths) + ")" : "-";
     std::snprintf(line, sizeof line, "%5d  %6.1f  %4d  %8d  %-5s  %-7s  %6s  %7s  %s\n", r.level,
                   static_cast<double>(r.facts.length), r.facts.cues, r.facts.shelters, gold.c_str(),
-                  r.bot ? r.bot->result.c_str() : "-", margin, seconds, r.run ? r.run->result.c_str() : "-");
+                  r.bot ? r.bot->result.c_str() : "-", margin, seconds, run.c_str());
     out << line;
   }
   for (const LevelReport& r : reports)

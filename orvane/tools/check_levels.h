@@ -3,8 +3,8 @@
 // plays it headless through `simulate` with the reference player (and with the "run" policy, as
 // a measure of how much the level asks of a player), and reports per level.
 //
-//   level  length  cues  shelters  gold   result  margin  seconds  run
-//       7   164.0     4         4   9/9   win     0.92 s     48.1  dead
+//   level  length  cues  shelters  gold   result   margin  seconds  run (deaths)
+//       7   164.0     4         4  9/9    win      0.92 s     48.1  dead (1)
 //
 // A level passes when its asset keeps every invariant and the reference player wins it,
 // collecting every gold item placed. Every failure names the level, the barrier (or gold item)

@@ -236,6 +236,21 @@ TEST(CheckLevelsCommand, PlainReportNamesLevelIndexAndRule) {
   EXPECT_NE(text.find("0 pass, 2 fail"), std::string::npos) << text;
 }
 
+TEST(CheckLevelsCommand, PlainReportGivesEachPlayedLevelsFigures) {
+  LevelReport r;
+  r.level = 12;
+  r.facts = {.length = 177.9f, .barriers = 20, .cues = 5, .shelters = 5, .goldPlaced = 7};
+  r.bot = SimulateResult{.result = "win", .gold = 6, .seconds = 60.04, .attacks = 5, .minMargin = 1.78};
+  r.run = SimulateResult{.result = "dead", .deaths = 1, .seconds = 6.8};
+  std::ostringstream out;
+  WriteReports({r}, 0.5, false, out);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("run (deaths)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   12   177.9     5         5  6/7    win      1.78 s     60.0  dead (1)\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("1 levels checked in 0.50 s: 1 pass, 0 fail"), std::string::npos) << text;
+}
+
 #ifdef ORVANE_BINARY
 TEST(CheckLevelsCommand, ExitCodesOfTheExecutable) {
   struct Case {
