@@ -84,6 +84,7 @@ const BarrierTemplateFacts& BarrierTemplates::Facts(int id) {
     const engine::TemplateNode& root = t->roots.front();
     f.loaded = true;
     f.speed = FindComponent(root, typeid(BarrierBySpeed)) != nullptr;
+    f.goldOrEnd = FindComponent(root, typeid(BarrierByGold)) || FindComponent(root, typeid(BarrierByEnd));
     f.bossShow = std::any_of(root.children.begin(), root.children.end(),
                              [](const engine::TemplateNode& c) { return c.name == "BossShow"; });
     // The build places the root itself at the entry's x: only what is below it counts.
@@ -118,6 +119,12 @@ std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates&
       add(Where::Barrier, i, "unknown-id",
           "id " + std::to_string(b.id) + " names no usable template " + BarrierName(b) +
               (t.error.empty() ? std::string() : " (" + t.error + ")"));
+      continue;
+    }
+    if (t.goldOrEnd) {
+      add(Where::Barrier, i, "not-a-barrier",
+          BarrierName(b) + " is the gold item or the end marker, which the track places from goldPosXList and "
+                           "endPositionX");
       continue;
     }
     if (b.isChangeSpeed && !t.speed)

@@ -48,6 +48,9 @@ TEST_F(LintTest, TemplateFactsComeFromTheTemplates) {
   EXPECT_FALSE(templates.Facts(1001).shelter.has_value());
   EXPECT_TRUE(templates.Facts(1003).speed);
   EXPECT_FALSE(templates.Facts(1004).bossShow);
+  EXPECT_FALSE(templates.Facts(1004).goldOrEnd);
+  EXPECT_TRUE(templates.Facts(8000000).goldOrEnd);
+  EXPECT_TRUE(templates.Facts(9001001).goldOrEnd);
   EXPECT_FALSE(templates.Facts(31337).loaded);
   EXPECT_TRUE(templates.Facts(31337).error.empty());  // missing, not malformed
 }
@@ -69,6 +72,9 @@ TEST_F(LintTest, EachInvariantNamesItsRuleAndWhere) {
   const LintCase cases[] = {
       {"a sound level", {{Entry(1001, 10), Entry(1002, 15), Speed(1003, 30, 0.5)}, {5, 35}, 40}, {}},
       {"an id without a template", {{Entry(1001, 10), Entry(4242, 20)}, {}, 40}, {{W::Barrier, 1, "unknown-id"}}},
+      {"the gold item and the end marker listed as barriers",
+       {{Entry(1001, 10), Entry(8000000, 20), Entry(9001001, 30)}, {}, 40},
+       {{W::Barrier, 1, "not-a-barrier"}, {W::Barrier, 2, "not-a-barrier"}}},
       {"a speed entry on a plain barrier",
        {{Speed(1001, 10, 0.5)}, {}, 40},
        {{W::Barrier, 0, "speed-without-BarrierBySpeed"}}},
