@@ -25,17 +25,21 @@ struct Result {
   std::string out;
 };
 
-Result RunOrvane(const std::string& args) {
-  testsupport::UseOffscreenSdl();
-  const std::string cmd = std::string(ORVANE_BINARY) + " " + args + " 2>&1";
+// A shell command's exit code and output (stdout and stderr).
+Result RunCommand(const std::string& command) {
   Result r;
-  FILE* p = ::popen(cmd.c_str(), "r");
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[512];
   while (std::fgets(buf, sizeof buf, p)) r.out += buf;
   const int status = ::pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+Result RunOrvane(const std::string& args) {
+  testsupport::UseOffscreenSdl();
+  return RunCommand(std::string(ORVANE_BINARY) + " " + args);
 }
 
 using testsupport::B;
@@ -98,6 +102,23 @@ TEST(ScreenshotCommand, AScriptsF2OutlinesTheTouchAreasAsTheKeyDoes) {
   EXPECT_EQ(outline(*a), 0);
   EXPECT_GT(outline(*b), 0) << "F2 outlines the start button";
   EXPECT_EQ(outline(*c), 0) << "and F2 again hides the outlines";
+}
+
+TEST(ScreenshotCommand, WithNoDisplayOnlyAPictureRuns) {
+  // No display and no driver asked for: SDL would fall back to its offscreen driver, where a
+  // window meant to be seen runs unseen.
+  testsupport::TempAssets out;
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ";
+  const std::string data = " --data-dir " + (out.root() / "data").string();
+  Result r = RunCommand(noDisplay + ORVANE_BINARY + " --seconds 0.5" + data);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("No display to open the window on"), std::string::npos) << r.out;
+  const std::string file = (out.root() / "shot.png").string();
+  r = RunCommand(noDisplay + ORVANE_BINARY + " --screenshot " + file + " --seconds 0.5" + data);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Picture::LoadPng(file).has_value());
+  r = RunCommand(noDisplay + "SDL_VIDEODRIVER=offscreen " + ORVANE_BINARY + " --seconds 0.5" + data);
+  EXPECT_EQ(r.code, 0) << "asked for, the offscreen driver runs the window:\n" << r.out;
 }
 
 TEST(ScreenshotCommand, MisuseIsAnErrorBeforeAnythingRuns) {
