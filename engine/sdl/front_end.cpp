@@ -130,6 +130,11 @@ void FrontEnd::Handle(const SDL_Event& e) {
     const bool pointer = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
                          e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION;
     if (pointer) return;
+    // Esc is the modal's too: it must not close the pop-up below it, nor quit.
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
+      if (!e.key.repeat) modal_->Back();
+      return;
+    }
   }
   // Input waits for the first frame: nothing can be pressed before something is shown (and a
   // replay cannot deliver anything sooner).

@@ -44,6 +44,8 @@ class Modal {
   virtual void Draw(DrawList& list) = 0;
   /// A press released at `screen` pixels.
   virtual void Click(Vec2 screen) = 0;
+  /// Esc while it is up (the game hears none); by default nothing.
+  virtual void Back() {}
 };
 
 struct FrontEndOptions {
