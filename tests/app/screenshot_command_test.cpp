@@ -110,14 +110,16 @@ TEST(ScreenshotCommand, WithNoDisplayOnlyAPictureRuns) {
   testsupport::TempAssets out;
   const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ";
   const std::string data = " --data-dir " + (out.root() / "data").string();
-  Result r = RunCommand(noDisplay + ORVANE_BINARY + " --seconds 0.5" + data);
+  // Drawn in software throughout: a GL stack under the offscreen driver keeps memory of its own
+  // to the end, which the sanitizers' run would report.
+  Result r = RunCommand(noDisplay + ORVANE_BINARY + " --software --seconds 0.5" + data);
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_NE(r.out.find("No display to open the window on"), std::string::npos) << r.out;
   const std::string file = (out.root() / "shot.png").string();
   r = RunCommand(noDisplay + ORVANE_BINARY + " --screenshot " + file + " --seconds 0.5" + data);
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Picture::LoadPng(file).has_value());
-  r = RunCommand(noDisplay + "SDL_VIDEODRIVER=offscreen " + ORVANE_BINARY + " --seconds 0.5" + data);
+  r = RunCommand(noDisplay + "SDL_VIDEODRIVER=offscreen " + ORVANE_BINARY + " --software --seconds 0.5" + data);
   EXPECT_EQ(r.code, 0) << "asked for, the offscreen driver runs the window:\n" << r.out;
 }
 
