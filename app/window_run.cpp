@@ -91,6 +91,13 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
       std::cerr << run.script.string() << ":" << f->line << ": " << f->source << "\n  expected: " << f->expected
                 << "\n  found:    " << f->found << '\n';
     if (code == 0) code = scripted->exitCode();
+    // Lines that never ran held nothing: a run that stops first (--seconds, the window closed)
+    // fails, so that a cut-short tour of screenshots is not taken for a whole one.
+    if (code == 0 && !scripted->finished()) {
+      std::cerr << run.script.string() << ": the run stopped after " << world.time().time
+                << " game seconds, before the script's last line\n";
+      code = 1;
+    }
   }
   if (recorder && !recorder->Write(run.record, &error)) {
     engine::LogError(error);
