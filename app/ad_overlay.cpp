@@ -54,4 +54,8 @@ void AdOverlay::Click(engine::Vec2 screen) {
     host->SkipAd();
 }
 
+void AdOverlay::Back() {
+  if (Orvane::SimulatedHostSDK* host = Host()) host->SkipAd();
+}
+
 }  // namespace app

@@ -1,9 +1,9 @@
 #pragma once
 // The simulated host's rewarded advertisement, visible: while one plays, the window shows a
-// full-screen overlay with its count-down and a skip button, and the game gets no pointer.
-// Skipping ends the advertisement as a failure; either way the host's reply reaches the game
-// through the inbox as every host reply does (orvane/sdk/simulated_host_sdk.h). Headless runs
-// have no overlay: the advertisement just takes its game time.
+// full-screen overlay with its count-down and a skip button, and the game gets no pointer (nor
+// Esc, which skips). Skipping ends the advertisement as a failure; either way the host's reply
+// reaches the game through the inbox as every host reply does (orvane/sdk/simulated_host_sdk.h).
+// Headless runs have no overlay: the advertisement just takes its game time.
 //
 //   app::AdOverlay overlay(world);
 //   frontEnd.SetModal(&overlay);
@@ -31,6 +31,8 @@ class AdOverlay final : public engine::sdl::Modal {
   void Draw(engine::DrawList& list) override;
   /// On the skip button: the advertisement ends unwatched.
   void Click(engine::Vec2 screen) override;
+  /// Esc: the skip button's.
+  void Back() override;
 
   /// The skip button on a screen of `screen` pixels.
   static engine::ScreenRect SkipButton(engine::Vec2 screen);

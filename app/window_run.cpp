@@ -8,6 +8,7 @@
 #include "app/ad_overlay.h"
 #include "app/host_session.h"
 #include "engine/debug_draw.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/sdl/front_end.h"
 #include "orvane/register.h"
@@ -52,6 +53,12 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
     if (frontEnd.video().SavePng(c.line.Str(0), &error)) return Orvane::StepResult::Done();
     return Orvane::StepResult::Failed("a screenshot written to " + c.line.Str(0), error);
   });
+  // A script's F2 in the window does what the key does there: the touch areas' outlines.
+  if (const Orvane::ScriptStep* pressKey = actions.Find("key"))
+    actions.Add("key", actions.syntax().at("key"), [pressKey = *pressKey, &frontEnd](Orvane::ScriptContext& c) {
+      if (c.calls == 0 && engine::KeyFromName(c.line.Str(0)) == engine::Key::F2) frontEnd.ToggleDebugOverlay();
+      return pressKey(c);
+    });
   std::optional<Orvane::Script> script;
   if (!run.script.empty() && !(script = Orvane::ReadScriptFile(run.script, actions, std::cerr))) return 2;
 
@@ -84,6 +91,13 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
       std::cerr << run.script.string() << ":" << f->line << ": " << f->source << "\n  expected: " << f->expected
                 << "\n  found:    " << f->found << '\n';
     if (code == 0) code = scripted->exitCode();
+    // Lines that never ran held nothing: a run that stops first (--seconds, the window closed)
+    // fails, so that a cut-short tour of screenshots is not taken for a whole one.
+    if (code == 0 && !scripted->finished()) {
+      std::cerr << run.script.string() << ": the run stopped after " << world.time().time
+                << " game seconds, before the script's last line\n";
+      code = 1;
+    }
   }
   if (recorder && !recorder->Write(run.record, &error)) {
     engine::LogError(error);

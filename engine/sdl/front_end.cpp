@@ -89,10 +89,12 @@ void FrontEnd::Suspend(bool suspended) {
 void FrontEnd::KeyDown(const SDL_KeyboardEvent& k) {
   if (k.repeat) return;
   if (k.keysym.sym == SDLK_ESCAPE && (!options_.onBack || !options_.onBack())) quit_ = true;
-  if (k.keysym.sym == SDLK_F2) {
-    DebugDraw& debug = world_.System<DebugDraw>();
-    debug.enabled = !debug.enabled;
-  }
+  if (k.keysym.sym == SDLK_F2) ToggleDebugOverlay();
+}
+
+void FrontEnd::ToggleDebugOverlay() {
+  DebugDraw& debug = world_.System<DebugDraw>();
+  debug.enabled = !debug.enabled;
 }
 
 bool FrontEnd::debugOverlay() const {
@@ -128,6 +130,11 @@ void FrontEnd::Handle(const SDL_Event& e) {
     const bool pointer = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
                          e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION;
     if (pointer) return;
+    // Esc is the modal's too: it must not close the pop-up below it, nor quit.
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
+      if (!e.key.repeat) modal_->Back();
+      return;
+    }
   }
   // Input waits for the first frame: nothing can be pressed before something is shown (and a
   // replay cannot deliver anything sooner).

@@ -44,6 +44,8 @@ class Modal {
   virtual void Draw(DrawList& list) = 0;
   /// A press released at `screen` pixels.
   virtual void Click(Vec2 screen) = 0;
+  /// Esc while it is up (the game hears none); by default nothing.
+  virtual void Back() {}
 };
 
 struct FrontEndOptions {
@@ -109,6 +111,8 @@ class FrontEnd {
   bool suspended() const { return suspended_; }
   /// The debug overlay's switch (F2).
   bool debugOverlay() const;
+  /// Flips it, as F2 does (a script's "key F2" in the window too).
+  void ToggleDebugOverlay();
   const InputMapper& input() const { return input_; }
   const FrameStats& stats() const { return stats_; }
   Video& video() { return *video_; }

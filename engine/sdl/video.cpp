@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <string_view>
 #include <vector>
 
 namespace engine::sdl {
@@ -18,6 +19,17 @@ std::unique_ptr<Video> Video::Open(const VideoOptions& o, std::string* error) {
   // a whole GL stack for nothing).
   if (o.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("Cannot start SDL video");
+  // With no display SDL falls back to its offscreen driver: a window to be seen would then run
+  // unseen, with nobody told. Hidden windows, and anyone who asks for that driver, may have it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!o.hidden && driver && std::string_view(driver) == "offscreen" && !(asked && *asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (error)
+      *error = "No display to open the window on (a picture needs none: --screenshot FILE --seconds S; "
+               "SDL_VIDEODRIVER=offscreen runs the window unseen)";
+    return nullptr;
+  }
   std::unique_ptr<Video> v(new Video());
   v->aspect_ = o.aspect;
 

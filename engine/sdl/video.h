@@ -6,7 +6,8 @@
 //   engine::Letterbox box = video->letterbox();  // where the game's screen sits this frame
 //
 // Without a size the window fits the display (engine::FitWindow). A hidden window with the
-// software renderer works under SDL's offscreen video driver, where there is no display.
+// software renderer works under SDL's offscreen video driver, where there is no display; a
+// window to be seen fails to open there unless SDL_VIDEODRIVER asked for that driver.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

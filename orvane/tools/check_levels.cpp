@@ -84,6 +84,7 @@ const BarrierTemplateFacts& BarrierTemplates::Facts(int id) {
     const engine::TemplateNode& root = t->roots.front();
     f.loaded = true;
     f.speed = FindComponent(root, typeid(BarrierBySpeed)) != nullptr;
+    f.goldOrEnd = FindComponent(root, typeid(BarrierByGold)) || FindComponent(root, typeid(BarrierByEnd));
     f.bossShow = std::any_of(root.children.begin(), root.children.end(),
                              [](const engine::TemplateNode& c) { return c.name == "BossShow"; });
     // The build places the root itself at the entry's x: only what is below it counts.
@@ -118,6 +119,12 @@ std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates&
       add(Where::Barrier, i, "unknown-id",
           "id " + std::to_string(b.id) + " names no usable template " + BarrierName(b) +
               (t.error.empty() ? std::string() : " (" + t.error + ")"));
+      continue;
+    }
+    if (t.goldOrEnd) {
+      add(Where::Barrier, i, "not-a-barrier",
+          BarrierName(b) + " is the gold item or the end marker, which the track places from goldPosXList and "
+                           "endPositionX");
       continue;
     }
     if (b.isChangeSpeed && !t.speed)
@@ -304,15 +311,16 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
     return;
   }
   char line[200];
-  out << "level  length  cues  shelters  gold   result   margin  seconds  run\n";
+  out << "level  length  cues  shelters  gold   result   margin  seconds  run (deaths)\n";
   for (const LevelReport& r : reports) {
     std::string gold = r.bot ? std::to_string(r.bot->gold) + "/" + std::to_string(r.facts.goldPlaced) : "-";
     char margin[16] = "-", seconds[16] = "-";
     if (r.bot && r.bot->minMargin) std::snprintf(margin, sizeof margin, "%.2f s", *r.bot->minMargin);
     if (r.bot) std::snprintf(seconds, sizeof seconds, "%.1f", r.bot->seconds);
+    const std::string run = r.run ? r.run->result + " (" + std::to_string(r.run->deaths) + ")" : "-";
     std::snprintf(line, sizeof line, "%5d  %6.1f  %4d  %8d  %-5s  %-7s  %6s  %7s  %s\n", r.level,
                   static_cast<double>(r.facts.length), r.facts.cues, r.facts.shelters, gold.c_str(),
-                  r.bot ? r.bot->result.c_str() : "-", margin, seconds, r.run ? r.run->result.c_str() : "-");
+                  r.bot ? r.bot->result.c_str() : "-", margin, seconds, run.c_str());
     out << line;
   }
   for (const LevelReport& r : reports)

@@ -3,8 +3,8 @@
 // plays it headless through `simulate` with the reference player (and with the "run" policy, as
 // a measure of how much the level asks of a player), and reports per level.
 //
-//   level  length  cues  shelters  gold   result  margin  seconds  run
-//       7   164.0     4         4   9/9   win     0.92 s     48.1  dead
+//   level  length  cues  shelters  gold   result   margin  seconds  run (deaths)
+//       7   164.0     4         4  9/9    win      0.92 s     48.1  dead (1)
 //
 // A level passes when its asset keeps every invariant and the reference player wins it,
 // collecting every gold item placed. Every failure names the level, the barrier (or gold item)
@@ -13,6 +13,8 @@
 //   missing-level            no asset for the level
 //   malformed-level          the asset cannot be read
 //   unknown-id               a barrier's id names no loadable template
+//   not-a-barrier            a barrier's id is the gold item's or the end marker's template
+//                            (they come from goldPosXList and endPositionX)
 //   speed-without-BarrierBySpeed  a speed entry's template root has no BarrierBySpeed
 //   speed-out-of-range       a speed entry's changeSpeed is outside 0 to 2
 //   end-not-positive         endPositionX is 0 or less
@@ -51,9 +53,10 @@ struct LevelProblem {
 /// What the checker needs to know of one barrier template, read from the template itself.
 struct BarrierTemplateFacts {
   bool loaded = false;
-  std::string error;      // why a template that exists did not load
-  bool speed = false;     // the root carries BarrierBySpeed
-  bool bossShow = false;  // the root has a direct child "BossShow"
+  std::string error;       // why a template that exists did not load
+  bool speed = false;      // the root carries BarrierBySpeed
+  bool goldOrEnd = false;  // the root carries BarrierByGold or BarrierByEnd: not a barrier of the list
+  bool bossShow = false;   // the root has a direct child "BossShow"
   /// From the near edge of the first "Enter" or "Out" zone to the far edge of the last, in the
   /// template's own x; none when the template has neither.
   std::optional<std::pair<float, float>> shelter;

@@ -121,6 +121,22 @@ TEST(AdOverlay, SkippingIsAFailure) {
   EXPECT_EQ(h.Replies(), (std::vector<std::string>{"ShowRewardedAd_0"}));
 }
 
+TEST(AdOverlay, EscSkipsItAndReachesNothingBelow) {
+  Host h;
+  h.host->ShowRewardedAdEvent();
+  h.Play(0.5);
+  SDL_Event esc{};
+  esc.type = SDL_KEYDOWN;
+  esc.key.keysym.sym = SDLK_ESCAPE;
+  h.frontEnd->Handle(esc);
+  EXPECT_FALSE(h.overlay->active());
+  EXPECT_EQ(h.Replies(), (std::vector<std::string>{"ShowRewardedAd_0"})) << "as the skip button";
+  EXPECT_FALSE(h.world->input().GetKeyDown(engine::Key::Escape)) << "no pop-up below closes";
+  EXPECT_FALSE(h.frontEnd->quitRequested());
+  h.frontEnd->Handle(esc);
+  EXPECT_TRUE(h.world->input().GetKeyDown(engine::Key::Escape)) << "with the overlay gone, Esc is the game's again";
+}
+
 TEST(AdOverlay, CountDownShowsWholeSecondsLeft) {
   struct Case {
     float left;

@@ -25,17 +25,21 @@ struct Result {
   std::string out;
 };
 
-Result RunOrvane(const std::string& args) {
-  testsupport::UseOffscreenSdl();
-  const std::string cmd = std::string(ORVANE_BINARY) + " " + args + " 2>&1";
+// A shell command's exit code and output (stdout and stderr).
+Result RunCommand(const std::string& command) {
   Result r;
-  FILE* p = ::popen(cmd.c_str(), "r");
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[512];
   while (std::fgets(buf, sizeof buf, p)) r.out += buf;
   const int status = ::pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+Result RunOrvane(const std::string& args) {
+  testsupport::UseOffscreenSdl();
+  return RunCommand(std::string(ORVANE_BINARY) + " " + args);
 }
 
 using testsupport::B;
@@ -75,6 +79,56 @@ TEST(ScreenshotCommand, ScriptLinesTakeScreenshotsToo) {
                 (out.root() / "data").string() + kLook);
   EXPECT_EQ(r.code, 1) << "a failed line fails the run:\n" << r.out;
   EXPECT_NE(r.out.find("fail.script:1:"), std::string::npos) << r.out;
+
+  const std::string late = out.Write("late.script", "0.5 screenshot " + early + "\n5 expect-active Canvas/Hint\n").string();
+  r = RunOrvane("--screenshot " + last + " --seconds 1 --script " + late + " --data-dir " +
+                (out.root() / "data").string() + kLook);
+  EXPECT_EQ(r.code, 1) << "the run stopped before the script's last line:\n" << r.out;
+  EXPECT_NE(r.out.find("late.script: the run stopped after 1 game seconds, before the script's last line"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(ScreenshotCommand, AScriptsF2OutlinesTheTouchAreasAsTheKeyDoes) {
+  // The shipped main screen: the start button's left edge (canvas x 218 of 1080) at y 800.
+  testsupport::TempAssets out;
+  const std::string plain = (out.root() / "plain.png").string(), outlined = (out.root() / "outlined.png").string(),
+                    off = (out.root() / "off.png").string();
+  const std::string script = out.Write("f2.script", "0.5 screenshot " + plain + "\n+0 key F2\n+0 screenshot " +
+                                                        outlined + "\n+0 key F2\n+0 screenshot " + off + "\n")
+                                 .string();
+  const Result r = RunOrvane("--screenshot " + (out.root() / "last.png").string() + " --seconds 1 --script " + script +
+                             " --data-dir " + (out.root() / "data").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto a = Picture::LoadPng(plain), b = Picture::LoadPng(outlined), c = Picture::LoadPng(off);
+  ASSERT_TRUE(a && b && c);
+  const auto outline = [](const Picture& p) {
+    int blue = 0;  // pure blue pixels along the button's left edge
+    for (int x = 104; x <= 114; ++x) blue += B(p.at(x, 800)) > 240 && R(p.at(x, 800)) < 20;
+    return blue;
+  };
+  EXPECT_EQ(outline(*a), 0);
+  EXPECT_GT(outline(*b), 0) << "F2 outlines the start button";
+  EXPECT_EQ(outline(*c), 0) << "and F2 again hides the outlines";
+}
+
+TEST(ScreenshotCommand, WithNoDisplayOnlyAPictureRuns) {
+  // No display and no driver asked for: SDL would fall back to its offscreen driver, where a
+  // window meant to be seen runs unseen.
+  testsupport::TempAssets out;
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ";
+  const std::string data = " --data-dir " + (out.root() / "data").string();
+  // Drawn in software throughout: a GL stack under the offscreen driver keeps memory of its own
+  // to the end, which the sanitizers' run would report.
+  Result r = RunCommand(noDisplay + ORVANE_BINARY + " --software --seconds 0.5" + data);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("No display to open the window on"), std::string::npos) << r.out;
+  const std::string file = (out.root() / "shot.png").string();
+  r = RunCommand(noDisplay + ORVANE_BINARY + " --screenshot " + file + " --seconds 0.5" + data);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Picture::LoadPng(file).has_value());
+  r = RunCommand(noDisplay + "SDL_VIDEODRIVER=offscreen " + ORVANE_BINARY + " --software --seconds 0.5" + data);
+  EXPECT_EQ(r.code, 0) << "asked for, the offscreen driver runs the window:\n" << r.out;
 }
 
 TEST(ScreenshotCommand, MisuseIsAnErrorBeforeAnythingRuns) {

@@ -48,6 +48,9 @@ TEST_F(LintTest, TemplateFactsComeFromTheTemplates) {
   EXPECT_FALSE(templates.Facts(1001).shelter.has_value());
   EXPECT_TRUE(templates.Facts(1003).speed);
   EXPECT_FALSE(templates.Facts(1004).bossShow);
+  EXPECT_FALSE(templates.Facts(1004).goldOrEnd);
+  EXPECT_TRUE(templates.Facts(8000000).goldOrEnd);
+  EXPECT_TRUE(templates.Facts(9001001).goldOrEnd);
   EXPECT_FALSE(templates.Facts(31337).loaded);
   EXPECT_TRUE(templates.Facts(31337).error.empty());  // missing, not malformed
 }
@@ -69,6 +72,9 @@ TEST_F(LintTest, EachInvariantNamesItsRuleAndWhere) {
   const LintCase cases[] = {
       {"a sound level", {{Entry(1001, 10), Entry(1002, 15), Speed(1003, 30, 0.5)}, {5, 35}, 40}, {}},
       {"an id without a template", {{Entry(1001, 10), Entry(4242, 20)}, {}, 40}, {{W::Barrier, 1, "unknown-id"}}},
+      {"the gold item and the end marker listed as barriers",
+       {{Entry(1001, 10), Entry(8000000, 20), Entry(9001001, 30)}, {}, 40},
+       {{W::Barrier, 1, "not-a-barrier"}, {W::Barrier, 2, "not-a-barrier"}}},
       {"a speed entry on a plain barrier",
        {{Speed(1001, 10, 0.5)}, {}, 40},
        {{W::Barrier, 0, "speed-without-BarrierBySpeed"}}},
@@ -234,6 +240,21 @@ TEST(CheckLevelsCommand, PlainReportNamesLevelIndexAndRule) {
   EXPECT_NE(text.find("level 1, barrier 2: unknown-id: id 4242"), std::string::npos) << text;
   EXPECT_NE(text.find("2 levels checked in "), std::string::npos) << text;
   EXPECT_NE(text.find("0 pass, 2 fail"), std::string::npos) << text;
+}
+
+TEST(CheckLevelsCommand, PlainReportGivesEachPlayedLevelsFigures) {
+  LevelReport r;
+  r.level = 12;
+  r.facts = {.length = 177.9f, .barriers = 20, .cues = 5, .shelters = 5, .goldPlaced = 7};
+  r.bot = SimulateResult{.result = "win", .gold = 6, .seconds = 60.04, .attacks = 5, .minMargin = 1.78};
+  r.run = SimulateResult{.result = "dead", .deaths = 1, .seconds = 6.8};
+  std::ostringstream out;
+  WriteReports({r}, 0.5, false, out);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("run (deaths)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   12   177.9     5         5  6/7    win      1.78 s     60.0  dead (1)\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("1 levels checked in 0.50 s: 1 pass, 0 fail"), std::string::npos) << text;
 }
 
 #ifdef ORVANE_BINARY
