@@ -22,7 +22,7 @@ namespace Orvane {
 class SimulatedHostSDK : public BaseSDK {
  public:
   static constexpr std::string_view kAnalyticsFile = "analytics.jsonl";
-  static constexpr float kDefaultAdSeconds = 2.0f;
+  static constexpr float kDefaultAdSeconds = 3.0f;
 
   /// Authored "adSeconds": how long a rewarded advertisement plays, in game seconds (>= 0).
   float adSeconds() const { return adSeconds_; }
