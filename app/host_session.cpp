@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "orvane/sdk/jni/java_vm_handle.h"
 #ifdef ORVANE_JAVA_HOST
 #include "orvane/sdk/jni/jni_host_bridge.h"
 #include "orvane/sdk/jni/native_bridge.h"
@@ -19,7 +20,7 @@
 #endif
 
 struct HostSession::Java {
-  JavaVM_* vm = nullptr;
+  Orvane::JavaVmHandle* vm = nullptr;
 #if defined(ORVANE_JAVA_HOST) && !defined(__ANDROID__)
   std::unique_ptr<Orvane::EmbeddedJavaVm> embedded;
 #endif

@@ -12,8 +12,6 @@
 
 #include "orvane/sdk/host_setup.h"
 
-struct JavaVM_;
-
 namespace CLI {
 class App;
 }

@@ -8,8 +8,12 @@
 // - BM_LevelRun60: one whole 60 s run with the reference player, from an empty World (scene
 //   load and level build included) to the end of the minute.
 //
-// The steps report the heap allocations per step (allocs/step), which must be 0 in steady
-// state, and the share of steps with the run going (running, 1 when nobody died or won).
+// The steps report the heap allocations per step (allocs/step) and the share of steps with the
+// run going (running, 1 when nobody died or won); with the reference player also the boss
+// attacks per 1,000 steps (attacks/kstep: the same on every size, as every lap of every level
+// has the same sections). A step of the engine alone allocates nothing; with the reference
+// player the allocations come with the boss's visits (its tweens and routine, the touches), not
+// with the steps between them.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_count.h"
@@ -27,6 +31,8 @@ void MeasureSteps(benchmark::State& state) {
   Level level(static_cast<int>(state.range(0)));
   engine::Physics2D& physics = level.world().template System<engine::Physics2D>();
   double allocations = 0, events = 0, running = 0;
+  int attacksBefore = 0;
+  if constexpr (requires { level.attacksBegun(); }) attacksBefore = level.attacksBegun();
   for (auto _ : state) {
     const std::uint64_t before = bench::AllocationCount();
     level.Step();
@@ -39,6 +45,8 @@ void MeasureSteps(benchmark::State& state) {
   state.counters["events/step"] = Counter(events, Counter::kAvgIterations);
   state.counters["running"] = Counter(running, Counter::kAvgIterations);
   state.counters["colliders"] = static_cast<double>(physics.colliderCount());
+  if constexpr (requires { level.attacksBegun(); })
+    state.counters["attacks/kstep"] = Counter(1000.0 * (level.attacksBegun() - attacksBefore), Counter::kAvgIterations);
 }
 
 void BM_LevelStep(benchmark::State& state) { MeasureSteps<benchfixture::Track>(state); }

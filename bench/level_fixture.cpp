@@ -35,9 +35,11 @@ const std::filesystem::path& LevelRoot() {
   return root.root();
 }
 
-void Wrap(Orvane::BarrierLayer& layer, int zones) {
-  if (layer.transform().localPosition().x < -(benchlevels::EndPosition(zones) - 10))
-    layer.transform().SetLocalPosition({0, 0, 0});
+/// Puts the track back to its start before it reaches its end marker; true when it did.
+bool Wrap(Orvane::BarrierLayer& layer, int zones) {
+  if (layer.transform().localPosition().x >= -(benchlevels::EndPosition(zones) - 10)) return false;
+  layer.transform().SetLocalPosition({0, 0, 0});
+  return true;
 }
 
 constexpr int kGoldPlaced = 150;  // frames until every gold item is on the track
@@ -88,6 +90,9 @@ PlayedLevel::PlayedLevel(int zones) : zones_(zones) {
   if (!Orvane::StartLevel(*world_, {.level = zones, .frameSeconds = engine::Time::kFixedStep}, begin, problem))
     throw std::runtime_error(problem);
   layer_ = world_->Find("BarrierLayer")->GetComponent<Orvane::BarrierLayer>();
+  const engine::SceneObject& track = layer_->object();
+  for (std::size_t i = 0; i < track.childCount(); ++i)
+    if (engine::SceneObject* cue = track.child(i)->Find("BossShow")) cues_.push_back(cue->ref());
   for (int i = 0; i < kGoldPlaced; ++i) Step();
 }
 
@@ -101,7 +106,11 @@ PlayedLevel::~PlayedLevel() {
 void PlayedLevel::Step() {
   bot_->Act();
   world_->Frame(engine::Time::kFixedStep);
-  Wrap(*layer_, zones_);
+  if (Wrap(*layer_, zones_))
+    for (const engine::Ref<engine::SceneObject>& cue : cues_)
+      if (engine::SceneObject* o = cue.live()) o->SetActive(true);
 }
+
+int PlayedLevel::attacksBegun() const { return bot_->attacksBegun(); }
 
 }  // namespace benchfixture

@@ -8,6 +8,7 @@
 // Both kinds step exactly one fixed step (0.02 s) per frame, and put the track back to its
 // start before it reaches its end marker, so that a long measurement keeps scrolling.
 #include <memory>
+#include <vector>
 
 #include "engine/world.h"
 #include "tests/support/temp_assets.h"
@@ -39,19 +40,23 @@ class Track {
 
 /// The whole play field with the real character on the level, prepared and started as
 /// simulate does it and played by the reference player, which decides before every frame.
-/// Created with every gold item placed.
+/// Created with every gold item placed. The character switches off each boss cue it passes;
+/// back at the start, the cues are on again, so every lap has its boss attacks.
 class PlayedLevel {
  public:
   explicit PlayedLevel(int zones);
   ~PlayedLevel();
   void Step();
   engine::World& world() { return *world_; }
+  /// Boss attacks begun since the level started.
+  int attacksBegun() const;
 
  private:
   testsupport::TempAssets data_;
   std::unique_ptr<engine::World> world_;
   std::unique_ptr<Orvane::ReferencePlayer> bot_;
   Orvane::BarrierLayer* layer_ = nullptr;
+  std::vector<engine::Ref<engine::SceneObject>> cues_;  // every barrier's "BossShow" zone
   int zones_;
 };
 

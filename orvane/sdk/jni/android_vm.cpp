@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "orvane/sdk/jni/jni_support.h"
 #include "orvane/sdk/jni/native_bridge.h"
 
 namespace Orvane {
@@ -13,13 +14,13 @@ namespace {
 std::atomic<JavaVM*> systemVm{nullptr};  // set by the system's call of JNI_OnLoad
 }
 
-JavaVM_* AndroidJavaVm() { return systemVm.load(); }
+JavaVmHandle* AndroidJavaVm() { return jni::Handle(systemVm.load()); }
 
 }  // namespace Orvane
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   Orvane::systemVm = vm;
   std::string error;
-  if (!Orvane::RegisterNativeBridge(vm, error)) engine::LogError("Java host: " + error);
+  if (!Orvane::RegisterNativeBridge(Orvane::jni::Handle(vm), error)) engine::LogError("Java host: " + error);
   return JNI_VERSION_1_6;
 }

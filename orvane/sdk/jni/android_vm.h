@@ -6,11 +6,11 @@
 //
 // Make bridges on the game's main thread (a thread started by Java): a thread of the game's
 // own sees only the system's classes, not the application's. This header does not need jni.h.
-struct JavaVM_;
+#include "orvane/sdk/jni/java_vm_handle.h"
 
 namespace Orvane {
 
 /// nullptr until the system has loaded the game's library.
-JavaVM_* AndroidJavaVm();
+JavaVmHandle* AndroidJavaVm();
 
 }  // namespace Orvane

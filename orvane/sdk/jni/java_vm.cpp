@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "orvane/sdk/jni/jni_support.h"
 #include "orvane/sdk/jni/native_bridge.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,11 +99,11 @@ std::unique_ptr<EmbeddedJavaVm> EmbeddedJavaVm::Start(const std::vector<fs::path
     return nullptr;
   }
   vmStarted = true;
-  std::unique_ptr<EmbeddedJavaVm> out(new EmbeddedJavaVm(vm, found));
-  if (!RegisterNativeBridge(vm, error)) return nullptr;
+  std::unique_ptr<EmbeddedJavaVm> out(new EmbeddedJavaVm(jni::Handle(vm), found));
+  if (!RegisterNativeBridge(out->vm(), error)) return nullptr;
   return out;
 }
 
-EmbeddedJavaVm::~EmbeddedJavaVm() { vm_->DestroyJavaVM(); }
+EmbeddedJavaVm::~EmbeddedJavaVm() { jni::Native(vm_)->DestroyJavaVM(); }
 
 }  // namespace Orvane

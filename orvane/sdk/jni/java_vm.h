@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-struct JavaVM_;
+#include "orvane/sdk/jni/java_vm_handle.h"
 
 namespace Orvane {
 
@@ -30,15 +30,15 @@ class EmbeddedJavaVm {
   EmbeddedJavaVm(const EmbeddedJavaVm&) = delete;
   EmbeddedJavaVm& operator=(const EmbeddedJavaVm&) = delete;
 
-  JavaVM_* vm() const { return vm_; }
+  JavaVmHandle* vm() const { return vm_; }
   /// The libjvm the VM runs on.
   const std::filesystem::path& library() const { return library_; }
   /// Where libjvm is looked for, in order.
   static std::vector<std::filesystem::path> LibraryCandidates();
 
  private:
-  EmbeddedJavaVm(JavaVM_* vm, std::filesystem::path library) : vm_(vm), library_(std::move(library)) {}
-  JavaVM_* vm_;
+  EmbeddedJavaVm(JavaVmHandle* vm, std::filesystem::path library) : vm_(vm), library_(std::move(library)) {}
+  JavaVmHandle* vm_;
   std::filesystem::path library_;
 };
 

@@ -198,8 +198,8 @@ std::unique_ptr<HostBridge> MakeBridge(JavaVM* vm, const std::string& className)
 
 }  // namespace
 
-HostBridgeFactory MakeJniHostBridgeFactory(JavaVM_* vm, std::string className) {
-  return [vm, className = std::move(className)] { return MakeBridge(vm, className); };
+HostBridgeFactory MakeJniHostBridgeFactory(JavaVmHandle* vm, std::string className) {
+  return [vm = jni::Native(vm), className = std::move(className)] { return MakeBridge(vm, className); };
 }
 
 }  // namespace Orvane

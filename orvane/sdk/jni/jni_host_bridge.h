@@ -7,18 +7,17 @@
 //
 //   world.System<HostSetup>().javaBridge = MakeJniHostBridgeFactory(vm);
 //
-// This header does not need jni.h (JavaVM is declared by name).
+// This header does not need jni.h.
 #include <string>
 
 #include "orvane/sdk/host_bridge.h"
-
-struct JavaVM_;
+#include "orvane/sdk/jni/java_vm_handle.h"
 
 namespace Orvane {
 
 /// Bridges over `vm`, each a new object of the Java class `className` (dotted name). The factory
 /// gives nullptr when the class is not there, and throws HostBridgeError when it has no
 /// public no-argument constructor or the constructor throws.
-HostBridgeFactory MakeJniHostBridgeFactory(JavaVM_* vm, std::string className = kHostBridgeClass);
+HostBridgeFactory MakeJniHostBridgeFactory(JavaVmHandle* vm, std::string className = kHostBridgeClass);
 
 }  // namespace Orvane

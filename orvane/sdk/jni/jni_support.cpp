@@ -62,13 +62,14 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 JNIEnv* Env(JavaVM* vm) {
-  void* env = nullptr;
-  const jint state = vm->GetEnv(&env, JNI_VERSION_1_6);
-  if (state == JNI_OK) return static_cast<JNIEnv*>(env);
-  if (state != JNI_EDETACHED || vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
+  void* known = nullptr;
+  const jint state = vm->GetEnv(&known, JNI_VERSION_1_6);
+  if (state == JNI_OK) return static_cast<JNIEnv*>(known);
+  JNIEnv* env = nullptr;
+  if (state != JNI_EDETACHED || AttachCurrentThread(vm, &env) != JNI_OK)
     throw HostBridgeError("this thread cannot be attached to the Java VM");
   attached.vm = vm;
-  return static_cast<JNIEnv*>(env);
+  return env;
 }
 
 LocalFrame::LocalFrame(JNIEnv* env, jint capacity) : env_(env) {

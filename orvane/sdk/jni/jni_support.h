@@ -1,13 +1,34 @@
 #pragma once
 // The small JNI toolkit of the host bridge (this folder only; nothing outside includes jni.h):
 // the calling thread's JNIEnv, a frame that frees local references, pending Java exceptions
-// turned into HostBridgeError, and UTF-8 ⇄ Java string conversion.
+// turned into HostBridgeError, and UTF-8 ⇄ Java string conversion. Written against what the
+// JDK's jni.h and the Android NDK's have in common.
 #include <jni.h>
 
 #include <string>
 #include <string_view>
 
+#include "orvane/sdk/jni/java_vm_handle.h"
+
 namespace Orvane::jni {
+
+/// jni.h's VM of a handle, and back.
+inline JavaVM* Native(JavaVmHandle* vm) { return reinterpret_cast<JavaVM*>(vm); }
+inline JavaVmHandle* Handle(JavaVM* vm) { return reinterpret_cast<JavaVmHandle*>(vm); }
+
+namespace detail {
+template <class Vm, class EnvOut, class Args>
+EnvOut AttachOut(jint (Vm::*)(EnvOut, Args));
+}  // namespace detail
+
+/// vm->AttachCurrentThread for the calling thread, with no arguments; JNI_OK once `env` is set.
+/// The JDK's jni.h takes the JNIEnv** as void**, the Android NDK's as JNIEnv**: the call
+/// passes it as the type `Vm` declares.
+template <class Vm>
+jint AttachCurrentThread(Vm* vm, JNIEnv** env) {
+  using Out = decltype(detail::AttachOut(&Vm::AttachCurrentThread));
+  return vm->AttachCurrentThread(reinterpret_cast<Out>(env), nullptr);
+}
 
 /// The JNIEnv of the calling thread; a thread the VM does not know is attached first, and
 /// detached again when it ends. Throws HostBridgeError when attaching fails.

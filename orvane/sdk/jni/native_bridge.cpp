@@ -40,9 +40,9 @@ void JNICALL SendMessage(JNIEnv* env, jclass, jstring objectName, jstring method
 
 }  // namespace
 
-bool RegisterNativeBridge(JavaVM_* vm, std::string& error) {
+bool RegisterNativeBridge(JavaVmHandle* vm, std::string& error) {
   try {
-    JNIEnv* env = jni::Env(vm);
+    JNIEnv* env = jni::Env(jni::Native(vm));
     jni::LocalFrame frame(env);
     jclass bridge = env->FindClass("org/orvane/engine/NativeBridge");
     if (!bridge) {

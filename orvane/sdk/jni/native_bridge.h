@@ -11,8 +11,7 @@
 #include <string>
 
 #include "engine/world.h"
-
-struct JavaVM_;
+#include "orvane/sdk/jni/java_vm_handle.h"
 
 namespace Orvane {
 
@@ -20,7 +19,7 @@ inline constexpr const char* kNativeBridgeClass = "org.orvane.engine.NativeBridg
 
 /// Registers the native sendMessage with the class org.orvane.engine.NativeBridge of `vm`.
 /// False, and `error` says why, when the class is not on the VM's class path.
-bool RegisterNativeBridge(JavaVM_* vm, std::string& error);
+bool RegisterNativeBridge(JavaVmHandle* vm, std::string& error);
 
 /// While it lives, messages from Java go to its World's inbox (the newest link wins; when it
 /// goes, nothing is linked). As a World system it goes with its World, before the inbox does.

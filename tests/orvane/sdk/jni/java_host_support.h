@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 class JavaVmEnvironment : public ::testing::Environment {
  public:
-  static JavaVM_* vm() { return vm_->vm(); }
+  static JavaVmHandle* vm() { return vm_->vm(); }
   void SetUp() override {
     std::string error;
     vm_ = EmbeddedJavaVm::Start({ORVANE_ENGINE_JAR, ORVANE_HOST_DOUBLE_JAR}, error);

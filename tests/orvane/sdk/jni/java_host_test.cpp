@@ -169,6 +169,32 @@ TEST_F(JavaHostTest, AThrownJavaExceptionIsLoggedAndTheGameGoesOn) {
   }
 }
 
+TEST_F(JavaHostTest, AStorePageThatCannotOpenIsTheLoggedWarningAndTheNextOneOpens) {
+  struct Case {
+    const char* command;
+    const char* argument;
+    const char* warning;
+    bool reached;  // startActivity was called
+  };
+  const Case cases[] = {
+      {"activity", "null", "currentActivity is null", false},
+      {"throw", "startActivity", "IllegalStateException: host double: startActivity fails on demand", true},
+  };
+  const std::string opened = "startActivity(android.intent.action.VIEW market://details?id=com.example.game)";
+  for (const Case& c : cases) {
+    host.Command(c.command, c.argument);
+    {
+      engine::LogCapture log;
+      SDKManager::Instance().OpenAPPinMarket("com.example.game");
+      EXPECT_EQ(log.Count(engine::LogLevel::Warning, c.warning), 1u) << c.warning;
+    }
+    EXPECT_EQ(host.Calls(), c.reached ? Journal{opened} : Journal{}) << c.warning;
+    host.Command("reset");
+    SDKManager::Instance().OpenAPPinMarket("com.example.game");
+    EXPECT_EQ(host.Calls(), Journal{opened}) << c.warning;
+  }
+}
+
 TEST_F(JavaHostTest, AReplyFromJavaForANamedObjectAndMethodArrivesOnTheMainThread) {
   host.Command("sendFromThread", "Messages\nRecord\nh\xC3\xA9llo \xE2\x9C\x93");
   ASSERT_TRUE(FramesUntil([&] { return !messages().messages.empty(); }));

@@ -14,7 +14,9 @@ import org.orvane.engine.NativeBridge;
  * answers a rewarded advertisement from a Java thread after a delay, and throws on demand.
  * The tests steer it through AddFirebaseEvent("Double", command, argument) on an instance of
  * their own (the state is shared by all instances): "reset", "outcome" (the result text of
- * the next advertisements; "none": no reply), "delayMs", "throw" (a method name, or "" for none), "journal"
+ * the next advertisements; "none": no reply), "delayMs", "throw" (a method name, startActivity
+ * among them, or "" for none), "activity" ("null" takes currentActivity away, anything else
+ * puts a new one there), "journal"
  * (returns the recorded calls, one a line, and forgets them), "replies" (the same for the
  * replies sent, each as "text from thread-name", noted once sendMessage has returned; a reset
  * drops the replies still to be sent), "record"
@@ -67,7 +69,8 @@ public class HostraPlayerActivityBySDK {
         }
     }
 
-    private static void failOnDemand(String method) {
+    /** Also called by the activity stub. */
+    public static void failOnDemand(String method) {
         if (method.equals(throwIn)) throw new IllegalStateException("host double: " + method + " fails on demand");
     }
 
@@ -105,6 +108,7 @@ public class HostraPlayerActivityBySDK {
                 delayMs = 20;
                 throwIn = "";
                 recording = true;
+                currentActivity = new android.app.Activity();
                 takeAll(journal);
                 synchronized (sent) {
                     ++generation;
@@ -122,6 +126,9 @@ public class HostraPlayerActivityBySDK {
                 return "";
             case "throw":
                 throwIn = argument;
+                return "";
+            case "activity":
+                currentActivity = "null".equals(argument) ? null : new android.app.Activity();
                 return "";
             case "journal":
                 return takeAll(journal);
