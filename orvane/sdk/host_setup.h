@@ -2,7 +2,7 @@
 // HostSetup: how one World reaches its platform services; set before the scene loads.
 //
 //   world.System<HostSetup>().adOutcome = AdOutcome::Failure;   // the simulated host says no
-//   world.System<HostSetup>().javaBridge = MakeJniBridgeFactory(vm);  // run inside a Java host
+//   world.System<HostSetup>().javaBridge = MakeJniHostBridgeFactory(vm);  // run inside a Java host
 //
 // With `javaBridge` set the game runs inside a Java host (Android, or an embedded VM on a
 // desktop): SDKManager uses an AndroidSDK over it, even where the scene authors the desktop's
