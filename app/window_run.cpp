@@ -15,7 +15,7 @@
 #include "orvane/tools/level_test/debug_ui_line.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/script_run.h"
-#include "orvane/ui/ui_manager.h"
+#include "orvane/ui/panels/main_panel.h"
 
 namespace app {
 
@@ -38,12 +38,9 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   fe.fixedFrame = shot ? engine::sdl::FrontEnd::kFrameSeconds : 0;
   fe.stopAfter = run.seconds;
   fe.screenshot = run.screenshot;
-  // Esc closes the top pop-up as its close button does (the panel manager, in the frame); with
-  // none up it quits.
-  fe.onBack = [] {
-    const Orvane::UIManager* ui = Orvane::UIManager::Existing();
-    return ui && !ui->PopList().empty();
-  };
+  // Esc closes the top pop-up as its close button does (the panel manager, in the frame); on the
+  // idle main screen it quits; during a run it does nothing.
+  fe.onBack = [] { return !Orvane::MainPanel::BackKeyQuits(); };
   engine::sdl::FrontEnd frontEnd(world, fe);
 
   // The script's screenshot lines write the frame just drawn.

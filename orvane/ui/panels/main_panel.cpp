@@ -26,6 +26,16 @@ void SetActive(engine::Component* c, bool active) {
 
 }  // namespace
 
+bool MainPanel::BackKeyQuits() {
+  const UIManager* ui = UIManager::Existing();
+  if (!ui) return true;
+  if (!ui->PopList().empty()) return false;
+  MainPanel* main = ui->GetPanelByName<MainPanel>(PanelName::Main);
+  if (!main || !main->object().activeInHierarchy()) return true;
+  engine::ui::Button* start = main->StartBtn();
+  return start && start->object().activeInHierarchy();
+}
+
 engine::ui::Button* MainPanel::StartBtn() {
   return _StartBtn.Get([this] { return GetChildComponent<engine::ui::Button>("StartBtn"); });
 }

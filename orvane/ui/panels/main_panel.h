@@ -49,6 +49,12 @@ class MainPanel : public BaseByGold {
   /// LEVEL_PROGRESS: the progress slider's value.
   void LevelProgressChange(float progress);
 
+  /// Whether the back key ends the game: only on the idle main screen (its start button shown)
+  /// with no pop-up up, or where there is no main screen at all. Over a pop-up the panel
+  /// manager closes it; during a run (also while the guide holds it, or a death waits for its
+  /// panel) the key does nothing.
+  static bool BackKeyQuits();
+
  protected:
   void DeclareHandlers(HandlerTable& table) const override;
   void OnStart() override;

@@ -121,6 +121,34 @@ TEST_F(MainScreenTest, MenuButtonsOpenTheirPanelsByName) {
   EXPECT_TRUE(ui().IsPanelShow("MainPanel")) << "pop-ups cover the main screen without hiding it";
 }
 
+// The back key quits only from the idle main screen: never over a pop-up (that one closes), and
+// never while a run goes on, a death waiting for its panel included.
+TEST_F(MainScreenTest, TheBackKeyQuitsOnlyFromTheIdleMainScreen) {
+  EXPECT_TRUE(MainPanel::BackKeyQuits()) << "no panels at all: nothing to keep the game";
+  Unlocked(2);
+  Open();
+  EXPECT_TRUE(MainPanel::BackKeyQuits());
+  ASSERT_EQ(Click("Canvas/MainPanel/ButtonList/SettingBtn"), "");
+  EXPECT_FALSE(MainPanel::BackKeyQuits()) << "over the settings";
+  ui().Back();
+  Run(1);
+  ASSERT_TRUE(ui().PopList().empty()) << "the settings closed on the back key";
+  EXPECT_TRUE(MainPanel::BackKeyQuits());
+
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  EXPECT_FALSE(MainPanel::BackKeyQuits()) << "during the run";
+  while (GameManager::IsStart() && world.time().time < 30) world.Frame(kFrame);
+  ASSERT_FALSE(GameManager::IsStart()) << "the attack caught the character";
+  ASSERT_FALSE(Active("Canvas/RevivePanel"));
+  EXPECT_FALSE(MainPanel::BackKeyQuits()) << "a death waiting for its panel";
+  ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 4));
+  EXPECT_FALSE(MainPanel::BackKeyQuits()) << "over the revive panel";
+  main().GameOver();
+  ui().HidePanel("RevivePanel", true, 0);
+  world.Frame(kFrame);
+  EXPECT_TRUE(MainPanel::BackKeyQuits()) << "idle again";
+}
+
 TEST_F(MainScreenTest, KeyASwitchesToSlowMotionAndBack) {
   Open();
   float& scale = world.time().timeScale;
