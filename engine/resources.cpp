@@ -36,6 +36,7 @@ class NestedFailure : public JsonError {
 
 const std::string kMaxDepthText = std::to_string(Resources::kMaxDepth);
 const std::string kMaxObjectsText = std::to_string(Resources::kMaxObjects);
+const std::string kMaxBytesText = std::to_string(Resources::kMaxBytes);
 
 }  // namespace
 
@@ -44,6 +45,9 @@ class TemplateParser {
   TemplateParser(Resources& store, const ComponentTypes& types, std::string_view kind, std::string_view file,
                  std::size_t baseDepth)
       : store_(store), types_(types), kind_(kind), file_(file), baseDepth_(baseDepth) {}
+
+  /// The file's own text, counted before anything is parsed from it.
+  void CountText(std::size_t bytes) { Count(JsonPath(), 0, 0, bytes); }
 
   /// `depth`: of this object in the file, its root being 1.
   TemplateNode Node(const json& j, const JsonPath& at, std::size_t depth) {
@@ -57,7 +61,7 @@ class TemplateParser {
     if (auto it = j.find("template"); it != j.end()) {
       n = Base(*it, JsonPath(at, "template"), depth);
     } else {
-      Count(at, 1, depth);
+      Count(at, 1, depth, 0);
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
@@ -91,6 +95,7 @@ class TemplateParser {
 
   std::size_t objects() const { return objects_; }
   std::size_t depth() const { return depth_; }
+  std::size_t bytes() const { return bytes_; }
 
  private:
   // The root of the template a node refers to, checked against the caps before it is copied.
@@ -110,16 +115,20 @@ class TemplateParser {
     }
     if (baseDepth_ + depth - 1 + base->depth > Resources::kMaxDepth)
       throw NestingError(at.str(), "objects nested more than " + kMaxDepthText + " deep through " + path);
-    Count(at, base->objects, depth - 1 + base->depth);
+    Count(at, base->objects, depth - 1 + base->depth, base->bytes);
     return base->roots.front();
   }
 
-  // Adds `objects` reaching `depth`; refused before anything is copied past the cap.
-  void Count(const JsonPath& at, std::size_t objects, std::size_t depth) {
+  // Adds `objects` reaching `depth` and `bytes` of source text; refused before anything is
+  // copied past a cap.
+  void Count(const JsonPath& at, std::size_t objects, std::size_t depth, std::size_t bytes) {
     if (objects > Resources::kMaxObjects - objects_)
       JsonFail(at, "more than " + kMaxObjectsText + " objects once its templates are expanded");
+    if (bytes > Resources::kMaxBytes - bytes_)
+      JsonFail(at, "more than " + kMaxBytesText + " bytes of content once its templates are expanded");
     objects_ += objects;
     depth_ = std::max(depth_, depth);
+    bytes_ += bytes;
   }
 
   // A number that is not a finite float leaves the field at its default; the template loads.
@@ -187,6 +196,7 @@ class TemplateParser {
   std::size_t baseDepth_;
   std::size_t objects_ = 0;
   std::size_t depth_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 Resources::Resources(const ComponentTypes& types, std::vector<fs::path> roots)
@@ -368,6 +378,7 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
   } pop{loading_};
   try {
     TemplateParser parser(*this, types_, kind, fileName, baseDepth);
+    parser.CountText(bytes);
     const JsonPath root;
     if (scene) {
       const JsonReader strict;
@@ -384,6 +395,7 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
     }
     t->objects = parser.objects();
     t->depth = parser.depth();
+    t->bytes = parser.bytes();
   } catch (const NestedFailure& e) {
     const std::string line = JsonErrorLine(kind, fileName, e);
     return reject(line, e.cause.empty() ? line : e.cause, e.nesting);
