@@ -36,7 +36,8 @@ class NestedFailure : public JsonError {
 
 const std::string kMaxDepthText = std::to_string(Resources::kMaxDepth);
 const std::string kMaxObjectsText = std::to_string(Resources::kMaxObjects);
-const std::string kMaxBytesText = std::to_string(Resources::kMaxBytes);
+const std::string kTooManyBytes =
+    "more than " + std::to_string(Resources::kMaxBytes) + " bytes of content once its templates are expanded";
 
 }  // namespace
 
@@ -125,7 +126,7 @@ class TemplateParser {
     if (objects > Resources::kMaxObjects - objects_)
       JsonFail(at, "more than " + kMaxObjectsText + " objects once its templates are expanded");
     if (bytes > Resources::kMaxBytes - bytes_)
-      JsonFail(at, "more than " + kMaxBytesText + " bytes of content once its templates are expanded");
+      JsonFail(at, kTooManyBytes);
     objects_ += objects;
     depth_ = std::max(depth_, depth);
     bytes_ += bytes;
@@ -364,6 +365,12 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
     return nullptr;
   };
 
+  // A file larger than any expansion may be is refused before its text is read.
+  std::error_code sizeEc;
+  if (const std::uintmax_t size = fs::file_size(*file, sizeEc); !sizeEc && size > kMaxBytes) {
+    const std::string line = JsonErrorLine(kind, fileName, JsonError("", kTooManyBytes));
+    return reject(line, line, false);
+  }
   std::string error;
   std::size_t bytes = 0;
   std::optional<json> j = ReadJson(*file, kind, error, bytes);

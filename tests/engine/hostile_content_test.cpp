@@ -149,6 +149,13 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
        [](const auto& dir) {
          dir.Write("Prefabs/Huge.prefab", R"({"name": ")" + std::string(engine::Resources::kMaxBytes, 'n') + "\"}");
        }},
+      // Sparse: were it read, its text would be NULs, not JSON.
+      {"a file of 64 MiB is refused before it is read",
+       "Prefabs/Sparse",
+       false,
+       {{"Sparse.prefab: /: more than 16777216 bytes of content once its templates are expanded"}},
+       "Prefabs/Sparse.prefab",
+       [](const auto& dir) { fs::resize_file(dir.Write("Prefabs/Sparse.prefab", ""), std::uintmax_t{64} << 20); }},
   };
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
