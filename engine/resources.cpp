@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -291,15 +291,27 @@ void Resources::Store(const std::string& key, std::shared_ptr<const void> data, 
 
 namespace {
 
-/// The file's JSON; nothing when it cannot be read or parsed, `error` then holds the error line.
-/// `bytes` receives the length of its text.
-std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error, std::size_t& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+/// The file's JSON; nothing when it cannot be read or parsed, or when it is longer than
+/// `maxBytes` (then refused before its text is read with `tooLong` as the problem); `error` then
+/// holds the error line. `bytes` receives the length of its text.
+std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error, std::size_t& bytes,
+                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+                             const std::string& tooLong = {}) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0 || !in.seekg(0)) {
     error = "Cannot read " + std::string(kind) + " " + file.string();
     return std::nullopt;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (static_cast<std::uintmax_t>(size) > maxBytes) {
+    error = JsonErrorLine(kind, file.string(), JsonError("", tooLong));
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), size)) {
+    error = "Cannot read " + std::string(kind) + " " + file.string();
+    return std::nullopt;
+  }
   bytes = text.size();
   try {
     return json::parse(text);
@@ -366,14 +378,9 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
   };
 
   // A file larger than any expansion may be is refused before its text is read.
-  std::error_code sizeEc;
-  if (const std::uintmax_t size = fs::file_size(*file, sizeEc); !sizeEc && size > kMaxBytes) {
-    const std::string line = JsonErrorLine(kind, fileName, JsonError("", kTooManyBytes));
-    return reject(line, line, false);
-  }
   std::string error;
   std::size_t bytes = 0;
-  std::optional<json> j = ReadJson(*file, kind, error, bytes);
+  std::optional<json> j = ReadJson(*file, kind, error, bytes, kMaxBytes, kTooManyBytes);
   if (!j) return reject(error, error, false);
 
   auto t = std::make_shared<Template>();
