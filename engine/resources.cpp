@@ -213,23 +213,6 @@ void Resources::SetRoots(std::vector<fs::path> roots) {
 
 namespace {
 
-// The name as a log line can show it: control characters written as \xNN.
-std::string Printable(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7F) {
-      out += c;
-      continue;
-    }
-    out += "\\x";
-    out += kHex[u >> 4];
-    out += kHex[u & 0xF];
-  }
-  return out;
-}
-
 bool HasControlCharacter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
