@@ -125,8 +125,7 @@ class TemplateParser {
   void Count(const JsonPath& at, std::size_t objects, std::size_t depth, std::size_t bytes) {
     if (objects > Resources::kMaxObjects - objects_)
       JsonFail(at, "more than " + kMaxObjectsText + " objects once its templates are expanded");
-    if (bytes > Resources::kMaxBytes - bytes_)
-      JsonFail(at, kTooManyBytes);
+    if (bytes > Resources::kMaxBytes - bytes_) JsonFail(at, kTooManyBytes);
     objects_ += objects;
     depth_ = std::max(depth_, depth);
     bytes_ += bytes;

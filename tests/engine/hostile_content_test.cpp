@@ -138,7 +138,8 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
          dir.Write("Prefabs/Wide/0.prefab", R"({"name": ")" + std::string(1 << 20, 'n') + "\"}");
          for (int k = 1; k <= 16; ++k) {
            const std::string below = R"({"template": "Prefabs/Wide/)" + std::to_string(k - 1) + "\"}";
-           dir.Write("Prefabs/Wide/" + std::to_string(k) + ".prefab", R"({"children": [)" + below + ", " + below + "]}");
+           dir.Write("Prefabs/Wide/" + std::to_string(k) + ".prefab",
+                     R"({"children": [)" + below + ", " + below + "]}");
          }
        }},
       {"one file larger than the expansion cap",

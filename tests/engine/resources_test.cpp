@@ -84,9 +84,9 @@ TEST(ResourcesTest, ControlCharactersFromContentKeepErrorLinesOnOneLine) {
     EXPECT_EQ(w.Instantiate("Prefabs/Bad"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error, "Malformed template " + file.string() + c.shown), 1u);
     for (const engine::LogLine& line : log.Lines())
-      EXPECT_TRUE(std::none_of(line.text.begin(), line.text.end(),
-                               [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
-          << line.text;
+      EXPECT_TRUE(std::none_of(line.text.begin(), line.text.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x20;
+      })) << line.text;
   }
 }
 

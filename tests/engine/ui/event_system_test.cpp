@@ -371,23 +371,24 @@ TEST(AuthoredCallsContent, AMalformedCallIsOneLineNamingTheFileAndItsPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.calls);
     testsupport::TempAssets dir;
-    const auto file = dir.Write("Prefabs/Btn.prefab", std::string(R"({"components": [{"type": "Button", "onClick": )") +
-                                                          c.calls + "}]}");
+    const auto file = dir.Write("Prefabs/Btn.prefab",
+                                std::string(R"({"components": [{"type": "Button", "onClick": )") + c.calls + "}]}");
     engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
     engine::ui::RegisterTypes(w.types());
     engine::LogCapture logs;
     EXPECT_EQ(w.Instantiate("Prefabs/Btn"), nullptr);
     ASSERT_EQ(logs.Lines().size(), 1u);
-    EXPECT_EQ(logs.Lines()[0].text.rfind("Malformed template " + file.string() + ": /components/0/onClick" + c.where, 0),
-              0u)
+    EXPECT_EQ(
+        logs.Lines()[0].text.rfind("Malformed template " + file.string() + ": /components/0/onClick" + c.where, 0), 0u)
         << logs.Lines()[0].text;
   }
 }
 
 TEST(AuthoredCallsContent, AWellFormedCallLoadsWithItsValue) {
   testsupport::TempAssets dir;
-  dir.Write("Prefabs/Btn.prefab",
-            R"({"components": [{"type": "Button", "onClick": [{"method": "Open", "value": 2.5}, {"method": "Open", "value": -7}]}]})");
+  dir.Write(
+      "Prefabs/Btn.prefab",
+      R"({"components": [{"type": "Button", "onClick": [{"method": "Open", "value": 2.5}, {"method": "Open", "value": -7}]}]})");
   engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
   engine::ui::RegisterTypes(w.types());
   engine::LogCapture logs;
