@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/color.h"
+#include "engine/log.h"
 
 namespace engine {
 using nlohmann::json;
@@ -60,8 +61,11 @@ std::string JsonErrorLine(std::string_view kind, std::string_view file, const Js
   line += ' ';
   line += file;
   line += ": ";
-  line += e.what();  // "<path>: <problem>"
-  return line;
+  // From the parts, not what(): a NUL in a name from content would end that text there.
+  line += e.path.empty() ? "/" : e.path;
+  line += ": ";
+  line += e.problem;
+  return Printable(line);  // keys, names and file names from content stay on the line
 }
 
 JsonReader::JsonReader(UnknownMember unknown) : unknown_(std::move(unknown)) {}

@@ -67,7 +67,7 @@ class JsonNumberError : public JsonError {
 [[noreturn]] void JsonFail(const JsonPath& at, std::string problem);
 
 /// The one error line: "Malformed <kind> <file>: <path>: <problem>", the document's path
-/// written "/".
+/// written "/", control characters (in a key, a name) written \xNN so the line stays one line.
 std::string JsonErrorLine(std::string_view kind, std::string_view file, const JsonError& e);
 
 /// The typed reads. Stateless but for what becomes of object members no read asks for.

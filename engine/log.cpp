@@ -50,6 +50,23 @@ void LogWarning(std::string_view text) { Deliver(LogLevel::Warning, text); }
 void LogError(std::string_view text) { Deliver(LogLevel::Error, text); }
 bool SetLogEcho(bool on) { return echo.exchange(on); }
 
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 0xF];
+  }
+  return out;
+}
+
 LogCapture::LogCapture() {
   std::lock_guard lock(CaptureMutex());
   Captures().push_back(this);

@@ -16,6 +16,9 @@ void LogError(std::string_view text);
 /// Turns the stderr echo off or on (captures still see every line); returns whether it was on.
 /// On by default.
 bool SetLogEcho(bool on);
+/// `text` with its control characters written as \xNN, so that text from content (a name, a
+/// JSON key) keeps a log line one line and whole.
+std::string Printable(std::string_view text);
 
 struct LogLine {
   LogLevel level;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +36,8 @@ class NestedFailure : public JsonError {
 
 const std::string kMaxDepthText = std::to_string(Resources::kMaxDepth);
 const std::string kMaxObjectsText = std::to_string(Resources::kMaxObjects);
+const std::string kTooManyBytes =
+    "more than " + std::to_string(Resources::kMaxBytes) + " bytes of content once its templates are expanded";
 
 }  // namespace
 
@@ -44,6 +46,9 @@ class TemplateParser {
   TemplateParser(Resources& store, const ComponentTypes& types, std::string_view kind, std::string_view file,
                  std::size_t baseDepth)
       : store_(store), types_(types), kind_(kind), file_(file), baseDepth_(baseDepth) {}
+
+  /// The file's own text, counted before anything is parsed from it.
+  void CountText(std::size_t bytes) { Count(JsonPath(), 0, 0, bytes); }
 
   /// `depth`: of this object in the file, its root being 1.
   TemplateNode Node(const json& j, const JsonPath& at, std::size_t depth) {
@@ -57,7 +62,7 @@ class TemplateParser {
     if (auto it = j.find("template"); it != j.end()) {
       n = Base(*it, JsonPath(at, "template"), depth);
     } else {
-      Count(at, 1, depth);
+      Count(at, 1, depth, 0);
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
@@ -91,6 +96,7 @@ class TemplateParser {
 
   std::size_t objects() const { return objects_; }
   std::size_t depth() const { return depth_; }
+  std::size_t bytes() const { return bytes_; }
 
  private:
   // The root of the template a node refers to, checked against the caps before it is copied.
@@ -110,16 +116,19 @@ class TemplateParser {
     }
     if (baseDepth_ + depth - 1 + base->depth > Resources::kMaxDepth)
       throw NestingError(at.str(), "objects nested more than " + kMaxDepthText + " deep through " + path);
-    Count(at, base->objects, depth - 1 + base->depth);
+    Count(at, base->objects, depth - 1 + base->depth, base->bytes);
     return base->roots.front();
   }
 
-  // Adds `objects` reaching `depth`; refused before anything is copied past the cap.
-  void Count(const JsonPath& at, std::size_t objects, std::size_t depth) {
+  // Adds `objects` reaching `depth` and `bytes` of source text; refused before anything is
+  // copied past a cap.
+  void Count(const JsonPath& at, std::size_t objects, std::size_t depth, std::size_t bytes) {
     if (objects > Resources::kMaxObjects - objects_)
       JsonFail(at, "more than " + kMaxObjectsText + " objects once its templates are expanded");
+    if (bytes > Resources::kMaxBytes - bytes_) JsonFail(at, kTooManyBytes);
     objects_ += objects;
     depth_ = std::max(depth_, depth);
+    bytes_ += bytes;
   }
 
   // A number that is not a finite float leaves the field at its default; the template loads.
@@ -187,6 +196,7 @@ class TemplateParser {
   std::size_t baseDepth_;
   std::size_t objects_ = 0;
   std::size_t depth_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 Resources::Resources(const ComponentTypes& types, std::vector<fs::path> roots)
@@ -201,23 +211,6 @@ void Resources::SetRoots(std::vector<fs::path> roots) {
 }
 
 namespace {
-
-// The name as a log line can show it: control characters written as \xNN.
-std::string Printable(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7F) {
-      out += c;
-      continue;
-    }
-    out += "\\x";
-    out += kHex[u >> 4];
-    out += kHex[u & 0xF];
-  }
-  return out;
-}
 
 bool HasControlCharacter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) {
@@ -280,15 +273,27 @@ void Resources::Store(const std::string& key, std::shared_ptr<const void> data, 
 
 namespace {
 
-/// The file's JSON; nothing when it cannot be read or parsed, `error` then holds the error line.
-/// `bytes` receives the length of its text.
-std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error, std::size_t& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+/// The file's JSON; nothing when it cannot be read or parsed, or when it is longer than
+/// `maxBytes` (then refused before its text is read with `tooLong` as the problem); `error` then
+/// holds the error line. `bytes` receives the length of its text.
+std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error, std::size_t& bytes,
+                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+                             const std::string& tooLong = {}) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0 || !in.seekg(0)) {
     error = "Cannot read " + std::string(kind) + " " + file.string();
     return std::nullopt;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (static_cast<std::uintmax_t>(size) > maxBytes) {
+    error = JsonErrorLine(kind, file.string(), JsonError("", tooLong));
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), size)) {
+    error = "Cannot read " + std::string(kind) + " " + file.string();
+    return std::nullopt;
+  }
   bytes = text.size();
   try {
     return json::parse(text);
@@ -354,9 +359,10 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
     return nullptr;
   };
 
+  // A file larger than any expansion may be is refused before its text is read.
   std::string error;
   std::size_t bytes = 0;
-  std::optional<json> j = ReadJson(*file, kind, error, bytes);
+  std::optional<json> j = ReadJson(*file, kind, error, bytes, kMaxBytes, kTooManyBytes);
   if (!j) return reject(error, error, false);
 
   auto t = std::make_shared<Template>();
@@ -368,6 +374,7 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
   } pop{loading_};
   try {
     TemplateParser parser(*this, types_, kind, fileName, baseDepth);
+    parser.CountText(bytes);
     const JsonPath root;
     if (scene) {
       const JsonReader strict;
@@ -384,6 +391,7 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
     }
     t->objects = parser.objects();
     t->depth = parser.depth();
+    t->bytes = parser.bytes();
   } catch (const NestedFailure& e) {
     const std::string line = JsonErrorLine(kind, fileName, e);
     return reject(line, e.cause.empty() ? line : e.cause, e.nesting);

@@ -13,7 +13,9 @@
 // Templates are bounded, so that no content can exhaust the stack or memory: objects nest at
 // most kMaxDepth deep and templates refer to one another at most kMaxDepth deep (both counted
 // from the template being loaded, through every template it refers to), and one template or
-// scene expands to at most kMaxObjects objects.
+// scene expands to at most kMaxObjects objects and kMaxBytes of source text (its own file's and
+// that of each template it refers to, once per reference: a long name copied into every object
+// of a large expansion counts each time).
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -43,6 +45,9 @@ class Resources {
   static constexpr std::size_t kMaxDepth = 256;
   /// Most objects one template or scene expands to, counting every template it refers to.
   static constexpr std::size_t kMaxObjects = 100000;
+  /// Most source text one template or scene expands to, counting every template it refers to
+  /// once per reference (what its objects, names and fields are copied from).
+  static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
 
   Resources(const ComponentTypes& types, std::vector<std::filesystem::path> roots);
   ~Resources();

@@ -35,6 +35,8 @@ struct Template {
   std::vector<TemplateNode> roots;
   std::size_t objects = 0;  // scene objects in all roots, nested templates expanded
   std::size_t depth = 0;    // deepest nesting of objects (a lone root: 1)
+  std::size_t bytes = 0;    // source text behind it: its file's, and that of every template it
+                            // refers to, once per reference
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/world.h"
@@ -9,16 +10,13 @@
 namespace engine::ui {
 namespace {
 
-std::optional<Value> ScalarValue(const nlohmann::json& j) {
-  if (j.is_boolean()) return Value(j.get<bool>());
-  if (j.is_number_integer()) {
-    const auto v = j.get<std::int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-    return Value(static_cast<int>(v));
-  }
-  if (j.is_number()) return Value(j.get<float>());
-  if (j.is_string()) return Value(j.get<std::string>());
-  return std::nullopt;
+// A call's "value", read as every authored number is: a finite 32-bit float, a 32-bit integer.
+Value ReadCallValue(const JsonReader& reader, const nlohmann::json& v, const JsonPath& at) {
+  if (v.is_boolean()) return Value(reader.ReadBool(v, at));
+  if (v.is_number_integer()) return Value(reader.ReadInt(v, at));
+  if (v.is_number()) return Value(reader.ReadFloat(v, at));
+  if (v.is_string()) return Value(reader.ReadString(v, at));
+  JsonFail(at, "expected true, false, a number or a string");
 }
 
 }  // namespace
@@ -51,22 +49,33 @@ SceneObject* FindRelative(SceneObject& from, std::string_view path) {
 }
 
 std::optional<FieldError> PersistentCalls::Check(const Json& json) {
-  if (!json || !json->is_array()) return FieldError{"", "expected a list of calls"};
-  for (std::size_t i = 0; i < json->size(); ++i) {
-    const nlohmann::json& c = (*json)[i];
-    const std::string at = std::to_string(i);
-    if (!c.is_object()) return FieldError{at, "expected a call {\"target\", \"method\", \"value\"}"};
-    for (auto& [key, v] : c.items()) {
-      if (key == "target" || key == "method") {
-        if (!v.is_string()) return FieldError{at + "/" + key, "expected a string"};
-      } else if (key == "value") {
-        if (!ScalarValue(v)) return FieldError{at + "/value", "expected true, false, a number or a string"};
-      } else {
-        return FieldError{at + "/" + key, "unknown key"};
-      }
+  if (!json) return FieldError{"", "expected a list of calls"};
+  try {
+    const JsonReader reader;
+    const JsonPath root;
+    if (!json->is_array()) JsonFail(root, "expected a list of calls");
+    for (std::size_t i = 0; i < json->size(); ++i) {
+      const nlohmann::json& c = (*json)[i];
+      const JsonPath at(root, i);
+      if (!c.is_object()) JsonFail(at, "expected a call {\"target\", \"method\", \"value\"}");
+      bool method = false;
+      reader.ReadObject(c, at, [&](const std::string& key, const nlohmann::json& v, const JsonPath& here) {
+        if (key == "target") {
+          reader.ReadString(v, here);
+        } else if (key == "method") {
+          if (reader.ReadString(v, here).empty()) JsonFail(here, "expected a method name");
+          method = true;
+        } else if (key == "value") {
+          ReadCallValue(reader, v, here);
+        } else {
+          return false;
+        }
+        return true;
+      });
+      if (!method) JsonFail(JsonPath(at, "method"), "expected a method name");
     }
-    auto m = c.find("method");
-    if (m == c.end() || m->get<std::string>().empty()) return FieldError{at + "/method", "expected a method name"};
+  } catch (const JsonError& e) {
+    return FieldError{e.path, e.problem};
   }
   return std::nullopt;
 }
@@ -74,11 +83,13 @@ std::optional<FieldError> PersistentCalls::Check(const Json& json) {
 void PersistentCalls::SetJson(const Json& json) {
   calls_.clear();
   if (Check(json)) return;
+  const JsonReader reader;
+  const JsonPath root;
   for (const nlohmann::json& c : *json) {
     Call call;
     call.target = c.value("target", "");
     call.method = c.at("method").get<std::string>();
-    if (auto v = c.find("value"); v != c.end()) call.value = ScalarValue(*v);
+    if (auto v = c.find("value"); v != c.end()) call.value = ReadCallValue(reader, *v, root);
     calls_.push_back(std::move(call));
   }
 }

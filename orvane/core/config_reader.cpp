@@ -21,7 +21,7 @@ struct ConfigReadContext {
   void Warn(const JsonPath& at) const {
     const std::string path = at.str();
     if (warned && !warned->insert(file + "\n" + path).second) return;
-    engine::LogWarning("Unknown field in asset " + file + ": " + path);
+    engine::LogWarning(engine::Printable("Unknown field in asset " + file + ": " + path));  // a key stays on the line
   }
 
   std::string file;

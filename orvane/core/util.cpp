@@ -170,7 +170,9 @@ bool ReplaceFile(const fs::path& target, const std::vector<std::uint8_t>& bytes,
 Util::ReadStatus ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out, std::string& error) {
   using Status = Util::ReadStatus;
   int injected = InjectedFault(Util::ReadStep::Open, path);
-  Fd file(injected ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking: opening a named pipe put in the file's place would wait for a writer forever.
+  // Reads of a regular file never block, so the flag changes nothing for the file itself.
+  Fd file(injected ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
     error = "cannot open " + Quoted(path) + ": " + Describe(injected ? injected : errno);
     return Status::Failed;

@@ -127,6 +127,36 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
        {{": /children/0/template: no usable template Prefabs/Twofold/19: ",
          "Twofold/16.prefab: /children/1/template: more than 100000 objects once its templates are expanded"}},
        "Prefabs/Twofold/20.prefab"},
+      // Few objects, but each a copy of a long name: 2^16 copies of 1 MiB would be 64 GiB.
+      {"a 1 MiB name in templates of two of the one before, 16 times over",
+       "Prefabs/Wide/16",
+       false,
+       {{": /children/0/template: no usable template Prefabs/Wide/15: ",
+         "Wide/4.prefab: /children/1/template: more than 16777216 bytes of content once its templates are expanded"}},
+       "Prefabs/Wide/16.prefab",
+       [](const auto& dir) {
+         dir.Write("Prefabs/Wide/0.prefab", R"({"name": ")" + std::string(1 << 20, 'n') + "\"}");
+         for (int k = 1; k <= 16; ++k) {
+           const std::string below = R"({"template": "Prefabs/Wide/)" + std::to_string(k - 1) + "\"}";
+           dir.Write("Prefabs/Wide/" + std::to_string(k) + ".prefab",
+                     R"({"children": [)" + below + ", " + below + "]}");
+         }
+       }},
+      {"one file larger than the expansion cap",
+       "Prefabs/Huge",
+       false,
+       {{"Huge.prefab: /: more than 16777216 bytes of content once its templates are expanded"}},
+       "Prefabs/Huge.prefab",
+       [](const auto& dir) {
+         dir.Write("Prefabs/Huge.prefab", R"({"name": ")" + std::string(engine::Resources::kMaxBytes, 'n') + "\"}");
+       }},
+      // Sparse: were it read, its text would be NULs, not JSON.
+      {"a file of 64 MiB is refused before it is read",
+       "Prefabs/Sparse",
+       false,
+       {{"Sparse.prefab: /: more than 16777216 bytes of content once its templates are expanded"}},
+       "Prefabs/Sparse.prefab",
+       [](const auto& dir) { fs::resize_file(dir.Write("Prefabs/Sparse.prefab", ""), std::uintmax_t{64} << 20); }},
   };
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +213,8 @@ TEST(HostileContent, ATemplateTooDeepOnlyWhereItIsUsedStillLoadsOnItsOwn) {
   }
 }
 
-// Up to the caps, content loads: exactly kMaxDepth deep, and a chain of kMaxDepth templates.
+// Up to the caps, content loads: exactly kMaxDepth deep, a chain of kMaxDepth templates, and
+// copies of a long name just under kMaxBytes together.
 TEST(HostileContent, ContentAtTheCapsLoads) {
   testsupport::TempAssets dir;
   dir.Write("Prefabs/Deep.prefab", Nested(engine::Resources::kMaxDepth - 1, R"({"children": [)", "{}", "]}"));
@@ -192,8 +223,20 @@ TEST(HostileContent, ContentAtTheCapsLoads) {
     dir.Write("Prefabs/Chain/" + std::to_string(i) + ".prefab",
               R"({"template": "Prefabs/Chain/)" + std::to_string(i + 1) + "\"}");
   dir.Write("Prefabs/Chain/" + std::to_string(chain - 1) + ".prefab", R"({"name": "last"})");
+  // Sixteen copies of a file just under a sixteenth of the byte cap, and the file that holds them.
+  const std::size_t wide = engine::Resources::kMaxBytes / 16 - 64;
+  const std::string wideName(wide - std::string(R"({"name": ""})").size(), 'n');
+  dir.Write("Prefabs/Wide.prefab", R"({"name": ")" + wideName + "\"}");
+  std::string sixteen = R"({"children": [)";
+  for (int i = 0; i < 16; ++i) sixteen += std::string(i ? ", " : "") + R"({"template": "Prefabs/Wide"})";
+  dir.Write("Prefabs/Sixteen.prefab", sixteen + "]}");
   engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
   LogCapture log;
+  auto sixteenWide = w.resources().LoadTemplate("Prefabs/Sixteen");
+  ASSERT_NE(sixteenWide, nullptr);
+  EXPECT_EQ(sixteenWide->bytes, 16 * wide + sixteen.size() + 2);
+  EXPECT_LE(sixteenWide->bytes, engine::Resources::kMaxBytes);
+  EXPECT_EQ(sixteenWide->roots.front().children.at(15).name, wideName);
   auto deep = w.resources().LoadTemplate("Prefabs/Deep");
   ASSERT_NE(deep, nullptr);
   EXPECT_EQ(deep->depth, engine::Resources::kMaxDepth);

@@ -1,6 +1,8 @@
 // The resource store: roots, path safety, malformed content, caching and unloading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
@@ -59,6 +61,33 @@ TEST(ResourcesTest, NamesWithControlCharactersAreRefused) {
         << c.shown;
   }
   EXPECT_NE(r.LoadTemplate("Prefabs/X"), nullptr);
+}
+
+// Names and keys from content reach the error lines written \xNN: every line stays one line.
+TEST(ResourcesTest, ControlCharactersFromContentKeepErrorLinesOnOneLine) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {R"({"children": [{"template": "Prefabs/X\u0000.txt"}]})",
+       ": /children/0/template: no usable template Prefabs/X\\x00.txt"},
+      {R"({"template": "Prefabs/\nX"})", ": /template: no usable template Prefabs/\\x0AX"},
+      {R"({"na\nme": 1})", ": /na\\x0Ame: unknown key"},
+      {R"({"components": [{"type": "No\u0007pe"}]})", ": /components/0/type: unknown component type 'No\\x07pe'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    testsupport::TempAssets dir;
+    const auto file = dir.Write("Prefabs/Bad.prefab", c.text);
+    World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+    LogCapture log;
+    EXPECT_EQ(w.Instantiate("Prefabs/Bad"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Malformed template " + file.string() + c.shown), 1u);
+    for (const engine::LogLine& line : log.Lines())
+      EXPECT_TRUE(std::none_of(line.text.begin(), line.text.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x20;
+      })) << line.text;
+  }
 }
 
 // Links are followed only as far as the roots reach: a link to a file in another root is content,

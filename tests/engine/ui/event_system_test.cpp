@@ -19,6 +19,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/temp_assets.h"
 
 namespace {
 
@@ -346,6 +347,63 @@ TEST_F(AuthoredCalls, PathsFromAnObjectStepDownUpAndAcrossTheRoots) {
         Case{"../../../Nope", nullptr}, Case{"Nope", nullptr}, Case{"../B", &b}, Case{"//..//./B", &b}}) {
     EXPECT_EQ(engine::ui::FindRelative(b, c.path), c.found) << c.path;
   }
+}
+
+// Authored calls are read like every authored field: a fault is one error line naming the file
+// and the JSON path inside the template, and the template loads as nothing.
+TEST(AuthoredCallsContent, AMalformedCallIsOneLineNamingTheFileAndItsPath) {
+  struct Case {
+    const char* calls;
+    const char* where;  // the path after the field's own, and the problem
+  };
+  const Case cases[] = {
+      {R"({"method": "Open"})", ": expected a list of calls"},
+      {R"([5])", "/0: expected a call"},
+      {R"([{"target": "..", "method": "Open", "value": 1e300}])", "/0/value: number out of range"},
+      {R"([{"method": "Open", "value": -1e39}])", "/0/value: number out of range"},
+      {R"([{"method": "Open", "value": 3000000000}])", "/0/value: integer out of range"},
+      {R"([{"method": "Open", "value": [1]}])", "/0/value: expected true, false, a number or a string"},
+      {R"([{"method": "Open"}, {"target": 3, "method": "Open"}])", "/1/target: expected a string"},
+      {R"([{"method": ""}])", "/0/method: expected a method name"},
+      {R"([{"target": ".."}])", "/0/method: expected a method name"},
+      {R"([{"method": "Open", "valeu": 1}])", "/0/valeu: unknown key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calls);
+    testsupport::TempAssets dir;
+    const auto file = dir.Write("Prefabs/Btn.prefab",
+                                std::string(R"({"components": [{"type": "Button", "onClick": )") + c.calls + "}]}");
+    engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+    engine::ui::RegisterTypes(w.types());
+    engine::LogCapture logs;
+    EXPECT_EQ(w.Instantiate("Prefabs/Btn"), nullptr);
+    ASSERT_EQ(logs.Lines().size(), 1u);
+    EXPECT_EQ(
+        logs.Lines()[0].text.rfind("Malformed template " + file.string() + ": /components/0/onClick" + c.where, 0), 0u)
+        << logs.Lines()[0].text;
+  }
+}
+
+TEST(AuthoredCallsContent, AWellFormedCallLoadsWithItsValue) {
+  testsupport::TempAssets dir;
+  dir.Write(
+      "Prefabs/Btn.prefab",
+      R"({"components": [{"type": "Button", "onClick": [{"method": "Open", "value": 2.5}, {"method": "Open", "value": -7}]}]})");
+  engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+  engine::ui::RegisterTypes(w.types());
+  engine::LogCapture logs;
+  engine::SceneObject* o = w.Instantiate("Prefabs/Btn");
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(logs.Lines().empty());
+  struct Receiver : engine::Component {
+    std::vector<float> got;
+    void Open(float v) { got.push_back(v); }
+  };
+  w.types().Register<Receiver>("Receiver").Method("Open", &Receiver::Open);
+  auto& receiver = o->AddComponent<Receiver>();
+  o->GetComponent<engine::ui::Button>()->OnPointerClick({});
+  EXPECT_EQ(receiver.got, (std::vector<float>{2.5f, -7.0f}));
+  EXPECT_TRUE(logs.Lines().empty());
 }
 
 // ---- focus and typing ----------------------------------------------------------------------

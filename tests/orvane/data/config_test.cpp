@@ -292,6 +292,10 @@ TEST(ConfigLoadUnknown, UnknownFieldsWarnOnceAndTheRestLoads) {
   ASSERT_TRUE(birds);
   EXPECT_EQ(birds->moveX, (engine::Vec3{3, 0, 0}));
   EXPECT_EQ(log.Count(engine::LogLevel::Warning, move.string() + ": /moveX/w"), 1u);
+  // A key with a control character keeps the warning on one line.
+  const fs::path fish = assets.Write("Config/Move/Fish.asset", R"({"speed":1,"sp\u000Aeed":2})");
+  ASSERT_TRUE(res.LoadConfig<MoveConfig>("Config/Move/Fish"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Unknown field in asset " + fish.string() + ": /sp\\x0Aeed"), 1u);
 
   // Neither a cached load nor a fresh read of the same file warns again.
   log.Clear();

@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "engine/log.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
@@ -289,6 +291,12 @@ TEST_F(UserManagerTest, AReadFailureThatIsNotBadContentLeavesTheFileAndSavesNoth
       {"too many open files", stored, Util::ReadStep::Open, EMFILE, "Too many open files"},
       {"an I/O error", stored, Util::ReadStep::Read, EIO, "Input/output error"},
       {"a folder in place of the file", [](const fs::path& file) { fs::create_directories(file / "inside"); },
+       Util::ReadStep::Open, 0, "is not a regular file"},
+      {"a named pipe in place of the file",
+       [](const fs::path& file) {
+         fs::create_directories(file.parent_path());
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       },
        Util::ReadStep::Open, 0, "is not a regular file"},
       {"a symbolic link to itself",
        [](const fs::path& file) {
