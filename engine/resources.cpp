@@ -205,6 +205,7 @@ Resources::~Resources() = default;
 
 void Resources::SetRoots(std::vector<fs::path> roots) {
   roots_ = std::move(roots);
+  realRoots_.clear();
   cache_.clear();
   rejected_.clear();
   lru_.clear();
@@ -219,13 +220,10 @@ bool HasControlCharacter(std::string_view name) {
   });
 }
 
-// True when the real path `real` (links resolved) lies inside one of `roots`, whose own links
-// are resolved too.
-bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& roots) {
-  for (const fs::path& root : roots) {
-    std::error_code ec;
-    const fs::path realRoot = fs::canonical(root, ec);
-    if (ec) continue;
+// True when the real path `real` (links resolved) lies inside one of `realRoots`.
+bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& realRoots) {
+  for (const fs::path& realRoot : realRoots) {
+    if (realRoot.empty()) continue;
     const fs::path rel = real.lexically_relative(realRoot);
     if (!rel.empty() && *rel.begin() != ".." && *rel.begin() != ".") return true;
   }
@@ -233,6 +231,17 @@ bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& roots) {
 }
 
 }  // namespace
+
+const std::vector<fs::path>& Resources::RealRoots() const {
+  realRoots_.resize(roots_.size());
+  for (std::size_t i = 0; i < roots_.size(); ++i)
+    if (realRoots_[i].empty()) {
+      std::error_code ec;
+      fs::path real = fs::canonical(roots_[i], ec);
+      if (!ec) realRoots_[i] = std::move(real);
+    }
+  return realRoots_;
+}
 
 std::optional<fs::path> Resources::Locate(std::string_view path, std::string_view extension) const {
   // The OS would cut a name at a NUL (losing the extension) or take other control characters
@@ -251,7 +260,7 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
     if (!fs::is_regular_file(full, ec)) continue;
     // A symbolic link inside a root may lead anywhere; only files inside some root are content.
     const fs::path real = fs::canonical(full, ec);
-    if (!ec && InsideSomeRoot(real, roots_)) return full;
+    if (!ec && InsideSomeRoot(real, RealRoots())) return full;
     LogError("Resource " + full.string() + " leads to " + (ec ? ec.message() : real.string()) +
              ", outside every asset root; refused");
     return std::nullopt;

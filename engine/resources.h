@@ -93,6 +93,7 @@ class Resources {
   };
   std::shared_ptr<const void> Cached(const std::string& key);
   void Store(const std::string& key, std::shared_ptr<const void> data, std::size_t bytes);
+  const std::vector<std::filesystem::path>& RealRoots() const;
   /// `baseDepth`: objects above this file's root in the template being loaded; `failure`, for a
   /// template referred to from another, receives the cause and nothing is logged here.
   std::shared_ptr<const Template> LoadTree(std::string_view path, std::string_view extension, bool scene,
@@ -100,6 +101,9 @@ class Resources {
 
   const ComponentTypes& types_;
   std::vector<std::filesystem::path> roots_;
+  /// Each root with its links resolved, found on first need (empty while it cannot be resolved,
+  /// e.g. not made yet): every lookup compares a file's real path with them.
+  mutable std::vector<std::filesystem::path> realRoots_;
   std::unordered_map<std::string, Entry> cache_;
   std::list<std::string> lru_;  // most recent first
   std::uint64_t parseCount_ = 0;
