@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/block_pool.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -45,8 +46,9 @@ void TimerHandle::Cancel() {
 
 std::shared_ptr<TimerEvent> TimerScheduler::Make(float delay, std::function<void()> callback) {
   // The clock already holds the current frame's time: counting starts with the next frame.
-  auto event = std::make_shared<TimerEvent>(clock_, clock_.time + std::max(static_cast<double>(delay), 0.0),
-                                            std::move(callback));
+  // The event and its count share one pooled block, given back once the last handle lets go.
+  const double due = clock_.time + std::max(static_cast<double>(delay), 0.0);
+  auto event = std::allocate_shared<TimerEvent>(PoolAllocator<TimerEvent>{}, clock_, due, std::move(callback));
   events_.push_back(event);
   return event;
 }
