@@ -66,7 +66,7 @@ TEST_F(GuideFlowTest, OnLevelOneTheGuideHoldsTheTrackUntilATouchOnTheHint) {
   world.input().QueuePointer({engine::PointerPhase::Down, *onHint});
   world.Frame(kFrame);
   EXPECT_FALSE(GuideShows());
-  EXPECT_FALSE(tile->activeSelf());
+  EXPECT_EQ(world.Find("Canvas")->Find("GuidePanel"), nullptr) << "closed for good: the next shelter's guide is new";
   EXPECT_FLOAT_EQ(manager().moveSpeed, 1);
   EXPECT_FALSE(Orvane::GameManager::isMove) << "the finger holds the run in the shelter";
   world.input().QueuePointer({engine::PointerPhase::Up, *onHint});
