@@ -11,9 +11,11 @@
 // The steps report the heap allocations per step (allocs/step) and the share of steps with the
 // run going (running, 1 when nobody died or won); with the reference player also the boss
 // attacks per 1,000 steps (attacks/kstep: the same on every size, as every lap of every level
-// has the same sections). A step of the engine alone allocates nothing; with the reference
-// player the allocations come with the boss's visits (its tweens and routine, the touches), not
-// with the steps between them.
+// has the same sections) and the allocations per boss visit (allocs/visit: the measured steps'
+// allocations over the attacks begun in them). With the reference player the measured steps
+// follow a warm-up, untimed, that lasts until the second attack has begun: the first visit may
+// allocate (tween records, routine frames, timer events and lists reaching their room), later
+// ones should not, and neither should a step of the engine alone.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_count.h"
@@ -32,7 +34,11 @@ void MeasureSteps(benchmark::State& state) {
   engine::Physics2D& physics = level.world().template System<engine::Physics2D>();
   double allocations = 0, events = 0, running = 0;
   int attacksBefore = 0;
-  if constexpr (requires { level.attacksBegun(); }) attacksBefore = level.attacksBegun();
+  if constexpr (requires { level.attacksBegun(); }) {
+    const int first = level.attacksBegun();
+    while (level.attacksBegun() < first + 2) level.Step();  // the first visit is over
+    attacksBefore = level.attacksBegun();
+  }
   for (auto _ : state) {
     const std::uint64_t before = bench::AllocationCount();
     level.Step();
@@ -45,8 +51,11 @@ void MeasureSteps(benchmark::State& state) {
   state.counters["events/step"] = Counter(events, Counter::kAvgIterations);
   state.counters["running"] = Counter(running, Counter::kAvgIterations);
   state.counters["colliders"] = static_cast<double>(physics.colliderCount());
-  if constexpr (requires { level.attacksBegun(); })
-    state.counters["attacks/kstep"] = Counter(1000.0 * (level.attacksBegun() - attacksBefore), Counter::kAvgIterations);
+  if constexpr (requires { level.attacksBegun(); }) {
+    const int attacks = level.attacksBegun() - attacksBefore;
+    state.counters["attacks/kstep"] = Counter(1000.0 * attacks, Counter::kAvgIterations);
+    if (attacks > 0) state.counters["allocs/visit"] = allocations / attacks;
+  }
 }
 
 void BM_LevelStep(benchmark::State& state) { MeasureSteps<benchfixture::Track>(state); }

@@ -28,6 +28,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/string_map.h"
 #include "engine/types.h"
 #include "engine/world.h"
 
@@ -105,13 +106,8 @@ class Animator : public Component {
   bool Holds(const AnimatorController::Transition& t) const;
   void Take(const AnimatorController::Transition& t);
 
-  // Looked up by string_view without building a string (called every frame by game code).
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   std::shared_ptr<const AnimatorController> controller_;
-  std::unordered_map<std::string, Param, NameHash, std::equal_to<>> params_;
+  StringMap<Param> params_;  // looked up every frame by game code
   int state_ = -1;
   float stateTime_ = 0;
   bool settled_ = false;  // no transition can be taken until a parameter or the state changes

@@ -231,46 +231,61 @@ std::shared_ptr<AudioClip> ReadClip(const std::filesystem::path& file) {
   return std::make_shared<AudioClip>(AudioClip{file.stem().string(), *length, file});
 }
 
+SilentAudioDevice::Voice* SilentAudioDevice::Find(VoiceId v) {
+  for (Playing& p : voices_)
+    if (p.id == v) return &p.voice;
+  return nullptr;
+}
+
+const SilentAudioDevice::Voice* SilentAudioDevice::Find(VoiceId v) const {
+  return const_cast<SilentAudioDevice*>(this)->Find(v);
+}
+
 VoiceId SilentAudioDevice::Play(const AudioClip& clip, bool loop, float volume, double from) {
   const VoiceId id = next_++;
   if (next_ == 0) next_ = 1;
-  voices_[id] = Voice{clip.length, std::clamp(from, 0.0, std::max(clip.length, 0.0)), loop, false, volume};
+  const Voice voice{clip.length, std::clamp(from, 0.0, std::max(clip.length, 0.0)), loop, false, volume};
+  if (Voice* same = Find(id))  // the ids have come round to one still playing: it is replaced
+    *same = voice;
+  else
+    voices_.push_back({id, voice});
   return id;
 }
 
 void SilentAudioDevice::Pause(VoiceId v) {
-  if (auto it = voices_.find(v); it != voices_.end()) it->second.paused = true;
+  if (Voice* voice = Find(v)) voice->paused = true;
 }
 void SilentAudioDevice::Resume(VoiceId v) {
-  if (auto it = voices_.find(v); it != voices_.end()) it->second.paused = false;
+  if (Voice* voice = Find(v)) voice->paused = false;
 }
-void SilentAudioDevice::Stop(VoiceId v) { voices_.erase(v); }
+void SilentAudioDevice::Stop(VoiceId v) {
+  std::erase_if(voices_, [&](const Playing& p) { return p.id == v; });
+}
 void SilentAudioDevice::SetVolume(VoiceId v, float volume) {
-  if (auto it = voices_.find(v); it != voices_.end()) it->second.volume = volume;
+  if (Voice* voice = Find(v)) voice->volume = volume;
 }
-bool SilentAudioDevice::Exists(VoiceId v) const { return voices_.count(v) != 0; }
+bool SilentAudioDevice::Exists(VoiceId v) const { return Find(v) != nullptr; }
 bool SilentAudioDevice::IsPaused(VoiceId v) const {
-  auto it = voices_.find(v);
-  return it != voices_.end() && it->second.paused;
+  const Voice* voice = Find(v);
+  return voice && voice->paused;
 }
 double SilentAudioDevice::Position(VoiceId v) const {
-  auto it = voices_.find(v);
-  return it == voices_.end() ? 0 : it->second.position;
+  const Voice* voice = Find(v);
+  return voice ? voice->position : 0;
 }
 
 void SilentAudioDevice::Update(float seconds) {
-  for (auto it = voices_.begin(); it != voices_.end();) {
-    Voice& v = it->second;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < voices_.size(); ++i) {
+    Voice& v = voices_[i].voice;
     if (!v.paused) v.position += seconds;
     if (v.position + kEndTolerance >= v.length) {
-      if (!v.loop) {
-        it = voices_.erase(it);
-        continue;
-      }
+      if (!v.loop) continue;  // ended
       v.position = v.length > 0 ? std::fmod(v.position, v.length) : 0;
     }
-    ++it;
+    voices_[kept++] = voices_[i];
   }
+  voices_.resize(kept);
 }
 
 // ---- system ----------------------------------------------------------------------------
@@ -304,9 +319,9 @@ std::shared_ptr<AudioClip> Audio::LoadClip(std::string_view path) {
 }
 
 VoiceId Audio::PlayOneShot(std::string_view path, float volume) {
-  auto [it, fresh] = oneShots_.try_emplace(std::string(path));
-  if (fresh) {
-    it->second = LoadClip(path);
+  auto it = oneShots_.find(path);  // the path is made a string only the first time
+  if (it == oneShots_.end()) {
+    it = oneShots_.emplace(std::string(path), LoadClip(path)).first;
     if (!it->second) LogWarning("No sound effect '" + it->first + "'; it stays silent");
   }
   if (!it->second) return 0;

@@ -18,7 +18,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/string_map.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -88,7 +90,15 @@ class SilentAudioDevice : public AudioDevice {
     bool paused = false;
     float volume;
   };
-  std::unordered_map<VoiceId, Voice> voices_;
+  struct Playing {
+    VoiceId id;
+    Voice voice;
+  };
+  Voice* Find(VoiceId v);
+  const Voice* Find(VoiceId v) const;
+  // A few voices at a time: a list, searched from the start, whose room is kept (a map's node
+  // per voice would allocate at every sound effect).
+  std::vector<Playing> voices_;
   VoiceId next_ = 1;
 };
 
@@ -126,7 +136,7 @@ class Audio : public WorldSystem {
   World& world_;
   std::unique_ptr<AudioDevice> device_;
   std::unordered_map<std::string, std::weak_ptr<AudioClip>> clips_;
-  std::unordered_map<std::string, std::shared_ptr<AudioClip>> oneShots_;  // nullptr: missing, reported
+  StringMap<std::shared_ptr<AudioClip>> oneShots_;  // nullptr: missing, reported
 };
 
 /// Plays one clip on its object. Authored: "clip" (name under "Audio/"), "loop", "volume",

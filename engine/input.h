@@ -53,6 +53,7 @@ class Input {
  private:
   std::unordered_set<std::uint16_t> down_;
   std::vector<PointerEvent> pointers_;
+  std::vector<PointerEvent> spare_;  // the storage of the last dispatched queue, for the next one
   std::string text_;
 };
 

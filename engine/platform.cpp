@@ -46,9 +46,14 @@ std::vector<InboxMessage> Inbox::Take() {
 }
 
 void Input::DispatchPointers(const std::function<void(const PointerEvent&)>& dispatch) {
-  std::vector<PointerEvent> events;
+  // The queue's storage and a spare one trade places, so queueing stops allocating once warm;
+  // pointers queued by the handlers go to the fresh queue, for the next frame.
+  std::vector<PointerEvent> events = std::move(spare_);
+  events.clear();
   events.swap(pointers_);
   for (const PointerEvent& e : events) dispatch(e);
+  events.clear();
+  spare_ = std::move(events);
 }
 
 std::string Input::TakeText() {

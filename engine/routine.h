@@ -7,8 +7,15 @@
 // A routine runs synchronously up to its first wait; waits count game seconds (time scale
 // applies) and resume in the frame's routine phase. It ends when its body returns, when it is
 // stopped by id, or when its component's object is deactivated or destroyed.
+//
+// A routine's coroutine frame comes from the thread's BlockPool and goes back to it when the
+// routine ends: a routine started again and again (a boss's attack at every visit) reuses the
+// frame of the one before.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
+
+#include "engine/block_pool.h"
 
 namespace engine {
 
@@ -23,6 +30,8 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
+    static void* operator new(std::size_t size) { return BlockPool::Take(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { BlockPool::Give(frame, size); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/block_pool.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -24,7 +25,7 @@ float TimerEvent::Remaining() const {
 void TimerEvent::Destroy() {
   pending_ = false;
   // Moved out first: the callback's captures may call back into the scheduler when released.
-  std::function<void()> released = std::move(callback_);
+  TimerCallback released = std::move(callback_);
   callback_ = nullptr;
 }
 
@@ -43,20 +44,21 @@ void TimerHandle::Cancel() {
   event_.reset();
 }
 
-std::shared_ptr<TimerEvent> TimerScheduler::Make(float delay, std::function<void()> callback) {
+std::shared_ptr<TimerEvent> TimerScheduler::Make(float delay, TimerCallback callback) {
   // The clock already holds the current frame's time: counting starts with the next frame.
-  auto event = std::make_shared<TimerEvent>(clock_, clock_.time + std::max(static_cast<double>(delay), 0.0),
-                                            std::move(callback));
+  // The event and its count share one pooled block, given back once the last handle lets go.
+  const double due = clock_.time + std::max(static_cast<double>(delay), 0.0);
+  auto event = std::allocate_shared<TimerEvent>(PoolAllocator<TimerEvent>{}, clock_, due, std::move(callback));
   events_.push_back(event);
   return event;
 }
 
-void TimerScheduler::In(float delay, std::function<void()> callback, TimerHandle& handle) {
+void TimerScheduler::In(float delay, TimerCallback callback, TimerHandle& handle) {
   handle.Cancel();
   handle.event_ = Make(delay, std::move(callback));
 }
 
-void TimerScheduler::In(float delay, std::function<void()> callback) { Make(delay, std::move(callback)); }
+void TimerScheduler::In(float delay, TimerCallback callback) { Make(delay, std::move(callback)); }
 
 void TimerScheduler::CancelAll() {
   for (auto& e : events_) e->Cancel();
@@ -89,7 +91,7 @@ void TimerScheduler::Late(float) {
     if (!e->pending_ || e->due_ > now + kDueEpsilon) continue;
     // Ended before the call, so the callback sees its handle inactive and may rebind it.
     e->pending_ = false;
-    std::function<void()> callback = std::move(e->callback_);
+    TimerCallback callback = std::move(e->callback_);
     e->callback_ = nullptr;
     if (!callback) continue;
     try {

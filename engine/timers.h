@@ -20,14 +20,19 @@
 // own group. Callbacks may schedule, cancel and destroy events: nothing is skipped or run twice,
 // and an event scheduled during the pass runs in a later frame's pass at the earliest.
 // A callback that throws is logged as an error and the pass goes on.
+//
+// Callbacks are kept in place (InlineFunction) and events come from the BlockPool, so a game that
+// keeps scheduling allocates nothing for it once warm, for callbacks that capture up to 48 bytes.
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/inline_function.h"
 #include "engine/world.h"
 
 namespace engine {
+
+using TimerCallback = InlineFunction<void()>;
 
 class TimerScheduler;
 
@@ -35,7 +40,7 @@ class TimerScheduler;
 class TimerEvent {
  public:
   /// Due at game time `due` of `clock`, which outlives the event (the World's time).
-  TimerEvent(const Time& clock, double due, std::function<void()> callback)
+  TimerEvent(const Time& clock, double due, TimerCallback callback)
       : clock_(clock), due_(due), callback_(std::move(callback)) {}
   TimerEvent(const TimerEvent&) = delete;
   TimerEvent& operator=(const TimerEvent&) = delete;
@@ -53,7 +58,7 @@ class TimerEvent {
   friend class TimerScheduler;
   const Time& clock_;
   double due_;  // game time
-  std::function<void()> callback_;
+  TimerCallback callback_;
   bool pending_ = true;
 };
 
@@ -94,9 +99,9 @@ class TimerScheduler : public WorldSystem {
   /// Calls `callback` once after `delay` game seconds (a delay of 0 or less: on the next pass),
   /// bound to `handle`. A pending event of `handle` is cancelled first. An empty callback makes
   /// an event that only times (Active and Duration work as usual).
-  void In(float delay, std::function<void()> callback, TimerHandle& handle);
+  void In(float delay, TimerCallback callback, TimerHandle& handle);
   /// The same without a handle: it can only be stopped by CancelAll or DestroyAll.
-  void In(float delay, std::function<void()> callback);
+  void In(float delay, TimerCallback callback);
 
   /// Cancels every pending event.
   void CancelAll();
@@ -110,7 +115,7 @@ class TimerScheduler : public WorldSystem {
   void Late(float dt) override;
 
  private:
-  std::shared_ptr<TimerEvent> Make(float delay, std::function<void()> callback);
+  std::shared_ptr<TimerEvent> Make(float delay, TimerCallback callback);
 
   const Time& clock_;
   std::vector<std::shared_ptr<TimerEvent>> events_;  // in scheduling order; ended ones swept after a pass

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/small_vector.h"
 
 namespace engine {
 
@@ -20,6 +21,8 @@ float Evaluate(Ease ease, float t) {
   return t;
 }
 
+// One tween. Records are kept for reuse once their tween is over (Tweens::spare_), so what a
+// tween reads and writes lives in the record itself rather than in callbacks made for it.
 struct Tweens::Record {
   std::uint64_t id = 0;
   std::uint64_t madeInFrame = 0;
@@ -28,11 +31,17 @@ struct Tweens::Record {
   Ease ease = Ease::OutQuad;
   bool started = false;
   bool dead = false;
-  std::function<void()> begin;                  // reads the start value
-  std::function<void(float eased, bool end)> write;
+  // A float tween reads through `get` and writes through `set`; a move tween writes the local
+  // position of `transform` (valid while the bound object lives, which every step checks):
+  // one axis (0: x, 1: y) or all of it (-1). A float tween keeps its values in x.
+  std::function<float()> get;
+  std::function<void(float)> set;
+  Transform* transform = nullptr;
+  int axis = -1;
+  Vec3 from{}, to{};
   std::function<void()> done;
-  std::vector<Ref<SceneObject>> objects;
-  std::vector<Ref<Component>> components;
+  SmallVector<Ref<SceneObject>, 1> objects;
+  SmallVector<Ref<Component>, 1> components;
 
   bool BindingsAlive() const {
     for (const auto& o : objects)
@@ -40,6 +49,33 @@ struct Tweens::Record {
     for (const auto& c : components)
       if (!c || c->destroyPending()) return false;
     return true;
+  }
+  void Begin() {
+    if (transform)
+      from = transform->localPosition();
+    else
+      from.x = get ? get() : 0;
+  }
+  void Write(float e, bool end);
+  /// Back to a fresh record. The callbacks are moved out first and released last: what they hold
+  /// may call back into the tweens when it goes.
+  void Reset() {
+    std::function<float()> oldGet = std::move(get);
+    std::function<void(float)> oldSet = std::move(set);
+    std::function<void()> oldDone = std::move(done);
+    get = nullptr;
+    set = nullptr;
+    done = nullptr;
+    objects.clear();
+    components.clear();
+    id = madeInFrame = 0;
+    duration = 0;
+    elapsed = 0;
+    ease = Ease::OutQuad;
+    started = dead = false;
+    transform = nullptr;
+    axis = -1;
+    from = to = {};
   }
 };
 
@@ -69,6 +105,22 @@ bool Guarded(const char* what, F&& f) {
 
 }  // namespace
 
+void Tweens::Record::Write(float e, bool end) {
+  if (!transform) {
+    if (set) set(end ? to.x : Lerp(from.x, to.x, e));
+    return;
+  }
+  Vec3 p = transform->localPosition();
+  const Vec3 v = end ? to : Vec3{Lerp(from.x, to.x, e), Lerp(from.y, to.y, e), Lerp(from.z, to.z, e)};
+  if (axis == 0)
+    p.x = v.x;
+  else if (axis == 1)
+    p.y = v.y;
+  else
+    p = v;
+  transform->SetLocalPosition(p);
+}
+
 // ---- handle ----------------------------------------------------------------------------
 
 bool TweenHandle::IsActive() const {
@@ -94,13 +146,13 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> done) {
 
 TweenHandle& TweenHandle::BindTo(const Ref<SceneObject>& object) {
   if (Tweens* t = tweens())
-    if (auto* r = t->Find(id_)) r->objects.push_back(object);
+    if (auto* r = t->Find(id_)) r->objects.push_back(Ref<SceneObject>(object));
   return *this;
 }
 
 TweenHandle& TweenHandle::BindTo(const Ref<Component>& component) {
   if (Tweens* t = tweens())
-    if (auto* r = t->Find(id_)) r->components.push_back(component);
+    if (auto* r = t->Find(id_)) r->components.push_back(Ref<Component>(component));
   return *this;
 }
 
@@ -110,34 +162,43 @@ Tweens::Tweens(World& world) : world_(world) {}
 
 Tweens::~Tweens() { *life_ = false; }
 
+// Records are in start order, so in ascending id order.
 Tweens::Record* Tweens::Find(std::uint64_t id) const {
-  auto it = live_.find(id);
-  return it == live_.end() ? nullptr : it->second;
+  auto it = std::lower_bound(records_.begin(), records_.end(), id,
+                             [](const std::unique_ptr<Record>& r, std::uint64_t v) { return r->id < v; });
+  return it != records_.end() && (*it)->id == id && !(*it)->dead ? it->get() : nullptr;
 }
 
 void Tweens::Retire(Record& r) {
   r.dead = true;
-  live_.erase(r.id);
+  --live_;
 }
 
-TweenHandle Tweens::Add(std::unique_ptr<Record> record) {
-  record->id = nextId_++;
-  record->madeInFrame = world_.time().frameCount;
-  const std::uint64_t id = record->id;
-  live_[id] = record.get();
-  records_.push_back(std::move(record));
-  return TweenHandle(this, life_, id);
+Tweens::Record& Tweens::Add(float duration) {
+  std::unique_ptr<Record> r;
+  if (spare_.empty()) {
+    r = std::make_unique<Record>();
+  } else {
+    r = std::move(spare_.back());
+    spare_.pop_back();
+    r->Reset();  // already done when it was kept, unless a release gave it out early
+  }
+  r->id = nextId_++;
+  r->madeInFrame = world_.time().frameCount;
+  r->duration = duration;
+  ++live_;
+  records_.push_back(std::move(r));
+  return *records_.back();
 }
+
+TweenHandle Tweens::HandleOf(const Record& r) { return TweenHandle(this, life_, r.id); }
 
 TweenHandle Tweens::Float(std::function<float()> get, std::function<void(float)> set, float to, float duration) {
-  auto r = std::make_unique<Record>();
-  r->duration = duration;
-  auto from = std::make_shared<float>(0);
-  r->begin = [from, get = std::move(get)] { *from = get ? get() : 0; };
-  r->write = [from, to, set = std::move(set)](float e, bool end) {
-    if (set) set(end ? to : Lerp(*from, to, e));
-  };
-  return Add(std::move(r));
+  Record& r = Add(duration);
+  r.get = std::move(get);
+  r.set = std::move(set);
+  r.to.x = to;
+  return HandleOf(r);
 }
 
 TweenHandle Tweens::Float(std::function<float()> get, std::function<void(float)> set, float to, float duration,
@@ -146,24 +207,12 @@ TweenHandle Tweens::Float(std::function<float()> get, std::function<void(float)>
 }
 
 TweenHandle Tweens::Move(Transform& transform, int axis, Vec3 to, float duration) {
-  auto r = std::make_unique<Record>();
-  r->duration = duration;
-  r->objects.push_back(transform.object().ref());
-  auto from = std::make_shared<Vec3>();
-  Transform* t = &transform;  // valid while the bound object lives, which every step checks
-  r->begin = [from, t] { *from = t->localPosition(); };
-  r->write = [from, t, axis, to](float e, bool end) {
-    Vec3 p = t->localPosition();
-    const Vec3 v = end ? to : Vec3{Lerp(from->x, to.x, e), Lerp(from->y, to.y, e), Lerp(from->z, to.z, e)};
-    if (axis == 0)
-      p.x = v.x;
-    else if (axis == 1)
-      p.y = v.y;
-    else
-      p = v;
-    t->SetLocalPosition(p);
-  };
-  return Add(std::move(r));
+  Record& r = Add(duration);
+  r.objects.push_back(transform.object().ref());
+  r.transform = &transform;
+  r.axis = axis;
+  r.to = to;
+  return HandleOf(r);
 }
 
 TweenHandle Tweens::LocalMove(Transform& transform, Vec3 to, float duration) {
@@ -182,7 +231,9 @@ void Tweens::Kill(std::uint64_t id) {
 
 bool Tweens::IsActive(std::uint64_t id) const { return Find(id) != nullptr; }
 
-std::size_t Tweens::activeCount() const { return live_.size(); }
+std::size_t Tweens::activeCount() const { return live_; }
+
+std::size_t Tweens::spareCount() const { return spare_.size(); }
 
 void Tweens::Late(float dt) {
   const std::uint64_t frame = world_.time().frameCount;
@@ -197,7 +248,7 @@ void Tweens::Late(float dt) {
     }
     if (!r.started) {
       r.started = true;
-      if (!Guarded("start", r.begin)) {
+      if (!Guarded("start", [&] { r.Begin(); })) {
         Retire(r);
         continue;
       }
@@ -205,7 +256,7 @@ void Tweens::Late(float dt) {
     r.elapsed += dt;
     const bool end = !(r.duration > 0) || r.elapsed + kEndTolerance >= r.duration;
     const float eased = end ? 1.0f : Evaluate(r.ease, static_cast<float>(r.elapsed / r.duration));
-    if (!Guarded("step", [&] { r.write(eased, end); })) {
+    if (!Guarded("step", [&] { r.Write(eased, end); })) {
       Retire(r);
       continue;
     }
@@ -214,8 +265,22 @@ void Tweens::Late(float dt) {
     std::function<void()> done = std::move(r.done);
     if (done) Guarded("completion", done);
   }
-  records_.erase(std::remove_if(records_.begin(), records_.end(), [](const auto& r) { return r->dead; }),
-                 records_.end());
+  Sweep();
+}
+
+// The records of ended tweens leave the list in order and are kept for reuse; they are reset
+// (their callbacks released) only once the list is whole again, as releasing may start tweens.
+void Tweens::Sweep() {
+  const std::size_t firstKept = spare_.size();
+  std::size_t live = 0;
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (records_[i]->dead)
+      spare_.push_back(std::move(records_[i]));
+    else if (live++ != i)
+      records_[live - 1] = std::move(records_[i]);
+  }
+  records_.resize(live);
+  for (std::size_t i = firstKept; i < spare_.size(); ++i) spare_[i]->Reset();
 }
 
 }  // namespace engine

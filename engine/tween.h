@@ -11,10 +11,13 @@
 // end value exactly and calls its completion once. Several tweens on one value all run and all
 // write. A tween bound to a scene object or component (transform tweens are bound to their
 // object) stops silently, without completion, once any of them is destroyed.
+//
+// The record of an ended tween is kept and reused by a later one (its callbacks released at the
+// end of the step it ended in), so a game that keeps starting tweens allocates nothing for them
+// once warm, as long as its callbacks fit std::function's own room (a lambda capturing `this`).
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/handle.h"
@@ -84,20 +87,26 @@ class Tweens : public WorldSystem {
   bool IsActive(std::uint64_t id) const;
   /// Tweens not yet completed or killed.
   std::size_t activeCount() const;
+  /// Records of ended tweens kept for the next ones (as many as were ever running at once).
+  std::size_t spareCount() const;
 
   void Late(float dt) override;
 
  private:
   friend class TweenHandle;
   struct Record;
-  Record* Find(std::uint64_t id) const;
+  Record* Find(std::uint64_t id) const;  // a tween not completed nor killed
   void Retire(Record& r);
-  TweenHandle Add(std::unique_ptr<Record> record);
+  /// A record for a new tween (a spare one when there is one), appended to the list.
+  Record& Add(float duration);
+  TweenHandle HandleOf(const Record& r);
   TweenHandle Move(Transform& transform, int axis, Vec3 to, float duration);
+  void Sweep();
 
   World& world_;
-  std::vector<std::unique_ptr<Record>> records_;  // in start order; pointers stay put
-  std::unordered_map<std::uint64_t, Record*> live_;  // not completed nor killed
+  std::vector<std::unique_ptr<Record>> records_;  // in start order (ascending ids); pointers stay put
+  std::vector<std::unique_ptr<Record>> spare_;    // ended, reset, for reuse
+  std::size_t live_ = 0;                          // records not completed nor killed
   std::uint64_t nextId_ = 1;
   Lifeline life_ = std::make_shared<bool>(true);
 };

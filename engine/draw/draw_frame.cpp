@@ -289,7 +289,7 @@ class Builder {
   std::vector<const ui::Canvas*> RootCanvases() const {
     std::vector<const ui::Canvas*> out;
     if (const ui::EventSystem* es = world_.FindSystem<ui::EventSystem>()) {
-      const std::vector<ui::Canvas*> top = es->canvases();  // topmost first
+      const std::vector<ui::Canvas*>& top = es->canvases();  // topmost first
       for (auto it = top.rbegin(); it != top.rend(); ++it)
         if ((*it)->isRoot() && (*it)->isActiveAndEnabled()) out.push_back(*it);
     }

@@ -73,14 +73,40 @@ void EventSystem::AddCanvas(Canvas& c) {
 
 void EventSystem::RemoveCanvas(Canvas& c) {
   std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r.get() == &c; });
+  topmostStale_ = true;  // AddCanvas comes through here too
 }
 
-std::vector<Canvas*> EventSystem::canvases() const {
-  std::vector<Canvas*> out;
-  for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it)
-    if (Canvas* c = it->get(); c && c->isActiveAndEnabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
-  return out;
+// Every canvas comes and goes through AddCanvas / RemoveCanvas, so the listed pointers are
+// valid until the list is stale; what can change without them is a sortingOrder, and (while a
+// deactivation is on its way to a canvas's OnDisable) whether a listed canvas is enabled.
+bool EventSystem::TopmostUpToDate() const {
+  if (topmostStale_ || topmost_.size() != canvases_.size()) return false;
+  for (std::size_t i = 0; i < topmost_.size(); ++i)
+    if (topmost_[i]->sortingOrder != topmostOrders_[i] || !topmost_[i]->isActiveAndEnabled()) return false;
+  return true;
+}
+
+const std::vector<Canvas*>& EventSystem::canvases() const {
+  if (TopmostUpToDate()) return topmost_;
+  // Built in the storage of the last list. Enabled last first, then a stable insertion sort by
+  // sortingOrder, highest first (a handful of canvases; std::stable_sort would allocate).
+  topmost_.clear();
+  topmostOrders_.clear();
+  for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it) {
+    Canvas* c = it->get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    std::size_t at = topmost_.size();
+    topmost_.push_back(c);
+    topmostOrders_.push_back(c->sortingOrder);
+    for (; at > 0 && topmostOrders_[at - 1] < c->sortingOrder; --at) {
+      topmost_[at] = topmost_[at - 1];
+      topmostOrders_[at] = topmostOrders_[at - 1];
+    }
+    topmost_[at] = c;
+    topmostOrders_[at] = c->sortingOrder;
+  }
+  topmostStale_ = false;
+  return topmost_;
 }
 
 SceneObject* EventSystem::Raycast(Vec2 screen) const {
@@ -129,7 +155,20 @@ void EventSystem::RemoveFallback(Component& handler) {
 }
 
 void EventSystem::ToFallbacks(bool down, const PointerEventData& e) {
-  const std::vector<Ref<Component>> handlers = fallbacks_;
+  // The handlers as they are now, whatever they add or remove: in a kept list, or (when a
+  // handler dispatches a pointer itself) in one of this call's own.
+  std::vector<Ref<Component>> nested;
+  std::vector<Ref<Component>>& handlers = fallbackDepth_ == 0 ? fallbackWalk_ : nested;
+  handlers.assign(fallbacks_.begin(), fallbacks_.end());
+  ++fallbackDepth_;
+  struct Leave {
+    EventSystem& es;
+    std::vector<Ref<Component>>& walked;
+    ~Leave() {
+      walked.clear();
+      --es.fallbackDepth_;
+    }
+  } leave{*this, handlers};
   for (const Ref<Component>& r : handlers) {
     Component* c = r.get();
     if (!c || !c->isActiveAndEnabled()) continue;

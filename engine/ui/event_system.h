@@ -80,8 +80,10 @@ class EventSystem : public WorldSystem {
   /// Moves the focus (nullptr: none); the field that loses it gets its onEndEdit.
   void SetFocus(InputField* field);
 
-  /// The enabled canvases, topmost first.
-  std::vector<Canvas*> canvases() const;
+  /// The enabled canvases, topmost first. The list is kept: built again only once a canvas was
+  /// enabled or disabled, or a listed one's sortingOrder changed, since it was last built; the
+  /// reference is valid until the next call.
+  const std::vector<Canvas*>& canvases() const;
 
  private:
   friend class Canvas;
@@ -109,9 +111,17 @@ class EventSystem : public WorldSystem {
   std::uint8_t KindOf(const Component& c) const;
   SceneObject* Hit(SceneObject& o, Vec3 inParent) const;
 
+  bool TopmostUpToDate() const;
+
   World& world_;
   std::vector<Ref<Canvas>> canvases_;  // in enable order
+  // canvases() as last built, with each one's sortingOrder then; stale once canvases_ changes.
+  mutable std::vector<Canvas*> topmost_;
+  mutable std::vector<int> topmostOrders_;
+  mutable bool topmostStale_ = true;
   std::vector<Ref<Component>> fallbacks_;
+  std::vector<Ref<Component>> fallbackWalk_;  // ToFallbacks' copy of fallbacks_, kept for its room
+  int fallbackDepth_ = 0;                     // ToFallbacks calls running (a handler may dispatch)
   std::deque<Pointer> pointers_;  // stable: a handler may dispatch again
   Ref<InputField> focus_;
   mutable std::vector<std::pair<const std::type_info*, std::uint8_t>> kinds_;

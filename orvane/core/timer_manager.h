@@ -21,7 +21,7 @@ namespace Orvane {
 
 class TimerManager : public MonoSingleton<TimerManager> {
  public:
-  using Callback = std::function<void()>;
+  using Callback = engine::TimerCallback;  // kept in place: no allocation for a small capture
   using ArgCallback = std::function<void(std::string)>;
   using Handle = std::shared_ptr<engine::TimerHandle>;
 

@@ -309,6 +309,33 @@ TEST(AudioClips, EarlierRootWinsOverExtensionOrder) {
   EXPECT_NEAR(w2.System<engine::Audio>().LoadClip("Audio/bgm")->length, 7.0, 1e-9);
 }
 
+TEST(SilentDevice, VoicesEndStopAndPauseApartWhileTheOthersPlayOn) {
+  engine::SilentAudioDevice device;
+  const engine::AudioClip shortClip{"a", 0.5, {}}, longClip{"b", 2, {}};
+  const engine::VoiceId ends = device.Play(shortClip, false, 1, 0);
+  const engine::VoiceId loops = device.Play(shortClip, true, 1, 0.25);
+  const engine::VoiceId paused = device.Play(longClip, false, 0.5f, 0);
+  const engine::VoiceId stopped = device.Play(longClip, false, 1, 0);
+  const engine::VoiceId plays = device.Play(longClip, false, 1, 3);  // from past its end: at the end
+  device.Pause(paused);
+  device.Stop(stopped);
+  EXPECT_FALSE(device.Exists(stopped));
+  device.Update(0.4f);
+  EXPECT_TRUE(device.Exists(ends));
+  EXPECT_NEAR(device.Position(loops), 0.15, 1e-6) << "wrapped round";
+  EXPECT_TRUE(device.IsPaused(paused));
+  EXPECT_EQ(device.Position(paused), 0);
+  EXPECT_FALSE(device.Exists(plays));
+  device.Update(0.2f);
+  EXPECT_FALSE(device.Exists(ends));
+  EXPECT_EQ(device.Position(ends), 0);
+  EXPECT_NEAR(device.Position(loops), 0.35, 1e-6);
+  device.Resume(paused);
+  device.Update(0.5f);
+  EXPECT_NEAR(device.Position(paused), 0.5, 1e-6);
+  EXPECT_FALSE(device.IsPaused(paused));
+}
+
 TEST(AudioSourceState, PlayPauseAndEndOfAClip) {
   AudioWorld a;
   auto& source = a.world->CreateObject("MusicRoot").AddComponent<engine::AudioSource>();

@@ -317,6 +317,72 @@ TEST(TweenErrors, ThrowingCallbacksAreLoggedAndStopTheirTween) {
   EXPECT_FALSE(h.IsActive());
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "boom"), 1u);
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "late"), 1u);
+  EXPECT_EQ(w.System<Tweens>().spareCount(), 2u) << "stopped by an exception, their records wait for reuse";
+  float v = 0;
+  w.System<Tweens>().Float([&] { return v; }, [&](float x) { v = x; }, 1, 0.1f);
+  Frames(w, 10);
+  EXPECT_EQ(v, 1);
+}
+
+TEST(TweenReuse, AnEndedTweensRecordServesTheNextOneAndItsOldHandleStaysInert) {
+  engine::World w;
+  Tweens& tweens = w.System<Tweens>();
+  engine::SceneObject& o = w.CreateObject("Moved");
+  int firstDone = 0, secondDone = 0, staleDone = 0;
+  TweenHandle first = tweens.LocalMove(o.transform(), {2, 3, 0}, 0.1f).OnComplete([&] { ++firstDone; });
+  Frames(w, 10);
+  ASSERT_EQ(firstDone, 1);
+  EXPECT_EQ(tweens.spareCount(), 1u);
+
+  float v = 0;
+  TweenHandle second = tweens.Float([&] { return v; }, [&](float x) { v = x; }, 1, 0.5f).OnComplete([&] {
+    ++secondDone;
+  });
+  EXPECT_EQ(tweens.spareCount(), 0u) << "the move's record is taken again";
+  first.Kill();
+  first.SetEase(Ease::Linear).OnComplete([&] { ++staleDone; });
+  EXPECT_FALSE(first.IsActive());
+  EXPECT_TRUE(second.IsActive());
+  Frames(w, 40);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(secondDone, 1);
+  EXPECT_EQ(staleDone, 0);
+  EXPECT_EQ(o.transform().localPosition(), (Vec3{2, 3, 0})) << "the float tween no longer moves the object";
+  EXPECT_EQ(tweens.activeCount(), 0u);
+}
+
+// Releases at the end of the tween's last step; may start a tween then.
+struct Released {
+  Tweens* tweens;
+  float* startedValue;
+  int* releases;
+  ~Released() {
+    ++*releases;
+    if (startedValue) tweens->Float([] { return 0.0f; }, [v = startedValue](float x) { *v = x; }, 1, 0);
+  }
+};
+
+TEST(TweenReuse, CallbacksAreReleasedAtTheEndOfTheStepTheirTweenEndsIn) {
+  engine::World w;
+  Tweens& tweens = w.System<Tweens>();
+  int releases = 0;
+  float started = 0;
+  auto keep = std::make_shared<Released>(&tweens, &started, &releases);
+  TweenHandle done = tweens.Float([keep] { return 0.0f; }, [](float) {}, 1, 2 * kFrame);
+  auto killed = std::make_shared<Released>(&tweens, nullptr, &releases);
+  TweenHandle stopped = tweens.Float([] { return 0.0f; }, [killed](float) {}, 1, 1).OnComplete([killed] {});
+  keep.reset();
+  killed.reset();
+  Frames(w, 1);
+  stopped.Kill();
+  EXPECT_EQ(releases, 0) << "a killed tween keeps its callbacks until the tweens' next step";
+  Frames(w, 1);
+  EXPECT_FALSE(done.IsActive());
+  EXPECT_EQ(releases, 2);
+  EXPECT_EQ(tweens.activeCount(), 1u) << "the tween a release started";
+  EXPECT_EQ(started, 0);
+  Frames(w, 1);
+  EXPECT_EQ(started, 1);
 }
 
 TEST(TweenHandleLife, HandleOutlivingItsWorldDoesNothing) {

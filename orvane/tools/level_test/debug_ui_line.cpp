@@ -10,7 +10,7 @@ namespace Orvane {
 
 std::vector<UIOutline> DeBugUILine::Outlines(engine::World& world) {
   std::vector<UIOutline> out;
-  const std::vector<engine::ui::Canvas*> canvases = engine::ui::EventSystem::Of(world).canvases();  // topmost first
+  const std::vector<engine::ui::Canvas*>& canvases = engine::ui::EventSystem::Of(world).canvases();  // topmost first
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     const engine::ui::Canvas& canvas = **it;
     if (!canvas.isRoot() || !canvas.isActiveAndEnabled()) continue;

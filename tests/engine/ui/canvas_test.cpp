@@ -78,6 +78,33 @@ TEST_F(CanvasTest, AnAuthoredCanvasKeepsItsOwnRectangleAndSettings) {
   EXPECT_EQ(events().canvases().front(), c) << "the higher sorting order is on top";
 }
 
+TEST_F(CanvasTest, TheTopmostListFollowsCanvasesComingAndGoingAndTheirOrders) {
+  using engine::ui::Canvas;
+  auto add = [&](const char* name) { return &world.CreateObject(name).AddComponent<Canvas>(); };
+  Canvas* a = canvas;
+  Canvas* b = add("B");
+  Canvas* c = add("C");
+  using List = std::vector<Canvas*>;
+  EXPECT_EQ(events().canvases(), (List{c, b, a})) << "equal orders: enabled last on top";
+  const Canvas* const* storage = events().canvases().data();
+  EXPECT_EQ(&events().canvases(), &events().canvases());
+  a->sortingOrder = 5;
+  EXPECT_EQ(events().canvases(), (List{a, c, b}));
+  c->object().SetActive(false);
+  EXPECT_EQ(events().canvases(), (List{a, b}));
+  c->object().SetActive(true);
+  EXPECT_EQ(events().canvases(), (List{a, c, b}));
+  b->SetEnabled(false);
+  EXPECT_EQ(events().canvases(), (List{a, c}));
+  a->sortingOrder = -1;
+  b->SetEnabled(true);
+  EXPECT_EQ(events().canvases(), (List{b, c, a}));
+  EXPECT_EQ(events().canvases().data(), storage) << "rebuilt in the same storage";
+  world.Destroy(c->object());
+  world.Frame(uitest::kFrame);
+  EXPECT_EQ(events().canvases(), (List{b, a}));
+}
+
 TEST_F(CanvasTest, AStretchedPanelFollowsAResizedWindowOnTheNextFrame) {
   engine::SceneObject& panel = world.CreateObject("Panel", canvasObject);
   auto& rt = panel.AddComponent<engine::ui::RectTransform>();

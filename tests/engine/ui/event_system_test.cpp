@@ -220,6 +220,42 @@ TEST_F(PointerRules, APointerNoElementTakesGoesToTheGameUpIncluded) {
   EXPECT_EQ(surface->got.size(), 2u);
 }
 
+// A fallback handler that, at its first down, disables `off`, adds a fallback handler and ends
+// the press itself by dispatching its up: the fallbacks change while they are walked, twice over.
+class EndsItsPress : public GameSurface {
+ public:
+  GameSurface* off = nullptr;
+  GameSurface* added = nullptr;
+  void OnPointerDown(const engine::PointerEventData& e) override {
+    GameSurface::OnPointerDown(e);
+    if (added) return;
+    off->SetEnabled(false);
+    added = &world().CreateObject("Added").AddComponent<GameSurface>();
+    engine::ui::EventSystem::Of(world()).Dispatch({PointerPhase::Up, e.position, e.pointerId});
+  }
+};
+
+TEST_F(PointerRules, AFallbackHandlerMayChangeTheFallbacksAndDispatchWhileTheyAreWalked) {
+  surface->SetEnabled(false);
+  auto& first = world.CreateObject("First").AddComponent<EndsItsPress>();
+  auto& second = world.CreateObject("Second").AddComponent<GameSurface>();
+  auto& third = world.CreateObject("Third").AddComponent<GameSurface>();
+  first.off = &second;
+  Queue(PointerPhase::Down, kOnNothing);
+  world.Frame(uitest::kFrame);
+  using Got = std::vector<std::string>;
+  EXPECT_EQ(first.got, (Got{"down", "up"}));
+  EXPECT_EQ(second.got, Got{}) << "disabled before its turn";
+  EXPECT_EQ(third.got, (Got{"up", "down"})) << "the up inside the first's down, then its own down";
+  ASSERT_NE(first.added, nullptr);
+  EXPECT_EQ(first.added->got, (Got{"up"})) << "added during the down: only in the walk of the up";
+  Queue(PointerPhase::Down, kOnNothing);
+  Queue(PointerPhase::Up, kOnNothing);
+  world.Frame(uitest::kFrame);
+  EXPECT_EQ(third.got, (Got{"up", "down", "down", "up"}));
+  EXPECT_EQ(first.added->got, (Got{"up", "down", "up"}));
+}
+
 TEST_F(PointerRules, ADragPastTheThresholdGoesToTheDragHandlerAndCancelsTheClick) {
   Queue(PointerPhase::Down, kOnButton);
   Queue(PointerPhase::Move, {kOnButton.x, kOnButton.y + 6});  // under the 10-pixel threshold
