@@ -76,7 +76,7 @@ void BarrierLayer::CreateLayer() {
   const bool hasPrevious = level != std::numeric_limits<int>::min();
   if (!config && hasPrevious) config = LoadLevel(level - 1);
   if (!config) {
-    engine::LogError("BarrierLayer: no level configuration " + LevelConfigKey(level) +
+    engine::LogError("BarrierLayer: no usable level configuration " + LevelConfigKey(level) +
                      (hasPrevious ? " nor " + LevelConfigKey(level - 1) : std::string()) + ": the track stays empty");
     return;
   }

@@ -165,7 +165,7 @@ TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothingWithOneError
     } else {
       ASSERT_EQ(log.Count(LogLevel::Error), 1u);
       EXPECT_EQ(
-          log.Count(LogLevel::Error, "BarrierLayer: no level configuration Config/Level/00052 nor Config/Level/00051"),
+          log.Count(LogLevel::Error, "BarrierLayer: no usable level configuration Config/Level/00052 nor Config/Level/00051"),
           1u)
           << log.Lines().back().text;
       EXPECT_EQ(layer.EndPosX(), 0) << "nothing changed";
