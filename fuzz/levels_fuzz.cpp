@@ -24,6 +24,7 @@
 #include "engine/world.h"
 #include "orvane/core/config_reader.h"
 #include "orvane/core/save_const.h"
+#include "orvane/core/sprite_atlas.h"
 #include "orvane/data/clothes_config.h"
 #include "orvane/data/level_config.h"
 #include "orvane/data/move_config.h"
@@ -109,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadAs<MoveConfig>(store, level);
     ReadAs<UIConfig>(store, level);
     ReadAs<ClothesConfig>(store, level);
+    ReadAs<SpriteAtlas>(store, level);
   }
   const auto barriers = config ? static_cast<int>(config->barrierList.size()) : 0;
   const auto gold = config ? static_cast<int>(config->goldPosXList.size()) : 0;
