@@ -62,11 +62,13 @@ TEST_F(GuideFlowTest, OnLevelOneTheGuideHoldsTheTrackUntilATouchOnTheHint) {
 
   // The finger goes down on the hint itself: nothing in the guide takes it from the game screen.
   const auto onHint = engine::ui::ScreenCenter(*tile);
+  const engine::Ref<engine::SceneObject> hint = tile->ref();
   ASSERT_TRUE(onHint.has_value());
   world.input().QueuePointer({engine::PointerPhase::Down, *onHint});
   world.Frame(kFrame);
   EXPECT_FALSE(GuideShows());
-  EXPECT_FALSE(tile->activeSelf());
+  // The hint is hidden, or gone with the panel (the guide destroys it on closing).
+  EXPECT_FALSE(hint.live() && hint->activeSelf());
   EXPECT_FLOAT_EQ(manager().moveSpeed, 1);
   EXPECT_FALSE(Orvane::GameManager::isMove) << "the finger holds the run in the shelter";
   world.input().QueuePointer({engine::PointerPhase::Up, *onHint});
