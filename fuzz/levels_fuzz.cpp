@@ -8,20 +8,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "fuzz/content_files.h"
 #include "orvane/core/config_reader.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/sprite_atlas.h"
@@ -29,39 +27,21 @@
 #include "orvane/data/level_config.h"
 #include "orvane/data/move_config.h"
 #include "orvane/data/ui_config.h"
-#include "orvane/register.h"
 #include "orvane/tools/check_levels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSeparator = "\n----\n";
 constexpr std::size_t kMaxFiles = 4;
 
 struct Fixture {
   Fixture() {
     engine::SetLogEcho(false);  // malformed content is the rule here
-    // As the template target: in $TMPDIR when set, else memory-backed where the system has it.
-    std::error_code ec;
-    const bool shm = !std::getenv("TMPDIR") && fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0;
-    const fs::path base = shm ? fs::path("/dev/shm") : fs::temp_directory_path();
-    root = base / ("orvane-fuzz-levels-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "assets" / Orvane::SaveConst::LEVEL_CONFIG_PATH);
-    fs::create_directories(root / "assets" / Orvane::SaveConst::GO_BARRIER_PATH);
-    fs::create_directories(root / "data");
+    fs::create_directories(dataDir);
   }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  void Write(const fs::path& file, std::string_view text) const {
-    std::ofstream out(root / "assets" / file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-
-  fs::path root;
+  fuzzing::ScratchFolder folder{"levels"};
+  const fs::path assets = folder.root() / "assets", dataDir = folder.root() / "data";
 };
 
 template <class T>
@@ -75,27 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace Orvane;
   static Fixture fixture;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string_view> files;
-  for (std::size_t at = 0; files.size() < kMaxFiles;) {
-    const std::size_t end = files.size() + 1 == kMaxFiles ? std::string_view::npos : input.find(kSeparator, at);
-    files.push_back(input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-    if (end == std::string_view::npos) break;
-    at = end + kSeparator.size();
-  }
+  const std::vector<std::string_view> files = fuzzing::SplitFiles(input, kMaxFiles);
   const std::string level = LevelConfigKey(1);
-  fixture.Write(level + ".asset", files[0]);
+  fixture.folder.Write("assets/" + level + ".asset", files[0]);
   for (std::size_t i = 1; i < kMaxFiles; ++i) {
-    const fs::path file = std::string(SaveConst::GO_BARRIER_PATH) + std::to_string(i) + ".prefab";
+    const std::string file = "assets/" + std::string(SaveConst::GO_BARRIER_PATH) + std::to_string(i) + ".prefab";
     if (i < files.size())
-      fixture.Write(file, files[i]);
+      fixture.folder.Write(file, files[i]);
     else
-      fs::remove(fixture.root / "assets" / file);
+      fs::remove(fixture.folder.root() / file);
   }
 
-  const std::vector<fs::path> roots = {fixture.root / "assets"};
+  const std::vector<fs::path> roots = {fixture.assets};
   std::string error;
   const std::vector<LevelReport> reports =
-      CheckLevels({.levels = {1}, .play = false}, roots, fixture.root / "data", &error);
+      CheckLevels({.levels = {1}, .play = false}, roots, fixture.dataDir, &error);
   if (reports.size() != 1) std::abort();
   const LevelReport& report = reports.front();
   if (report.bot || report.run) std::abort();
@@ -103,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The checker read the asset as a level; the same text as every other record too.
   std::shared_ptr<const LevelConfig> config;
   {
-    engine::World world(engine::WorldOptions{.assetRoots = roots, .dataDir = fixture.root / "data"});
+    engine::World world(engine::WorldOptions{.assetRoots = roots, .dataDir = fixture.dataDir});
     engine::Resources& store = world.resources();
     if (std::shared_ptr<const nlohmann::json> json = store.LoadAsset(level))
       config = ParseConfig<LevelConfig>(*json, level);
