@@ -1,13 +1,16 @@
 // The script parser on any text: it either gives a script whose every line names a known
 // action with the arguments that action takes, at times that never go back, or one error that
-// names a line of the text.
+// names a line of the text. The text is also read as a recording's replay setup (its "#@"
+// lines): a profile line that is not base64 is an error.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <variant>
 
+#include "orvane/tools/recording.h"
 #include "orvane/tools/script.h"
 #include "orvane/tools/script_run.h"
 
@@ -34,5 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lastNumber = line.number;
     }
   }
+  std::string setupError;
+  const Orvane::ReplaySetup setup = Orvane::ReadReplaySetup(text, &setupError);
+  if (!setupError.empty() && text.find("#@") == std::string_view::npos) std::abort();
+  if (setup.profile && setup.profile->size() > text.size()) std::abort();
   return 0;
 }

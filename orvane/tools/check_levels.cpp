@@ -300,7 +300,8 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
         problems.push_back({{"where", WhereName(p.where)}, {"index", p.index}, {"rule", p.rule}, {"detail", p.detail}});
       line["problems"] = std::move(problems);
       line["pass"] = r.passed();
-      out << line.dump() << '\n';
+      // A detail may quote the bytes of a malformed file: what is not UTF-8 goes out as U+FFFD.
+      out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     }
     out << nlohmann::ordered_json{{"levels", reports.size()},
                                   {"passed", passed},

@@ -62,7 +62,8 @@ void RunWatch::Write(std::string_view event, const nlohmann::ordered_json& field
   line["t"] = std::round(world_.time().time * 1000) / 1000;  // milliseconds are plenty to read
   line["event"] = event;
   for (const auto& [key, value] : fields.items()) line[key] = value;
-  out_ << line.dump() << '\n';
+  // A failure quotes the script's own words, which need not be UTF-8: those bytes go out as U+FFFD.
+  out_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
 void RunWatch::Poll() {

@@ -231,6 +231,19 @@ TEST(CheckLevelsCommand, WithoutAPlayFieldNothingIsReported) {
             0);
 }
 
+TEST(CheckLevelsCommand, AJsonReportQuotesAFileThatIsNotUtf8) {
+  // The reader's line quotes the asset's first byte, here one that is no UTF-8.
+  testsupport::TempAssets levels, data;
+  levels.Write("Config/Level/00001.asset", "\xf3");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheckLevelsCommand({.levels = {1}, .play = false}, {levels.root()}, data.root(), true, out, err), 1);
+  const std::vector<nlohmann::json> lines = JsonLines(out.str());
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0]["problems"].size(), 1u);
+  EXPECT_EQ(lines[0]["problems"][0]["rule"], "malformed-level");
+  EXPECT_EQ(lines[0]["problems"][0]["detail"].get<std::string>().find('\xf3'), std::string::npos);
+}
+
 TEST(CheckLevelsCommand, PlainReportNamesLevelIndexAndRule) {
   testsupport::TempAssets data;
   std::ostringstream out, err;

@@ -60,6 +60,15 @@ TEST_F(ScriptCommandTest, AFailedLineIsOneWithTheLineWhatWasExpectedAndWhatWasFo
   EXPECT_NE(r.out.find(R"("result":"fail","line":3)"), std::string::npos) << r.out;
 }
 
+TEST_F(ScriptCommandTest, AFailedLineNotInUtf8IsStillReportedWithItsLine) {
+  const Run r = RunScript("0 expect-active Canvas/Title\n1 click Canvas/\xff\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("check.script:2: 1 click Canvas/\xff"), std::string::npos) << r.err;
+  // The result line stays JSON: the byte that is no UTF-8 is the replacement character there.
+  EXPECT_NE(r.out.find(R"("result":"fail","line":2,"expected":"a click on Canvas/)" "\xEF\xBF\xBD\""), std::string::npos)
+      << r.out;
+}
+
 TEST_F(ScriptCommandTest, AMalformedScriptIsTwoWithTheLineAndReasonAndNothingRuns) {
   const Run r = RunScript("0 expect-profile goldNum 0\n1 expect-active Canvas/Title\n2 expect-activ Canvas/Title\n");
   EXPECT_EQ(r.code, 2);
