@@ -40,9 +40,10 @@ std::string ExactFloat(float t) {
   return buf;
 }
 
-// JSON on one script line: a '#' inside a string would start a comment, so it is escaped.
+// JSON on one script line: a '#' inside a string would start a comment, so it is escaped. JSON
+// holds only UTF-8: other bytes a host sent go out as U+FFFD rather than losing the recording.
 std::string Dump(const json& j) {
-  std::string s = j.dump();
+  std::string s = j.dump(-1, ' ', false, json::error_handler_t::replace);
   std::string out;
   out.reserve(s.size());
   for (char c : s) {

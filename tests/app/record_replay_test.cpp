@@ -319,6 +319,19 @@ TEST(RecordReplay, TheRecordingIsAReadableScript) {
   EXPECT_NE(text.find(" quit\n"), std::string::npos);
 }
 
+// A host message that is not UTF-8 cannot go into JSON as it is: the recording keeps the frame
+// with U+FFFD in its place instead of throwing out of the front end's frame.
+TEST(RecordReplay, AHostMessageNotInUtf8IsRecordedWithReplacementCharacters) {
+  testing::TempDataDir data;
+  engine::World world(engine::WorldOptions{.assetRoots = kShipped, .dataDir = data.path()});
+  SessionRecorder recorder(world);
+  world.inbox().Post({"SDKManager", "FormAndroid", "ShowRewardedAd_\xff" "1"});
+  ASSERT_NO_THROW(recorder.BeforeFrame(1.0f / 60, {}));
+  const std::string text = recorder.Text();
+  EXPECT_NE(text.find("\"text\":\"ShowRewardedAd_\xef\xbf\xbd" "1\""), std::string::npos) << text;
+  EXPECT_EQ(world.inbox().Take().size(), 1u) << "the message is still delivered";
+}
+
 TEST(RecordReplay, MalformedRecordedLinesAreScriptErrors) {
   struct Case {
     const char* line;
