@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
   simulate->add_option("--data-dir", simDataDir, "Profile folder to use (default: a throw-away one)");
   simulate->add_flag("--json", simJson, "Print the result as one JSON object");
   simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
+      ->capture_default_str()
       ->check(CLI::PositiveNumber);
 
   Orvane::CheckLevelsOptions check;

@@ -373,10 +373,6 @@ void AudioSource::Pause() {
   if (AudioDevice* d = Device(); d && voice_) d->Pause(voice_);
 }
 
-void AudioSource::UnPause() {
-  if (AudioDevice* d = Device(); d && voice_) d->Resume(voice_);
-}
-
 void AudioSource::Stop() {
   if (AudioDevice* d = Device(); d && voice_) d->Stop(voice_);
   voice_ = 0;

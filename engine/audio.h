@@ -158,7 +158,6 @@ class AudioSource : public Component {
   /// starts over). Needs a clip and an active, enabled source.
   void Play();
   void Pause();
-  void UnPause();
   void Stop();
   /// Playing and not paused.
   bool IsPlaying() const;

@@ -39,13 +39,6 @@ struct CameraView {
 
   /// The view of `camera` (nullptr: the default view) on a screen of `screenSize` pixels.
   static CameraView Of(const Camera* camera, Vec2 screenSize);
-  Vec2 WorldToScreen(Vec2 world) const {
-    return {screen.x * 0.5f + (world.x - center.x) * pixelsPerUnit,
-            screen.y * 0.5f - (world.y - center.y) * pixelsPerUnit};
-  }
-  Vec2 ScreenToWorld(Vec2 p) const {
-    return {center.x + (p.x - screen.x * 0.5f) / pixelsPerUnit, center.y - (p.y - screen.y * 0.5f) / pixelsPerUnit};
-  }
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
 // Messages from other threads (the host bridge) to a named method of a named scene object.
 // Post from any thread; the World delivers them on the main thread in its input phase.
+//
+//   world.inbox().Post({"SDKManager", "FormAndroid", "ShowRewardedAd_1"});  // from the host's thread
 #include <mutex>
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 #pragma once
 // The engine's log: information, warning and error lines through one spdlog logger that writes
 // to stderr. A LogCapture collects every line written while it is alive, for tests.
+//
+//   engine::LogError("Config/Level/00007: no such asset");  engine::LogCapture log; ... log.Contains("00007");
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 // Small value types of the 2D engine: vectors and colours.
+//
+//   engine::Vec2 p = engine::Vec2{1, 2} + engine::Vec2{3, 4} * 0.5f;  // {2.5, 4}
 
 namespace engine {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects and components: the tree the game lives in.
 //
+//   engine::SceneObject& coin = world.CreateObject("Coin");  coin.AddComponent<engine::BoxCollider2D>();
+//
 // A SceneObject owns its components and its children; the World owns the roots. Objects are
 // freed only at the end-of-frame flush (World::Destroy marks), so plain pointers stay valid for
 // the rest of the current call chain; keep a Ref for anything held longer.

@@ -1,6 +1,8 @@
 #pragma once
 // 2D trigger physics: box colliders, rigid bodies and the Physics2D system that steps them.
 //
+//   void OnTriggerBegin(engine::Collider2D& zone) override { if (zone.object().name() == "End") Win(); }
+//
 // Every collider is a sensor; contacts are only ever reported, never resolved. Each enabled
 // collider has a body of its own in the physics world. Its type comes from the nearest enabled
 // Rigidbody2D on the collider's object or its ancestors (none: a static body). Before each

@@ -1,6 +1,8 @@
 #pragma once
 // What the game asks of the device: where persistent data lives, whether the screen may sleep,
 // and how large the screen is.
+//
+//   std::filesystem::path save = world.platform().persistentDataPath / "GAMEDATA";
 #include <filesystem>
 
 namespace engine {

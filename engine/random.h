@@ -1,5 +1,7 @@
 #pragma once
 // Random numbers of one World; seeded, so a headless run can be repeated exactly.
+//
+//   float x = world.random().Range(-2.0f, 2.0f);  int i = world.random().Range(0, 3);  // 0, 1 or 2
 #include <cstdint>
 #include <random>
 

@@ -2,6 +2,8 @@
 // The resource store: content files under one or more asset roots, addressed by resource path
 // without extension ("Config/Level/00007" -> Config/Level/00007.asset). Earlier roots win.
 //
+//   auto level = world.resources().LoadAsset("Config/Level/00007");  // JSON; nullptr: missing or malformed
+//
 // Kinds: configuration assets (.asset, JSON), object templates (.prefab, JSON), scenes (.scene,
 // JSON), and raw files (audio, fonts). Malformed content is reported once on the error log,
 // naming the file and the JSON path, and loads as nothing: one line per failed load, which for

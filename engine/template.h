@@ -1,6 +1,8 @@
 #pragma once
 // Object templates: a parsed, validated tree of scene objects that the World deep-copies.
 // Templates are parsed once and shared; instantiation never fails.
+//
+//   if (auto t = world.resources().LoadTemplate("Prefabs/BarrierSpine/2001")) world.Instantiate(*t, &layer);
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -1,6 +1,8 @@
 #pragma once
 // Clock of one World. Game time is the frame time times the time scale; fixed steps, delays,
 // routines, tweens and animations all run on game time.
+//
+//   position.x -= speed * world.time().deltaTime;  world.time().timeScale = 0.3f;  // slow motion
 
 #include <cstdint>
 

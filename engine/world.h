@@ -3,6 +3,8 @@
 // the scheduler of delayed calls and routines, world systems (physics, tweens, ...), the
 // resource store and the platform services. One World is current at a time (the game's static
 // lookups use it).
+//
+//   engine::World world({.assetRoots = {"Assets/Resources"}});  world.LoadScene("Scenes/Main"); world.RunFor(5);
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -111,7 +113,6 @@ class World {
   void Frame(float frameSeconds);
   /// Runs frames of `frameSeconds` until `gameSeconds` of game time have passed.
   void RunFor(double gameSeconds, float frameSeconds = 1.0f / 60.0f);
-  bool inFrame() const { return inFrame_; }
 
   // Services.
   Time& time() { return time_; }

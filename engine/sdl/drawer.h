@@ -5,10 +5,11 @@
 //   engine::sdl::Drawer drawer(*video, world.resources());
 //   world.SetRenderer(&drawer);
 //
-// How each kind is drawn, chosen by measuring the software renderer (bench/draw_bench.cpp):
+// How each kind is drawn, chosen by measuring the software renderer (bench/shapes_bench.cpp,
+// bench/draw_bench.cpp):
 //   rectangles            SDL's rectangle fill
-//   rounded or turned     SDL2_gfx scanline polygon fills, anti-aliased edges on ellipses and
-//   rectangles, ellipses, polygons
+//   rounded or turned     SDL2_gfx scanline polygon fills; opaque ellipses and polygons also
+//   rectangles, ellipses, get anti-aliased edges
 //   polygons
 //   lines                 SDL_RenderGeometry triangle lists, consecutive lines in one call
 //   images                texture copies per tile, or textured triangles when turned; on the

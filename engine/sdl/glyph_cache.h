@@ -55,7 +55,6 @@ class GlyphCache {
 
   /// Glyphs drawn into the atlas so far.
   std::size_t glyphCount() const;
-  std::size_t pageCount() const { return pages_.size(); }
   /// Decodes the code point at s[i] and moves i past it.
   static char32_t NextCodePoint(std::string_view s, std::size_t& i);
 

@@ -55,8 +55,7 @@ std::unique_ptr<Video> Video::Open(const VideoOptions& o, std::string* error) {
   if (!v->renderer_) return fail("Cannot create a renderer");
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(v->renderer_, &info);
-  v->rendererName_ = info.name ? info.name : "?";
-  v->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || v->rendererName_ == "software";
+  v->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || (info.name && std::string_view(info.name) == "software");
   v->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   SDL_SetRenderDrawBlendMode(v->renderer_, SDL_BLENDMODE_BLEND);
   return v;

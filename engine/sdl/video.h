@@ -54,7 +54,6 @@ class Video {
   /// Whether presenting waits for the display's refresh.
   bool vsync() const { return vsync_; }
   bool software() const { return software_; }
-  const char* rendererName() const { return rendererName_.c_str(); }
 
   /// Window size in points (what mouse events use) and output size in pixels.
   Vec2 windowPoints() const;
@@ -75,7 +74,6 @@ class Video {
   Vec2 aspect_{1080, 1920};
   bool vsync_ = false;
   bool software_ = false;
-  std::string rendererName_;
 };
 
 }  // namespace engine::sdl

@@ -60,7 +60,6 @@ class ScrollRect : public Component,
   static std::optional<FieldError> CheckMovementTypeName(const std::string& name);
 
   Vec2 velocity() const { return velocity_; }
-  void StopMovement() { velocity_ = {}; }
   bool dragging() const { return dragging_; }
   Vec2 normalizedPosition() const;
   void SetNormalizedPosition(Vec2 p);

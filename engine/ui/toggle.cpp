@@ -104,14 +104,6 @@ void ToggleGroup::TurnOthersOff(const Toggle& on, bool notify) {
     }
 }
 
-void ToggleGroup::SetAllTogglesOff() {
-  for (Toggle* t : ActiveToggles()) {
-    t->isOn_ = false;
-    t->ShowGraphic();
-    t->Notify();
-  }
-}
-
 void ToggleGroup::OnStart() {
   if (allowSwitchOff) return;
   const std::vector<Toggle*> all = toggles();

@@ -81,8 +81,6 @@ class ToggleGroup : public Component {
   /// The registered toggles (enabled toggles of this group), in the order they joined.
   std::vector<Toggle*> toggles() const;
   std::vector<Toggle*> ActiveToggles() const;
-  /// Turns every toggle off (also when switching off is not allowed), each reporting its change.
-  void SetAllTogglesOff();
 
  protected:
   void OnStart() override;

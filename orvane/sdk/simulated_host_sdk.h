@@ -33,7 +33,6 @@ class SimulatedHostSDK : public BaseSDK {
   /// The player closes the playing advertisement before its end: replied as a failure (nothing
   /// with the outcome Never). Does nothing when no advertisement plays.
   void SkipAd();
-  bool bannerShown() const { return bannerShown_; }
   /// The file analytics events go to: kAnalyticsFile in the World's persistent data folder.
   std::filesystem::path AnalyticsPath() const;
 

@@ -35,9 +35,6 @@ engine::SceneObject* EditorSceneMain::LevelPanel() {
   return levelPanel_.Get([this] { return Resolve(object(), levelPanel); });
 }
 
-engine::ui::InputField* EditorSceneMain::InputTXT() const { return inputTXT.Peek(); }
-engine::ui::Text* EditorSceneMain::ErrorTitle() const { return errorTitle.Peek(); }
-
 std::filesystem::path EditorSceneMain::LevelSource(int n) const {
   const std::string file = std::string(path) + PaddedInt(n, 5) + ".asset";
   return projectFolder.empty() ? std::filesystem::path(file) : std::filesystem::path(projectFolder) / file;

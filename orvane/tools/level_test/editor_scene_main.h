@@ -43,9 +43,6 @@ class EditorSceneMain : public engine::Component {
 
   engine::SceneObject* LayerList();
   engine::SceneObject* LevelPanel();
-  /// The level panel's children, as found before the first frame.
-  engine::ui::InputField* InputTXT() const;
-  engine::ui::Text* ErrorTitle() const;
 
   /// The configuration source of level `n`: project folder / path / "00007.asset".
   std::filesystem::path LevelSource(int n) const;

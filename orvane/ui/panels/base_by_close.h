@@ -30,8 +30,6 @@ class BaseByClose : public BasePanel {
   /// The back key is the close button, while it shows and can be pressed.
   void OnBackKey() override;
 
-  bool IsDestory() const { return isDestory; }
-
  protected:
   void OnDisable() override;
 
