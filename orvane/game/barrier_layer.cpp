@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/template.h"
 #include "engine/time.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -22,7 +24,7 @@ namespace {
 constexpr const char* kEndName = "End_9001001";
 constexpr const char* kTitleName = "LevelTitle";
 constexpr const char* kLabelPath = "Spine/root/LevelTXT";
-constexpr const char* kGoldId = "8000000";
+const std::string kGoldId = std::to_string(BarrierLayer::kGoldItemId);
 constexpr double kGoldInterval = 0.3;  // seconds of game time between two gold items
 constexpr float kTitleHideX = -10;     // the title goes once the track is further left than this
 
@@ -31,6 +33,18 @@ std::shared_ptr<const LevelConfig> LoadLevel(int level) {
 }
 
 }  // namespace
+
+std::size_t BarrierLayer::LevelObjects(const LevelConfig& config, engine::Resources& resources) {
+  const auto objects = [&resources](const std::string& id) -> std::size_t {
+    const std::shared_ptr<const engine::Template> t =
+        resources.LoadTemplate(std::string(SaveConst::GO_BARRIER_PATH) + id);
+    return t ? t->objects : 0;
+  };
+  std::size_t total = 0;  // at most entries x kMaxObjects: far inside 64 bits
+  for (const BarrierData& entry : config.barrierList) total += objects(std::to_string(entry.id));
+  if (!config.goldPosXList.empty()) total += config.goldPosXList.size() * objects(kGoldId);
+  return total;
+}
 
 engine::SceneObject* BarrierLayer::End_9001001() {
   return _EndObj.Get([&] { return object().Find(kEndName); });
@@ -74,10 +88,23 @@ void BarrierLayer::CreateLayer() {
   const int level = UserManager::Instance().CurLevel();
   std::shared_ptr<const LevelConfig> config = LoadLevel(level);
   const bool hasPrevious = level != std::numeric_limits<int>::min();
-  if (!config && hasPrevious) config = LoadLevel(level - 1);
+  bool previous = false;
+  if (!config && hasPrevious) {
+    config = LoadLevel(level - 1);
+    previous = true;
+  }
   if (!config) {
     engine::LogError("BarrierLayer: no usable level configuration " + LevelConfigKey(level) +
                      (hasPrevious ? " nor " + LevelConfigKey(level - 1) : std::string()) + ": the track stays empty");
+    return;
+  }
+
+  // Counted before anything is built (the templates stay in the store's cache for the build).
+  if (const std::size_t objects = LevelObjects(*config, world().resources()); objects > kMaxLevelObjects) {
+    engine::LogError("BarrierLayer: level configuration " + LevelConfigKey(previous ? level - 1 : level) + " builds " +
+                     std::to_string(objects) +
+                     " objects, more than the " + std::to_string(kMaxLevelObjects) +
+                     " a level may: the track stays empty");
     return;
   }
 

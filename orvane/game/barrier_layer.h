@@ -3,6 +3,7 @@
 // level from its LevelConfig (barriers, gold items, the end marker "End_9001001", the title
 // "LevelTitle"), scrolls left every fixed step while the run moves, and posts LEVEL_PROGRESS.
 // Track coordinates: local x starts at 0 and decreases as the track scrolls.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 
+namespace engine {
+class Resources;
+}
 namespace engine::ui {
 class Text;
 }
@@ -21,6 +25,14 @@ struct LevelConfig;
 
 class BarrierLayer : public engine::Component {
  public:
+  /// The template id of the gold items the build places from the level's gold list.
+  static constexpr int kGoldItemId = 8000000;
+  /// Most scene objects the build of one level may create (its barriers and gold items, their
+  /// templates expanded; as many as one template may hold): a level past it is not built.
+  static constexpr std::size_t kMaxLevelObjects = 100000;
+  /// The scene objects the build of `config` creates; a missing or malformed template counts none.
+  static std::size_t LevelObjects(const LevelConfig& config, engine::Resources& resources);
+
   /// Tears the current build down and builds the current level again.
   void UpdateLayer();
   void CreateLayer();
