@@ -1,6 +1,5 @@
 #include "orvane/game/barrier_layer.h"
 
-#include <limits>
 #include <string>
 
 #include "engine/log.h"
@@ -27,10 +26,6 @@ constexpr const char* kLabelPath = "Spine/root/LevelTXT";
 const std::string kGoldId = std::to_string(BarrierLayer::kGoldItemId);
 constexpr double kGoldInterval = 0.3;  // seconds of game time between two gold items
 constexpr float kTitleHideX = -10;     // the title goes once the track is further left than this
-
-std::shared_ptr<const LevelConfig> LoadLevel(int level) {
-  return ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(level));
-}
 
 }  // namespace
 
@@ -86,27 +81,21 @@ void BarrierLayer::CreateLayer() {
   transform().SetLocalPosition({0, 0, start.z});
 
   const int level = UserManager::Instance().CurLevel();
-  std::shared_ptr<const LevelConfig> config = LoadLevel(level);
-  const bool hasPrevious = level != std::numeric_limits<int>::min();
-  bool previous = false;
-  if (!config && hasPrevious) {
-    config = LoadLevel(level - 1);
-    previous = true;
-  }
+  const LevelTrack track = LoadLevelTrack(level);
+  std::shared_ptr<const LevelConfig> config = track.config;
   if (!config) {
-    engine::LogError("BarrierLayer: no usable level configuration " + LevelConfigKey(level) +
-                     (hasPrevious ? " nor " + LevelConfigKey(level - 1) : std::string()) + ": the track stays empty");
+    noTrack = "no usable level configuration at or below " + LevelConfigKey(level);
+    engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
     return;
   }
-
   // Counted before anything is built (the templates stay in the store's cache for the build).
   if (const std::size_t objects = LevelObjects(*config, world().resources()); objects > kMaxLevelObjects) {
-    engine::LogError("BarrierLayer: level configuration " + LevelConfigKey(previous ? level - 1 : level) + " builds " +
-                     std::to_string(objects) +
-                     " objects, more than the " + std::to_string(kMaxLevelObjects) +
-                     " a level may: the track stays empty");
+    noTrack = "level configuration " + LevelConfigKey(track.source) + " builds " + std::to_string(objects) +
+              " objects, more than the " + std::to_string(kMaxLevelObjects) + " a level may";
+    engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
     return;
   }
+  noTrack.clear();
 
   for (const BarrierData& entry : config->barrierList) {
     const std::string id = std::to_string(entry.id);
