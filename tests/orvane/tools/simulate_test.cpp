@@ -212,6 +212,7 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
       {"simulate --level 1 --policy bot --assets /no/such/folder", 2},
       {"simulate --level 1 --policy bot --max-seconds 0" + assets, 2},
       {"simulate --level 1 --policy bot --max-seconds soon" + assets, 2},
+      {"simulate --level 1 --policy bot --max-seconds 1e9" + assets, 2},  // past a day: would run until killed
       {"simulate --help", 0},
   };
   for (const Case& c : cases)
