@@ -17,6 +17,7 @@
 #include "orvane/tools/recording.h"
 #include "tests/orvane/temp_data_dir.h"
 #include "tests/support/command.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/offscreen.h"
 
 namespace Orvane {
@@ -174,12 +175,9 @@ TEST(PlayerData, ARecordingCarriesTheProfileTheGameRead) {
        },
        defaults},
   };
-  // Under the sanitizers the address space is the sanitizer's: no limit on it there.
-#if defined(__SANITIZE_ADDRESS__)
-  const std::string memoryLimit;
-#else
-  const std::string memoryLimit = "ulimit -v 4000000 &&";  // 4 GB: reading an endless device fails
-#endif
+  // 4 GB of address space: reading an endless device would fail there rather than fill the
+  // machine (no limit under AddressSanitizer, whose address space is its own).
+  const std::string memoryLimit = testsupport::kMemoryLimits ? "ulimit -v 4000000 &&" : "";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::TempDataDir root;
