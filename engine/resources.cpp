@@ -225,6 +225,12 @@ bool HasControlCharacter(std::string_view name) {
   });
 }
 
+// Whether `rel` is a path below a root: not empty, not absolute, no "..".
+bool StaysBelowARoot(const fs::path& rel) {
+  if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return false;
+  return std::none_of(rel.begin(), rel.end(), [](const fs::path& part) { return part == ".."; });
+}
+
 // True when the real path `real` (links resolved) lies inside one of `realRoots`.
 bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& realRoots) {
   for (const fs::path& realRoot : realRoots) {
@@ -256,9 +262,7 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
     return std::nullopt;
   }
   const fs::path rel = fs::path(std::string(path) + std::string(extension));
-  if (path.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
-  for (const auto& part : rel)
-    if (part == "..") return std::nullopt;
+  if (path.empty() || !StaysBelowARoot(rel)) return std::nullopt;
   for (const fs::path& root : roots_) {
     std::error_code ec;
     fs::path full = root / rel;
@@ -271,6 +275,23 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> Resources::List(std::string_view folder, std::string_view extension) const {
+  std::vector<std::string> names;
+  const fs::path rel(folder);
+  if (HasControlCharacter(folder) || !StaysBelowARoot(rel)) return names;
+  for (const fs::path& root : roots_) {
+    std::error_code ec;
+    for (fs::directory_iterator it(root / rel, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string file = it->path().filename().string();
+      if (file.size() <= extension.size() || !file.ends_with(extension) || !it->is_regular_file(ec)) continue;
+      names.push_back(file.substr(0, file.size() - extension.size()));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 std::shared_ptr<const void> Resources::Cached(const std::string& key) {

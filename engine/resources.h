@@ -65,6 +65,10 @@ class Resources {
   /// whose real path (links resolved) lies outside every root, find nothing and log an error.
   std::optional<std::filesystem::path> Locate(std::string_view path, std::string_view extension) const;
   bool Exists(std::string_view path, std::string_view extension) const { return Locate(path, extension).has_value(); }
+  /// The names (without folder and extension) of the regular files ending in `extension` right
+  /// in `folder` of any root, sorted, each once; Locate decides which root's file a name loads.
+  /// A folder that Locate would refuse lists nothing.
+  std::vector<std::string> List(std::string_view folder, std::string_view extension) const;
 
   /// A configuration asset's JSON object; nullptr when missing or malformed.
   std::shared_ptr<const nlohmann::json> LoadAsset(std::string_view path);
