@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/game/movers.h"
 #include "tests/orvane/game/track_support.h"
+#include "tests/support/memory_limit.h"
 
 namespace {
 
@@ -178,6 +180,65 @@ TEST(LevelTrackBuild, PastTheLastLevelTheNearestBelowIsBuiltWithNoneNothingWithO
           << log.Lines().back().text;
       EXPECT_EQ(layer.NoTrackReason(), reason);
       EXPECT_EQ(layer.EndPosX(), 0) << "nothing changed";
+    }
+  }
+}
+
+// The objects a level's build would create are counted first; past the cap nothing is built.
+// Each build runs in a process that may grow by 256 MiB: a level built regardless would take
+// gigabytes there.
+TEST(LevelTrackBuild, ALevelPastTheObjectCapBuildsNothingWithOneErrorLine) {
+  if (!testsupport::kMemoryLimits) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  // A template of `objects` objects: a root and its children.
+  const auto wide = [](std::size_t objects) {
+    std::string children;
+    for (std::size_t i = 1; i < objects; ++i) children += i > 1 ? ", {}" : "{}";
+    return R"({"components": [{"type": "BarrierDefault"}], "children": [)" + children + "]}";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> entries;
+    std::string gold;
+    std::size_t goldObjects;  // of the gold item's template
+    const char* error;        // nullptr: built
+  };
+  std::string gold101 = "[";
+  for (int i = 0; i < 101; ++i) gold101 += (i ? ", " : "") + std::to_string(1 + i * 0.1);
+  const Case cases[] = {
+      {"two barriers of 50000 objects: at the cap", {Entry(4001, 4), Entry(4001, 8)}, "[]", 1, nullptr},
+      {"three of them", {Entry(4001, 4), Entry(4001, 8), Entry(4001, 12)}, "[]", 1,
+       "builds 150000 objects, more than the 100000 a level may: the track stays empty"},
+      {"20 barriers of 99000 objects", std::vector<std::string>(20, Entry(4002, 4)), "[]", 1,
+       "builds 1980000 objects, more than the 100000"},
+      {"101 gold items of 1000 objects", {}, gold101 + "]", 1000, "builds 101000 objects, more than the 100000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempAssets overlay;
+    overlay.Write("Prefabs/BarrierSpine/4001.prefab", wide(50'000));
+    overlay.Write("Prefabs/BarrierSpine/4002.prefab", wide(99'000));
+    if (c.goldObjects > 1) overlay.Write("Prefabs/BarrierSpine/8000000.prefab", wide(c.goldObjects));
+    WriteLevel(overlay, 1, c.entries, c.gold, 30);
+    TrackWorld tw({overlay.root()});
+    BarrierLayer& layer = tw.MakeTrack();
+    const testsupport::Limited r = testsupport::RunWithMemoryLimit(256 << 20, [&] {
+      engine::LogCapture log;
+      layer.UpdateLayer();
+      tw.world().RunFor(0.5);
+      std::string report = std::to_string(layer.BarrierObjList().size()) + " built" +
+                           (layer.NoTrackReason().empty() ? "" : ", a run cannot start") + "\n";
+      for (const std::string& line : ErrorLines(log)) report += line + "\n";
+      return report;
+    });
+    ASSERT_TRUE(r.exited) << "the build aborted";
+    if (!c.error) {
+      EXPECT_EQ(r.text, std::to_string(c.entries.size()) + " built\n");
+    } else {
+      EXPECT_EQ(r.text.rfind("0 built, a run cannot start\nBarrierLayer: level configuration Config/Level/00001 ", 0),
+                0u)
+          << r.text;
+      EXPECT_NE(r.text.find(c.error), std::string::npos) << r.text;
+      EXPECT_EQ(std::count(r.text.begin(), r.text.end(), '\n'), 2) << "one error line: " << r.text;
     }
   }
 }
