@@ -227,7 +227,7 @@ TEST(LevelTrackBuild, ALevelPastTheObjectCapBuildsNothingWithOneErrorLine) {
       tw.world().RunFor(0.5);
       std::string report = std::to_string(layer.BarrierObjList().size()) + " built" +
                            (layer.NoTrackReason().empty() ? "" : ", a run cannot start") + "\n";
-      for (const std::string& line : ErrorLines(log)) report += line + "\n";
+      for (const std::string& line : LinesOf(log, LogLevel::Error)) report += line + "\n";
       return report;
     });
     ASSERT_TRUE(r.exited) << "the build aborted";
