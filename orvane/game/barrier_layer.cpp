@@ -109,7 +109,7 @@ void BarrierLayer::CreateLayer() {
     if (engine::SceneObject* bossShow = barrier->Find("BossShow"); bossShow && bossShow->parent() == barrier)
       bossShow->SetActive(entry.isATK);
     if (entry.isChangeSpeed) {
-      engine::LogError(FloatToString(entry.changeSpeed));
+      engine::LogInfo(FloatToString(entry.changeSpeed));  // a trace of the level track, not a fault
       if (auto* speed = barrier->GetComponent<BarrierBySpeed>())
         speed->SetSpeedChange(entry.changeSpeed);
       else

@@ -49,10 +49,10 @@ std::vector<float> LiveGold(BarrierLayer& layer) {
   return xs;
 }
 
-std::vector<std::string> ErrorLines(const engine::LogCapture& log) {
+std::vector<std::string> LinesOf(const engine::LogCapture& log, LogLevel level) {
   std::vector<std::string> lines;
   for (const auto& l : log.Lines())
-    if (l.level == LogLevel::Error) lines.push_back(l.text);
+    if (l.level == level) lines.push_back(l.text);
   return lines;
 }
 
@@ -105,7 +105,8 @@ TEST(LevelTrackBuild, BuildsTheCurrentLevelFromItsConfiguration) {
   auto* speed = layer.BarrierObjList()[3]->GetComponent<Orvane::BarrierBySpeed>();
   ASSERT_NE(speed, nullptr);
   EXPECT_FLOAT_EQ(speed->SpeedChange(), 0.5f);
-  EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"0.5"})) << "the speed entry's value alone";
+  EXPECT_EQ(LinesOf(log, LogLevel::Info), (std::vector<std::string>{"0.5"})) << "the speed entry's value alone";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "a speed zone is normal play, not a fault";
 
   SceneObject* end = layer.End_9001001();
   ASSERT_NE(end, nullptr);
@@ -226,7 +227,7 @@ TEST(LevelTrackBuild, ALevelPastTheObjectCapBuildsNothingWithOneErrorLine) {
       tw.world().RunFor(0.5);
       std::string report = std::to_string(layer.BarrierObjList().size()) + " built" +
                            (layer.NoTrackReason().empty() ? "" : ", a run cannot start") + "\n";
-      for (const std::string& line : ErrorLines(log)) report += line + "\n";
+      for (const std::string& line : LinesOf(log, LogLevel::Error)) report += line + "\n";
       return report;
     });
     ASSERT_TRUE(r.exited) << "the build aborted";
@@ -287,7 +288,7 @@ TEST(LevelTrackBuild, SpeedEntriesLogTheirValueOnEveryBuild) {
   engine::LogCapture log;
   layer.UpdateLayer();
   layer.UpdateLayer();
-  EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"0.5", "1", "1.25", "0.5", "1", "1.25"}));
+  EXPECT_EQ(LinesOf(log, LogLevel::Info), (std::vector<std::string>{"0.5", "1", "1.25", "0.5", "1", "1.25"}));
   std::vector<float> speeds;
   for (const auto& r : layer.BarrierObjList())
     speeds.push_back(r->GetComponent<Orvane::BarrierBySpeed>()->SpeedChange());
@@ -304,12 +305,12 @@ TEST(LevelTrackBuild, ContentFaultsSkipTheirStepWithOneErrorLine) {
   layer.UpdateLayer();
 
   EXPECT_EQ(Names(layer), (std::vector<std::string>{"1001", "1002"})) << "the missing template is left out";
-  EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+  EXPECT_EQ(log.Count(LogLevel::Error), 2u);
   EXPECT_EQ(log.Count(LogLevel::Error, "BarrierBySpeed"), 1u);
   EXPECT_EQ(log.Count(LogLevel::Error, "barrier 1001"), 1u) << "names the barrier";
   EXPECT_EQ(log.Count(LogLevel::Error, "7777"), 1u) << "reported once, by the loader";
-  EXPECT_EQ(ErrorLines(log).front(), "0.75") << "the entry's value is still written";
-  EXPECT_EQ(log.Count(LogLevel::Error, "2"), 0u) << "a skipped entry writes no value line";
+  EXPECT_EQ(LinesOf(log, LogLevel::Info), std::vector<std::string>{"0.75"})
+      << "the entry's value is still written; a skipped entry writes no value line";
   EXPECT_FLOAT_EQ(layer.EndPosX(), 30) << "the rest of the build goes on";
 }
 
@@ -344,7 +345,7 @@ TEST(LevelTrackBuild, MissingEndMarkerOrTitleIsReportedOncePerBuild) {
     EXPECT_EQ(layer.BarrierObjList().size(), 7u) << "the barriers are built anyway";
     EXPECT_FLOAT_EQ(layer.EndPosX(), 70);
     EXPECT_EQ(log.Count(LogLevel::Error, c.missing), 1u);
-    EXPECT_EQ(log.Count(LogLevel::Error), 2u) << "besides the speed entry's value line";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "the speed entry's value line is information";
     log.Clear();
     tracktest::TrackWorld::SetRunning(true);
     tw.Steps(150);  // far past the title's hiding point
@@ -410,7 +411,8 @@ TEST(LevelTrackRebuild, InstancesThatDestroyedThemselvesDoNotDisturbIt) {
   engine::LogCapture log;
   layer.UpdateLayer();
   EXPECT_EQ(Names(layer), (std::vector<std::string>{"1001", "1002", "1005", "1003", "1004", "1001", "8000000"}));
-  EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "only the speed entry's value";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_EQ(LinesOf(log, LogLevel::Info), std::vector<std::string>{"0.5"}) << "only the speed entry's value";
   tw.Steps(1);
   for (const auto& r : layer.BarrierObjList()) EXPECT_TRUE(r) << "the new build is intact";
 }
