@@ -407,14 +407,9 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
   std::vector<int> levels = options.levels;
   if (levels.empty())
     for (int i = 1; i <= GameConst::MaxLevelNum; ++i) levels.push_back(i);
-  // What the levels teach is measured against every level below them: those not asked for are
-  // checked too, and left out of the report.
-  std::vector<int> below;
-  if (options.play && options.teaches) {
-    const int top = *std::max_element(levels.begin(), levels.end());
-    for (int i = 1; i < top; ++i)
-      if (std::find(levels.begin(), levels.end(), i) == levels.end()) below.push_back(i);
-  }
+  // What the levels teach is measured against every configured level below them: those not asked
+  // for are checked too, and left out of the report.
+  const int top = *std::max_element(levels.begin(), levels.end());
 
   // The report says what matters: the loaders' lines are in it, and every speed entry writes its
   // value to the error log at each build.
@@ -426,7 +421,11 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
     RegisterTypes(store.types());
     BarrierTemplates templates(store.resources());
     for (int level : levels) reports.emplace_back().level = level;
-    for (int level : below) unreported.emplace_back().level = level;
+    if (options.play && options.teaches)
+      for (const std::string& name : store.resources().List(SaveConst::LEVEL_CONFIG_PATH, ".asset"))
+        if (const std::optional<int> level = LevelOfConfigKey(SaveConst::LEVEL_CONFIG_PATH + name);
+            level && *level >= 1 && *level < top && std::find(levels.begin(), levels.end(), *level) == levels.end())
+          unreported.emplace_back().level = *level;
     for (std::vector<LevelReport>* list : {&reports, &unreported})
       for (LevelReport& report : *list) {
         const std::shared_ptr<const LevelConfig> config = ReadLevel(store.resources(), report.level, report);

@@ -4,7 +4,7 @@
 // a measure of how much the level asks of a player), and reports per level.
 //
 //   level  length  cues  shelters  gold   result   margin  seconds  run (deaths)  choices  teaches
-//       8   165.1     4         5  6/6    win      1.10 s     56.1  dead (1)            1  two-shelters
+//       8   165.1     4         5  6/6    win      1.44 s     52.8  dead (1)            1  two-shelters
 //
 // A level passes when its asset keeps every invariant and the reference player wins it,
 // collecting every gold item placed. Every failure names the level, the barrier (or gold item)

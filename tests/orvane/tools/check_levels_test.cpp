@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -380,6 +381,12 @@ TEST(CheckLevelsChoices, ALevelTeachesWhatNoLevelBelowItHasEvenWhenCheckedAlone)
   ASSERT_EQ(untaught.size(), 1u) << error;
   EXPECT_TRUE(untaught[0].teaches.empty());
   EXPECT_EQ(untaught[0].choices.size(), 1u);  // the choices are the level's own
+  // Only configured levels are looked at below one: the highest level number is no long wait.
+  const std::vector<LevelReport> far =
+      CheckLevels({.levels = {INT_MAX}}, {kChoices, kScreens, kGame, kShipped}, data.root(), &error);
+  ASSERT_EQ(far.size(), 1u) << error;
+  ASSERT_EQ(far[0].problems.size(), 1u);
+  EXPECT_EQ(far[0].problems[0].rule, "missing-level");
 }
 
 TEST(CheckLevelsChoices, TheJsonReportCarriesTeachesAndChoices) {
