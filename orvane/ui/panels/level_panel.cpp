@@ -83,8 +83,7 @@ void LevelListItem::ItemButtonClikc(const LevelInfo& info) {
   UserManager::Instance().SetCurLevel(info.levelIndex);
   GameManager::Instance().GameStart();
   UIManager& ui = UIManager::Instance();
-  // The level button also opens the list after a death while the finger was held, before the
-  // result panel; the new run is prepared, so the main screen must offer its start again.
+  // A new run is prepared: the main screen offers its start, whatever look it had.
   if (MainPanel* main = ui.GetPanelByName<MainPanel>(PanelName::Main)) main->GameOver();
   ui.HidePanel(PanelName::Level, true, 0);
 }

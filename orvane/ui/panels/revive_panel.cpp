@@ -67,6 +67,8 @@ void RevivePanel::AdOutcome(bool isOK) {
     return;
   }
   revived_ = true;
+  // Whatever this panel covered would come back over the moving run when it goes.
+  UIManager::Instance().DropPopupsBut(PanelName::Revive);
   GameManager::SetIsStart(true);
   GameManager::SetIsMove(true);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Resurgence);

@@ -176,7 +176,10 @@ TEST_F(LevelPanelTest, ChoosingLevelSevenBetweenRunsPreparesItAndCloses) {
 // Dying with the finger held leaves both run flags off: the level button opens the list before
 // the revive panel is due. Choosing a level then replaces that run: no result panel follows and
 // the main screen offers its start button again.
-TEST_F(LevelPanelTest, ChoosingLevelSevenAfterADeathWhileHeldReplacesThatRun) {
+// Caught by the attack with the finger held, the run is neither started nor moving; the level
+// button still opens nothing until the revive panel has had its turn (choosing a level there
+// replaced the run and threw the revive offer away).
+TEST_F(LevelPanelTest, AfterADeathWhileHeldTheLevelSelectWaitsForTheRevivePanel) {
   Unlocked(8);
   Open();
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
@@ -185,16 +188,11 @@ TEST_F(LevelPanelTest, ChoosingLevelSevenAfterADeathWhileHeldReplacesThatRun) {
   Run(1);
   ASSERT_FALSE(GameManager::IsStart()) << "caught by the attack";
   ASSERT_FALSE(GameManager::IsMove());
-  OpenList();
-  EXPECT_EQ(Click(Button(7)), "");
+  EXPECT_EQ(Click("Canvas/MainPanel/Level"), "") << "the button takes the press";
+  EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
   Touch(false);
-  EXPECT_EQ(UserManager::Instance().CurLevel(), 7);
-  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
-  Run(4);
-  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
-  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
-  EXPECT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
-  EXPECT_TRUE(GameManager::IsStart());
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 1);
+  ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 3));
 }
 
 TEST_F(LevelPanelTest, ReopenedAfterAWinTheNewLevelIsOpen) {

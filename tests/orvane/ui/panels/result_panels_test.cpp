@@ -137,6 +137,29 @@ TEST_F(RevivePanelTest, AnOutcomeArrivingAfterThePanelHasGoneDoesNothing) {
   EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
 }
 
+// A pop-up that was open when the revive panel came (the buttons no longer open one then, but
+// the rule does not rest on them) does not come back over the revived run: its full-screen
+// shade would keep every touch from the game.
+TEST_F(ScreensTest, NothingTheRevivePanelCoveredComesBackOverTheRevivedRun) {
+  Unlocked(2);
+  Open();
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  while (GameManager::IsStart() && world.time().time < 12) world.Frame(kFrame);
+  ASSERT_FALSE(GameManager::IsStart()) << "caught by the attack";
+  ui().ShowPanel("SettingPanel", 0);
+  ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 3.1));
+  world.Frame(kFrame);
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  Reply("ShowRewardedAd_1");
+  ASSERT_TRUE(GameManager::IsStart());
+  Run(0.6);
+  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
+  EXPECT_FALSE(ui().IsPanelShow("SettingPanel"));
+  EXPECT_TRUE(ui().PopList().empty());
+  Touch(true);
+  EXPECT_FALSE(GameManager::IsMove()) << "the touch reached the game";
+}
+
 // ---- failed ---------------------------------------------------------------------------------
 
 TEST_F(ScreensTest, TheFailedPanelPreparesTheSameLevelAgainAndGoesAfterThreeSeconds) {
