@@ -47,10 +47,18 @@ void LevelPanel::ReplaceLevelList(std::shared_ptr<std::vector<LevelArray>> level
   adapter->Replace(std::move(levels));
 }
 
+void LevelPanel::ShowRows() {
+  ReplaceLevelList(std::make_shared<std::vector<LevelArray>>(BuildRows(UserManager::Instance().UnlockLevelIndex())));
+}
+
 void LevelPanel::OnStart() {
-  auto rows = std::make_shared<std::vector<LevelArray>>(BuildRows(UserManager::Instance().UnlockLevelIndex()));
   CloseBtnInit(0, true);
-  ReplaceLevelList(std::move(rows));
+  ShowRows();
+}
+
+void LevelPanel::OnEnable() {
+  // Shown again: what it covered may have changed the profile (a win unlocks a level).
+  if (adapter) ShowRows();
 }
 
 void LevelListItem::SetData(const ItemData& o) {

@@ -195,6 +195,25 @@ TEST_F(LevelPanelTest, AfterADeathWhileHeldTheLevelSelectWaitsForTheRevivePanel)
   ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 3));
 }
 
+// A level select that a panel covered (here the win panel) is shown again when that one goes; it
+// shows the profile as it is then: the level the win just unlocked is open.
+TEST_F(LevelPanelTest, ShownAgainFromUnderTheWinPanelTheLevelJustUnlockedIsOpen) {
+  Open();
+  OpenList();
+  EXPECT_EQ(Click(Button(2)), "is not interactable");
+  GameManager::Instance().SetLevelGetGoleNum(0);
+  ui().ShowPanel("WinPanel", 0);
+  world.Frame(kFrame);
+  ASSERT_FALSE(ui().IsPanelShow("LevelPanel")) << "covered";
+  ASSERT_EQ(Click("Canvas/WinPanel/NextBtn"), "");
+  ASSERT_TRUE(ui().IsPanelShow("LevelPanel")) << "back from under the win panel";
+  EXPECT_TRUE(Button(2)->GetComponent<engine::ui::Button>()->interactable());
+  EXPECT_FALSE(Button(2)->Find("Lock")->activeSelf());
+  EXPECT_TRUE(Button(3)->Find("Lock")->activeSelf());
+  EXPECT_EQ(Click(Button(2)), "");
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
+}
+
 TEST_F(LevelPanelTest, ReopenedAfterAWinTheNewLevelIsOpen) {
   Open();
   OpenList();

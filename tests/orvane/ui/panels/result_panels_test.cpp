@@ -107,17 +107,45 @@ TEST_F(RevivePanelTest, ASuccessfulAdvertisementRevivesTheRunAndClosesThePanelHa
   EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
 }
 
-TEST_F(RevivePanelTest, AFailedAdvertisementShowsTheCloseButtonAtOnce) {
-  RunTo(0.5);
+// A failed advertisement, as on the win panel, leaves the offer open: the close button shows at
+// once, the advertisement button can be pressed again, and the count-down, stopped while the
+// advertisement played, goes on from where it stood.
+TEST_F(RevivePanelTest, AFailedAdvertisementOffersItAgainAndTheCountDownGoesOnFromWhereItStood) {
+  RunTo(1.3);
+  EXPECT_EQ(TextOf(kLabel), "4");
   ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
   EXPECT_FALSE(Active("Canvas/RevivePanel/CloseBtn"));
+  const double stopped = SinceStart();
+  RunTo(3.3);  // the advertisement plays for two seconds
   Reply("ShowRewardedAd_0");
-  EXPECT_TRUE(Active("Canvas/RevivePanel/CloseBtn")) << "well before its 2 s";
+  const double frozen = SinceStart() - stopped;
+  EXPECT_TRUE(Active("Canvas/RevivePanel/CloseBtn")) << "at once";
   EXPECT_FALSE(GameManager::IsStart());
-  RunTo(7);
-  EXPECT_TRUE(ui().IsPanelShow("RevivePanel")) << "it waits for the player";
-  EXPECT_EQ(Click("Canvas/RevivePanel/CloseBtn"), "");
+  EXPECT_TRUE(At("Canvas/RevivePanel/AdsBtn")->GetComponent<engine::ui::Button>()->interactable());
+  std::vector<std::string> seen{TextOf(kLabel)};
+  while (ui().IsPanelShow("RevivePanel") && SinceStart() < 10) {
+    world.Frame(kFrame);
+    if (At(kLabel) && TextOf(kLabel) != seen.back()) seen.push_back(TextOf(kLabel));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"4", "3", "2", "1"}));
+  EXPECT_NEAR(SinceStart(), 5.0 + frozen, 0.05) << "five seconds of count-down in all";
   EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_EQ(Count("ShowRewardedAd"), 1);
+}
+
+TEST_F(RevivePanelTest, AfterAFailedAdvertisementASecondOneCanStillRevive) {
+  RunTo(0.5);
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  Reply("ShowRewardedAd_0");
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  EXPECT_EQ(Count("ShowRewardedAd"), 2);
+  RunTo(8);
+  EXPECT_TRUE(ui().IsPanelShow("RevivePanel")) << "waiting for the second one";
+  Reply("ShowRewardedAd_1");
+  EXPECT_TRUE(GameManager::IsStart());
+  Run(0.6);
+  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
 }
 
 TEST_F(RevivePanelTest, AnOutcomeArrivingAfterThePanelHasGoneDoesNothing) {
