@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 
 #include "app/host_session.h"
 #include "app/window_run.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
@@ -30,6 +30,7 @@
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/scratch_data_dir.h"
+#include "orvane/tools/script.h"
 #include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
@@ -100,6 +101,8 @@ bool ParseSize(const std::string& s, int* width, int* height) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvane: hold to stop, lift to run, hide from the boss."};
+  // Times beyond what a script may ask for are refused the same way.
+  const CLI::Range kRunSeconds(0.0, Orvane::kMaxRunSeconds, "SECONDS (at most a day)");
   CommonOptions common;
   bool headless = false;
   double seconds = 10;
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   CLI::Option* secondsOption =
       app.add_option("--seconds", seconds, "Game seconds to run (headless: default 10; window: until closed)")
-          ->check(CLI::NonNegativeNumber);
+          ->check(kRunSeconds);
   app::WindowRun window;
   app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
   app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
@@ -149,6 +152,9 @@ int main(int argc, char** argv) {
   simulate->add_flag("--json", simJson, "Print the result as one JSON object");
   simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
       ->capture_default_str()
+      ->check(CLI::PositiveNumber & kRunSeconds);
+  simulate->add_option("--pass-shelter", sim.passShelterAtCue,
+                       "bot: run through the first shelter after the boss's K-th cue, stop in the next")
       ->check(CLI::PositiveNumber);
 
   Orvane::CheckLevelsOptions check;
@@ -208,20 +214,39 @@ int main(int argc, char** argv) {
     }
     if (*profile)
       return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
-    // A recorded session brings its own host replies and its starting profile.
+    // A recorded session brings its own host replies and its starting profile, and plays in a
+    // throw-away folder: never on a player's profile, whatever the folder holds.
     Orvane::ReplaySetup replay;
     if (!script.empty()) {
-      std::ifstream in(script, std::ios::binary);
       std::string error;
-      replay = Orvane::ReadReplaySetup(
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
+      const std::optional<std::string> text = engine::ReadRegularFile(script, engine::Links::Follow, error);
+      if (!text) {
+        std::cerr << "--script: " << error << '\n';
+        return 2;
+      }
+      replay = Orvane::ReadReplaySetup(*text, &error);
       if (!error.empty()) {
         std::cerr << script << ": " << error << '\n';
         return 2;
       }
+      if (replay.IsRecording() && !common.dataDir.empty()) {
+        std::cerr << script << ": a recorded session replays on the profile it carries, in a throw-away folder; "
+                  << "--data-dir is not used with one (leave it out)\n";
+        return 2;
+      }
+    }
+    std::string outputError;
+    if (!window.record.empty() && !engine::CanReplace(window.record, outputError)) {
+      std::cerr << "--record: " << outputError << '\n';
+      return 2;
     }
     HostSession host;  // outlives the World it serves
     if (!host.Start(hostOptions, executable, std::cerr)) return 1;
+    if (replay.IsRecording()) {
+      const auto dataDir = dataDirOrScratch({}, "script");
+      if (!dataDir) return 1;
+      common.dataDir = dataDir->string();
+    }
     if (headless && !script.empty()) {
       const auto dataDir = dataDirOrScratch(common.dataDir, "script");
       if (!dataDir) return 1;
@@ -233,9 +258,7 @@ int main(int argc, char** argv) {
       o.frameSeconds = kHeadlessFrame;
       o.configure = [&host, &replay](engine::World& world) {
         host.Attach(world);
-        world.System<Orvane::HostSetup>().repliesRecorded = replay.hostRecorded;
-        std::string error;
-        if (!Orvane::InstallProfile(replay, world, &error)) engine::LogError(error);
+        Orvane::ApplyReplaySetup(replay, world);
       };
       return Orvane::RunScriptCommand(o, std::cout, std::cerr);
     }
@@ -246,6 +269,7 @@ int main(int argc, char** argv) {
     }
     if (*secondsOption) window.seconds = seconds;
     window.script = script;
+    window.configure = [&replay](engine::World& world) { Orvane::ApplyReplaySetup(replay, world); };
     window.scene = kScenes.at(sceneName);
     if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
 #ifdef ORVANE_WINDOW
