@@ -120,9 +120,14 @@ void SimulatedHostSDK::AddFirebaseEventByHostra(const std::string& eventName, co
   std::filesystem::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::app);
   // Replacement characters for bytes that are not UTF-8, so one odd name cannot stop the log.
-  if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  Note("analytics " + text);
+  if (out) out << text << '\n';
   out.flush();
-  if (!out) engine::LogError("Simulated host: analytics event \"" + eventName + "\" not written to " + path.string());
+  if (out)
+    world().platform().DataWritten();
+  else
+    engine::LogError("Simulated host: analytics event \"" + eventName + "\" not written to " + path.string());
 }
 
 }  // namespace Orvane

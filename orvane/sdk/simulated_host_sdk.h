@@ -7,7 +7,8 @@
 //   plays, AdSecondsLeft() tells a front end what to draw (a count-down) and SkipAd() ends it
 //   as a failure (its skip button). A front end finds it as the BaseSDK of the "SDKManager"
 //   object: `dynamic_cast<SimulatedHostSDK*>(SDKManager::Instance().baseSdk())`;
-// - analytics events are appended as JSON lines to kAnalyticsFile in the data folder;
+// - analytics events are appended as JSON lines to kAnalyticsFile in the data folder, and
+//   logged as information lines ("Simulated host: analytics {...}");
 // - vibration, store-page, interstitial and banner requests are logged; the banner's shown
 //   state is kept, and the answer to "is the banner showing" is an "IsBannerShow" reply.
 #include <filesystem>
