@@ -206,7 +206,7 @@ void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::
   frames_.push_back(std::move(f));
 }
 
-std::string SessionRecorder::Text() const {
+std::string SessionRecorder::Text(const std::vector<std::string>& closing) const {
   std::ostringstream out;
   out << "# A recorded session: build/orvane --headless --script FILE replays it (with the session's --assets).\n";
   out << "#@ host recorded\n";
@@ -223,6 +223,7 @@ std::string SessionRecorder::Text() const {
     for (std::size_t i = first; i < end; ++i)
       if (!frames_[i].inputs.empty()) out << Exact(frames_[i].before) << " inputs " << frames_[i].inputs << '\n';
   }
+  for (const std::string& line : closing) out << Exact(world_.time().time) << ' ' << line << '\n';
   out << Exact(world_.time().time) << " quit\n";
   return out.str();
 }

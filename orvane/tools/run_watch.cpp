@@ -31,7 +31,15 @@ struct RunWatch::State {
 };
 
 RunWatch::RunWatch(engine::World& world, std::ostream& out)
-    : world_(world), out_(out), state_(std::make_unique<State>()) {
+    : RunWatch(world, [&out](const nlohmann::ordered_json& line) {
+        // A failure quotes the script's own words, which need not be UTF-8: those bytes go out as U+FFFD.
+        out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+      }) {
+  out_ = &out;
+}
+
+RunWatch::RunWatch(engine::World& world, Sink sink)
+    : world_(world), sink_(std::move(sink)), state_(std::make_unique<State>()) {
   EventBus::Instance().Register(*this);
   world_.System<NotableEvents>().SetListener([this](std::string_view kind, const NotableEvents::Fields& fields) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -62,15 +70,14 @@ void RunWatch::Write(std::string_view event, const nlohmann::ordered_json& field
   line["t"] = std::round(world_.time().time * 1000) / 1000;  // milliseconds are plenty to read
   line["event"] = event;
   for (const auto& [key, value] : fields.items()) line[key] = value;
-  // A failure quotes the script's own words, which need not be UTF-8: those bytes go out as U+FFFD.
-  out_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  sink_(line);
 }
 
 void RunWatch::Poll() {
   PollPanels();
   PollCountdowns();
   PollResults();
-  out_.flush();
+  if (out_) out_->flush();
 }
 
 void RunWatch::PollPanels() {

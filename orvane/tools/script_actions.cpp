@@ -15,6 +15,7 @@
 #include "engine/world.h"
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"
+#include "orvane/tools/fingers.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/script_run.h"
@@ -24,10 +25,6 @@ namespace {
 
 using Kind = ScriptArgKind;
 
-// The game's finger (down, up) and the player's other gestures (click, drag, type) are two
-// pointers, so a click can come while the game is held.
-constexpr int kGameFinger = 0;
-constexpr int kUiFinger = 1;
 // A drag moves the pointer in this many steps, one per frame, then lifts it.
 constexpr int kDragSteps = 10;
 
