@@ -31,6 +31,7 @@
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/scratch_data_dir.h"
+#include "orvane/tools/script.h"
 #include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
@@ -101,6 +102,8 @@ bool ParseSize(const std::string& s, int* width, int* height) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvane: hold to stop, lift to run, hide from the boss."};
+  // Times beyond what a script may ask for are refused the same way.
+  const CLI::Range kRunSeconds(0.0, Orvane::kMaxRunSeconds, "SECONDS (at most a day)");
   CommonOptions common;
   bool headless = false;
   double seconds = 10;
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   CLI::Option* secondsOption =
       app.add_option("--seconds", seconds, "Game seconds to run (headless: default 10; window: until closed)")
-          ->check(CLI::NonNegativeNumber);
+          ->check(kRunSeconds);
   app::WindowRun window;
   app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
   app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
   simulate->add_flag("--json", simJson, "Print the result as one JSON object");
   simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::PositiveNumber & kRunSeconds);
 
   Orvane::CheckLevelsOptions check;
   std::vector<std::string> checkAssets;

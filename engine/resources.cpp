@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <limits>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +38,11 @@ const std::string kMaxDepthText = std::to_string(Resources::kMaxDepth);
 const std::string kMaxObjectsText = std::to_string(Resources::kMaxObjects);
 const std::string kTooManyBytes =
     "more than " + std::to_string(Resources::kMaxBytes) + " bytes of content once its templates are expanded";
+const std::string kAssetTooLong = "more than " + std::to_string(Resources::kMaxBytes) + " bytes";
+
+std::string OutOfMemoryLine(std::string_view kind, const std::string& file) {
+  return "Cannot load " + std::string(kind) + " " + file + ": out of memory";
+}
 
 }  // namespace
 
@@ -220,6 +225,12 @@ bool HasControlCharacter(std::string_view name) {
   });
 }
 
+// Whether `rel` is a path below a root: not empty, not absolute, no "..".
+bool StaysBelowARoot(const fs::path& rel) {
+  if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return false;
+  return std::none_of(rel.begin(), rel.end(), [](const fs::path& part) { return part == ".."; });
+}
+
 // True when the real path `real` (links resolved) lies inside one of `realRoots`.
 bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& realRoots) {
   for (const fs::path& realRoot : realRoots) {
@@ -251,9 +262,7 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
     return std::nullopt;
   }
   const fs::path rel = fs::path(std::string(path) + std::string(extension));
-  if (path.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
-  for (const auto& part : rel)
-    if (part == "..") return std::nullopt;
+  if (path.empty() || !StaysBelowARoot(rel)) return std::nullopt;
   for (const fs::path& root : roots_) {
     std::error_code ec;
     fs::path full = root / rel;
@@ -266,6 +275,23 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> Resources::List(std::string_view folder, std::string_view extension) const {
+  std::vector<std::string> names;
+  const fs::path rel(folder);
+  if (HasControlCharacter(folder) || !StaysBelowARoot(rel)) return names;
+  for (const fs::path& root : roots_) {
+    std::error_code ec;
+    for (fs::directory_iterator it(root / rel, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string file = it->path().filename().string();
+      if (file.size() <= extension.size() || !file.ends_with(extension) || !it->is_regular_file(ec)) continue;
+      names.push_back(file.substr(0, file.size() - extension.size()));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 std::shared_ptr<const void> Resources::Cached(const std::string& key) {
@@ -282,12 +308,11 @@ void Resources::Store(const std::string& key, std::shared_ptr<const void> data, 
 
 namespace {
 
-/// The file's JSON; nothing when it cannot be read or parsed, or when it is longer than
-/// `maxBytes` (then refused before its text is read with `tooLong` as the problem); `error` then
-/// holds the error line. `bytes` receives the length of its text.
+/// The file's JSON; nothing when it cannot be read or parsed, when memory runs out, or when it
+/// is longer than `maxBytes` (then refused before its text is read, with `tooLong` as the
+/// problem); `error` then holds the error line. `bytes` receives the length of its text.
 std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error, std::size_t& bytes,
-                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
-                             const std::string& tooLong = {}) {
+                             std::size_t maxBytes, const std::string& tooLong) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
   if (size < 0 || !in.seekg(0)) {
@@ -298,18 +323,20 @@ std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::s
     error = JsonErrorLine(kind, file.string(), JsonError("", tooLong));
     return std::nullopt;
   }
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), size)) {
-    error = "Cannot read " + std::string(kind) + " " + file.string();
-    return std::nullopt;
-  }
-  bytes = text.size();
   try {
-    return json::parse(text);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), size)) {
+      error = "Cannot read " + std::string(kind) + " " + file.string();
+      return std::nullopt;
+    }
+    bytes = text.size();
+    return ParseJson(text);
   } catch (const json::exception& e) {
     error = JsonErrorLine(kind, file.string(), JsonError("", std::string("invalid JSON: ") + e.what()));
-    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    error = OutOfMemoryLine(kind, file.string());
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -323,16 +350,23 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   ++parseCount_;
   std::string error;
   std::size_t bytes = 0;
-  std::optional<json> j = ReadJson(*file, "asset", error, bytes);
+  std::optional<json> j = ReadJson(*file, "asset", error, bytes, kMaxBytes, kAssetTooLong);
   if (j && !j->is_object()) error = JsonErrorLine("asset", file->string(), JsonError("", "expected an object"));
-  if (!error.empty()) {
-    LogError(error);
-    rejected_.emplace(key, std::move(error));
-    return nullptr;
+  std::shared_ptr<const json> data;
+  if (error.empty()) {
+    try {
+      data = std::make_shared<const json>(std::move(*j));
+    } catch (const std::bad_alloc&) {
+      error = OutOfMemoryLine("asset", file->string());
+    }
   }
-  auto data = std::make_shared<const json>(std::move(*j));
-  Store(key, data, bytes);
-  return data;
+  if (data) {
+    Store(key, data, bytes);
+    return data;
+  }
+  LogError(error);
+  rejected_.emplace(key, std::move(error));
+  return nullptr;
 }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
@@ -412,6 +446,9 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
     return reject(line, line, false);
   } catch (const json::exception& e) {
     const std::string line = JsonErrorLine(kind, fileName, JsonError("", e.what()));
+    return reject(line, line, false);
+  } catch (const std::bad_alloc&) {
+    const std::string line = OutOfMemoryLine(kind, fileName);
     return reject(line, line, false);
   }
   Store(key, t, bytes);

@@ -567,9 +567,10 @@ void World::Frame(float frameSeconds) {
 }
 
 void World::RunFor(double gameSeconds, float frameSeconds) {
-  const double end = time_.time + gameSeconds - 1e-9;
+  const double from = time_.time;
+  const double end = from + gameSeconds;
   if (time_.timeScale <= 0) return;
-  while (time_.time < end) Frame(frameSeconds);
+  while (!Time::Reached(end, from, time_.time)) Frame(frameSeconds);
 }
 
 }  // namespace engine

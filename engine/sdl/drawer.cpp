@@ -7,7 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <limits>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -34,6 +37,40 @@ std::uint32_t Mix(std::uint32_t h) {
 Uint8 Channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 Sint16 Px(float v) { return static_cast<Sint16>(std::clamp(std::lround(v), -32000L, 32000L)); }
 bool Upright(float degrees) { return std::abs(std::remainder(degrees, 360.0f)) < 0.01f; }
+
+// The PNG image in `file`, decoded only once its header says it is no larger than
+// Drawer::kMaxImageSide either way (a small file may hold an image of gigabytes); nullptr with
+// `why` set when it is not.
+SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& why) {
+  SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
+  if (!in) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  // The signature, then the header chunk, which comes first: its length, "IHDR", width, height.
+  unsigned char head[24];
+  const bool png = SDL_RWread(in, head, 1, sizeof head) == sizeof head &&
+                   std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0;
+  const auto side = [&head](int at) {
+    return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+           std::uint32_t{head[at + 3]};
+  };
+  const std::uint32_t width = png ? side(16) : 0, height = png ? side(20) : 0;
+  if (!png) {
+    why = "not a PNG image";
+  } else if (width > Drawer::kMaxImageSide || height > Drawer::kMaxImageSide) {
+    why = std::to_string(width) + "x" + std::to_string(height) + " pixels, more than the " +
+          std::to_string(Drawer::kMaxImageSide) + "x" + std::to_string(Drawer::kMaxImageSide) + " an image may be";
+  } else if (SDL_RWseek(in, 0, RW_SEEK_SET) == 0) {
+    SDL_Surface* s = IMG_LoadTyped_RW(in, 1, "PNG");
+    if (!s) why = IMG_GetError();
+    return s;
+  } else {
+    why = SDL_GetError();
+  }
+  SDL_RWclose(in);
+  return nullptr;
+}
 
 // Whether a shape lies wholly outside a `width` x `height` screen (its box turned any way, a
 // line's width and a pixel of smoothed edge counted); text and the screen effects never do.
@@ -449,17 +486,19 @@ Drawer::Picture* Drawer::Texture(const std::string& path) {
   Picture& p = textures_[path];
   auto file = resources_.Locate(path, "");
   if (!file || !std::filesystem::is_regular_file(*file)) file = resources_.Locate(path, ".png");
-  if (SDL_Surface* loaded = file ? IMG_Load(file->string().c_str()) : nullptr) {
+  std::string why = "no such file under the asset roots";
+  if (SDL_Surface* loaded = file ? LoadPng(*file, why) : nullptr) {
     p.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
+    if (!p.pixels) why = SDL_GetError();
   }
   if (p.pixels) p.texture = SDL_CreateTextureFromSurface(video_.renderer(), p.pixels);
   if (p.texture) {
     SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
     return &p;
   }
-  LogError("Image '" + path +
-           "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
+  if (p.pixels) why = SDL_GetError();
+  LogError("Image '" + path + "' is not drawn: " + why);
   if (p.pixels) SDL_FreeSurface(p.pixels);
   p.pixels = nullptr;
   return nullptr;

@@ -20,8 +20,10 @@
 //   vignette              a texture of the darkened edge, made again only when it changes
 //   film grain            a sparse noise texture (a speck on one pixel in seven) tiled over the
 //                         screen at a new offset every frame
-// Images are loaded once per path (PNG, through SDL2_image) from the asset roots; text uses the
-// font at kFontPath (OpenFont). A missing image or font is one error line, then drawn as nothing.
+// Images are loaded once per path (PNG, through SDL2_image) from the asset roots, at most
+// kMaxImageSide pixels wide and high (read from the file's header before anything is decoded);
+// text uses the font at kFontPath (OpenFont). A missing, larger or non-PNG image or a missing
+// font is one error line, then drawn as nothing.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +48,8 @@ namespace engine::sdl {
 class Drawer final : public Renderer {
  public:
   static constexpr const char* kFontPath = "Fonts/DejaVuSans";  // .ttf under the asset roots
+  /// Widest and highest an image may be, in pixels (one of 4096 x 4096 takes 64 MiB drawn).
+  static constexpr std::uint32_t kMaxImageSide = 4096;
 
   Drawer(Video& video, Resources& resources);
   ~Drawer() override;

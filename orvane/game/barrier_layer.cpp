@@ -1,6 +1,5 @@
 #include "orvane/game/barrier_layer.h"
 
-#include <limits>
 #include <string>
 
 #include "engine/log.h"
@@ -25,10 +24,6 @@ constexpr const char* kLabelPath = "Spine/root/LevelTXT";
 constexpr const char* kGoldId = "8000000";
 constexpr double kGoldInterval = 0.3;  // seconds of game time between two gold items
 constexpr float kTitleHideX = -10;     // the title goes once the track is further left than this
-
-std::shared_ptr<const LevelConfig> LoadLevel(int level) {
-  return ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(level));
-}
 
 }  // namespace
 
@@ -72,14 +67,13 @@ void BarrierLayer::CreateLayer() {
   transform().SetLocalPosition({0, 0, start.z});
 
   const int level = UserManager::Instance().CurLevel();
-  std::shared_ptr<const LevelConfig> config = LoadLevel(level);
-  const bool hasPrevious = level != std::numeric_limits<int>::min();
-  if (!config && hasPrevious) config = LoadLevel(level - 1);
+  std::shared_ptr<const LevelConfig> config = LoadLevelTrack(level).config;
   if (!config) {
-    engine::LogError("BarrierLayer: no usable level configuration " + LevelConfigKey(level) +
-                     (hasPrevious ? " nor " + LevelConfigKey(level - 1) : std::string()) + ": the track stays empty");
+    noTrack = "no usable level configuration at or below " + LevelConfigKey(level);
+    engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
     return;
   }
+  noTrack.clear();
 
   for (const BarrierData& entry : config->barrierList) {
     const std::string id = std::to_string(entry.id);

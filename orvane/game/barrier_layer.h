@@ -2,9 +2,12 @@
 // BarrierLayer: the level track on the scene object "BarrierLayer". It builds the current
 // level from its LevelConfig (barriers, gold items, the end marker "End_9001001", the title
 // "LevelTitle"), scrolls left every fixed step while the run moves, and posts LEVEL_PROGRESS.
+// A level past the last configured one plays the nearest configured level below it
+// (LoadLevelTrack); with none the track stays empty and a run of it cannot start.
 // Track coordinates: local x starts at 0 and decreases as the track scrolls.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/cached.h"
@@ -38,6 +41,9 @@ class BarrierLayer : public engine::Component {
 
   float moveSpeed = 0;  // authored: the track's base speed in units per second
   float EndPosX() const { return _EndPosX; }
+  /// Why the last build left the track empty ("no usable level configuration at or below
+  /// Config/Level/00000"); empty once a build succeeded.
+  const std::string& NoTrackReason() const { return noTrack; }
   bool IsTitleShow() const { return isTitleShow; }
   const std::vector<engine::Ref<engine::SceneObject>>& BarrierObjList() const { return _BarrierObjList; }
 
@@ -51,6 +57,7 @@ class BarrierLayer : public engine::Component {
   engine::Cached<engine::ui::Text> _LevelTXT;
   float _EndPosX = 0;
   bool isTitleShow = false;
+  std::string noTrack;
   std::uint64_t goldRoutine = 0;  // the running gold placement, stopped by a rebuild
 };
 

@@ -2,6 +2,8 @@
 
 #include "engine/world.h"
 #include "orvane/core/timer_manager.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_layer.h"
 
 namespace Orvane {
@@ -25,6 +27,13 @@ void GameManager::GameStart() {
   TimerManager::Instance().CancelCountdown("ShowWinPanel");
   TimerManager::Instance().CancelCountdown("ShowRevivePanel");
   GameLayerReset();
+}
+
+std::string GameManager::WhyRunCannotStart() {
+  Orvane::GameLayer* field = GameLayer();
+  const Orvane::BarrierLayer* track = field ? field->BarrierLayer() : nullptr;
+  if (!track || track->NoTrackReason().empty()) return {};
+  return "Level " + std::to_string(UserManager::Instance().CurLevel()) + " cannot be played: " + track->NoTrackReason();
 }
 
 void GameManager::GameLayerReset() {

@@ -5,6 +5,7 @@
 // Dead (false, as before). moveSpeed scales all scrolling: 1 normally, a speed zone's factor,
 // 0 while the first-level guide holds the track.
 #include <functional>
+#include <string>
 
 #include "engine/cached.h"
 #include "orvane/core/singleton.h"
@@ -36,6 +37,10 @@ class GameManager : public MonoSingleton<GameManager> {
   /// Prepares a new run: flags off, revive unused, speed 1, no gold; drops result panels still
   /// pending from the previous run; resets the play field.
   void GameStart();
+  /// Why the prepared run cannot start ("Level 0 cannot be played: no usable level
+  /// configuration at or below Config/Level/00000"); empty when it can, or when there is no play
+  /// field (the run state then works on its own).
+  std::string WhyRunCannotStart();
   void GameLayerReset();
   /// Slides the play field up or back; `callback` (may be empty) runs when the slide ends.
   void MoveLayerList(bool isUp, std::function<void()> callback);

@@ -168,7 +168,8 @@ bool StartLevel(engine::World& world, const SimulateOptions& options, double& be
   begin = world.time().time;
   world.Frame(options.frameSeconds);  // the press lands
   if (!GameManager::IsStart()) {
-    problem = "The level cannot be started: its start button started no run";
+    const std::string why = GameManager::Instance().WhyRunCannotStart();
+    problem = why.empty() ? "The level cannot be started: its start button started no run" : why;
     return false;
   }
   return true;

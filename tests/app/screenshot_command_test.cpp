@@ -137,6 +137,9 @@ TEST(ScreenshotCommand, MisuseIsAnErrorBeforeAnythingRuns) {
   EXPECT_EQ(RunOrvane("--screenshot " + file + kLook).code, 2) << "no --seconds: which frame?";
   const std::string bad = out.Write("bad.script", "1 wiggle\n").string();
   EXPECT_EQ(RunOrvane("--screenshot " + file + " --seconds 1 --script " + bad + kLook).code, 2) << "a malformed script";
+  const Result late = RunOrvane("--screenshot " + file + " --seconds 1e9" + kLook);
+  EXPECT_EQ(late.code, 2) << "past a day of game time: a frame that would never come";
+  EXPECT_NE(late.out.find("--seconds"), std::string::npos) << late.out;
   EXPECT_FALSE(Picture::LoadPng(file).has_value()) << "nothing was run";
 }
 

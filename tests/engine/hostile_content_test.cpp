@@ -5,6 +5,7 @@
 // template reader); the large ones are generated here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/template.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/temp_assets.h"
 
 namespace {
@@ -184,6 +186,69 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
     log.Clear();
     EXPECT_EQ(w.Instantiate(c.load) != nullptr, c.loads);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  }
+}
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// The load's error lines, one a line, and whether it gave anything ("loaded").
+std::string LoadReport(const std::function<bool()>& load) {
+  LogCapture log;
+  std::string report = load() ? "loaded\n" : "";
+  for (const engine::LogLine& line : log.Lines()) report += line.text + "\n";
+  return report;
+}
+
+// Configuration assets: one file each, loaded in a process that may grow by only `memory`
+// bytes, so that a file whose load would take more fails there instead of passing unseen.
+TEST(HostileContent, EachAssetCaseIsOneClearErrorWithinItsMemory) {
+  if (!testsupport::kMemoryLimits) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  struct Case {
+    const char* name;
+    std::size_t memory;
+    const char* report;  // its start: "loaded", or the error line after the file's name
+    std::function<void(const testsupport::TempAssets&)> write;
+  };
+  const auto sparse = [](std::uintmax_t bytes) {
+    // Were it read, its text would be NULs, not JSON.
+    return [bytes](const testsupport::TempAssets& dir) { fs::resize_file(dir.Write("Config/A.asset", ""), bytes); };
+  };
+  const Case cases[] = {
+      {"100 MB, refused before it is read", 64 * kMiB, ": /: more than 16777216 bytes", sparse(100'000'000)},
+      {"400 MB", 64 * kMiB, ": /: more than 16777216 bytes", sparse(400'000'000)},
+      {"one byte over the cap", 64 * kMiB, ": /: more than 16777216 bytes", sparse(engine::Resources::kMaxBytes + 1)},
+      // Its text is 15 MiB, more than the process may take on: an error for the file, no abort.
+      {"memory runs out for its text", 8 * kMiB, "Cannot load asset ", sparse(15 * kMiB)},
+      // Numbers as dense as JSON allows, up to the cap: it takes between 192 and 256 MiB (16
+      // bytes a number, the list's growth, the text).
+      {"memory runs out while its numbers are read", 64 * kMiB, "Cannot load asset ",
+       [](const testsupport::TempAssets& dir) {
+         std::string text = R"({"list": [0)";
+         while (text.size() + 4 < engine::Resources::kMaxBytes) text += ",0";
+         dir.Write("Config/A.asset", text + "]}");
+       }},
+      {"a list of 8 million numbers, at the cap", 320 * kMiB, "loaded",
+       [](const testsupport::TempAssets& dir) {
+         std::string text = R"({"list": [0)";
+         while (text.size() + 4 < engine::Resources::kMaxBytes) text += ",0";
+         dir.Write("Config/A.asset", text + "]}");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempAssets dir;
+    c.write(dir);
+    engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+    const testsupport::Limited r = testsupport::RunWithMemoryLimit(
+        c.memory, [&] { return LoadReport([&] { return w.resources().LoadAsset("Config/A") != nullptr; }); });
+    ASSERT_TRUE(r.exited) << "the load aborted";
+    EXPECT_EQ(r.code, 0);
+    const std::string file = (dir.root() / "Config/A.asset").string();
+    std::string expected = c.report;
+    if (expected.starts_with(':')) expected = "Malformed asset " + file + expected;
+    if (expected.starts_with("Cannot")) expected += file + ": out of memory";
+    EXPECT_EQ(r.text.rfind(expected, 0), 0u) << r.text;
+    EXPECT_EQ(std::count(r.text.begin(), r.text.end(), '\n'), 1) << "one line: " << r.text;
   }
 }
 

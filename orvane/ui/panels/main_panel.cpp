@@ -1,6 +1,7 @@
 #include "orvane/ui/panels/main_panel.h"
 
 #include "engine/animator.h"
+#include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -84,6 +85,24 @@ engine::ui::Slider* MainPanel::LevelProgress() {
   return _LevelProgress.Get([this] { return GetChildComponent<engine::ui::Slider>("LevelProgress"); });
 }
 
+engine::SceneObject* MainPanel::Notice() {
+  return notice.Get([this] { return GetChildTransform("Notice"); });
+}
+
+engine::ui::Text* MainPanel::NoticeTXT() {
+  return noticeTXT.Get([this]() -> engine::ui::Text* {
+    engine::SceneObject* holder = Notice();
+    return holder ? GetChildComponent<engine::ui::Text>("NoticeTXT", holder) : nullptr;
+  });
+}
+
+void MainPanel::ShowNotice(const std::string& text) {
+  engine::SceneObject* holder = Notice();
+  if (!holder) return;
+  if (engine::ui::Text* label = text.empty() ? nullptr : NoticeTXT()) label->SetText(text);
+  holder->SetActive(!text.empty());
+}
+
 void MainPanel::UpdateUserInfo() {
   LevelChange(UserManager::Instance().CurLevel());
   UpdateGoldTXT();
@@ -113,6 +132,7 @@ void MainPanel::IsGameStart(bool isStart) {
 void MainPanel::ShowTitleEffect(bool isShow) { SetActive(TitleEffectAni(), isShow); }
 
 void MainPanel::LevelChange(int num) {
+  ShowNotice("");  // it spoke of the level before
   SetNumber(LevelNumTXT(), num);
   SetNumber(CurLevelTXT(), num);
   SetNumber(NextLevelTXT(), SaturatingAdd(num, 1));
@@ -157,6 +177,12 @@ void MainPanel::OnUpdate() {
 }
 
 void MainPanel::StartBtnClick() {
+  if (const std::string why = GameManager::Instance().WhyRunCannotStart(); !why.empty()) {
+    engine::LogError(why);
+    ShowNotice(why);
+    return;
+  }
+  ShowNotice("");
   GameManager::SetIsStart(true);
   GameManager::SetIsMove(true);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);

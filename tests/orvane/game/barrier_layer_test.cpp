@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/ui/text.h"
+#include "orvane/data/level_config.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barriers.h"
 #include "orvane/game/game_manager.h"
@@ -136,16 +138,21 @@ TEST(LevelTrackBuild, GoldItemsFollowOneEvery0_3Seconds) {
   EXPECT_EQ(layer.BarrierObjList().size(), 11u);
 }
 
-TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothingWithOneErrorLine) {
+TEST(LevelTrackBuild, PastTheLastLevelTheNearestBelowIsBuiltWithNoneNothingWithOneErrorLine) {
   struct Case {
     int level;
     std::vector<std::string> names;  // right after the build
     bool built;
   };
+  // The fixture has levels 1, 2 and 50.
   const Case cases[] = {
-      {51, {"1001", "1002", "8000000"}, true},  // only up to 50 exist: level 50 is built
-      {52, {}, false},
+      {51, {"1001", "1002", "8000000"}, true},  // level 50 is built
+      {52, {"1001", "1002", "8000000"}, true},
+      {100000, {"1001", "1002", "8000000"}, true},
+      {std::numeric_limits<int>::max(), {"1001", "1002", "8000000"}, true},
       {2, {"8000000"}, true},  // no barriers, but gold, the end and the title
+      {0, {}, false},
+      {std::numeric_limits<int>::min(), {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
@@ -160,16 +167,41 @@ TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothingWithOneError
     EXPECT_EQ(layer.End_9001001()->activeSelf(), c.built);
     EXPECT_EQ(layer.IsTitleShow(), c.built);
     if (c.built) {
-      EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "falling back one level is not an error";
+      EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "falling back is not an error";
+      EXPECT_EQ(layer.NoTrackReason(), "");
       EXPECT_EQ(layer.LevelTXT()->text(), TitleFor(c.level)) << "the current level's number";
     } else {
       ASSERT_EQ(log.Count(LogLevel::Error), 1u);
-      EXPECT_EQ(
-          log.Count(LogLevel::Error, "BarrierLayer: no usable level configuration Config/Level/00052 nor Config/Level/00051"),
-          1u)
+      const std::string reason = "no usable level configuration at or below " + Orvane::LevelConfigKey(c.level);
+      EXPECT_EQ(log.Count(LogLevel::Error, "BarrierLayer: " + reason + ": the track stays empty"), 1u)
           << log.Lines().back().text;
+      EXPECT_EQ(layer.NoTrackReason(), reason);
       EXPECT_EQ(layer.EndPosX(), 0) << "nothing changed";
     }
+  }
+}
+
+// Which configuration a level's track comes from: its own, else the nearest configured level
+// below (of every root), passing over malformed ones and names that are no level's key.
+TEST(LevelTrackSource, TheLevelsOwnElseTheNearestConfiguredBelow) {
+  TempAssets overlay;
+  for (const char* name : {"00005", "00009", "00011", "0012", "13", "00014.5", "00020x", "-00003"})
+    overlay.Write(std::string("Config/Level/") + name + ".asset", R"({"endPositionX": 5})");
+  overlay.Write("Config/Level/00007.asset", R"({"endPositionX": "far"})");  // malformed
+  overlay.Write("Config/Level/00030.prefab", "{}");
+  TrackWorld tw({overlay.root()});  // over the fixture's 1, 2 and 50
+  struct Case {
+    int level;
+    int source;  // 0: none
+  };
+  const Case cases[] = {{5, 5},   {6, 5},   {8, 5},   {10, 9},  {12, 11}, {13, 11}, {15, 11}, {31, 11},
+                        {50, 50}, {51, 50}, {99999, 50}, {3, 2}, {1, 1}, {0, -3}, {-2, -3}, {-3, -3}, {-4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    engine::LogCapture log;
+    const Orvane::LevelTrack track = Orvane::LoadLevelTrack(c.level);
+    EXPECT_EQ(track.config ? track.source : 0, c.source);
+    EXPECT_EQ(log.Count(LogLevel::Error, "00007"), c.level > 7 && c.level < 9 ? 1u : 0u) << "the malformed one";
   }
 }
 

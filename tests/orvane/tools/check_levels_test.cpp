@@ -29,8 +29,8 @@ const std::filesystem::path kShipped = ORVANE_ASSETS;
 class LintTest : public ::testing::Test {
  protected:
   LintTest() { RegisterTypes(world.types()); }
-  testsupport::TempAssets data;
-  engine::World world{engine::WorldOptions{.assetRoots = {kGame}, .dataDir = data.root()}};
+  testsupport::TempAssets data, overlay;  // overlay: templates of a test's own, before the fixture's
+  engine::World world{engine::WorldOptions{.assetRoots = {overlay.root(), kGame}, .dataDir = data.root()}};
   BarrierTemplates templates{world.resources()};
 };
 
@@ -118,6 +118,63 @@ TEST_F(LintTest, EachInvariantNamesItsRuleAndWhere) {
         return p.where == e.where && p.index == e.index && p.rule == e.rule && !p.detail.empty();
       });
       EXPECT_TRUE(found) << e.rule << " at " << e.index;
+    }
+  }
+}
+
+// Shelters of other widths than the fixture's (in an overlay root): a wide one whose zones span
+// -0.5 to 15.5 and a narrow one spanning -0.5 to 2.5. A shelter is checked against the one that
+// reaches furthest so far, not only against the one before it.
+class ShelterWidths : public LintTest {
+ protected:
+  ShelterWidths() {
+    const auto shelter = [this](int id, float outX, float outWidth) {
+      overlay.Write("Prefabs/BarrierSpine/" + std::to_string(id) + ".prefab",
+                    R"({"name": ")" + std::to_string(id) + R"(", "components": [{"type": "BarrierDefault"}],
+                        "children": [
+                          {"name": "Enter", "components": [{"type": "BoxCollider2D", "size": [1, 6], "isTrigger": true}]},
+                          {"name": "Out", "position": [)" + std::to_string(outX) + R"(, 0],
+                           "components": [{"type": "BoxCollider2D", "size": [)" + std::to_string(outWidth) +
+                        R"(, 6], "isTrigger": true}]}]})");
+    };
+    shelter(kWide, 14, 3);
+    shelter(kNarrow, 2, 1);
+  }
+  static constexpr int kWide = 1012, kNarrow = 1022;
+};
+
+TEST_F(ShelterWidths, OverlapsAreFoundAgainstTheShelterReachingFurthest) {
+  ASSERT_TRUE(templates.Facts(kWide).shelter.has_value());
+  EXPECT_FLOAT_EQ(templates.Facts(kWide).shelter->first, -0.5f);
+  EXPECT_FLOAT_EQ(templates.Facts(kWide).shelter->second, 15.5f);
+  ASSERT_TRUE(templates.Facts(kNarrow).shelter.has_value());
+  EXPECT_FLOAT_EQ(templates.Facts(kNarrow).shelter->second, 2.5f);
+
+  using W = LevelProblem::Where;
+  const LintCase cases[] = {
+      {"a narrow shelter inside a wide one",
+       {{Entry(kWide, 10), Entry(kNarrow, 12)}, {}, 40},
+       {{W::Barrier, 1, "shelters-overlap"}}},
+      {"a shelter past the narrow one, still inside the wide one",
+       {{Entry(kWide, 10), Entry(kNarrow, 12), Entry(1002, 18)}, {}, 40},
+       {{W::Barrier, 1, "shelters-overlap"}, {W::Barrier, 2, "shelters-overlap"}}},
+      {"the wide one listed after the narrow one it covers",
+       {{Entry(kNarrow, 20), Entry(kWide, 10)}, {}, 40},
+       {{W::Barrier, 1, "shelters-overlap"}}},
+      {"a wide shelter edge to edge after a narrow one", {{Entry(kNarrow, 10), Entry(kWide, 13)}, {}, 40}, {}},
+      {"a narrow shelter edge to edge after a wide one", {{Entry(kWide, 10), Entry(kNarrow, 26)}, {}, 40}, {}},
+      {"a narrow shelter just inside a wide one's end",
+       {{Entry(kWide, 10), Entry(kNarrow, 25.9f)}, {}, 40},
+       {{W::Barrier, 1, "shelters-overlap"}}},
+  };
+  for (const LintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<LevelProblem> problems = LintLevel(c.config, templates, nullptr);
+    ASSERT_EQ(problems.size(), c.problems.size());
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+      EXPECT_EQ(problems[i].where, c.problems[i].where);
+      EXPECT_EQ(problems[i].index, c.problems[i].index);
+      EXPECT_EQ(problems[i].rule, c.problems[i].rule);
     }
   }
 }

@@ -131,7 +131,24 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"1 expect-profile goldNum many", 1, "whole number"},
         MalformedCase{"1 expect-profile goldNum 99999999999", 1, "whole number"},
         MalformedCase{"1 expect-profile musicValue 1", 1, "true or false"},
-        MalformedCase{"1 screenshot", 1, "missing FILE"}));
+        MalformedCase{"1 screenshot", 1, "missing FILE"}, MalformedCase{"\"\" quit", 1, "not a number of seconds: ''"},
+        MalformedCase{"\"+\" quit", 1, "not a number of seconds: '+'"},
+        // Past a day of game time: a run that would never end for whoever waits on it.
+        MalformedCase{"1e308 quit", 1, "the time 1e+308 is past the 86400 s a script may last"},
+        MalformedCase{"+0 wait-active Canvas/A 1e9", 1, "SECONDS 1e+09 is past the 86400 s a script may last"},
+        MalformedCase{"86000 quit\n+300 quit\n+300 quit", 3, "could last until 86600 s here, past the 86400 s"},
+        MalformedCase{"+1e300 quit", 1, "the time 1e+300 is past"},
+        MalformedCase{"0 wait-active A 50000\n+0 wait-inactive A 50000", 2, "could last until 100000 s here"},
+        MalformedCase{"0 wait-active A 86000\n1000 wait-active A 1000", 2, "could last until 87000 s here"}));
+
+// Up to the bound a script is read: at the day itself, and after a wait that may last until then.
+TEST(ScriptParse, TimesUpToADayAreRead) {
+  for (const char* text : {"86400 quit", "0 wait-active A 86000\n86400 quit",
+                           "0 wait-active A 43200\n+0 wait-active A 43200", "86399 wait-active A 1\n86400 quit"}) {
+    auto parsed = ParseScript(text, Actions().syntax());
+    EXPECT_TRUE(std::holds_alternative<Script>(parsed)) << text << ": " << std::get<ScriptError>(parsed).reason;
+  }
+}
 
 // ---- playing ----------------------------------------------------------------------------
 

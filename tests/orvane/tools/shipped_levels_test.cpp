@@ -12,6 +12,7 @@
 #include "orvane/data/level_config.h"
 #include "orvane/register.h"
 #include "orvane/tools/check_levels.h"
+#include "orvane/tools/simulate.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {
@@ -46,6 +47,20 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLevel, ::testing::Range(1, GameConst
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Level" + std::to_string(info.param);
                          });
+
+// Past the last level the number keeps growing and the track is the last level's: each such
+// level ends, won by the reference player, however far past it is.
+TEST(ShippedLevelsPastTheLast, AreWonByTheReferencePlayer) {
+  for (const int level : {51, 52, 100, 100000}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    testsupport::TempAssets data;
+    std::string error;
+    const std::optional<SimulateResult> r = SimulateLevel({.level = level, .policy = "bot"}, {kAssets}, data.root(), &error);
+    ASSERT_TRUE(r.has_value()) << error;
+    EXPECT_EQ(r->result, "win");
+    EXPECT_EQ(r->deaths, 0);
+  }
+}
 
 class ShippedContent : public ::testing::Test {
  protected:

@@ -181,6 +181,9 @@ TEST(SimulateCommand, AStartSceneWithoutAPressableStartIsReportedNotPlayed) {
        {{"Scenes/Main.scene", R"({"roots": [{"name": "Main", "components": [{"type": "Main"}]},
           {"name": "Canvas", "tag": "Canvas", "components": [{"type": "Canvas"}]}]})"}},
        "the start scene has no play field"},
+      {"no track for the level",
+       {{"Config/Level/00001.asset", R"({"endPositionX": "far"})"}, {"Config/Level/00002.asset", "{"}},
+       "Level 2 cannot be played: no usable level configuration at or below Config/Level/00002"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +215,7 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
       {"simulate --level 1 --policy bot --assets /no/such/folder", 2},
       {"simulate --level 1 --policy bot --max-seconds 0" + assets, 2},
       {"simulate --level 1 --policy bot --max-seconds soon" + assets, 2},
+      {"simulate --level 1 --policy bot --max-seconds 1e9" + assets, 2},  // past a day: would run until killed
       {"simulate --help", 0},
   };
   for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/animator.h"
+#include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
@@ -97,6 +98,32 @@ TEST_F(MainScreenTest, TheStartButtonStartsTheRunAndPlaysTheTitleOnce) {
   EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
   EXPECT_TRUE(Active("Canvas/MainPanel/ButtonList"));
   EXPECT_TRUE(Active("Canvas/MainPanel/Title/titleEffect"));
+}
+
+// A level with no usable configuration at or below it has no track: the start button says so
+// on the screen and in the log and starts nothing; a level that has one starts as usual and the
+// notice goes.
+TEST_F(MainScreenTest, TheStartButtonRefusesALevelWithoutATrackAndSaysWhy) {
+  overlay.Write("Config/Level/00001.asset", R"({"endPositionX": "far"})");  // the only level at or below 1
+  Open();
+  const std::string why = "Level 1 cannot be played: no usable level configuration at or below Config/Level/00001";
+  for (int press = 0; press < 2; ++press) {
+    engine::LogCapture log;
+    ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+    EXPECT_FALSE(GameManager::IsStart());
+    EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn")) << "the idle look stays";
+    EXPECT_TRUE(Active("Canvas/MainPanel/Notice"));
+    EXPECT_EQ(TextOf("Canvas/MainPanel/Notice/NoticeTXT"), why);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, why), 1u);
+    EXPECT_EQ(Count("AddFirebaseEvent StarGame_1"), 0);
+  }
+  UserManager::Instance().SetCurLevel(2);  // as the level select does
+  GameManager::Instance().GameStart();
+  world.Frame(kFrame);
+  EXPECT_FALSE(Active("Canvas/MainPanel/Notice")) << "it spoke of level 1";
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  EXPECT_TRUE(GameManager::IsStart());
+  EXPECT_FALSE(Active("Canvas/MainPanel/Notice"));
 }
 
 TEST_F(MainScreenTest, TheLevelButtonOpensTheLevelSelectOnlyBetweenRuns) {
