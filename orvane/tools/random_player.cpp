@@ -195,12 +195,17 @@ bool RandomPlayer::PressEscape() {
 }
 
 void RandomPlayer::PressGame() {
-  // Anywhere on the screen; a place the UI covers moves to one it leaves free.
+  // Anywhere on the screen that the UI leaves free: a few places at random, else the first free
+  // one from the centre out.
   const engine::ui::EventSystem& events = engine::ui::EventSystem::Of(world_);
   const engine::Vec2 screen = ScreenSize(world_);
-  std::optional<engine::Vec2> at =
-      engine::Vec2{static_cast<float>(dice_.Uniform()) * screen.x, static_cast<float>(dice_.Uniform()) * screen.y};
-  if (events.Raycast(*at)) at = events.FindUncoveredPoint();
+  std::optional<engine::Vec2> at;
+  for (int i = 0; i < 4 && !at; ++i) {
+    const engine::Vec2 p{static_cast<float>(dice_.Uniform()) * screen.x,
+                         static_cast<float>(dice_.Uniform()) * screen.y};
+    if (!events.Raycast(p)) at = p;
+  }
+  if (!at) at = events.FindUncoveredPoint();
   if (!at) return;  // the UI covers the whole screen
   world_.input().QueuePointer({engine::PointerPhase::Down, *at, kGameFinger});
   gameFingerDown_ = true;

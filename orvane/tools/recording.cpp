@@ -180,6 +180,12 @@ SessionRecorder::SessionRecorder(engine::World& world) : world_(world), profile_
 
 void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
   Frame f{world_.time().time, frameSeconds, {}};
+  // The host's messages are delivered this frame; they are looked at and put back in order.
+  std::vector<engine::InboxMessage> messages = world_.inbox().Take();
+  if (input.empty() && messages.empty()) {  // most frames
+    frames_.push_back(std::move(f));
+    return;
+  }
   // Pointers in the UI's reference pixels, so that a replay on the reference screen hits the same.
   const engine::ScreenSize screen = world_.platform().screen;
   const float scale =
@@ -196,8 +202,6 @@ void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::
     else if (const auto* t = std::get_if<std::string>(&r))
       events.push_back({{"text", *t}});
   }
-  // The host's messages are delivered this frame; they are looked at and put back in order.
-  std::vector<engine::InboxMessage> messages = world_.inbox().Take();
   for (const engine::InboxMessage& m : messages) {
     events.push_back({{"message", {{"object", m.object}, {"method", m.method}, {"text", m.text}}}});
     world_.inbox().Post(m);

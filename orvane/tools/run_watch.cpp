@@ -81,18 +81,24 @@ void RunWatch::Poll() {
 }
 
 void RunWatch::PollPanels() {
+  // Compared in place with the last poll, so that a frame in which nothing changed allocates nothing.
   UIManager* ui = UIManager::Existing();
-  std::map<std::string, bool> now;
+  std::map<std::string, bool>& seen = state_->panels;
   if (ui)
-    for (const auto& [name, panel] : ui->CurScenePanel()) now[name] = ui->IsPanelShow(name);
-  for (const auto& [name, shown] : now) {
-    auto before = state_->panels.find(name);
-    const bool was = before != state_->panels.end() && before->second;
-    if (shown != was) Write("panel", {{"panel", name}, {"shown", shown}});
+    for (const auto& [name, panel] : ui->CurScenePanel()) {
+      const bool shown = ui->IsPanelShow(name);
+      bool& was = seen.try_emplace(name, false).first->second;
+      if (shown != was) Write("panel", {{"panel", name}, {"shown", shown}});
+      was = shown;
+    }
+  for (auto it = seen.begin(); it != seen.end();) {
+    if (ui && ui->CurScenePanel().count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second) Write("panel", {{"panel", it->first}, {"shown", false}});  // destroyed
+    it = seen.erase(it);
   }
-  for (const auto& [name, shown] : state_->panels)
-    if (shown && !now.count(name)) Write("panel", {{"panel", name}, {"shown", false}});  // destroyed
-  state_->panels = std::move(now);
 }
 
 void RunWatch::PollCountdowns() {
