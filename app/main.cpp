@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 
 #include "app/host_session.h"
 #include "app/window_run.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
@@ -240,20 +240,39 @@ int main(int argc, char** argv) {
     }
     if (*profile)
       return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
-    // A recorded session brings its own host replies and its starting profile.
+    // A recorded session brings its own host replies and its starting profile, and plays in a
+    // throw-away folder: never on a player's profile, whatever the folder holds.
     Orvane::ReplaySetup replay;
     if (!script.empty()) {
-      std::ifstream in(script, std::ios::binary);
       std::string error;
-      replay = Orvane::ReadReplaySetup(
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
+      const std::optional<std::string> text = engine::ReadRegularFile(script, engine::Links::Follow, error);
+      if (!text) {
+        std::cerr << "--script: " << error << '\n';
+        return 2;
+      }
+      replay = Orvane::ReadReplaySetup(*text, &error);
       if (!error.empty()) {
         std::cerr << script << ": " << error << '\n';
         return 2;
       }
+      if (replay.IsRecording() && !common.dataDir.empty()) {
+        std::cerr << script << ": a recorded session replays on the profile it carries, in a throw-away folder; "
+                  << "--data-dir is not used with one (leave it out)\n";
+        return 2;
+      }
+    }
+    std::string outputError;
+    if (!window.record.empty() && !engine::CanReplace(window.record, outputError)) {
+      std::cerr << "--record: " << outputError << '\n';
+      return 2;
     }
     HostSession host;  // outlives the World it serves
     if (!host.Start(hostOptions, executable, std::cerr)) return 1;
+    if (replay.IsRecording()) {
+      const auto dataDir = dataDirOrScratch({}, "script");
+      if (!dataDir) return 1;
+      common.dataDir = dataDir->string();
+    }
     if (headless && !script.empty()) {
       const auto dataDir = dataDirOrScratch(common.dataDir, "script");
       if (!dataDir) return 1;
@@ -265,9 +284,7 @@ int main(int argc, char** argv) {
       o.frameSeconds = kHeadlessFrame;
       o.configure = [&host, &replay](engine::World& world) {
         host.Attach(world);
-        world.System<Orvane::HostSetup>().repliesRecorded = replay.hostRecorded;
-        std::string error;
-        if (!Orvane::InstallProfile(replay, world, &error)) engine::LogError(error);
+        Orvane::ApplyReplaySetup(replay, world);
       };
       return Orvane::RunScriptCommand(o, std::cout, std::cerr);
     }
@@ -278,6 +295,7 @@ int main(int argc, char** argv) {
     }
     if (*secondsOption) window.seconds = seconds;
     window.script = script;
+    window.configure = [&replay](engine::World& world) { Orvane::ApplyReplaySetup(replay, world); };
     window.scene = kScenes.at(sceneName);
     if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
 #ifdef ORVANE_WINDOW

@@ -65,7 +65,11 @@ class TemplateParser {
     }
     TemplateNode n;
     if (auto it = j.find("template"); it != j.end()) {
-      n = Base(*it, JsonPath(at, "template"), depth);
+      n.base = Base(*it, JsonPath(at, "template"), depth);
+      n.active = n.base->active;
+      n.position = n.base->position;
+      n.rotation = n.base->rotation;
+      n.scale = n.base->scale;
     } else {
       Count(at, 1, depth, 0);
     }
@@ -104,8 +108,9 @@ class TemplateParser {
   std::size_t bytes() const { return bytes_; }
 
  private:
-  // The root of the template a node refers to, checked against the caps before it is copied.
-  TemplateNode Base(const json& v, const JsonPath& at, std::size_t depth) {
+  // The root of the template a node refers to (shared with it), checked against the caps of
+  // what an instance copies from it.
+  std::shared_ptr<const TemplateNode> Base(const json& v, const JsonPath& at, std::size_t depth) {
     const std::string path = reader_.ReadString(v, at);
     const std::vector<std::string>& loading = store_.loading_;
     if (std::find(loading.begin(), loading.end(), path) != loading.end())
@@ -122,7 +127,7 @@ class TemplateParser {
     if (baseDepth_ + depth - 1 + base->depth > Resources::kMaxDepth)
       throw NestingError(at.str(), "objects nested more than " + kMaxDepthText + " deep through " + path);
     Count(at, base->objects, depth - 1 + base->depth, base->bytes);
-    return base->roots.front();
+    return std::shared_ptr<const TemplateNode>(base, &base->roots.front());
   }
 
   // Adds `objects` reaching `depth` and `bytes` of source text; refused before anything is

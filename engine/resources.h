@@ -45,8 +45,9 @@ class Resources {
   static constexpr std::size_t kKeepUnused = 64;
   static constexpr std::size_t kKeepUnusedBytes = 256 * 1024;
   /// Deepest nesting of objects in an expanded template, and longest chain of templates
-  /// referring to templates.
-  static constexpr std::size_t kMaxDepth = 256;
+  /// referring to templates. Loading, building and destroying recurse along both: at the caps
+  /// content takes about 150 KB of stack in Release (a phone's game thread has 1 MB).
+  static constexpr std::size_t kMaxDepth = 64;
   /// Most objects one template or scene expands to, counting every template it refers to.
   static constexpr std::size_t kMaxObjects = 100000;
   /// Most source text one template or scene expands to, counting every template it refers to

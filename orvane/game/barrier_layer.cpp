@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/template.h"
 #include "engine/time.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -21,11 +23,23 @@ namespace {
 constexpr const char* kEndName = "End_9001001";
 constexpr const char* kTitleName = "LevelTitle";
 constexpr const char* kLabelPath = "Spine/root/LevelTXT";
-constexpr const char* kGoldId = "8000000";
+const std::string kGoldId = std::to_string(BarrierLayer::kGoldItemId);
 constexpr double kGoldInterval = 0.3;  // seconds of game time between two gold items
 constexpr float kTitleHideX = -10;     // the title goes once the track is further left than this
 
 }  // namespace
+
+std::size_t BarrierLayer::LevelObjects(const LevelConfig& config, engine::Resources& resources) {
+  const auto objects = [&resources](const std::string& id) -> std::size_t {
+    const std::shared_ptr<const engine::Template> t =
+        resources.LoadTemplate(std::string(SaveConst::GO_BARRIER_PATH) + id);
+    return t ? t->objects : 0;
+  };
+  std::size_t total = 0;  // at most entries x kMaxObjects: far inside 64 bits
+  for (const BarrierData& entry : config.barrierList) total += objects(std::to_string(entry.id));
+  if (!config.goldPosXList.empty()) total += config.goldPosXList.size() * objects(kGoldId);
+  return total;
+}
 
 engine::SceneObject* BarrierLayer::End_9001001() {
   return _EndObj.Get([&] { return object().Find(kEndName); });
@@ -67,9 +81,17 @@ void BarrierLayer::CreateLayer() {
   transform().SetLocalPosition({0, 0, start.z});
 
   const int level = UserManager::Instance().CurLevel();
-  std::shared_ptr<const LevelConfig> config = LoadLevelTrack(level).config;
+  const LevelTrack track = LoadLevelTrack(level);
+  std::shared_ptr<const LevelConfig> config = track.config;
   if (!config) {
     noTrack = "no usable level configuration at or below " + LevelConfigKey(level);
+    engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
+    return;
+  }
+  // Counted before anything is built (the templates stay in the store's cache for the build).
+  if (const std::size_t objects = LevelObjects(*config, world().resources()); objects > kMaxLevelObjects) {
+    noTrack = "level configuration " + LevelConfigKey(track.source) + " builds " + std::to_string(objects) +
+              " objects, more than the " + std::to_string(kMaxLevelObjects) + " a level may";
     engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
     return;
   }
@@ -87,7 +109,7 @@ void BarrierLayer::CreateLayer() {
     if (engine::SceneObject* bossShow = barrier->Find("BossShow"); bossShow && bossShow->parent() == barrier)
       bossShow->SetActive(entry.isATK);
     if (entry.isChangeSpeed) {
-      engine::LogError(FloatToString(entry.changeSpeed));
+      engine::LogInfo(FloatToString(entry.changeSpeed));  // a trace of the level track, not a fault
       if (auto* speed = barrier->GetComponent<BarrierBySpeed>())
         speed->SetSpeedChange(entry.changeSpeed);
       else

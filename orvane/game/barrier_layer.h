@@ -5,6 +5,7 @@
 // A level past the last configured one plays the nearest configured level below it
 // (LoadLevelTrack); with none the track stays empty and a run of it cannot start.
 // Track coordinates: local x starts at 0 and decreases as the track scrolls.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 
+namespace engine {
+class Resources;
+}
 namespace engine::ui {
 class Text;
 }
@@ -24,6 +28,14 @@ struct LevelConfig;
 
 class BarrierLayer : public engine::Component {
  public:
+  /// The template id of the gold items the build places from the level's gold list.
+  static constexpr int kGoldItemId = 8000000;
+  /// Most scene objects the build of one level may create (its barriers and gold items, their
+  /// templates expanded; as many as one template may hold): a level past it is not built.
+  static constexpr std::size_t kMaxLevelObjects = 100000;
+  /// The scene objects the build of `config` creates; a missing or malformed template counts none.
+  static std::size_t LevelObjects(const LevelConfig& config, engine::Resources& resources);
+
   /// Tears the current build down and builds the current level again.
   void UpdateLayer();
   void CreateLayer();

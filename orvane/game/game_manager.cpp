@@ -24,9 +24,14 @@ void GameManager::GameStart() {
   moveSpeed = 1;
   levelGetGoleNum = 0;
   // A result panel still pending from the run that just ended would land on this new run.
-  TimerManager::Instance().CancelCountdown("ShowWinPanel");
-  TimerManager::Instance().CancelCountdown("ShowRevivePanel");
+  TimerManager::Instance().CancelCountdown(kShowWinPanel);
+  TimerManager::Instance().CancelCountdown(kShowRevivePanel);
   GameLayerReset();
+}
+
+bool GameManager::ResultPending() {
+  const TimerManager* timers = TimerManager::Existing();
+  return timers && (timers->IsPending(kShowWinPanel) || timers->IsPending(kShowRevivePanel));
 }
 
 std::string GameManager::WhyRunCannotStart() {

@@ -94,7 +94,7 @@ void Player::IsPaush(RoleState isDie) {
     case RoleState::Death:
       PlaySoundEffect(SoundEffect::Death);
       animator->SetTrigger("isDie");
-      TimerManager::Instance().VPInvoke(3, "ShowRevivePanel", [] {
+      TimerManager::Instance().VPInvoke(3, GameManager::kShowRevivePanel, [] {
         const bool used = GameManager::Instance().reviveCount;
         UIManager::Instance().ShowPanel(used ? PanelName::GameFailed : PanelName::Revive, 0);
       });
@@ -190,7 +190,8 @@ void Player::EndBegin(engine::SceneObject& zone) {
   }
   EffectManager::Instance().SetRain2DIntensity(0.13f, 1);
   IsPaush(RoleState::Normal);
-  TimerManager::Instance().VPInvoke(3, "ShowWinPanel", [] { UIManager::Instance().ShowPanel(PanelName::Win, 0); });
+  TimerManager::Instance().VPInvoke(3, GameManager::kShowWinPanel,
+                                    [] { UIManager::Instance().ShowPanel(PanelName::Win, 0); });
 }
 
 void Player::BossShowEnd(engine::SceneObject& zone) {

@@ -19,6 +19,7 @@
 #include "orvane/core/save_const.h"
 #include "orvane/data/game_const.h"
 #include "orvane/data/level_config.h"
+#include "orvane/game/barrier_layer.h"
 #include "orvane/game/barriers.h"
 #include "orvane/register.h"
 
@@ -33,9 +34,11 @@ constexpr double kRunExtraSeconds = 10;  // never touching cannot take longer th
 constexpr float kFrame = 0.02f;
 
 const engine::TemplateComponent* FindComponent(const engine::TemplateNode& node, std::type_index type) {
-  for (const engine::TemplateComponent& c : node.components)
-    if (c.type && c.type->type == type) return &c;
-  return nullptr;
+  const engine::TemplateComponent* found = nullptr;
+  node.ForEachComponent([&](const engine::TemplateComponent& c) {
+    if (!found && c.type && c.type->type == type) found = &c;
+  });
+  return found;
 }
 
 template <class T>
@@ -49,7 +52,7 @@ std::optional<T> AuthoredField(const engine::TemplateComponent& c, const char* n
 // Extends `span` by the x extent of every "Enter" and "Out" zone at or below `node`, whose
 // origin lies at `x` (scaled by `scale`) in the template root's own coordinates.
 void ShelterSpan(const engine::TemplateNode& node, float x, float scale, std::optional<std::pair<float, float>>& span) {
-  if (node.name == "Enter" || node.name == "Out") {
+  if (node.Name() == "Enter" || node.Name() == "Out") {
     if (const engine::TemplateComponent* box = FindComponent(node, typeid(engine::BoxCollider2D))) {
       const engine::BoxCollider2D defaults;
       const float width = AuthoredField<engine::Vec2>(*box, "size").value_or(defaults.size()).x * scale;
@@ -58,8 +61,9 @@ void ShelterSpan(const engine::TemplateNode& node, float x, float scale, std::op
       span = span ? std::pair{std::min(span->first, lo), std::max(span->second, hi)} : std::pair{lo, hi};
     }
   }
-  for (const engine::TemplateNode& child : node.children)
+  node.ForEachChild([&](const engine::TemplateNode& child) {
     ShelterSpan(child, x + child.position.x * scale, scale * child.scale.x, span);
+  });
 }
 
 std::string Decimal(float f) {
@@ -85,11 +89,11 @@ const BarrierTemplateFacts& BarrierTemplates::Facts(int id) {
     f.loaded = true;
     f.speed = FindComponent(root, typeid(BarrierBySpeed)) != nullptr;
     f.goldOrEnd = FindComponent(root, typeid(BarrierByGold)) || FindComponent(root, typeid(BarrierByEnd));
-    f.bossShow = std::any_of(root.children.begin(), root.children.end(),
-                             [](const engine::TemplateNode& c) { return c.name == "BossShow"; });
     // The build places the root itself at the entry's x: only what is below it counts.
-    for (const engine::TemplateNode& child : root.children)
+    root.ForEachChild([&](const engine::TemplateNode& child) {
+      f.bossShow = f.bossShow || child.Name() == "BossShow";
       ShelterSpan(child, child.position.x * root.scale.x, root.scale.x * child.scale.x, f.shelter);
+    });
   }
   return facts_.emplace(id, f).first->second;
 }
@@ -136,6 +140,13 @@ std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates&
     if (t.shelter) shelters.push_back({b.positionX + t.shelter->first, b.positionX + t.shelter->second, i});
   }
   f.shelters = static_cast<int>(shelters.size());
+
+  if (!config.goldPosXList.empty()) templates.Facts(BarrierLayer::kGoldItemId);  // its fault, if any, said once there
+  if (const std::size_t objects = BarrierLayer::LevelObjects(config, templates.resources());
+      objects > BarrierLayer::kMaxLevelObjects)
+    add(Where::Level, -1, "too-many-objects",
+        "the build creates " + std::to_string(objects) + " objects, more than the " +
+            std::to_string(BarrierLayer::kMaxLevelObjects) + " a level may");
 
   if (!(config.endPositionX > 0))
     add(Where::Level, -1, "end-not-positive", "endPositionX " + Decimal(config.endPositionX) + " is not above 0");

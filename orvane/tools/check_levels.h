@@ -66,6 +66,7 @@ struct BarrierTemplateFacts {
 class BarrierTemplates {
  public:
   explicit BarrierTemplates(engine::Resources& resources) : resources_(resources) {}
+  engine::Resources& resources() { return resources_; }
   const BarrierTemplateFacts& Facts(int id);
 
  private:

@@ -1,6 +1,5 @@
 #include "orvane/tools/invariant_watch.h"
 
-#include <charconv>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -36,12 +35,6 @@ int CollectedGold() {
 }
 
 }  // namespace
-
-bool IsContentsOwnLine(std::string_view text) {
-  float value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
 
 InvariantWatch::InvariantWatch(engine::World& world, SessionFacts& session, PlayFigures& figures)
     : world_(world),
@@ -123,7 +116,7 @@ std::optional<std::string> InvariantWatch::AfterFrame() {
 std::optional<std::string> InvariantWatch::CheckLog() {
   std::optional<std::string> broken;
   for (const engine::LogLine& line : log_.Lines())
-    if (line.level == engine::LogLevel::Error && !IsContentsOwnLine(line.text)) {
+    if (line.level == engine::LogLevel::Error) {
       broken = "an error line: " + line.text;
       break;
     }

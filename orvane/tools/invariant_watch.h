@@ -16,8 +16,8 @@
 //   unlocked level never goes down (also over a quit and a new start); the current level never
 //   passes the unlocked one; gold is never negative; after every change the profile on disk
 //   reads as the one in memory;
-// - no error lines but the content's own (the track writes each speed zone's factor as it
-//   builds a level: a line that is a bare number).
+// - no error lines: the shipped game writes none of its own (its traces, such as each speed
+//   zone's factor as the track builds, are information lines).
 //
 // The watch reads the game's events through a RunWatch and the level's progress on the bus.
 #include <cstdint>
@@ -115,8 +115,5 @@ class InvariantWatch : public Subscriber {
   float levelProgress_ = 0;
   std::optional<double> coveredSince_;
 };
-
-/// An error line the shipped content writes on its own: the speed zones' factors, as bare numbers.
-bool IsContentsOwnLine(std::string_view text);
 
 }  // namespace Orvane

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "orvane/core/nrbf.h"
+#include "orvane/core/save_const.h"
+#include "orvane/core/util.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
@@ -66,13 +67,13 @@ std::optional<std::filesystem::path> WriteBrokenScript(const MonkeyOptions& o, c
                                                        const SessionRecorder& recorder, std::string& error) {
   const std::filesystem::path file =
       o.scriptFolder / ("monkey-" + std::to_string(o.seed) + "-" + std::to_string(b.session) + ".script");
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << "# orvane monkey --seed " << o.seed << ", session " << b.session << ", launch " << launch << ": at "
-      << Seconds(b.scriptSeconds) << " game seconds of this script, " << b.invariant << '\n'
-      << recorder.Text(ProfileChecks());
-  out.flush();
-  if (!out) {
-    error = "cannot write " + file.string();
+  const std::string text = "# orvane monkey --seed " + std::to_string(o.seed) + ", session " +
+                           std::to_string(b.session) + ", launch " + std::to_string(launch) + ": at " +
+                           Seconds(b.scriptSeconds) + " game seconds of this script, " + b.invariant + "\n" +
+                           recorder.Text(ProfileChecks());
+  std::string why;
+  if (!engine::ReplaceFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, why)) {
+    error = "cannot write " + file.string() + ": " + why;
     return std::nullopt;
   }
   return file;
@@ -80,7 +81,7 @@ std::optional<std::filesystem::path> WriteBrokenScript(const MonkeyOptions& o, c
 
 }  // namespace
 
-std::optional<UserInfoData> StartingProfile(Dice& dice) {
+std::optional<UserInfoData> PickStartingProfile(Dice& dice) {
   const int kind = dice.Below(3);
   if (kind == 0) return std::nullopt;  // a new player
   UserInfoData p;
@@ -106,7 +107,7 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
       report.problem = error;
       return report;
     }
-    const std::optional<UserInfoData> start = StartingProfile(dice);
+    const std::optional<UserInfoData> start = PickStartingProfile(dice);
     SessionFacts facts;
     double played = 0;  // game seconds of the session's earlier launches
     for (int launch = 1; played < options.seconds; ++launch) {
@@ -114,15 +115,9 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
       engine::World world(engine::WorldOptions{.assetRoots = assetRoots, .dataDir = folder->path()});
       RegisterTypes(world.types());
       world.System<HostSetup>().adOutcome = options.adOutcome.value_or(AdOutcome::Success);
-      if (launch == 1 && start) {
-        ReplaySetup profile;
-        profile.profile = Nrbf::Write(ToRecord(*start));
-        if (!InstallProfile(profile, world, &error)) {
-          report.problem = error;
-          return report;
-        }
-      }
-      SessionRecorder recorder(world);  // from the profile on disk, before the scene loads
+      // The player's profile, saved as the game saves it, for the game to find when it starts.
+      if (launch == 1 && start) Util::SavaData(SaveConst::USER_DATA, *start);
+      SessionRecorder recorder(world);  // from the profile the game loads, before the scene loads
       InvariantWatch watch(world, facts, report.figures);
       // The run flags belong to the process; a new game starts with none set.
       GameManager::isStart = GameManager::isMove = false;

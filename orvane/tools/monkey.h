@@ -59,7 +59,7 @@ struct MonkeyReport {
 
 /// The starting profile of a session, from its dice: nothing for a new player (the game makes
 /// its default), else a profile somewhere in the levels or near the last one.
-std::optional<UserInfoData> StartingProfile(Dice& dice);
+std::optional<UserInfoData> PickStartingProfile(Dice& dice);
 
 /// Plays the sessions over `assetRoots`; stops at the first broken invariant.
 MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::filesystem::path>& assetRoots);

@@ -14,13 +14,8 @@
 namespace Orvane {
 
 bool TimerTagPending(const std::string& tag) {
-  TimerManager* timers = TimerManager::Existing();
-  if (!timers) return false;
-  auto it = timers->tagHandles.find(tag);
-  if (it == timers->tagHandles.end()) return false;
-  for (const auto& h : it->second)
-    if (h && h->Active()) return true;
-  return false;
+  const TimerManager* timers = TimerManager::Existing();
+  return timers && timers->IsPending(tag);
 }
 
 struct RunWatch::State {

@@ -159,9 +159,28 @@ StepResult Touch(ScriptContext& c, bool down) {
   const bool pressed = events.IsPressed(kGameFinger);
   if (down && pressed) return StepResult::Failed("a finger to put down", "a finger already down");
   if (!down && !pressed) return StepResult::Failed("a finger to lift", "no finger down");
-  const std::optional<engine::Vec2> free = events.FindUncoveredPoint();
-  if (!free) return StepResult::Failed("a touch on the game screen", "the UI covers the whole screen");
-  c.world.input().QueuePointer({down ? engine::PointerPhase::Down : engine::PointerPhase::Up, *free, kGameFinger});
+  std::optional<engine::Vec2> at = events.FindUncoveredPoint();
+  // A lift goes to what took the finger's down, wherever it happens: a pop-up over the whole
+  // screen (the revive panel after a death while held) does not keep the finger down.
+  if (!at && !down) at = engine::Vec2{};
+  if (!at) return StepResult::Failed("a touch on the game screen", "the UI covers the whole screen");
+  c.world.input().QueuePointer({down ? engine::PointerPhase::Down : engine::PointerPhase::Up, *at, kGameFinger});
+  return StepResult::Pending();
+}
+
+// The game's finger down at the centre of an element, on whatever takes the touch there: the
+// element, something over it, or (where no UI element is hit) the game screen.
+StepResult TouchAt(ScriptContext& c) {
+  if (c.calls > 0) return StepResult::Done();
+  const std::string& path = c.line.Str(0);
+  const std::string expected = "a touch at " + path;
+  engine::SceneObject* target = FindPath(c.world, path);
+  if (!target || !target->activeInHierarchy()) return StepResult::Failed(expected, WhyInactive(target));
+  const std::optional<engine::Vec2> centre = engine::ui::ScreenCenter(*target);
+  if (!centre) return StepResult::Failed(expected, path + " is no UI element on a canvas");
+  if (engine::ui::EventSystem::Of(c.world).IsPressed(kGameFinger))
+    return StepResult::Failed("a finger to put down", "a finger already down");
+  c.world.input().QueuePointer({engine::PointerPhase::Down, *centre, kGameFinger});
   return StepResult::Pending();
 }
 
@@ -222,6 +241,7 @@ ScriptActions ScriptActions::Default() {
   ScriptActions a;
   a.Add("down", {}, [](ScriptContext& c) { return Touch(c, true); });
   a.Add("up", {}, [](ScriptContext& c) { return Touch(c, false); });
+  a.Add("down-at", {{{Kind::Path, "PATH"}}}, TouchAt);
   a.Add("click", {{{Kind::Path, "PATH"}}}, Click);
   a.Add("drag", {{{Kind::Path, "PATH"}, {Kind::Number, "DX"}, {Kind::Number, "DY"}}}, Drag);
   a.Add("type", {{{Kind::Path, "PATH"}, {Kind::Text, "TEXT"}}}, Type);

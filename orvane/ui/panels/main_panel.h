@@ -11,9 +11,11 @@
 // "Gold" with "GoldNumTXT".
 //
 // It also ends runs for the result screens: GameOver() stops the run and brings back the idle
-// look. While enabled it follows LEVEL_CHANGE and LEVEL_PROGRESS on the bus. The key A switches
+// look. While a run is started the panel takes no touches (its hit-tested graphics are off), so
+// a finger on the gold or the level box holds the run like one anywhere else on the screen. While enabled it follows LEVEL_CHANGE and LEVEL_PROGRESS on the bus. The key A switches
 // the time scale between 1 and 0.1 (a slow-motion look at a run).
 #include <string>
+#include <vector>
 
 #include "engine/cached.h"
 #include "orvane/ui/panels/base_by_gold.h"
@@ -22,6 +24,7 @@ namespace engine {
 class Animator;
 }
 namespace engine::ui {
+class Graphic;
 class Slider;
 }
 
@@ -71,6 +74,9 @@ class MainPanel : public BaseByGold {
   void StartBtnClick();
   /// Shows `text` in the notice; an empty text hides it.
   void ShowNotice(const std::string& text);
+  /// Turns the panel's hit-tested graphics off while a run is started, back on when it is not.
+  void FollowRunForTouches();
+  void TakeTouches(bool take);
 
   engine::Cached<engine::ui::Button> _StartBtn;
   engine::Cached<engine::ui::Button> _LevelBtn;
@@ -83,6 +89,8 @@ class MainPanel : public BaseByGold {
   engine::Cached<engine::ui::Slider> _LevelProgress;
   engine::Cached<engine::SceneObject> notice;
   engine::Cached<engine::ui::Text> noticeTXT;
+  std::vector<engine::Ref<engine::ui::Graphic>> touchAreasOff;  // turned off while a run is started
+  bool takesTouches = true;
 };
 
 }  // namespace Orvane

@@ -179,6 +179,20 @@ TEST_F(ShelterWidths, OverlapsAreFoundAgainstTheShelterReachingFurthest) {
   }
 }
 
+TEST_F(LintTest, ALevelWhoseBuildPassesTheObjectCapIsTooManyObjects) {
+  std::string children = "{}";
+  for (int i = 2; i < 60'000; ++i) children += ", {}";
+  overlay.Write("Prefabs/BarrierSpine/4001.prefab",
+                R"({"components": [{"type": "BarrierDefault"}], "children": [)" + children + "]}");
+  const LevelConfig once{{Entry(4001, 10)}, {}, 40}, twice{{Entry(4001, 10), Entry(4001, 20)}, {}, 40};
+  EXPECT_TRUE(LintLevel(once, templates, nullptr).empty()) << "60000 objects";
+  const std::vector<LevelProblem> problems = LintLevel(twice, templates, nullptr);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].where, LevelProblem::Where::Level);
+  EXPECT_EQ(problems[0].rule, "too-many-objects");
+  EXPECT_EQ(problems[0].detail, "the build creates 120000 objects, more than the 100000 a level may");
+}
+
 TEST_F(LintTest, FactsCountActiveCuesSheltersAndGold) {
   const LevelConfig config{
       {Entry(1001, 10), Entry(1002, 15), Entry(1001, 30, false), Entry(1004, 32), Entry(1002, 35)}, {5, 6, 7}, 50};

@@ -99,8 +99,7 @@ TEST(InvariantWatch, BreaksWhatThePlayerWouldCallBrokenAndNothingElse) {
        "gold changed by 7 (0 to 7) with nothing to pay it"},
       {"an error line", nothing, [](WatchedGame&) { engine::LogError("Something went wrong"); },
        "an error line: Something went wrong"},
-      {"the track's speed factor, the content's own line", nothing, [](WatchedGame&) { engine::LogError("1.59"); },
-       nullptr},
+      {"a warning", nothing, [](WatchedGame&) { engine::LogWarning("Something looks odd"); }, nullptr},
       {"a win paid once", [](WatchedGame& g) { g.Win(4); },
        [](WatchedGame&) {
          User().AddGold(4);

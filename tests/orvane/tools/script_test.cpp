@@ -11,6 +11,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -454,6 +455,40 @@ TEST_F(ScriptPointerTest, DownAndUpTouchTheGameScreenOutsideEveryElement) {
   EXPECT_EQ(clicks, std::vector<std::string>{"Btn"});
   EXPECT_EQ(touches->downs, 2);
   EXPECT_EQ(touches->ups, 2);
+}
+
+// down-at puts the game's finger down where an element is: on the element when it takes the
+// touch, on the game screen when nothing does there (here: outside a mask).
+TEST_F(ScriptPointerTest, DownAtTouchesWhatTakesTheTouchAtTheElementsCentre) {
+  Play("0.1 down-at Canvas/Btn\n+0.2 up");
+  EXPECT_EQ(run->exitCode(), 0);
+  EXPECT_EQ(touches->downs, 0) << "the button took it";
+  EXPECT_TRUE(clicks.empty()) << "lifted elsewhere";
+  Play("0 down-at Canvas/Clip/Outside\n+0 up");
+  EXPECT_EQ(run->exitCode(), 0);
+  EXPECT_EQ(touches->downs, 1) << "masked out: the game's";
+  EXPECT_EQ(touches->ups, 1);
+  for (const auto& [path, found] : {std::pair{"Canvas/Off", "inactive"}, {"Canvas/Missing", "no such object"}}) {
+    Play(std::string("0 down-at ") + path);
+    ASSERT_TRUE(run->failure());
+    EXPECT_EQ(run->failure()->found, found);
+  }
+}
+
+// A finger can always be lifted, also when a pop-up has come over the whole screen meanwhile.
+TEST_F(ScriptPointerTest, UpLiftsTheFingerWhereverTheUiCoversTheScreen) {
+  actions.Add("cover", {}, [this](ScriptContext&) {
+    engine::SceneObject& cover = world.CreateObject("FullCover", world.Find("Canvas"));
+    auto& rect = cover.AddComponent<engine::ui::RectTransform>();
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetSizeDelta({0, 0});
+    cover.AddComponent<engine::ui::Image>();
+    return StepResult::Done();
+  });
+  Play("0 down\n+0 cover\n+0.1 up");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(touches->downs, 1);
+  EXPECT_EQ(touches->ups, 1);
 }
 
 TEST_F(ScriptPointerTest, ADragMovesTheScrollViewsContentByTheDistanceInCanvasUnits) {

@@ -176,7 +176,10 @@ TEST_F(LevelPanelTest, ChoosingLevelSevenBetweenRunsPreparesItAndCloses) {
 // Dying with the finger held leaves both run flags off: the level button opens the list before
 // the revive panel is due. Choosing a level then replaces that run: no result panel follows and
 // the main screen offers its start button again.
-TEST_F(LevelPanelTest, ChoosingLevelSevenAfterADeathWhileHeldReplacesThatRun) {
+// Caught by the attack with the finger held, the run is neither started nor moving; the level
+// button still opens nothing until the revive panel has had its turn (choosing a level there
+// replaced the run and threw the revive offer away).
+TEST_F(LevelPanelTest, AfterADeathWhileHeldTheLevelSelectWaitsForTheRevivePanel) {
   Unlocked(8);
   Open();
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
@@ -185,16 +188,30 @@ TEST_F(LevelPanelTest, ChoosingLevelSevenAfterADeathWhileHeldReplacesThatRun) {
   Run(1);
   ASSERT_FALSE(GameManager::IsStart()) << "caught by the attack";
   ASSERT_FALSE(GameManager::IsMove());
-  OpenList();
-  EXPECT_EQ(Click(Button(7)), "");
+  EXPECT_EQ(Click("Canvas/MainPanel/Level"), "") << "the button takes the press";
+  EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
   Touch(false);
-  EXPECT_EQ(UserManager::Instance().CurLevel(), 7);
-  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
-  Run(4);
-  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
-  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
-  EXPECT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
-  EXPECT_TRUE(GameManager::IsStart());
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 1);
+  ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 3));
+}
+
+// A level select that a panel covered (here the win panel) is shown again when that one goes; it
+// shows the profile as it is then: the level the win just unlocked is open.
+TEST_F(LevelPanelTest, ShownAgainFromUnderTheWinPanelTheLevelJustUnlockedIsOpen) {
+  Open();
+  OpenList();
+  EXPECT_EQ(Click(Button(2)), "is not interactable");
+  GameManager::Instance().SetLevelGetGoleNum(0);
+  ui().ShowPanel("WinPanel", 0);
+  world.Frame(kFrame);
+  ASSERT_FALSE(ui().IsPanelShow("LevelPanel")) << "covered";
+  ASSERT_EQ(Click("Canvas/WinPanel/NextBtn"), "");
+  ASSERT_TRUE(ui().IsPanelShow("LevelPanel")) << "back from under the win panel";
+  EXPECT_TRUE(Button(2)->GetComponent<engine::ui::Button>()->interactable());
+  EXPECT_FALSE(Button(2)->Find("Lock")->activeSelf());
+  EXPECT_TRUE(Button(3)->Find("Lock")->activeSelf());
+  EXPECT_EQ(Click(Button(2)), "");
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
 }
 
 TEST_F(LevelPanelTest, ReopenedAfterAWinTheNewLevelIsOpen) {

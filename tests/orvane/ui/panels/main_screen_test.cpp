@@ -129,7 +129,7 @@ TEST_F(MainScreenTest, TheStartButtonRefusesALevelWithoutATrackAndSaysWhy) {
 TEST_F(MainScreenTest, TheLevelButtonOpensTheLevelSelectOnlyBetweenRuns) {
   Open();
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
-  EXPECT_EQ(Click("Canvas/MainPanel/Level"), "") << "it takes the press";
+  EXPECT_EQ(Click("Canvas/MainPanel/Level"), "takes no pointer (no hit-tested graphic)") << "the touch is the game's";
   EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
   main().GameOver();
   EXPECT_EQ(Click("Canvas/MainPanel/Level"), "");
@@ -193,20 +193,35 @@ TEST_F(MainScreenTest, KeyASwitchesToSlowMotionAndBack) {
 }
 
 // Only buttons take the pointer: a touch anywhere else on the main screen reaches the game,
-// idle or running.
+// idle or running; while a run is started the buttons too (the gold box and the level box) let
+// every touch through, and a finger on them holds the run.
 TEST_F(MainScreenTest, TheHudLetsTouchesThroughToTheGame) {
   Open();
   engine::ui::EventSystem& events = engine::ui::EventSystem::Of(world);
   const auto hitsAt = [&](float x, float y) { return events.Raycast({x, y}) != nullptr; };
+  const auto hitsBox = [&](const std::string& path) {
+    return events.Raycast(*engine::ui::ScreenCenter(*At(path))) != nullptr;
+  };
   for (const auto& [x, y] : {std::pair{540.0f, 960.0f}, {540.0f, 200.0f}, {540.0f, 600.0f}, {100.0f, 1700.0f}})
     EXPECT_FALSE(hitsAt(x, y)) << "idle, at " << x << ", " << y;
+  for (const char* box : {"Canvas/MainPanel/Gold", "Canvas/MainPanel/Level"}) EXPECT_TRUE(hitsBox(box)) << "idle";
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
   for (const auto& [x, y] : {std::pair{540.0f, 960.0f}, {540.0f, 1400.0f}, {540.0f, 250.0f}})
     EXPECT_FALSE(hitsAt(x, y)) << "running, at " << x << ", " << y;
+  for (const char* box : {"Canvas/MainPanel/Gold", "Canvas/MainPanel/Level"}) {
+    EXPECT_FALSE(hitsBox(box)) << "running, " << box;
+    world.input().QueuePointer({engine::PointerPhase::Down, *engine::ui::ScreenCenter(*At(box)), 0});
+    world.Frame(kFrame);
+    EXPECT_FALSE(GameManager::IsMove()) << "held on " << box;
+    Touch(false);
+    EXPECT_TRUE(GameManager::IsMove());
+  }
   Touch(true);
   EXPECT_FALSE(GameManager::IsMove()) << "held";
   Touch(false);
   EXPECT_TRUE(GameManager::IsMove());
+  main().GameOver();
+  for (const char* box : {"Canvas/MainPanel/Gold", "Canvas/MainPanel/Level"}) EXPECT_TRUE(hitsBox(box)) << "idle again";
 }
 
 TEST_F(MainScreenTest, TheLoadingPanelGoesByItselfWhenNoMainScreenTakesOver) {
