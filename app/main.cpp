@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
   simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
       ->capture_default_str()
       ->check(CLI::PositiveNumber & kRunSeconds);
+  simulate->add_option("--pass-shelter", sim.passShelterAtCue,
+                       "bot: run through the first shelter after the boss's K-th cue, stop in the next")
+      ->check(CLI::PositiveNumber);
 
   Orvane::CheckLevelsOptions check;
   std::vector<std::string> checkAssets;
