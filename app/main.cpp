@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,15 +20,18 @@
 
 #include "app/host_session.h"
 #include "app/window_run.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/tools/check_levels.h"
+#include "orvane/tools/monkey.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/scratch_data_dir.h"
+#include "orvane/tools/script.h"
 #include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
@@ -100,6 +102,8 @@ bool ParseSize(const std::string& s, int* width, int* height) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvane: hold to stop, lift to run, hide from the boss."};
+  // Times beyond what a script may ask for are refused the same way.
+  const CLI::Range kRunSeconds(0.0, Orvane::kMaxRunSeconds, "SECONDS (at most a day)");
   CommonOptions common;
   bool headless = false;
   double seconds = 10;
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", headless, "Run without a window or sound, as fast as possible");
   CLI::Option* secondsOption =
       app.add_option("--seconds", seconds, "Game seconds to run (headless: default 10; window: until closed)")
-          ->check(CLI::NonNegativeNumber);
+          ->check(kRunSeconds);
   app::WindowRun window;
   app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
   app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
@@ -149,6 +153,9 @@ int main(int argc, char** argv) {
   simulate->add_flag("--json", simJson, "Print the result as one JSON object");
   simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
       ->capture_default_str()
+      ->check(CLI::PositiveNumber & kRunSeconds);
+  simulate->add_option("--pass-shelter", sim.passShelterAtCue,
+                       "bot: run through the first shelter after the boss's K-th cue, stop in the next")
       ->check(CLI::PositiveNumber);
 
   Orvane::CheckLevelsOptions check;
@@ -162,6 +169,29 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, INT_MAX));
   checkLevels->add_flag("--no-play", checkNoPlay, "Check the invariants only");
   checkLevels->add_flag("--json", checkJson, "One JSON object per level, then a summary");
+
+  Orvane::MonkeyOptions monkeyOptions;
+  std::vector<std::string> monkeyAssets;
+  bool monkeyJson = false;
+  CLI::App* monkey = app.add_subcommand(
+      "monkey", "Play at random as an impatient player, checking after every frame that nothing is lost or stuck");
+  monkey->add_option("--seed", monkeyOptions.seed, "Seed of the sessions (the same seed plays the same)")
+      ->capture_default_str();
+  monkey->add_option("--sessions", monkeyOptions.sessions, "Players, one after another, each on a profile of its own")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  monkey->add_option("--seconds", monkeyOptions.seconds, "Game seconds each session plays")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  monkey
+      ->add_option_function<std::string>(
+          "--ad-outcome",
+          [&monkeyOptions](const std::string& name) { monkeyOptions.adOutcome = Orvane::AdOutcomeFromName(name); },
+          "What the simulated host answers to each advertisement (default random)")
+      ->check(CLI::IsMember({"random", "success", "failure", "never"}));
+  monkey->add_option("--assets", monkeyAssets, "Asset root (repeatable; earlier roots win)")
+      ->check(CLI::ExistingDirectory);
+  monkey->add_flag("--json", monkeyJson, "Print the summary as one JSON object");
 
   try {
     app.parse(argc, argv);
@@ -206,22 +236,46 @@ int main(int argc, char** argv) {
       if (!dataDir) return 1;
       return Orvane::RunCheckLevelsCommand(check, wo.assetRoots, *dataDir, checkJson, std::cout, std::cerr);
     }
+    if (*monkey) {
+      for (const auto& a : monkeyAssets) common.assets.push_back(a);
+      const engine::WorldOptions wo = MakeWorldOptions(common, executable);
+      return Orvane::RunMonkeyCommand(monkeyOptions, wo.assetRoots, monkeyJson, std::cout, std::cerr);
+    }
     if (*profile)
       return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);
-    // A recorded session brings its own host replies and its starting profile.
+    // A recorded session brings its own host replies and its starting profile, and plays in a
+    // throw-away folder: never on a player's profile, whatever the folder holds.
     Orvane::ReplaySetup replay;
     if (!script.empty()) {
-      std::ifstream in(script, std::ios::binary);
       std::string error;
-      replay = Orvane::ReadReplaySetup(
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), &error);
+      const std::optional<std::string> text = engine::ReadRegularFile(script, engine::Links::Follow, error);
+      if (!text) {
+        std::cerr << "--script: " << error << '\n';
+        return 2;
+      }
+      replay = Orvane::ReadReplaySetup(*text, &error);
       if (!error.empty()) {
         std::cerr << script << ": " << error << '\n';
         return 2;
       }
+      if (replay.IsRecording() && !common.dataDir.empty()) {
+        std::cerr << script << ": a recorded session replays on the profile it carries, in a throw-away folder; "
+                  << "--data-dir is not used with one (leave it out)\n";
+        return 2;
+      }
+    }
+    std::string outputError;
+    if (!window.record.empty() && !engine::CanReplace(window.record, outputError)) {
+      std::cerr << "--record: " << outputError << '\n';
+      return 2;
     }
     HostSession host;  // outlives the World it serves
     if (!host.Start(hostOptions, executable, std::cerr)) return 1;
+    if (replay.IsRecording()) {
+      const auto dataDir = dataDirOrScratch({}, "script");
+      if (!dataDir) return 1;
+      common.dataDir = dataDir->string();
+    }
     if (headless && !script.empty()) {
       const auto dataDir = dataDirOrScratch(common.dataDir, "script");
       if (!dataDir) return 1;
@@ -233,9 +287,7 @@ int main(int argc, char** argv) {
       o.frameSeconds = kHeadlessFrame;
       o.configure = [&host, &replay](engine::World& world) {
         host.Attach(world);
-        world.System<Orvane::HostSetup>().repliesRecorded = replay.hostRecorded;
-        std::string error;
-        if (!Orvane::InstallProfile(replay, world, &error)) engine::LogError(error);
+        Orvane::ApplyReplaySetup(replay, world);
       };
       return Orvane::RunScriptCommand(o, std::cout, std::cerr);
     }
@@ -246,6 +298,7 @@ int main(int argc, char** argv) {
     }
     if (*secondsOption) window.seconds = seconds;
     window.script = script;
+    window.configure = [&replay](engine::World& world) { Orvane::ApplyReplaySetup(replay, world); };
     window.scene = kScenes.at(sceneName);
     if (!windowSize.empty()) ParseSize(windowSize, &window.width, &window.height);
 #ifdef ORVANE_WINDOW

@@ -23,6 +23,7 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   engine::World world(std::move(worldOptions));
   Orvane::RegisterTypes(world.types());
   host.Attach(world);
+  if (run.configure) run.configure(world);
   // The touch areas, outlined while the debug overlay is on (--debug-ui, F2).
   Orvane::DeBugUILine::Attach(world);
   world.System<engine::DebugDraw>().enabled = run.debugUi;

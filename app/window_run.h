@@ -10,6 +10,7 @@
 // machine. A script plays as it does headless (orvane/tools/script_run.h) and its "screenshot
 // FILE" lines write the frame they run after.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/world.h"
@@ -28,6 +29,7 @@ struct WindowRun {
   bool debugUi = false;              // start with the debug overlay on (F2 switches it)
   bool software = false;             // SDL's software renderer instead of the GPU's
   int width = 0, height = 0;         // window size in points; 0: fit the display (screenshots 540x960)
+  std::function<void(engine::World&)> configure;  // runs on the World before its scene loads
 };
 
 /// Runs the game, its platform services talking to `host`; the process's exit code.

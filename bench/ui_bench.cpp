@@ -11,6 +11,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/rich_text.h"
 #include "engine/ui/ui_context.h"
 #include "engine/world.h"
 
@@ -123,5 +124,18 @@ void BM_IdleFrameOf300ElementCanvas(benchmark::State& state) {
   state.counters["resolves"] = static_cast<double>(ui.rectResolves() - before);
 }
 BENCHMARK(BM_IdleFrameOf300ElementCanvas);
+
+// A label of nothing but '<' (no '>' anywhere, or one at the very end): each character is read
+// once, so the time grows with the length, not with its square.
+void BM_RichTextOfOpenBrackets(benchmark::State& state) {
+  std::string text(static_cast<std::size_t>(state.range(0)), '<');
+  if (state.range(1)) text.back() = '>';
+  for (auto _ : state) benchmark::DoNotOptimize(engine::ui::ParseRichText(text, 14, {}));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RichTextOfOpenBrackets)
+    ->ArgsProduct({benchmark::CreateRange(1 << 16, 1 << 22, 4), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

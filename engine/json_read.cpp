@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <new>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -18,7 +20,105 @@ namespace {
 constexpr const char* kColourForms =
     "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})";
 
+// Builds a document from the parser's events, as the library's own builder does, keeping the
+// open containers on a stack of its own: its room (reserved before a container is added) holds
+// the document's depth, so that Dismantle needs no memory.
+class DocumentBuilder {
+ public:
+  explicit DocumentBuilder(json& root) : root_(root) {}
+
+  bool null() { return Add(nullptr); }
+  bool boolean(bool v) { return Add(v); }
+  bool number_integer(json::number_integer_t v) { return Add(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return Add(v); }
+  bool number_float(json::number_float_t v, const json::string_t&) { return Add(v); }
+  bool string(json::string_t& v) { return Add(std::move(v)); }
+  bool binary(json::binary_t& v) { return Add(json::binary(std::move(v))); }
+  bool start_object(std::size_t) { return Open(json::object()); }
+  bool key(json::string_t& k) {
+    member_ = &open_.back()->get_ref<json::object_t&>()[std::move(k)];
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(json::array()); }
+  bool end_array() { return Close(); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+  // Empties the document leaf first: each value removed is a scalar or an empty container, whose
+  // destruction frees and never allocates.
+  void Dismantle() {
+    open_.clear();
+    open_.push_back(&root_);
+    while (!open_.empty()) {
+      json& n = *open_.back();
+      json* last = nullptr;
+      if (n.is_array() && !n.empty()) last = &n.back();
+      if (n.is_object() && !n.empty()) last = &std::prev(n.get_ref<json::object_t&>().end())->second;
+      if (!last) {
+        open_.pop_back();
+      } else if ((last->is_array() || last->is_object()) && !last->empty()) {
+        open_.push_back(last);
+      } else if (n.is_array()) {
+        n.get_ref<json::array_t&>().pop_back();
+      } else {
+        auto& members = n.get_ref<json::object_t&>();
+        members.erase(std::prev(members.end()));
+      }
+    }
+  }
+
+ private:
+  template <class Value>
+  json* Place(Value&& v) {
+    if (open_.empty()) {
+      root_ = std::forward<Value>(v);
+      return &root_;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.get_ref<json::array_t&>().emplace_back(std::forward<Value>(v));
+      return &parent.back();
+    }
+    *member_ = std::forward<Value>(v);
+    return member_;
+  }
+  template <class Value>
+  bool Add(Value&& v) {
+    Place(std::forward<Value>(v));
+    return true;
+  }
+  bool Open(json container) {
+    // Room for one more level first: a document as deep as the stack has been never outgrows it.
+    if (open_.size() + 1 >= open_.capacity()) open_.reserve(2 * open_.capacity() + 16);
+    open_.push_back(Place(std::move(container)));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json& root_;
+  std::vector<json*> open_;
+  json* member_ = nullptr;
+};
+
 }  // namespace
+
+json ParseJson(std::string_view text) {
+  json document;
+  DocumentBuilder builder(document);
+  try {
+    json::sax_parse(text, &builder);
+  } catch (const std::bad_alloc&) {
+    builder.Dismantle();
+    throw;
+  }
+  return document;
+}
 
 std::string JsonPath::str() const {
   std::vector<const JsonPath*> links;

@@ -29,6 +29,12 @@ namespace engine {
 /// profile) at most; deeper content is refused before anything copies or walks it.
 inline constexpr std::size_t kMaxJsonDepth = 256;
 
+/// The document in `text`, as nlohmann::json::parse reads it (and throwing its parse errors).
+/// When memory runs out it throws std::bad_alloc, with what was built taken apart without
+/// allocating: the library's own destruction of a large value allocates, and a second failure
+/// there would end the program.
+nlohmann::json ParseJson(std::string_view text);
+
 /// Where a value sits in its document. A link refers to its parent and to the key's text, so
 /// both must outlive it (keep paths as locals while walking the document).
 class JsonPath {

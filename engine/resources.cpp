@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <limits>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +38,11 @@ const std::string kMaxDepthText = std::to_string(Resources::kMaxDepth);
 const std::string kMaxObjectsText = std::to_string(Resources::kMaxObjects);
 const std::string kTooManyBytes =
     "more than " + std::to_string(Resources::kMaxBytes) + " bytes of content once its templates are expanded";
+const std::string kAssetTooLong = "more than " + std::to_string(Resources::kMaxBytes) + " bytes";
+
+std::string OutOfMemoryLine(std::string_view kind, const std::string& file) {
+  return "Cannot load " + std::string(kind) + " " + file + ": out of memory";
+}
 
 }  // namespace
 
@@ -50,8 +55,9 @@ class TemplateParser {
   /// The file's own text, counted before anything is parsed from it.
   void CountText(std::size_t bytes) { Count(JsonPath(), 0, 0, bytes); }
 
-  /// `depth`: of this object in the file, its root being 1.
-  TemplateNode Node(const json& j, const JsonPath& at, std::size_t depth) {
+  /// `depth`: of this object in the file, its root being 1. JSON-valued fields are moved out of
+  /// `j` into the node.
+  TemplateNode Node(json& j, const JsonPath& at, std::size_t depth) {
     reader_.ExpectObject(j, at);
     if (baseDepth_ + depth > Resources::kMaxDepth) {
       std::string problem = "objects nested more than " + kMaxDepthText + " deep";
@@ -60,13 +66,17 @@ class TemplateParser {
     }
     TemplateNode n;
     if (auto it = j.find("template"); it != j.end()) {
-      n = Base(*it, JsonPath(at, "template"), depth);
+      n.base = Base(*it, JsonPath(at, "template"), depth);
+      n.active = n.base->active;
+      n.position = n.base->position;
+      n.rotation = n.base->rotation;
+      n.scale = n.base->scale;
     } else {
       Count(at, 1, depth, 0);
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
-      const json& v = *it;
+      json& v = *it;
       const JsonPath here(at, key);
       if (key == "template") continue;
       if (key == "name")
@@ -99,8 +109,9 @@ class TemplateParser {
   std::size_t bytes() const { return bytes_; }
 
  private:
-  // The root of the template a node refers to, checked against the caps before it is copied.
-  TemplateNode Base(const json& v, const JsonPath& at, std::size_t depth) {
+  // The root of the template a node refers to (shared with it), checked against the caps of
+  // what an instance copies from it.
+  std::shared_ptr<const TemplateNode> Base(const json& v, const JsonPath& at, std::size_t depth) {
     const std::string path = reader_.ReadString(v, at);
     const std::vector<std::string>& loading = store_.loading_;
     if (std::find(loading.begin(), loading.end(), path) != loading.end())
@@ -117,7 +128,7 @@ class TemplateParser {
     if (baseDepth_ + depth - 1 + base->depth > Resources::kMaxDepth)
       throw NestingError(at.str(), "objects nested more than " + kMaxDepthText + " deep through " + path);
     Count(at, base->objects, depth - 1 + base->depth, base->bytes);
-    return base->roots.front();
+    return std::shared_ptr<const TemplateNode>(base, &base->roots.front());
   }
 
   // Adds `objects` reaching `depth` and `bytes` of source text; refused before anything is
@@ -141,7 +152,7 @@ class TemplateParser {
     }
   }
 
-  void Component(TemplateNode& node, const json& j, const JsonPath& at) {
+  void Component(TemplateNode& node, json& j, const JsonPath& at) {
     reader_.ExpectObject(j, at);
     const JsonPath typeAt(at, "type");
     auto t = j.find("type");
@@ -171,7 +182,7 @@ class TemplateParser {
     node.components.push_back(std::move(c));
   }
 
-  FieldValue Field(const FieldBinding& f, const json& j, const JsonPath& at) {
+  FieldValue Field(const FieldBinding& f, json& j, const JsonPath& at) {
     switch (f.kind) {
       case FieldKind::Bool: return reader_.ReadBool(j, at);
       case FieldKind::Int: return reader_.ReadInt(j, at);
@@ -183,8 +194,10 @@ class TemplateParser {
       case FieldKind::FloatList: return reader_.ReadFloatList(j, at);
       case FieldKind::StringList: return reader_.ReadStringList(j, at);
       case FieldKind::Json:
-        reader_.ExpectDepth(j, at);  // before the copy: copying recurses
-        return std::make_shared<const json>(j);
+        reader_.ExpectDepth(j, at);
+        // Taken from the document, which is read once: a copy that ran out of memory half-way
+        // could not be undone without allocating.
+        return std::make_shared<const json>(std::move(j));
     }
     JsonFail(at, "unsupported field");
   }
@@ -220,6 +233,12 @@ bool HasControlCharacter(std::string_view name) {
   });
 }
 
+// Whether `rel` is a path below a root: not empty, not absolute, no "..".
+bool StaysBelowARoot(const fs::path& rel) {
+  if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return false;
+  return std::none_of(rel.begin(), rel.end(), [](const fs::path& part) { return part == ".."; });
+}
+
 // True when the real path `real` (links resolved) lies inside one of `realRoots`.
 bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& realRoots) {
   for (const fs::path& realRoot : realRoots) {
@@ -251,9 +270,7 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
     return std::nullopt;
   }
   const fs::path rel = fs::path(std::string(path) + std::string(extension));
-  if (path.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
-  for (const auto& part : rel)
-    if (part == "..") return std::nullopt;
+  if (path.empty() || !StaysBelowARoot(rel)) return std::nullopt;
   for (const fs::path& root : roots_) {
     std::error_code ec;
     fs::path full = root / rel;
@@ -266,6 +283,23 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> Resources::List(std::string_view folder, std::string_view extension) const {
+  std::vector<std::string> names;
+  const fs::path rel(folder);
+  if (HasControlCharacter(folder) || !StaysBelowARoot(rel)) return names;
+  for (const fs::path& root : roots_) {
+    std::error_code ec;
+    for (fs::directory_iterator it(root / rel, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string file = it->path().filename().string();
+      if (file.size() <= extension.size() || !file.ends_with(extension) || !it->is_regular_file(ec)) continue;
+      names.push_back(file.substr(0, file.size() - extension.size()));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 std::shared_ptr<const void> Resources::Cached(const std::string& key) {
@@ -282,12 +316,11 @@ void Resources::Store(const std::string& key, std::shared_ptr<const void> data, 
 
 namespace {
 
-/// The file's JSON; nothing when it cannot be read or parsed, or when it is longer than
-/// `maxBytes` (then refused before its text is read with `tooLong` as the problem); `error` then
-/// holds the error line. `bytes` receives the length of its text.
+/// The file's JSON; nothing when it cannot be read or parsed, when memory runs out, or when it
+/// is longer than `maxBytes` (then refused before its text is read, with `tooLong` as the
+/// problem); `error` then holds the error line. `bytes` receives the length of its text.
 std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::string& error, std::size_t& bytes,
-                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
-                             const std::string& tooLong = {}) {
+                             std::size_t maxBytes, const std::string& tooLong) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
   if (size < 0 || !in.seekg(0)) {
@@ -298,18 +331,20 @@ std::optional<json> ReadJson(const fs::path& file, std::string_view kind, std::s
     error = JsonErrorLine(kind, file.string(), JsonError("", tooLong));
     return std::nullopt;
   }
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), size)) {
-    error = "Cannot read " + std::string(kind) + " " + file.string();
-    return std::nullopt;
-  }
-  bytes = text.size();
   try {
-    return json::parse(text);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), size)) {
+      error = "Cannot read " + std::string(kind) + " " + file.string();
+      return std::nullopt;
+    }
+    bytes = text.size();
+    return ParseJson(text);
   } catch (const json::exception& e) {
     error = JsonErrorLine(kind, file.string(), JsonError("", std::string("invalid JSON: ") + e.what()));
-    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    error = OutOfMemoryLine(kind, file.string());
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -323,16 +358,23 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   ++parseCount_;
   std::string error;
   std::size_t bytes = 0;
-  std::optional<json> j = ReadJson(*file, "asset", error, bytes);
+  std::optional<json> j = ReadJson(*file, "asset", error, bytes, kMaxBytes, kAssetTooLong);
   if (j && !j->is_object()) error = JsonErrorLine("asset", file->string(), JsonError("", "expected an object"));
-  if (!error.empty()) {
-    LogError(error);
-    rejected_.emplace(key, std::move(error));
-    return nullptr;
+  std::shared_ptr<const json> data;
+  if (error.empty()) {
+    try {
+      data = std::make_shared<const json>(std::move(*j));
+    } catch (const std::bad_alloc&) {
+      error = OutOfMemoryLine("asset", file->string());
+    }
   }
-  auto data = std::make_shared<const json>(std::move(*j));
-  Store(key, data, bytes);
-  return data;
+  if (data) {
+    Store(key, data, bytes);
+    return data;
+  }
+  LogError(error);
+  rejected_.emplace(key, std::move(error));
+  return nullptr;
 }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
@@ -412,6 +454,9 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
     return reject(line, line, false);
   } catch (const json::exception& e) {
     const std::string line = JsonErrorLine(kind, fileName, JsonError("", e.what()));
+    return reject(line, line, false);
+  } catch (const std::bad_alloc&) {
+    const std::string line = OutOfMemoryLine(kind, fileName);
     return reject(line, line, false);
   }
   Store(key, t, bytes);

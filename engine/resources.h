@@ -6,7 +6,8 @@
 //
 // Kinds: configuration assets (.asset, JSON), object templates (.prefab, JSON), scenes (.scene,
 // JSON), and raw files (audio, fonts). Malformed content is reported once on the error log,
-// naming the file and the JSON path, and loads as nothing: one line per failed load, which for
+// naming the file and the JSON path, and loads as nothing (so does a file that memory ran out
+// for: "Cannot load asset F: out of memory"): one line per failed load, which for
 // a template that fails through one it refers to names both files. A number in a template
 // that is not a finite 32-bit float is the exception: reported the same way, the field keeps
 // its default and the template loads. Parsed templates and assets are cached; UnloadUnused()
@@ -17,7 +18,8 @@
 // from the template being loaded, through every template it refers to), and one template or
 // scene expands to at most kMaxObjects objects and kMaxBytes of source text (its own file's and
 // that of each template it refers to, once per reference: a long name copied into every object
-// of a large expansion counts each time).
+// of a large expansion counts each time). A configuration asset's file is at most kMaxBytes long; a
+// longer one is refused before it is read.
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -43,12 +45,14 @@ class Resources {
   static constexpr std::size_t kKeepUnused = 64;
   static constexpr std::size_t kKeepUnusedBytes = 256 * 1024;
   /// Deepest nesting of objects in an expanded template, and longest chain of templates
-  /// referring to templates.
-  static constexpr std::size_t kMaxDepth = 256;
+  /// referring to templates. Loading, building and destroying recurse along both: at the caps
+  /// content takes about 150 KB of stack in Release (a phone's game thread has 1 MB).
+  static constexpr std::size_t kMaxDepth = 64;
   /// Most objects one template or scene expands to, counting every template it refers to.
   static constexpr std::size_t kMaxObjects = 100000;
   /// Most source text one template or scene expands to, counting every template it refers to
-  /// once per reference (what its objects, names and fields are copied from).
+  /// once per reference (what its objects, names and fields are copied from); also the longest
+  /// a configuration asset's file may be.
   static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
 
   Resources(const ComponentTypes& types, std::vector<std::filesystem::path> roots);
@@ -62,6 +66,10 @@ class Resources {
   /// whose real path (links resolved) lies outside every root, find nothing and log an error.
   std::optional<std::filesystem::path> Locate(std::string_view path, std::string_view extension) const;
   bool Exists(std::string_view path, std::string_view extension) const { return Locate(path, extension).has_value(); }
+  /// The names (without folder and extension) of the regular files ending in `extension` right
+  /// in `folder` of any root, sorted, each once; Locate decides which root's file a name loads.
+  /// A folder that Locate would refuse lists nothing.
+  std::vector<std::string> List(std::string_view folder, std::string_view extension) const;
 
   /// A configuration asset's JSON object; nullptr when missing or malformed.
   std::shared_ptr<const nlohmann::json> LoadAsset(std::string_view path);

@@ -10,13 +10,6 @@
 #include "engine/world.h"
 
 namespace engine {
-namespace {
-
-// Frame times are floats; a wait that is a whole number of frames must end on that frame even
-// when the summed deltas fall a rounding error short of it.
-constexpr double kDueEpsilon = 1e-9;
-
-}  // namespace
 
 Scheduler::~Scheduler() { Close(); }
 
@@ -24,7 +17,8 @@ Scheduler::~Scheduler() { Close(); }
 
 void Scheduler::Invoke(Component& c, std::string_view method, float delay, float interval) {
   if (closed_) return;
-  delayed_.push_back({c.ref(), std::string(method), world_.time().time + std::max(delay, 0.0f), interval});
+  const double now = world_.time().time;
+  delayed_.push_back({c.ref(), std::string(method), now, now + std::max(delay, 0.0f), interval});
 }
 
 void Scheduler::CancelInvoke(const Component& c, std::string_view method) {
@@ -43,7 +37,7 @@ void Scheduler::RunDelayedCalls() {
   const std::size_t n = delayed_.size();
   for (std::size_t i = 0; i < n; ++i) {
     DelayedCall& d = delayed_[i];
-    if (d.cancelled || d.due > now + kDueEpsilon) continue;
+    if (d.cancelled || !Time::Reached(d.due, d.from, now)) continue;
     Component* c = d.target.get();
     if (!c || c->destroyPending()) {
       d.cancelled = true;
@@ -117,7 +111,8 @@ bool Scheduler::Resume(std::uint64_t id) {
     h.destroy();  // may run any code; the record is not touched again
     return false;
   }
-  r->due = world_.time().time + h.promise().waitSeconds;
+  r->from = world_.time().time;
+  r->due = r->from + h.promise().waitSeconds;
   return true;
 }
 
@@ -157,7 +152,7 @@ void Scheduler::RunRoutines() {
       if (Routine::Handle h = End(r)) h.destroy();
       continue;
     }
-    if (r.due > now + kDueEpsilon) continue;
+    if (!Time::Reached(r.due, r.from, now)) continue;
     Resume(r.id);
   }
 }

@@ -6,7 +6,8 @@
 //   component.StartRoutine(Blink(light));      // runs at once up to its first wait
 //
 // Both are bound to their component: a delayed call never runs once its component is marked
-// for destruction; a routine stops when its object is deactivated or destroyed.
+// for destruction; a routine stops when its object is deactivated or destroyed. Their due times
+// are reached by the rule of Time::Reached, as the timer scheduler's are.
 //
 // Ending a routine destroys its coroutine frame, and the destructors of what the frame holds
 // may run any code: start and stop routines, create, deactivate and destroy objects. A frame is
@@ -60,6 +61,7 @@ class Scheduler {
   struct DelayedCall {
     Ref<Component> target;
     std::string method;
+    double from;  // game time of the Invoke: a repeating call's due times stay on its phase
     double due;
     float interval;  // < 0: once
     bool cancelled = false;
@@ -68,6 +70,7 @@ class Scheduler {
     std::uint64_t id;  // ascending along the list
     Ref<Component> owner;
     Routine::Handle handle;  // empty once the frame is destroyed (or being destroyed)
+    double from = 0;  // game time the current wait began
     double due = 0;
     bool running = false;
     bool stopped = false;

@@ -25,6 +25,17 @@ struct Time {
 
   /// The fixed step's length; the Δt of every fixed-step hook and of physics.
   static constexpr float stepTime() { return kFixedStep; }
+
+  /// Whether game time `now` has reached `due`, a time set at game time `from`: the one rule of
+  /// the timer scheduler, delayed calls, routines and RunFor. Frame times are floats, and summed
+  /// they miss a delay that is a whole number of frames by up to 2^-24 of the time passed (fifty
+  /// frames of 0.02f make 0.99999998 s); a due time within a millionth of its span (at least a
+  /// microsecond) counts as reached, far above that rounding and far below a frame.
+  static constexpr bool Reached(double due, double from, double now) {
+    const double span = due - from;
+    return now >= due - kDueTolerance * (span > 1 ? span : 1.0);
+  }
+  static constexpr double kDueTolerance = 1e-6;  // per second of span
 };
 
 }  // namespace engine

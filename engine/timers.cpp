@@ -8,13 +8,6 @@
 #include "engine/log.h"
 
 namespace engine {
-namespace {
-
-// Frame times are floats; a delay that is a whole number of frames must run on that frame even
-// when the summed deltas fall a rounding error short of it.
-constexpr double kDueEpsilon = 1e-6;
-
-}  // namespace
 
 float TimerEvent::Remaining() const {
   if (!pending_) return 0.0f;
@@ -47,8 +40,9 @@ void TimerHandle::Cancel() {
 std::shared_ptr<TimerEvent> TimerScheduler::Make(float delay, TimerCallback callback) {
   // The clock already holds the current frame's time: counting starts with the next frame.
   // The event and its count share one pooled block, given back once the last handle lets go.
-  const double due = clock_.time + std::max(static_cast<double>(delay), 0.0);
-  auto event = std::allocate_shared<TimerEvent>(PoolAllocator<TimerEvent>{}, clock_, due, std::move(callback));
+  const double now = clock_.time;
+  const double due = now + std::max(static_cast<double>(delay), 0.0);
+  auto event = std::allocate_shared<TimerEvent>(PoolAllocator<TimerEvent>{}, clock_, now, due, std::move(callback));
   events_.push_back(event);
   return event;
 }
@@ -88,7 +82,7 @@ void TimerScheduler::Late(float) {
   const std::size_t n = events_.size();
   for (std::size_t i = 0; i < n; ++i) {
     std::shared_ptr<TimerEvent> e = events_[i];  // kept alive while its callback runs
-    if (!e->pending_ || e->due_ > now + kDueEpsilon) continue;
+    if (!e->pending_ || !Time::Reached(e->due_, e->from_, now)) continue;
     // Ended before the call, so the callback sees its handle inactive and may rebind it.
     e->pending_ = false;
     TimerCallback callback = std::move(e->callback_);

@@ -13,8 +13,9 @@
 // inactive). Destroying a handle does not cancel its event.
 //
 // Timing: an event is due `delay` seconds of game time after the frame it was scheduled in (its
-// due time is kept on the World's game clock), wherever in that frame it was scheduled: in a
-// fixed step, a trigger contact, a per-frame hook or a callback of the pass itself. Once a
+// due time is kept on the World's game clock, and reached by the rule of Time::Reached, shared
+// with delayed calls and routines), wherever in that frame it was scheduled: in a fixed step, a
+// trigger contact, a per-frame hook or a callback of the pass itself. Once a
 // frame, in the World's late phase before delayed calls and routines, the due events run. Its
 // handle is inactive before the callback runs, so a callback may reuse the handle or cancel its
 // own group. Callbacks may schedule, cancel and destroy events: nothing is skipped or run twice,
@@ -39,9 +40,10 @@ class TimerScheduler;
 /// One scheduled call. Owned by its scheduler; reach it through TimerHandle::Event().
 class TimerEvent {
  public:
-  /// Due at game time `due` of `clock`, which outlives the event (the World's time).
-  TimerEvent(const Time& clock, double due, TimerCallback callback)
-      : clock_(clock), due_(due), callback_(std::move(callback)) {}
+  /// Due at game time `due` of `clock` (set at its time `from`), which outlives the event (the
+  /// World's time).
+  TimerEvent(const Time& clock, double from, double due, TimerCallback callback)
+      : clock_(clock), from_(from), due_(due), callback_(std::move(callback)) {}
   TimerEvent(const TimerEvent&) = delete;
   TimerEvent& operator=(const TimerEvent&) = delete;
 
@@ -57,7 +59,8 @@ class TimerEvent {
  private:
   friend class TimerScheduler;
   const Time& clock_;
-  double due_;  // game time
+  double from_;  // game time it was scheduled at
+  double due_;   // game time
   TimerCallback callback_;
   bool pending_ = true;
 };

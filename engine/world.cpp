@@ -93,25 +93,25 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject& World::Build(const TemplateNode& node, SceneObject* parent) {
-  SceneObject& o = CreateObject(node.name, parent);
+  SceneObject& o = CreateObject(node.Name(), parent);
   // Built inactive so that no hook runs until the whole tree exists.
   o.activeSelf_ = false;
-  o.tag_ = &InternTag(node.tag);
+  o.tag_ = &InternTag(node.Tag());
   o.transform_.SetLocalPosition(node.position);
   o.transform_.SetLocalRotation(node.rotation);
   o.transform_.SetLocalScale(node.scale);
-  for (const TemplateComponent& tc : node.components) {
+  node.ForEachComponent([&o](const TemplateComponent& tc) {
     std::unique_ptr<Component> c = tc.type->create();
     c->facts_ = tc.type->facts;
     c->owner_ = &o;
     c->enabled_ = tc.enabled;
     for (const auto& [field, value] : tc.fields) field->set(*c, value);
     o.components_.push_back(std::move(c));
-  }
-  for (const TemplateNode& child : node.children) {
+  });
+  node.ForEachChild([this, &o](const TemplateNode& child) {
     SceneObject& ch = Build(child, &o);
     ch.activeSelf_ = child.active;
-  }
+  });
   return o;
 }
 
@@ -567,9 +567,10 @@ void World::Frame(float frameSeconds) {
 }
 
 void World::RunFor(double gameSeconds, float frameSeconds) {
-  const double end = time_.time + gameSeconds - 1e-9;
+  const double from = time_.time;
+  const double end = from + gameSeconds;
   if (time_.timeScale <= 0) return;
-  while (time_.time < end) Frame(frameSeconds);
+  while (!Time::Reached(end, from, time_.time)) Frame(frameSeconds);
 }
 
 }  // namespace engine

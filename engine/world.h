@@ -111,7 +111,7 @@ class World {
   // The frame loop.
   /// Runs one frame of `frameSeconds` real time.
   void Frame(float frameSeconds);
-  /// Runs frames of `frameSeconds` until `gameSeconds` of game time have passed.
+  /// Runs frames of `frameSeconds` until `gameSeconds` of game time have passed (Time::Reached).
   void RunFor(double gameSeconds, float frameSeconds = 1.0f / 60.0f);
 
   // Services.

@@ -1,7 +1,7 @@
 // The script parser on any text: it either gives a script whose every line names a known
-// action with the arguments that action takes, at times that never go back, or one error that
-// names a line of the text. The text is also read as a recording's replay setup (its "#@"
-// lines): a profile line that is not base64 is an error.
+// action with the arguments that action takes, at times that never go back nor pass a day, or
+// one error that names a line of the text. The text is also read as a recording's replay setup
+// (its "#@" lines): a profile line that is not base64 is an error.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Orvane::ScriptLine& line : script.lines) {
       const auto syntax = actions.syntax().find(line.action);
       if (syntax == actions.syntax().end() || line.args.size() != syntax->second.args.size()) std::abort();
-      if (!std::isfinite(line.time) || line.time < 0 || line.number <= lastNumber || line.number > lineCount)
+      if (!std::isfinite(line.time) || line.time < 0 || line.time > Orvane::kMaxRunSeconds ||
+          line.number <= lastNumber || line.number > lineCount)
         std::abort();
       if (!line.relative) {
         if (line.time < lastAbsolute) std::abort();

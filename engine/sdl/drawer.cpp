@@ -7,8 +7,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <limits>
+#include <string>
 
+#include "engine/draw/frame_changes.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -35,38 +39,45 @@ Uint8 Channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0
 Sint16 Px(float v) { return static_cast<Sint16>(std::clamp(std::lround(v), -32000L, 32000L)); }
 bool Upright(float degrees) { return std::abs(std::remainder(degrees, 360.0f)) < 0.01f; }
 
-// Whether a shape lies wholly outside a `width` x `height` screen (its box turned any way, a
-// line's width and a pixel of smoothed edge counted); text and the screen effects never do.
-bool Offscreen(const DrawCommand& c, const DrawList& list, float width, float height) {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  const auto box = [&](Vec2 center, Vec2 size) {
-    const float r = 0.5f * std::hypot(size.x, size.y);
-    x0 = center.x - r, x1 = center.x + r, y0 = center.y - r, y1 = center.y + r;
+// The PNG image in `file`, decoded only once its header says it is no larger than
+// Drawer::kMaxImageSide either way (a small file may hold an image of gigabytes); nullptr with
+// `why` set when it is not.
+SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& why) {
+  SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
+  if (!in) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  // The signature, then the header chunk, which comes first: its length, "IHDR", width, height.
+  unsigned char head[24];
+  const bool png = SDL_RWread(in, head, 1, sizeof head) == sizeof head &&
+                   std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0;
+  const auto side = [&head](int at) {
+    return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+           std::uint32_t{head[at + 3]};
   };
-  const auto points = [&](std::uint32_t first, std::uint32_t count, float pad) {
-    if (count == 0) return false;
-    x0 = y0 = std::numeric_limits<float>::max();
-    x1 = y1 = std::numeric_limits<float>::lowest();
-    for (std::uint32_t i = first; i < first + count; ++i) {
-      const Vec2 p = list.points()[i];
-      x0 = std::min(x0, p.x - pad), x1 = std::max(x1, p.x + pad), y0 = std::min(y0, p.y - pad),
-      y1 = std::max(y1, p.y + pad);
-    }
-    return true;
-  };
-  if (auto* r = std::get_if<RectShape>(&c.shape))
-    box(r->center, r->size);
-  else if (auto* e = std::get_if<CircleShape>(&c.shape))
-    box(e->center, e->size);
-  else if (auto* i = std::get_if<ImageShape>(&c.shape))
-    box(i->center, i->size);
-  else if (auto* p = std::get_if<PolygonShape>(&c.shape)) {
-    if (!points(p->first, p->count, 0)) return false;
-  } else if (auto* l = std::get_if<LineShape>(&c.shape)) {
-    if (!points(l->first, l->count, l->width)) return false;
-  } else
-    return false;
-  return x1 < -1 || y1 < -1 || x0 > width + 1 || y0 > height + 1;
+  const std::uint32_t width = png ? side(16) : 0, height = png ? side(20) : 0;
+  if (!png) {
+    why = "not a PNG image";
+  } else if (width > Drawer::kMaxImageSide || height > Drawer::kMaxImageSide) {
+    why = std::to_string(width) + "x" + std::to_string(height) + " pixels, more than the " +
+          std::to_string(Drawer::kMaxImageSide) + "x" + std::to_string(Drawer::kMaxImageSide) + " an image may be";
+  } else if (SDL_RWseek(in, 0, RW_SEEK_SET) == 0) {
+    SDL_Surface* s = IMG_LoadTyped_RW(in, 1, "PNG");
+    if (!s) why = IMG_GetError();
+    return s;
+  } else {
+    why = SDL_GetError();
+  }
+  SDL_RWclose(in);
+  return nullptr;
+}
+
+// Whether a shape lies wholly outside `area` (text and the screen effects never do).
+bool Outside(const DrawCommand& c, const DrawList& list, const SDL_Rect& area) {
+  const std::optional<ScreenRect> r = Reach(c, list);
+  return r && (r->x + r->w < float(area.x) || r->y + r->h < float(area.y) || r->x > float(area.x + area.w) ||
+               r->y > float(area.y + area.h));
 }
 
 }  // namespace
@@ -81,6 +92,7 @@ Drawer::~Drawer() {
   }
   if (grain_) SDL_DestroyTexture(grain_);
   if (vignette_.texture) SDL_DestroyTexture(vignette_.texture);
+  if (kept_.texture) SDL_DestroyTexture(kept_.texture);
 }
 
 bool Drawer::OpenFont() {
@@ -107,25 +119,134 @@ void Drawer::Render(World& world) {
 void Drawer::Draw(const DrawList& list) {
   SDL_Renderer* r = video_.renderer();
   box_ = video_.letterbox();
-  origin_ = {float(box_.x), float(box_.y)};
   calls_ = 0;
+  madeCopy_ = false;
   SDL_RenderSetClipRect(r, nullptr);
   const Vec2 out = video_.outputPixels();
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   if (box_.width < static_cast<int>(out.x) || box_.height < static_cast<int>(out.y)) {
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the bars
     SDL_RenderClear(r);
   }
-  const Color bg = list.clearColor;
-  SDL_SetRenderDrawColor(r, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  const SDL_Rect screen{0, 0, box_.width, box_.height};
+  const std::size_t worldEnd = WorldPassEnd(list);
+  if (!DrawKeptWorld(list, worldEnd)) {
+    Target({box_.x, box_.y, box_.width, box_.height}, screen);
+    DrawWorld(list, worldEnd);
+  }
+  Target({box_.x, box_.y, box_.width, box_.height}, screen);
+  DrawCommands(list, worldEnd, list.commands().size());
+  Flush();
+  SDL_RenderSetClipRect(r, nullptr);
+  // A copy made at an image's size while drawing the world changes how it looks by a texel here
+  // and there: the whole world is drawn again next frame, so that no seam shows where only part is.
+  if (madeCopy_) kept_.valid = false;
+  kept_.list = list;
+  kept_.listed = true;
+  // SDL queues draw calls until presenting; run them now so that drawing time is measured here.
+  SDL_RenderFlush(r);
+}
+
+bool Drawer::DrawKeptWorld(const DrawList& list, std::size_t worldEnd) {
+  if (!video_.software() || !(list.screen() == box_.size())) return false;
+  SDL_Renderer* r = video_.renderer();
+  const WorldChanges changes =
+      kept_.listed ? CompareWorld(kept_.list, list) : WorldChanges{.everything = true, .areas = {}};
+  // A world on the move changes nearly everywhere: drawn straight onto the screen, it saves the copy.
+  if (changes.Area(box_.size()) > kKeptRedrawShare * float(box_.width) * float(box_.height)) {
+    kept_.valid = false;
+    return false;
+  }
+  // As large as the screen's far corner on the output, and drawn at the screen's place there:
+  // SDL's software renderer rounds some coordinates towards zero, so a shape comes out exactly
+  // as on the screen only where it has the same coordinates.
+  const int w = box_.x + box_.width, h = box_.y + box_.height;
+  if (kept_.width != w || kept_.height != h) {
+    if (kept_.texture) SDL_DestroyTexture(kept_.texture);
+    // The window's own format: drawn into it, every blend comes out as it does on the screen.
+    // (None made: the world is drawn straight onto the screen, at this size from now on.)
+    kept_.texture = SDL_CreateTexture(r, SDL_GetWindowPixelFormat(video_.window()), SDL_TEXTUREACCESS_TARGET, w, h);
+    if (kept_.texture) SDL_SetTextureBlendMode(kept_.texture, SDL_BLENDMODE_NONE);
+    kept_.width = w;
+    kept_.height = h;
+    kept_.valid = false;
+  }
+  if (!kept_.texture) return false;
+  if (SDL_SetRenderTarget(r, kept_.texture) != 0) return false;
   const SDL_Rect view{box_.x, box_.y, box_.width, box_.height};
-  SDL_RenderFillRect(r, &view);
-  batchTexture_ = nullptr;
+  if (!kept_.valid) {
+    Target(view, {0, 0, box_.width, box_.height});
+    DrawWorld(list, worldEnd);
+  } else {
+    for (const ScreenRect a : changes.areas) {
+      Target(view, {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.w), static_cast<int>(a.h)});
+      DrawWorld(list, worldEnd);
+    }
+  }
+  Flush();
+  SDL_SetRenderTarget(r, nullptr);
+  kept_.valid = true;
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_RenderCopy(r, kept_.texture, &view, &view);
+  ++calls_;
+  return true;
+}
+
+void Drawer::Target(const SDL_Rect& view, const SDL_Rect& area) {
+  Flush();
+  view_ = view;
+  area_ = area;
+  origin_ = {float(view.x), float(view.y)};
   clip_ = -2;
-  mesh_.Clear();
-  for (const DrawCommand& c : list.commands()) {
+}
+
+void Drawer::DrawWorld(const DrawList& list, std::size_t worldEnd) {
+  ClearUncovered(list, worldEnd);
+  DrawCommands(list, 0, worldEnd);
+}
+
+void Drawer::ClearUncovered(const DrawList& list, std::size_t worldEnd) {
+  // Rows that an opaque upright rectangle spans from edge to edge of the area are painted over
+  // whatever the clear leaves there. SDL's software renderer fills a rectangle from its corner
+  // rounded towards zero over its size rounded down: its first row is at most ceil(top), its end
+  // at least floor(bottom) - 1, and the same across.
+  bands_.clear();
+  for (std::size_t i = 0; i < worldEnd; ++i) {
+    const DrawCommand& c = list.commands()[i];
+    const auto* rect = std::get_if<RectShape>(&c.shape);
+    if (!rect || c.clip >= 0 || Channel(c.color.a) != 255 || !Upright(rect->rotation) || rect->radius >= 0.5f) continue;
+    const float hx = std::abs(rect->size.x) * 0.5f, hy = std::abs(rect->size.y) * 0.5f;
+    const float x0 = std::ceil(rect->center.x - hx), x1 = std::floor(rect->center.x + hx) - 1;
+    if (x0 > float(area_.x) || x1 < float(area_.x + area_.w)) continue;
+    const float y0 = std::ceil(rect->center.y - hy), y1 = std::floor(rect->center.y + hy) - 1;
+    if (y1 > y0) bands_.push_back({static_cast<int>(std::max(y0, -1.0f)), static_cast<int>(std::min(y1, 1e6f))});
+  }
+  std::sort(bands_.begin(), bands_.end());
+  SDL_Renderer* r = video_.renderer();
+  const Color bg = list.clearColor;
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  Clip(-1, list);
+  const auto fill = [&](int from, int to) {
+    from = std::max(from, area_.y), to = std::min(to, area_.y + area_.h);
+    if (to <= from) return;
+    const SDL_Rect gap{view_.x + area_.x, view_.y + from, area_.w, to - from};
+    SDL_RenderFillRect(r, &gap);
+    ++calls_;
+  };
+  int row = area_.y;  // rows above this one are covered or cleared
+  for (const auto& [top, end] : bands_) {
+    if (top > row) fill(row, top);
+    row = std::max(row, end);
+  }
+  fill(row, area_.y + area_.h);
+}
+
+void Drawer::DrawCommands(const DrawList& list, std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i < last; ++i) {
+    const DrawCommand& c = list.commands()[i];
     if (c.color.a <= 0 && !std::holds_alternative<FilmGrainShape>(c.shape)) continue;
-    if (Offscreen(c, list, float(box_.width), float(box_.height))) continue;  // SDL would clip it all, at a cost
+    if (Outside(c, list, area_)) continue;  // SDL would clip it all, at a cost
     Clip(c.clip, list);
     if (auto* line = std::get_if<LineShape>(&c.shape)) {
       if (line->count < 2) continue;
@@ -152,23 +273,19 @@ void Drawer::Draw(const DrawList& list) {
       Fill(c);
     }
   }
-  Flush();
-  SDL_RenderSetClipRect(r, nullptr);
-  // SDL queues draw calls until presenting; run them now so that drawing time is measured here.
-  SDL_RenderFlush(r);
 }
 
 void Drawer::Clip(int clip, const DrawList& list) {
   if (clip == clip_) return;
   Flush();
   clip_ = clip;
-  SDL_Rect rect{box_.x, box_.y, box_.width, box_.height};  // never onto the bars
+  SDL_Rect rect{view_.x + area_.x, view_.y + area_.y, area_.w, area_.h};  // never onto the bars
   if (clip >= 0 && static_cast<std::size_t>(clip) < list.clips().size()) {
     const ScreenRect c = list.clips()[static_cast<std::size_t>(clip)];
-    const SDL_Rect want{box_.x + static_cast<int>(std::floor(c.x)), box_.y + static_cast<int>(std::floor(c.y)),
+    const SDL_Rect want{view_.x + static_cast<int>(std::floor(c.x)), view_.y + static_cast<int>(std::floor(c.y)),
                         static_cast<int>(std::ceil(c.w)), static_cast<int>(std::ceil(c.h))};
     SDL_Rect both{};
-    if (!SDL_IntersectRect(&rect, &want, &both)) both = {box_.x, box_.y, 0, 0};
+    if (!SDL_IntersectRect(&rect, &want, &both)) both = {rect.x, rect.y, 0, 0};
     rect = both;
   }
   SDL_RenderSetClipRect(video_.renderer(), &rect);
@@ -309,6 +426,7 @@ SDL_Texture* Drawer::Prepared(Picture& p, Look look) {
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   if (p.prepared) SDL_DestroyTexture(p.prepared);
   p.prepared = t;
+  madeCopy_ = true;
   p.preparedLook = look;
   return t;
 }
@@ -391,7 +509,7 @@ void Drawer::DrawVignette(const VignetteShape& v, Color color) {
   SDL_SetTextureAlphaMod(vignette_.texture, Channel(color.a));
   for (const SDL_Rect& p : parts) {
     if (p.w <= 0 || p.h <= 0) continue;
-    const SDL_Rect dst{p.x + box_.x, p.y + box_.y, p.w, p.h};
+    const SDL_Rect dst{p.x + view_.x, p.y + view_.y, p.w, p.h};
     SDL_RenderCopy(r, vignette_.texture, &p, &dst);
     ++calls_;
   }
@@ -436,8 +554,8 @@ void Drawer::Grain(const FilmGrainShape& g) {
   const int tile = kGrainSize * texel;
   const std::uint32_t h = Mix(g.seed);
   const int ox = static_cast<int>(h % kGrainSize) * texel, oy = static_cast<int>((h >> 16) % kGrainSize) * texel;
-  for (int y = box_.y - oy; y < box_.y + box_.height; y += tile)
-    for (int x = box_.x - ox; x < box_.x + box_.width; x += tile) {
+  for (int y = view_.y - oy; y < view_.y + box_.height; y += tile)
+    for (int x = view_.x - ox; x < view_.x + box_.width; x += tile) {
       const SDL_Rect dst{x, y, tile, tile};
       SDL_RenderCopy(video_.renderer(), t, nullptr, &dst);
       ++calls_;
@@ -449,17 +567,19 @@ Drawer::Picture* Drawer::Texture(const std::string& path) {
   Picture& p = textures_[path];
   auto file = resources_.Locate(path, "");
   if (!file || !std::filesystem::is_regular_file(*file)) file = resources_.Locate(path, ".png");
-  if (SDL_Surface* loaded = file ? IMG_Load(file->string().c_str()) : nullptr) {
+  std::string why = "no such file under the asset roots";
+  if (SDL_Surface* loaded = file ? LoadPng(*file, why) : nullptr) {
     p.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
+    if (!p.pixels) why = SDL_GetError();
   }
   if (p.pixels) p.texture = SDL_CreateTextureFromSurface(video_.renderer(), p.pixels);
   if (p.texture) {
     SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
     return &p;
   }
-  LogError("Image '" + path +
-           "' is not drawn: " + (file ? std::string(IMG_GetError()) : "no such file under the asset roots"));
+  if (p.pixels) why = SDL_GetError();
+  LogError("Image '" + path + "' is not drawn: " + why);
   if (p.pixels) SDL_FreeSurface(p.pixels);
   p.pixels = nullptr;
   return nullptr;

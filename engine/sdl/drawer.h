@@ -5,6 +5,12 @@
 //   engine::sdl::Drawer drawer(*video, world.resources());
 //   world.SetRenderer(&drawer);
 //
+// On the software renderer the world pass is drawn into a picture kept from frame to frame and
+// copied to the screen: from one frame to the next only where it changed is drawn again
+// (engine/draw/frame_changes.h), and all of it when it changed nearly everywhere (a world on the
+// move is then drawn straight onto the screen). Wherever opaque upright rectangles span the
+// screen from edge to edge, the clear colour is not painted first.
+//
 // How each kind is drawn, chosen by measuring the software renderer (bench/shapes_bench.cpp,
 // bench/draw_bench.cpp):
 //   rectangles            SDL's rectangle fill
@@ -20,13 +26,16 @@
 //   vignette              a texture of the darkened edge, made again only when it changes
 //   film grain            a sparse noise texture (a speck on one pixel in seven) tiled over the
 //                         screen at a new offset every frame
-// Images are loaded once per path (PNG, through SDL2_image) from the asset roots; text uses the
-// font at kFontPath (OpenFont). A missing image or font is one error line, then drawn as nothing.
+// Images are loaded once per path (PNG, through SDL2_image) from the asset roots, at most
+// kMaxImageSide pixels wide and high (read from the file's header before anything is decoded);
+// text uses the font at kFontPath (OpenFont). A missing, larger or non-PNG image or a missing
+// font is one error line, then drawn as nothing.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -46,6 +55,8 @@ namespace engine::sdl {
 class Drawer final : public Renderer {
  public:
   static constexpr const char* kFontPath = "Fonts/DejaVuSans";  // .ttf under the asset roots
+  /// Widest and highest an image may be, in pixels (one of 4096 x 4096 takes 64 MiB drawn).
+  static constexpr std::uint32_t kMaxImageSide = 4096;
 
   Drawer(Video& video, Resources& resources);
   ~Drawer() override;
@@ -92,6 +103,27 @@ class Drawer final : public Renderer {
     std::vector<std::uint8_t> radius;
     Vec2 radiusCenter{-1, -1};
   };
+  // The world's picture of the last frame and the list it was drawn from.
+  struct KeptWorld {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    bool valid = false;   // holds the world pass of `list`
+    bool listed = false;  // `list` is the last frame's
+    DrawList list;
+  };
+  // Above this share of the screen changed, the world is drawn straight onto the screen.
+  static constexpr float kKeptRedrawShare = 0.5f;
+
+  /// Brings the kept world up to date with `list` and copies it to the screen; false when the
+  /// world is to be drawn straight onto the screen instead.
+  bool DrawKeptWorld(const DrawList& list, std::size_t worldEnd);
+  /// Draws onto the current target from here on: the screen lies at `view` on it, and only its
+  /// part `area` (screen pixels) is drawn.
+  void Target(const SDL_Rect& view, const SDL_Rect& area);
+  /// The world pass inside the area: the clear colour where it shows, then the commands.
+  void DrawWorld(const DrawList& list, std::size_t worldEnd);
+  void ClearUncovered(const DrawList& list, std::size_t worldEnd);
+  void DrawCommands(const DrawList& list, std::size_t first, std::size_t last);
   void Batch(SDL_Texture* texture);
   void Flush();
   void Clip(int clip, const DrawList& list);
@@ -114,7 +146,11 @@ class Drawer final : public Renderer {
   std::vector<Vec2> outline_;
   std::vector<Sint16> xs_, ys_;
   Letterbox box_;
-  Vec2 origin_{};
+  SDL_Rect view_{}, area_{};  // see Target
+  Vec2 origin_{};             // view_'s corner
+  std::vector<std::pair<int, int>> bands_;  // rows covered from edge to edge: first, end
+  KeptWorld kept_;
+  bool madeCopy_ = false;  // an image's copy at its size was made this frame
   SDL_Texture* batchTexture_ = nullptr;
   int clip_ = -2;
   std::size_t calls_ = 0;

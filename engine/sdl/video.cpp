@@ -2,10 +2,51 @@
 
 #include <SDL_image.h>
 
+#include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
+#include "engine/files.h"
+
 namespace engine::sdl {
+namespace {
+
+std::vector<std::uint8_t>& Buffer(SDL_RWops* rw) {
+  return *static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1);
+}
+
+// An SDL stream that appends what is written to `out`: the image is encoded in memory, so that
+// writing it to its file is one checked step (SDL_image drops the stream's write errors).
+SDL_RWops* AppendingStream(std::vector<std::uint8_t>& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(Buffer(c).size()); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return static_cast<Sint64>(Buffer(c).size());
+    return SDL_SetError("an appending stream cannot seek");
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t count) -> size_t {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    try {
+      Buffer(c).insert(Buffer(c).end(), bytes, bytes + size * count);
+    } catch (const std::bad_alloc&) {
+      SDL_SetError("out of memory");
+      return 0;
+    }
+    return count;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
 
 std::unique_ptr<Video> Video::Open(const VideoOptions& o, std::string* error) {
   const auto fail = [&](const std::string& what) {
@@ -134,14 +175,20 @@ bool Video::SavePng(const std::filesystem::path& file, std::string* error) const
   }
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
   if (!ok && error) *error = std::string("Cannot read the frame: ") + SDL_GetError();
+  std::vector<std::uint8_t> png;
   if (ok) {
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    ok = IMG_SavePNG(s, file.string().c_str()) == 0;
-    if (!ok && error) *error = "Cannot write " + file.string() + ": " + IMG_GetError();
+    SDL_RWops* stream = AppendingStream(png);
+    ok = stream && IMG_SavePNG_RW(s, stream, 1) == 0;
+    if (!ok && error) *error = std::string("Cannot encode the screenshot: ") + IMG_GetError();
   }
   SDL_FreeSurface(s);
-  return ok;
+  if (!ok) return false;
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::string why;
+  if (ReplaceFile(file, png, why)) return true;
+  if (error) *error = "Cannot write the screenshot: " + why;
+  return false;
 }
 
 }  // namespace engine::sdl

@@ -61,7 +61,8 @@ class Video {
   /// Where the game's screen sits in the output now.
   Letterbox letterbox() const;
 
-  /// Writes what has been drawn this frame (before presenting) as a PNG; false and `error` set
+  /// Writes what has been drawn this frame (before presenting) as a PNG, replacing `file` whole
+  /// (engine::ReplaceFile: every write checked, no partial file left); false and `error` set
   /// when it cannot.
   bool SavePng(const std::filesystem::path& file, std::string* error) const;
   /// What has been drawn this frame (before presenting).

@@ -16,11 +16,10 @@ struct Tag {
   Color color{};
 };
 
+// `s` runs from a '<' to the first '>' after it.
 std::optional<Tag> ReadTag(std::string_view s) {
-  const std::size_t close = s.find('>');
-  if (close == std::string_view::npos) return std::nullopt;
-  const std::string_view body = s.substr(1, close - 1);
-  const std::size_t length = close + 1;
+  const std::string_view body = s.substr(1, s.size() - 2);
+  const std::size_t length = s.size();
   if (body == "/size") return Tag{TagKind::CloseSize, length};
   if (body == "/color") return Tag{TagKind::CloseColor, length};
   if (body.starts_with("size=") && body.size() > 5) {
@@ -46,9 +45,15 @@ std::vector<RichSpan> ParseRichText(std::string_view text, int baseSize, Color b
   }
   std::vector<int> sizes;
   std::vector<Color> colors;
+  // The first '>' after the current '<', looked for again only once passed (it never sits on a
+  // '<'): each character is scanned once, however many '<' come before a '>' (or none does).
+  std::size_t close = 0;
   for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '<')
-      if (std::optional<Tag> tag = ReadTag(text.substr(i))) {
+    if (text[i] == '<' && close != std::string_view::npos) {
+      if (close <= i) close = text.find('>', i);
+      std::optional<Tag> tag;
+      if (close != std::string_view::npos) tag = ReadTag(text.substr(i, close - i + 1));
+      if (tag) {
         switch (tag->kind) {
           case TagKind::OpenSize: sizes.push_back(tag->size); break;
           case TagKind::CloseSize:
@@ -62,6 +67,7 @@ std::vector<RichSpan> ParseRichText(std::string_view text, int baseSize, Color b
         i += tag->length;
         continue;
       }
+    }
     const int size = sizes.empty() ? baseSize : sizes.back();
     const Color color = colors.empty() ? baseColor : colors.back();
     if (spans.empty() || spans.back().size != size || spans.back().color != color) spans.push_back({{}, size, color});

@@ -237,7 +237,14 @@ void ScrollRect::OnUpdate() {
           v = 0;
         }
       }
-      if (movementType == MovementType::Clamped) pos = pos + Offset(b, pos - now);
+      if (movementType == MovementType::Clamped) {
+        // A glide that reaches an edge stops there: what is left of its velocity would only
+        // press the content on against the edge, moving it by rounding every frame.
+        const Vec2 cut = Offset(b, pos - now);
+        for (int axis = 0; axis < 2; ++axis)
+          if (At(cut, axis) != 0) At(velocity_, axis) = 0;
+        pos = pos + cut;
+      }
       SetContentPosition(pos);
     }
     if (dragging_ && inertia) {

@@ -1,6 +1,7 @@
 #include "orvane/core/config_reader.h"
 
 #include <algorithm>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -135,6 +136,8 @@ bool ReadConfig(const json& root, std::string_view file, std::set<std::string>* 
     engine::LogError(engine::JsonErrorLine("asset", context.file, e));
   } catch (const json::exception& e) {
     engine::LogError(engine::JsonErrorLine("asset", context.file, engine::JsonError("", e.what())));
+  } catch (const std::bad_alloc&) {
+    engine::LogError("Cannot load asset " + std::string(context.file) + ": out of memory");
   }
   return false;
 }

@@ -44,6 +44,10 @@ std::shared_ptr<const void> ResManager::LoadRecord(std::type_index type, std::st
   return record;
 }
 
+std::vector<std::string> ResManager::ListConfigs(std::string_view folder) {
+  return world().resources().List(folder, ".asset");
+}
+
 std::shared_ptr<const SpriteAtlas> ResManager::LoadSprite(std::string_view name) {
   return LoadConfig<SpriteAtlas>(std::string(SaveConst::SPRITE_ATLAS_PATH) + std::string(name));
 }

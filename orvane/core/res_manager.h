@@ -47,6 +47,10 @@ class ResManager : public MonoSingleton<ResManager> {
     return std::static_pointer_cast<const T>(LoadRecord(std::type_index(typeid(T)), path, &ParseRecord<T>));
   }
 
+  /// The names of the configuration assets right in `folder` ("Config/Level/" lists "00001",
+  /// ...), from every asset root, sorted.
+  std::vector<std::string> ListConfigs(std::string_view folder);
+
   /// The atlas at SaveConst::SPRITE_ATLAS_PATH + name; nullptr when missing or malformed.
   std::shared_ptr<const SpriteAtlas> LoadSprite(std::string_view name);
   /// One entry per requested name, in order: the atlas's sprite of that name, or nullptr when

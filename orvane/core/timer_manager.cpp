@@ -47,6 +47,12 @@ void TimerManager::CancelCountdown(std::string tag) {
   }
 }
 
+bool TimerManager::IsPending(const std::string& tag) const {
+  auto it = tagHandles.find(tag);
+  return it != tagHandles.end() &&
+         std::any_of(it->second.begin(), it->second.end(), [](const Handle& h) { return h && h->Active(); });
+}
+
 void TimerManager::InvokeRepeat(float start, float timer, Callback func) {
   callBackFunc = std::move(func);
   InvokeRepeating("CallBackFunc", start, timer);

@@ -47,6 +47,8 @@ class TimerManager : public MonoSingleton<TimerManager> {
   /// Cancels every pending call and count-down timer of `tag` and forgets the tag. Count-down
   /// tasks of the tag get one last "0" (unless that was their last text) on the next pass.
   void CancelCountdown(std::string tag);
+  /// Whether a call or count-down of `tag` is still to come.
+  bool IsPending(const std::string& tag) const;
   /// Calls `func` after `start` game seconds and then every `timer` seconds. Every call adds
   /// one more repeating schedule; all of them call the callback stored last.
   void InvokeRepeat(float start, float timer, Callback func);

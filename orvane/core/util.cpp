@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "orvane/core/nrbf.h"
@@ -22,7 +23,7 @@ namespace {
 
 // A profile is a few hundred bytes; anything far larger is not a save file of this game.
 constexpr std::size_t kMaxSaveFileBytes = 1 << 20;
-constexpr int kMaxNameAttempts = 1000;
+constexpr int kMaxNameAttempts = 1000;  // names tried to keep a bad file aside
 
 Util::SaveStepHook& StepHook() {
   static Util::SaveStepHook hook;
@@ -40,24 +41,6 @@ int InjectedFault(Util::ReadStep step, const fs::path& file) {
   return hook ? hook(step, file) : 0;
 }
 
-// Temporary files of a save are "<name>.tmp.<pid>.<n>".
-constexpr std::string_view kTempMarker = ".tmp.";
-
-fs::path TemporaryName(const fs::path& target, unsigned n) {
-  return target.parent_path() /
-         (target.filename().string() + std::string(kTempMarker) + std::to_string(::getpid()) + "." + std::to_string(n));
-}
-
-bool AllDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
-
-bool IsTemporaryName(std::string_view name) {
-  const std::size_t marker = name.rfind(kTempMarker);
-  if (marker == std::string_view::npos || marker == 0) return false;
-  const std::string_view rest = name.substr(marker + kTempMarker.size());
-  const std::size_t dot = rest.find('.');
-  return dot != std::string_view::npos && AllDigits(rest.substr(0, dot)) && AllDigits(rest.substr(dot + 1));
-}
-
 std::string Describe(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::string Quoted(const fs::path& p) {
@@ -67,142 +50,25 @@ std::string Quoted(const fs::path& p) {
   return out;
 }
 
-// Closes a descriptor on every path out of a scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  /// Closes now; the errno of a failed close, else 0.
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes, int& error) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    if (n == 0) {  // no progress on a regular file: give up rather than spin
-      error = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool Continue(Util::SaveStep step, const fs::path& temp) {
-  const Util::SaveStepHook& hook = StepHook();
-  return !hook || hook(step, temp);
-}
-
-// Replaces `target` with `bytes` through a temporary file in the same folder. False and
-// `error` set on failure; the temporary file is then removed and `target` is unchanged.
-bool ReplaceFile(const fs::path& target, const std::vector<std::uint8_t>& bytes, std::string& error) {
-  static unsigned counter = 0;
-  const fs::path folder = target.parent_path();
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < kMaxNameAttempts && fd < 0; ++attempt) {
-    temp = TemporaryName(target, counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) {
-      error = "cannot create " + Quoted(temp) + ": " + Describe(errno);
-      return false;
-    }
-  }
-  if (fd < 0) {
-    error = "no free temporary file name next to " + Quoted(target);
-    return false;
-  }
-  Fd file(fd);
-  auto fail = [&](const std::string& what, int code) {
-    error = what + " " + Quoted(temp) + ": " + Describe(code);
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return false;
-  };
-
-  if (!Continue(Util::SaveStep::TempCreated, temp)) return true;
-  int code = 0;
-  if (!WriteAll(file.get(), bytes, code)) return fail("cannot write", code);
-  if (!Continue(Util::SaveStep::TempWritten, temp)) return true;
-  if (::fsync(file.get()) != 0) return fail("cannot flush", errno);
-  if ((code = file.Close()) != 0) return fail("cannot close", code);
-  if (!Continue(Util::SaveStep::TempFlushed, temp)) return true;
-
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    code = errno;
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    error = "cannot replace " + Quoted(target) + ": " + Describe(code);
-    return false;
-  }
-  // The rename itself reaches the disk only with the folder's entry.
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0 || ::fsync(dir) != 0) {
-    code = errno;
-    if (dir >= 0) ::close(dir);
-    error = "saved " + Quoted(target) + ", but cannot flush its folder: " + Describe(code);
-    return false;
-  }
-  ::close(dir);
-  return true;
-}
-
-// Reads the whole file into `out`: Read, or Failed when the system cannot hand over its bytes,
-// or BadContent when it is far too large to be a save file.
+// Reads the whole file into `out`: Read, or Failed when the system cannot hand over its bytes
+// (a link, a named pipe or anything else but a regular file in its place included), or
+// BadContent when it is far too large to be a save file.
 Util::ReadStatus ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out, std::string& error) {
   using Status = Util::ReadStatus;
-  int injected = InjectedFault(Util::ReadStep::Open, path);
-  // Not blocking: opening a named pipe put in the file's place would wait for a writer forever.
-  // Reads of a regular file never block, so the flag changes nothing for the file itself.
-  Fd file(injected ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
-    error = "cannot open " + Quoted(path) + ": " + Describe(injected ? injected : errno);
-    return Status::Failed;
+  const int injected = InjectedFault(Util::ReadStep::Open, path);
+  engine::FileDescriptor file;
+  if (injected)
+    error = "cannot open " + Quoted(path) + ": " + Describe(injected);
+  else
+    file = engine::OpenRegularFile(path, O_RDONLY, engine::Links::Refuse, error);
+  if (!file) return Status::Failed;
+  switch (engine::ReadToEnd(file, path, kMaxSaveFileBytes, out, error,
+                            [&path] { return InjectedFault(Util::ReadStep::Read, path); })) {
+    case engine::ReadEnd::Read: return Status::Read;
+    case engine::ReadEnd::TooLarge: return Status::BadContent;
+    case engine::ReadEnd::Failed: break;
   }
-  struct stat st{};
-  if (::fstat(file.get(), &st) != 0) {
-    error = "cannot inspect " + Quoted(path) + ": " + Describe(errno);
-    return Status::Failed;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = Quoted(path) + " is not a regular file";
-    return Status::Failed;
-  }
-  std::uint8_t chunk[4096];
-  for (;;) {
-    injected = InjectedFault(Util::ReadStep::Read, path);
-    ssize_t n = injected ? -1 : ::read(file.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      const int code = injected ? injected : errno;
-      if (code == EINTR) continue;
-      error = "cannot read " + Quoted(path) + ": " + Describe(code);
-      return Status::Failed;
-    }
-    if (n == 0) return Status::Read;
-    if (out.size() + static_cast<std::size_t>(n) > kMaxSaveFileBytes) {
-      error = Quoted(path) + " is larger than " + std::to_string(kMaxSaveFileBytes) + " bytes";
-      return Status::BadContent;
-    }
-    out.insert(out.end(), chunk, chunk + n);
-  }
+  return Status::Failed;
 }
 
 }  // namespace
@@ -235,7 +101,7 @@ void Util::SavaData(const std::string& dataName, const SavedRecord& record) {
   }
   try {
     std::string error;
-    if (ReplaceFile(*path, Nrbf::Write(record), error))
+    if (engine::ReplaceFile(*path, Nrbf::Write(record), error, StepHook()))
       engine::World::Current()->platform().DataWritten();
     else
       engine::LogError("SavaData(\"" + dataName + "\"): " + error);
@@ -254,8 +120,9 @@ Util::ReadStatus Util::ReadRecord(const std::string& dataName, const RecordSink&
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   try {
+    // lstat: a link in the file's place is there (and refused below), even when it leads nowhere.
     struct stat st{};
-    if (::stat(path->c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ReadStatus::Missing;
+    if (::lstat(path->c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ReadStatus::Missing;
     std::vector<std::uint8_t> bytes;
     ReadStatus status = ReadWhole(*path, bytes, error);
     if (status == ReadStatus::Read) {
@@ -335,13 +202,15 @@ int Util::GetAssetsNumByDir(const std::string& path) {
   return count;
 }
 
-int Util::RemoveStaleTemporaries(const SaveFolderLock& lock) {
+int Util::RemoveStaleTemporaries(const SaveFolderLock& lock, std::string_view dataName) {
   if (!lock.held()) return 0;
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(lock.folder(), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
-    if (!IsTemporaryName(it->path().filename().string()) || !it->is_regular_file(fileEc)) continue;
+    if (!engine::IsTemporaryNameOf(it->path().filename().string(), dataName) ||
+        it->symlink_status(fileEc).type() != fs::file_type::regular)
+      continue;
     if (fs::remove(it->path(), fileEc))
       ++removed;
     else if (fileEc)

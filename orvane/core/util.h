@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/files.h"
 #include "orvane/core/saved_record.h"
 
 namespace Orvane {
@@ -25,8 +26,9 @@ class Util {
   static std::optional<std::filesystem::path> SavePath(std::string_view dataName);
 
   /// Writes `data` to the save file `dataName`, creating the folder when missing. The file is
-  /// replaced whole: the stream goes to a temporary file in the same folder, which is flushed
-  /// to disk and renamed over the old one, so a crash leaves either the old or the new file.
+  /// replaced whole (engine::ReplaceFile): the stream goes to a temporary file in the same
+  /// folder, which is flushed to disk and renamed over the old one, so a crash leaves either the
+  /// old or the new file; anything but a regular file in its place is left as it is.
   template <SavedType T>
   static void SavaData(const std::string& dataName, const T& data) {
     SavaData(dataName, ToRecord(data));
@@ -39,7 +41,8 @@ class Util {
     Missing,     // there is no such file: nothing was saved yet
     BadContent,  // the bytes were read and are not a T: the file itself is bad
     Failed,      // the file could not be read (permission, too many open files, an I/O error,
-                 // not a regular file): nothing is known about its content
+                 // not a regular file, a symbolic link, which is never followed): nothing is
+                 // known about its content
   };
   template <SavedType T>
   struct ReadResult {
@@ -86,16 +89,17 @@ class Util {
   /// Files under `path` (recursively) whose names do not end in ".meta"; 0 when it is missing.
   static int GetAssetsNumByDir(const std::string& path);
 
-  /// Removes the temporary files that interrupted saves left in the save folder that `lock`
-  /// holds (no save of another process can be under way there); the number removed. A file
-  /// that cannot be removed is logged and left.
-  static int RemoveStaleTemporaries(const SaveFolderLock& lock);
+  /// Removes the temporary files that interrupted saves of `dataName` left in the save folder
+  /// that `lock` holds (no save of another process can be under way there): the regular files
+  /// named "<dataName>.tmp.<pid>.<n>", nothing else. The number removed; a file that cannot be
+  /// removed is logged and left.
+  static int RemoveStaleTemporaries(const SaveFolderLock& lock, std::string_view dataName);
 
   /// Points of a save at which a test can stop it as if the process had died there.
-  enum class SaveStep { TempCreated, TempWritten, TempFlushed };
+  using SaveStep = engine::ReplaceStep;
   /// Called at each SaveStep with the temporary file; returning false abandons the save at that
   /// point, leaving the temporary file behind and the save file untouched. Empty: no hook.
-  using SaveStepHook = std::function<bool(SaveStep step, const std::filesystem::path& tempFile)>;
+  using SaveStepHook = engine::ReplaceStepHook;
   static void SetSaveStepHookForTesting(SaveStepHook hook);
 
   /// Points of a read at which a test can make it fail as the system would.

@@ -7,6 +7,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/core/nrbf.h"
 #include "orvane/core/saturating.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
@@ -32,7 +33,7 @@ void UserManager::ClaimSaveFolder() {
   const SaveFolderLock& lock = folderLock_.emplace(*folder);
   switch (lock.state()) {
     case SaveFolderLock::State::Held:
-      if (int removed = Util::RemoveStaleTemporaries(lock))
+      if (int removed = Util::RemoveStaleTemporaries(lock, SaveConst::USER_DATA))
         engine::LogInfo("Removed " + std::to_string(removed) + " temporary file(s) left by interrupted saves in \"" +
                         folder->string() + "\"");
       break;
@@ -47,8 +48,23 @@ void UserManager::ClaimSaveFolder() {
   }
 }
 
+UserManager::LoadOutcome UserManager::LoadStartingProfile(const StartingProfile& start, bool forGame) {
+  keptInMemory_ = true;
+  std::string error;
+  const std::optional<SavedRecord> record = Nrbf::Read(start.bytes, error);
+  userInfoData = record ? FromRecord<Orvane::UserInfoData>(*record, error) : std::nullopt;
+  if (!userInfoData) {
+    engine::LogError("The starting profile cannot be read: " + error + "; this run plays on a default profile");
+    userInfoData.emplace();
+  } else if (forGame) {
+    RepairUnplayable(*userInfoData);
+  }
+  return LoadOutcome::Loaded;
+}
+
 UserManager::LoadOutcome UserManager::Load(bool forGame) {
   if (userInfoData) return LoadOutcome::Loaded;
+  if (const StartingProfile* start = world().FindSystem<StartingProfile>()) return LoadStartingProfile(*start, forGame);
   ClaimSaveFolder();
   Util::ReadResult<Orvane::UserInfoData> read = Util::LoadData<Orvane::UserInfoData>(SaveConst::USER_DATA);
   switch (read.status) {

@@ -2,13 +2,29 @@
 // Owner of the one live profile: loads it from the save file on first use (a fresh default
 // profile when there is none), writes it back after every change and announces gold and level
 // changes on the event bus.
+#include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "engine/world.h"
 #include "orvane/core/save_folder_lock.h"
 #include "orvane/core/singleton.h"
 #include "orvane/data/user_info_data.h"
 
 namespace Orvane {
+
+/// A profile for a World to start from instead of its save file, in the save file's bytes: the
+/// replay of a recorded session plays on the profile the session started from.
+///
+///   world.System<StartingProfile>().bytes = recordedBytes;   // before the profile is loaded
+///
+/// With it the profile is taken from these bytes and kept in memory: the save folder is not
+/// read, claimed or written by this World.
+class StartingProfile : public engine::WorldSystem {
+ public:
+  explicit StartingProfile(engine::World&) {}
+  std::vector<std::uint8_t> bytes;
+};
 
 class UserManager : public MonoSingleton<UserManager> {
  public:
@@ -37,6 +53,8 @@ class UserManager : public MonoSingleton<UserManager> {
   /// life of the process; see SaveFolderLock) and removes the temporary files of interrupted
   /// saves. When another running game holds the folder, the profile is read as above but kept
   /// in memory: one error line, nothing is saved, nothing is moved aside.
+  /// A World with a StartingProfile loads from its bytes instead (repaired as above; bytes that
+  /// are not a profile: one error line and a default profile) and keeps the profile in memory.
   Orvane::UserInfoData& UserInfoData();
   /// Loads as UserInfoData() does, except that a save file that cannot be read for any reason
   /// is left exactly as it is and the profile stays not loaded, and stored values are kept as
@@ -79,6 +97,8 @@ class UserManager : public MonoSingleton<UserManager> {
 
  private:
   LoadOutcome Load(bool forGame);
+  /// Loads from the World's StartingProfile, in memory.
+  LoadOutcome LoadStartingProfile(const StartingProfile& start, bool forGame);
   /// Claims the save folder once and clears it of interrupted saves; on failure, says why.
   void ClaimSaveFolder();
   /// Sets the fields the game cannot run with to their defaults, one warning each; true when

@@ -1,9 +1,11 @@
 #include "orvane/game/barrier_layer.h"
 
-#include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/template.h"
 #include "engine/time.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -22,15 +24,29 @@ namespace {
 constexpr const char* kEndName = "End_9001001";
 constexpr const char* kTitleName = "LevelTitle";
 constexpr const char* kLabelPath = "Spine/root/LevelTXT";
-constexpr const char* kGoldId = "8000000";
+const std::string kGoldId = std::to_string(BarrierLayer::kGoldItemId);
 constexpr double kGoldInterval = 0.3;  // seconds of game time between two gold items
 constexpr float kTitleHideX = -10;     // the title goes once the track is further left than this
 
-std::shared_ptr<const LevelConfig> LoadLevel(int level) {
-  return ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(level));
-}
-
 }  // namespace
+
+std::size_t BarrierLayer::LevelObjects(const LevelConfig& config, engine::Resources& resources) {
+  // Each template once, let go before the next as the store's budget says: a level of many large
+  // templates is refused without holding them all.
+  std::unordered_map<std::string, std::size_t> counted;
+  const auto objects = [&](const std::string& id) -> std::size_t {
+    auto [it, added] = counted.emplace(id, 0);
+    if (added) {
+      if (auto t = resources.LoadTemplate(std::string(SaveConst::GO_BARRIER_PATH) + id)) it->second = t->objects;
+      resources.UnloadUnused();
+    }
+    return it->second;
+  };
+  std::size_t total = 0;  // at most entries x kMaxObjects: far inside 64 bits
+  for (const BarrierData& entry : config.barrierList) total += objects(std::to_string(entry.id));
+  if (!config.goldPosXList.empty()) total += config.goldPosXList.size() * objects(kGoldId);
+  return total;
+}
 
 engine::SceneObject* BarrierLayer::End_9001001() {
   return _EndObj.Get([&] { return object().Find(kEndName); });
@@ -72,14 +88,21 @@ void BarrierLayer::CreateLayer() {
   transform().SetLocalPosition({0, 0, start.z});
 
   const int level = UserManager::Instance().CurLevel();
-  std::shared_ptr<const LevelConfig> config = LoadLevel(level);
-  const bool hasPrevious = level != std::numeric_limits<int>::min();
-  if (!config && hasPrevious) config = LoadLevel(level - 1);
+  const LevelTrack track = LoadLevelTrack(level);
+  std::shared_ptr<const LevelConfig> config = track.config;
   if (!config) {
-    engine::LogError("BarrierLayer: no usable level configuration " + LevelConfigKey(level) +
-                     (hasPrevious ? " nor " + LevelConfigKey(level - 1) : std::string()) + ": the track stays empty");
+    noTrack = "no usable level configuration at or below " + LevelConfigKey(level);
+    engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
     return;
   }
+  // Counted before anything is built (templates within the store's budget stay cached for it).
+  if (const std::size_t objects = LevelObjects(*config, world().resources()); objects > kMaxLevelObjects) {
+    noTrack = "level configuration " + LevelConfigKey(track.source) + " builds " + std::to_string(objects) +
+              " objects, more than the " + std::to_string(kMaxLevelObjects) + " a level may";
+    engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
+    return;
+  }
+  noTrack.clear();
 
   for (const BarrierData& entry : config->barrierList) {
     const std::string id = std::to_string(entry.id);
@@ -93,7 +116,7 @@ void BarrierLayer::CreateLayer() {
     if (engine::SceneObject* bossShow = barrier->Find("BossShow"); bossShow && bossShow->parent() == barrier)
       bossShow->SetActive(entry.isATK);
     if (entry.isChangeSpeed) {
-      engine::LogError(FloatToString(entry.changeSpeed));
+      engine::LogInfo(FloatToString(entry.changeSpeed));  // a trace of the level track, not a fault
       if (auto* speed = barrier->GetComponent<BarrierBySpeed>())
         speed->SetSpeedChange(entry.changeSpeed);
       else

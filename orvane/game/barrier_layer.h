@@ -2,15 +2,22 @@
 // BarrierLayer: the level track on the scene object "BarrierLayer". It builds the current
 // level from its LevelConfig (barriers, gold items, the end marker "End_9001001", the title
 // "LevelTitle"), scrolls left every fixed step while the run moves, and posts LEVEL_PROGRESS.
+// A level past the last configured one plays the nearest configured level below it
+// (LoadLevelTrack); with none the track stays empty and a run of it cannot start.
 // Track coordinates: local x starts at 0 and decreases as the track scrolls.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/cached.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
+namespace engine {
+class Resources;
+}
 namespace engine::ui {
 class Text;
 }
@@ -21,6 +28,14 @@ struct LevelConfig;
 
 class BarrierLayer : public engine::Component {
  public:
+  /// The template id of the gold items the build places from the level's gold list.
+  static constexpr int kGoldItemId = 8000000;
+  /// Most scene objects the build of one level may create (its barriers and gold items, their
+  /// templates expanded; as many as one template may hold): a level past it is not built.
+  static constexpr std::size_t kMaxLevelObjects = 100000;
+  /// The scene objects the build of `config` creates; a missing or malformed template counts none.
+  static std::size_t LevelObjects(const LevelConfig& config, engine::Resources& resources);
+
   /// Tears the current build down and builds the current level again.
   void UpdateLayer();
   void CreateLayer();
@@ -38,6 +53,9 @@ class BarrierLayer : public engine::Component {
 
   float moveSpeed = 0;  // authored: the track's base speed in units per second
   float EndPosX() const { return _EndPosX; }
+  /// Why the last build left the track empty ("no usable level configuration at or below
+  /// Config/Level/00000"); empty once a build succeeded.
+  const std::string& NoTrackReason() const { return noTrack; }
   bool IsTitleShow() const { return isTitleShow; }
   const std::vector<engine::Ref<engine::SceneObject>>& BarrierObjList() const { return _BarrierObjList; }
 
@@ -51,6 +69,7 @@ class BarrierLayer : public engine::Component {
   engine::Cached<engine::ui::Text> _LevelTXT;
   float _EndPosX = 0;
   bool isTitleShow = false;
+  std::string noTrack;
   std::uint64_t goldRoutine = 0;  // the running gold placement, stopped by a rebuild
 };
 

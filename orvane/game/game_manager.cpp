@@ -2,6 +2,8 @@
 
 #include "engine/world.h"
 #include "orvane/core/timer_manager.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_layer.h"
 
 namespace Orvane {
@@ -22,9 +24,21 @@ void GameManager::GameStart() {
   moveSpeed = 1;
   levelGetGoleNum = 0;
   // A result panel still pending from the run that just ended would land on this new run.
-  TimerManager::Instance().CancelCountdown("ShowWinPanel");
-  TimerManager::Instance().CancelCountdown("ShowRevivePanel");
+  TimerManager::Instance().CancelCountdown(kShowWinPanel);
+  TimerManager::Instance().CancelCountdown(kShowRevivePanel);
   GameLayerReset();
+}
+
+bool GameManager::ResultPending() {
+  const TimerManager* timers = TimerManager::Existing();
+  return timers && (timers->IsPending(kShowWinPanel) || timers->IsPending(kShowRevivePanel));
+}
+
+std::string GameManager::WhyRunCannotStart() {
+  Orvane::GameLayer* field = GameLayer();
+  const Orvane::BarrierLayer* track = field ? field->BarrierLayer() : nullptr;
+  if (!track || track->NoTrackReason().empty()) return {};
+  return "Level " + std::to_string(UserManager::Instance().CurLevel()) + " cannot be played: " + track->NoTrackReason();
 }
 
 void GameManager::GameLayerReset() {

@@ -5,6 +5,7 @@
 // Dead (false, as before). moveSpeed scales all scrolling: 1 normally, a speed zone's factor,
 // 0 while the first-level guide holds the track.
 #include <functional>
+#include <string>
 
 #include "engine/cached.h"
 #include "orvane/core/singleton.h"
@@ -15,6 +16,10 @@ class GameLayer;
 
 class GameManager : public MonoSingleton<GameManager> {
  public:
+  /// The timer tags of the result panels a run's end brings three seconds later.
+  static constexpr const char* kShowWinPanel = "ShowWinPanel";
+  static constexpr const char* kShowRevivePanel = "ShowRevivePanel";
+
   static inline bool isMove = false;   // no finger held
   static inline bool isStart = false;  // a run is in progress
 
@@ -36,6 +41,13 @@ class GameManager : public MonoSingleton<GameManager> {
   /// Prepares a new run: flags off, revive unused, speed 1, no gold; drops result panels still
   /// pending from the previous run; resets the play field.
   void GameStart();
+  /// The run has ended and its result panel is still to come: the win panel in the 3 s after
+  /// the end, the revive (or failed) panel in the 3 s after a death.
+  static bool ResultPending();
+  /// Why the prepared run cannot start ("Level 0 cannot be played: no usable level
+  /// configuration at or below Config/Level/00000"); empty when it can, or when there is no play
+  /// field (the run state then works on its own).
+  std::string WhyRunCannotStart();
   void GameLayerReset();
   /// Slides the play field up or back; `callback` (may be empty) runs when the slide ends.
   void MoveLayerList(bool isUp, std::function<void()> callback);

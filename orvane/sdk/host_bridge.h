@@ -9,6 +9,11 @@
 // Implementations: the JNI bridge (Android, or an embedded VM on a desktop) and test doubles.
 // A call that fails inside the host (a Java exception, a missing method) throws
 // HostBridgeError; AndroidSDK catches it and logs it.
+//
+// Calls are synchronous, on the game's thread, inside the frame that makes them: returning at
+// once is the host's contract (long work on its own threads, the answer through the inbox). A
+// host method that never returns holds the frame for good; there is no timeout, since a Java
+// call cannot be stopped from outside and a late answer would arrive out of order.
 #include <cstdint>
 #include <functional>
 #include <memory>

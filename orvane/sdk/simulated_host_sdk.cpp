@@ -1,12 +1,14 @@
 #include "orvane/sdk/simulated_host_sdk.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "orvane/sdk/android_sdk.h"
@@ -113,21 +115,38 @@ std::filesystem::path SimulatedHostSDK::AnalyticsPath() const {
 
 void SimulatedHostSDK::AddFirebaseEventByHostra(const std::string& eventName, const std::string& eventKey,
                                                 const std::string& eventValue) {
-  const std::filesystem::path path = AnalyticsPath();
-  const nlohmann::json line = {
+  const nlohmann::json event = {
       {"event", eventName}, {"key", eventKey}, {"value", eventValue}, {"time", world().time().time}};
+  // Replacement characters for bytes that are not UTF-8, so one odd name cannot stop the log.
+  std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  Note("analytics " + line);
+  if (!analyticsInMemory_) {
+    std::string error;
+    if (AppendAnalytics(line + '\n', error)) {
+      world().platform().DataWritten();
+      return;
+    }
+    analyticsInMemory_ = true;
+    engine::LogError("Simulated host: analytics event \"" + eventName + "\" not written: " + error +
+                     "; this run keeps its analytics events in memory");
+  }
+  if (analyticsKept_.size() == kMaxAnalyticsKept) analyticsKept_.pop_front();
+  analyticsKept_.push_back(std::move(line));
+}
+
+bool SimulatedHostSDK::AppendAnalytics(const std::string& line, std::string& error) const {
+  const std::filesystem::path path = AnalyticsPath();
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::app);
-  // Replacement characters for bytes that are not UTF-8, so one odd name cannot stop the log.
-  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  Note("analytics " + text);
-  if (out) out << text << '\n';
-  out.flush();
-  if (out)
-    world().platform().DataWritten();
-  else
-    engine::LogError("Simulated host: analytics event \"" + eventName + "\" not written to " + path.string());
+  // Opened as the profile is: never blocking, never through a link, a regular file or nothing.
+  engine::FileDescriptor file =
+      engine::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, engine::Links::Refuse, error);
+  if (!file) return false;
+  int code = engine::WriteAll(file.get(), {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+  if (code == 0) code = file.Close();
+  if (code == 0) return true;
+  error = "cannot write \"" + path.string() + "\": " + std::error_code(code, std::generic_category()).message();
+  return false;
 }
 
 }  // namespace Orvane

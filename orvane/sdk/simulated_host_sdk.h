@@ -7,10 +7,13 @@
 //   plays, AdSecondsLeft() tells a front end what to draw (a count-down) and SkipAd() ends it
 //   as a failure (its skip button). A front end finds it as the BaseSDK of the "SDKManager"
 //   object: `dynamic_cast<SimulatedHostSDK*>(SDKManager::Instance().baseSdk())`;
-// - analytics events are appended as JSON lines to kAnalyticsFile in the data folder, and
-//   logged as information lines ("Simulated host: analytics {...}");
+// - analytics events are appended as JSON lines to kAnalyticsFile in the data folder, opened as
+//   the profile is (never blocking, never through a link, a regular file or nothing), and logged
+//   as information lines ("Simulated host: analytics {...}"); when the file cannot be written,
+//   one error line says why and the run keeps its events in memory;
 // - vibration, store-page, interstitial and banner requests are logged; the banner's shown
 //   state is kept, and the answer to "is the banner showing" is an "IsBannerShow" reply.
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +27,8 @@ class SimulatedHostSDK : public BaseSDK {
  public:
   static constexpr std::string_view kAnalyticsFile = "analytics.jsonl";
   static constexpr float kDefaultAdSeconds = 3.0f;
+  /// Analytics events kept in memory once the file cannot be written: the latest ones.
+  static constexpr std::size_t kMaxAnalyticsKept = 1000;
 
   /// Authored "adSeconds": how long a rewarded advertisement plays, in game seconds (>= 0).
   float adSeconds() const { return adSeconds_; }
@@ -36,6 +41,9 @@ class SimulatedHostSDK : public BaseSDK {
   void SkipAd();
   /// The file analytics events go to: kAnalyticsFile in the World's persistent data folder.
   std::filesystem::path AnalyticsPath() const;
+  /// The latest events (JSON lines, as the file would hold them) since the file could not be
+  /// written; empty while it can.
+  const std::deque<std::string>& AnalyticsInMemory() const { return analyticsKept_; }
 
   void RewardedAdsLoadEvent() override;
   /// Starts an advertisement; a request while one plays joins it (one reply answers both).
@@ -61,10 +69,14 @@ class SimulatedHostSDK : public BaseSDK {
   /// Ends the playing advertisement; `watched` false when it was skipped.
   void EndAd(bool watched);
   void Reply(std::string text);
+  /// Appends `line` to the analytics file; false and `error` set when it cannot.
+  bool AppendAnalytics(const std::string& line, std::string& error) const;
 
   float adSeconds_ = kDefaultAdSeconds;
   std::optional<double> adEnd_;  // game time at which the playing advertisement ends
   bool bannerShown_ = false;
+  bool analyticsInMemory_ = false;  // the file failed once: events stay in memory from then on
+  std::deque<std::string> analyticsKept_;
 };
 
 }  // namespace Orvane

@@ -2,15 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/files.h"
 #include "engine/ui/canvas.h"
 #include "engine/world.h"
-#include "orvane/core/save_const.h"
+#include "orvane/core/nrbf.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/sdk/host_setup.h"
 #include "orvane/tools/script_run.h"
 
 namespace Orvane {
@@ -19,12 +21,6 @@ namespace {
 using json = nlohmann::ordered_json;  // keys as written: "pointer" first
 
 constexpr const char* kPhaseNames[] = {"down", "move", "up"};
-
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A time that reads back as the same double.
 std::string Exact(double t) {
@@ -124,11 +120,6 @@ void Deliver(const json& events, engine::World& world) {
   }
 }
 
-// Where the World's profile is kept (as the game's save files put it).
-std::filesystem::path ProfileFile(engine::World& world) {
-  return world.platform().persistentDataPath.string() + SaveConst::DATA_PATH + "/" + SaveConst::USER_DATA;
-}
-
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 }  // namespace
@@ -176,10 +167,18 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
 
 // ---- recording ---------------------------------------------------------------------------
 
-SessionRecorder::SessionRecorder(engine::World& world) : world_(world), profile_(ReadFile(ProfileFile(world))) {}
+// The profile as the game loaded it (once per process): what the session plays on.
+SessionRecorder::SessionRecorder(engine::World& world)
+    : world_(world), profile_(Nrbf::Write(ToRecord(UserManager::Instance().UserInfoData()))) {}
 
 void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
   Frame f{world_.time().time, frameSeconds, {}};
+  // The host's messages are delivered this frame; they are looked at and put back in order.
+  std::vector<engine::InboxMessage> messages = world_.inbox().Take();
+  if (input.empty() && messages.empty()) {  // most frames
+    frames_.push_back(std::move(f));
+    return;
+  }
   // Pointers in the UI's reference pixels, so that a replay on the reference screen hits the same.
   const engine::ScreenSize screen = world_.platform().screen;
   const float scale =
@@ -196,8 +195,6 @@ void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::
     else if (const auto* t = std::get_if<std::string>(&r))
       events.push_back({{"text", *t}});
   }
-  // The host's messages are delivered this frame; they are looked at and put back in order.
-  std::vector<engine::InboxMessage> messages = world_.inbox().Take();
   for (const engine::InboxMessage& m : messages) {
     events.push_back({{"message", {{"object", m.object}, {"method", m.method}, {"text", m.text}}}});
     world_.inbox().Post(m);
@@ -206,11 +203,11 @@ void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::
   frames_.push_back(std::move(f));
 }
 
-std::string SessionRecorder::Text() const {
+std::string SessionRecorder::Text(const std::vector<std::string>& closing) const {
   std::ostringstream out;
   out << "# A recorded session: build/orvane --headless --script FILE replays it (with the session's --assets).\n";
   out << "#@ host recorded\n";
-  if (profile_) out << "#@ profile " << Base64Encode(*profile_) << '\n';
+  out << "#@ profile " << Base64Encode(profile_) << '\n';
   // Nothing reaches the game before the first frame; what came for it is delivered as soon as a
   // replay can, after that frame.
   if (!frames_.empty() && !frames_[0].inputs.empty())
@@ -223,18 +220,17 @@ std::string SessionRecorder::Text() const {
     for (std::size_t i = first; i < end; ++i)
       if (!frames_[i].inputs.empty()) out << Exact(frames_[i].before) << " inputs " << frames_[i].inputs << '\n';
   }
+  for (const std::string& line : closing) out << Exact(world_.time().time) << ' ' << line << '\n';
   out << Exact(world_.time().time) << " quit\n";
   return out.str();
 }
 
 bool SessionRecorder::Write(const std::filesystem::path& file, std::string* error) const {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   const std::string text = Text();
-  if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-    if (error) *error = "Cannot write the recording " + file.string();
-    return false;
-  }
-  return true;
+  std::string why;
+  if (engine::ReplaceFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, why)) return true;
+  if (error) *error = "Cannot write the recording: " + why;
+  return false;
 }
 
 // ---- replaying ---------------------------------------------------------------------------
@@ -285,20 +281,9 @@ ReplaySetup ReadReplaySetup(std::string_view script, std::string* error) {
   return setup;
 }
 
-bool InstallProfile(const ReplaySetup& setup, engine::World& world, std::string* error) {
-  if (!setup.profile) return true;
-  const std::filesystem::path file = ProfileFile(world);
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out ||
-      !out.write(reinterpret_cast<const char*>(setup.profile->data()),
-                 static_cast<std::streamsize>(setup.profile->size())) ||
-      !out.flush()) {
-    if (error) *error = "Cannot write the recorded profile to " + file.string();
-    return false;
-  }
-  return true;
+void ApplyReplaySetup(const ReplaySetup& setup, engine::World& world) {
+  world.System<HostSetup>().repliesRecorded = setup.hostRecorded;
+  if (setup.profile) world.System<StartingProfile>().bytes = *setup.profile;
 }
 
 }  // namespace Orvane

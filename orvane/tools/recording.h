@@ -7,9 +7,12 @@
 //   ... recorder.Write("bug.script", &error);               // once the session ended
 //   build/orvane --headless --script bug.script [the session's --assets]
 //
+// A replay plays on the recorded profile kept in memory (ApplyReplaySetup), in a throw-away
+// data folder: it never reads or writes a player's profile.
+//
 // The script holds:
 //   #@ host recorded      the host's replies are in the script: the replay's host stays silent
-//   #@ profile BASE64     the profile file the session started from (none: a fresh profile)
+//   #@ profile BASE64     the profile the session started from, in the save file's bytes
 //   T frames DT DT ...    the time of each of the next frames (at most 60 to a line)
 //   T inputs JSON         what reached the game for the frame after T: pointer events (in pixels
 //                         of the UI's 1080x1920 reference screen), keys, typed text, host messages
@@ -38,15 +41,18 @@ class SessionRecorder {
  public:
   static constexpr std::size_t kFramesPerLine = 60;
 
-  /// Starts recording `world`'s session; reads the profile file it starts from.
+  /// Starts recording `world`'s session, from its profile as the game loads it (once: the
+  /// recorder loads it now when nothing has yet, and never reads the save file itself).
   explicit SessionRecorder(engine::World& world);
 
   /// Before each frame: the frame's time and the input the front end queued for it. The host
   /// messages waiting in the World's inbox are noted too (and left there, in order).
   void BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input);
-  /// The whole recording as script text, ending at the current game time.
-  std::string Text() const;
-  /// Writes Text() to `file`; false and `error` set when it cannot.
+  /// The whole recording as script text, ending at the current game time; `closing` lines
+  /// (actions, such as checks of what the session reached) run there, before its quit.
+  std::string Text(const std::vector<std::string>& closing = {}) const;
+  /// Writes Text() to `file`, replacing it whole (engine::ReplaceFile); false and `error` set when
+  /// it cannot, and then `file` is as it was.
   bool Write(const std::filesystem::path& file, std::string* error) const;
   std::size_t frames() const { return frames_.size(); }
 
@@ -57,7 +63,7 @@ class SessionRecorder {
     std::string inputs;  // JSON array, empty when nothing came
   };
   engine::World& world_;
-  std::optional<std::vector<std::uint8_t>> profile_;
+  std::vector<std::uint8_t> profile_;
   std::vector<Frame> frames_;
 };
 
@@ -68,12 +74,15 @@ void AddRecordingActions(ScriptActions& actions);
 struct ReplaySetup {
   bool hostRecorded = false;
   std::optional<std::vector<std::uint8_t>> profile;
+  /// A recorded session (either line): it plays on the profile it carries, never on a player's.
+  bool IsRecording() const { return hostRecorded || profile.has_value(); }
 };
 /// Reads the "#@ host" and "#@ profile" lines; `error` set for a profile that is not base64.
 ReplaySetup ReadReplaySetup(std::string_view script, std::string* error);
-/// Puts the recorded profile (if any) where `world`'s profile is read from; false and `error`
-/// set when it cannot be written.
-bool InstallProfile(const ReplaySetup& setup, engine::World& world, std::string* error);
+/// Sets `world` up, before its scene loads, to replay: the host's replies come from the script
+/// and the profile is the recorded one, kept in memory (StartingProfile), so that the replay
+/// reads and writes no save folder.
+void ApplyReplaySetup(const ReplaySetup& setup, engine::World& world);
 
 std::string Base64Encode(const std::vector<std::uint8_t>& bytes);
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text);

@@ -114,6 +114,8 @@ std::string FormatSeconds(double v) {
   return out.str();
 }
 
+const std::string kMaxRunText = FormatSeconds(kMaxRunSeconds);
+
 // Reads `line` after its time and action into `out.args`; the reason when it cannot.
 std::optional<std::string> ReadArgs(Cursor& cursor, const ScriptActionSyntax& syntax, ScriptLine& out) {
   for (const ScriptArgSpec& expected : syntax.args) {
@@ -137,6 +139,9 @@ std::optional<std::string> ReadArgs(Cursor& cursor, const ScriptActionSyntax& sy
       std::optional<double> v = ParseNumber(*word);
       if (!v) return std::string(expected.name) + " is not a number: '" + *word + "'";
       if (expected.kind == ScriptArgKind::Seconds && *v < 0) return std::string(expected.name) + " must not be negative";
+      if (expected.kind == ScriptArgKind::Seconds && *v > kMaxRunSeconds)
+        return std::string(expected.name) + " " + FormatSeconds(*v) + " is past the " + kMaxRunText +
+               " s a script may last";
       out.args.emplace_back(*v);
     } else {
       if (word->empty()) return std::string("empty ") + expected.name;
@@ -153,6 +158,7 @@ std::optional<std::string> ReadArgs(Cursor& cursor, const ScriptActionSyntax& sy
 std::variant<Script, ScriptError> ParseScript(std::string_view text, const ScriptSyntax& syntax) {
   Script script;
   double earliest = 0;  // the soonest the line above can run
+  double latest = 0;    // the latest the line above can end: every wait up to it at its limit
   int number = 0;
   for (std::size_t pos = 0; pos <= text.size();) {
     const std::size_t eol = std::min(text.find('\n', pos), text.size());
@@ -169,18 +175,23 @@ std::variant<Script, ScriptError> ParseScript(std::string_view text, const Scrip
     std::string error;
     const std::optional<std::string> timeWord = cursor.Word(error);
     if (!timeWord) return fail(error);
-    line.relative = timeWord->front() == '+';
+    line.relative = timeWord->starts_with('+');
     const std::optional<double> time = ParseNumber(std::string_view(*timeWord).substr(line.relative ? 1 : 0));
     if (!time) return fail("the time is not a number of seconds: '" + *timeWord + "'");
     if (*time < 0) return fail("the time must not be negative");
+    // Checked before it is added: every sum below stays finite.
+    if (*time > kMaxRunSeconds)
+      return fail("the time " + FormatSeconds(*time) + " is past the " + kMaxRunText + " s a script may last");
     line.time = *time;
     if (line.relative) {
       earliest += *time;
+      latest += *time;
     } else {
       if (*time < earliest)
         return fail("the time " + FormatSeconds(*time) + " comes before the line above (" + FormatSeconds(earliest) +
                     ")");
       earliest = *time;
+      latest = std::max(latest, *time);
     }
 
     const std::optional<std::string> action = cursor.Word(error);
@@ -189,6 +200,11 @@ std::variant<Script, ScriptError> ParseScript(std::string_view text, const Scrip
     if (it == syntax.end()) return fail("unknown action '" + *action + "'");
     line.action = *action;
     if (std::optional<std::string> reason = ReadArgs(cursor, it->second, line)) return fail(*reason);
+    for (std::size_t i = 0; i < line.args.size(); ++i)
+      if (it->second.args[i].kind == ScriptArgKind::Seconds) latest += line.Num(i);
+    if (latest > kMaxRunSeconds)
+      return fail("the script could last until " + FormatSeconds(latest) + " s here, past the " + kMaxRunText +
+                  " s it may");
     script.lines.push_back(std::move(line));
   }
   return script;

@@ -13,8 +13,9 @@
 // "#" or trailing blanks).
 //
 // Parsing checks everything that can be checked before the run (the action, the number and kind
-// of its arguments, the order of times, values the action validates); a script that fails is
-// not run at all.
+// of its arguments, the order of times, values the action validates, and that the whole script
+// ends within kMaxRunSeconds even when every wait lasts its full SECONDS); a script that
+// fails is not run at all.
 #include <map>
 #include <optional>
 #include <string>
@@ -24,11 +25,16 @@
 
 namespace Orvane {
 
+/// The longest run a script or a command-line time may ask for, in game seconds (a day): no
+/// line's time, and no line's end once every wait up to it has run to its limit, lies beyond
+/// it. A headless run plays a day in seconds; a later time is a typing error (or hostile).
+constexpr double kMaxRunSeconds = 24 * 60 * 60;
+
 enum class ScriptArgKind {
   Path,     // one word: a scene path, Root/Child/...
   Word,     // one word the action validates (a key name, a profile field)
   Number,   // a finite number
-  Seconds,  // a finite number, not below 0
+  Seconds,  // a finite number, not below 0: how long the line may wait
   Text,     // the rest of the line
 };
 

@@ -1,11 +1,10 @@
 #include "orvane/tools/script_run.h"
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/files.h"
 #include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/host_pacing.h"
@@ -89,13 +88,13 @@ void ScriptRun::Finish() {
 std::optional<Script> ReadScriptFile(const std::filesystem::path& path, const ScriptActions& actions,
                                      std::ostream& err) {
   const std::string file = path.string();
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    err << file << ": the script cannot be read\n";
+  std::string error;
+  const std::optional<std::string> text = engine::ReadRegularFile(path, engine::Links::Follow, error);
+  if (!text) {
+    err << file << ": the script cannot be read: " << error << '\n';
     return std::nullopt;
   }
-  std::variant<Script, ScriptError> parsed = ParseScript(text.str(), actions.syntax());
+  std::variant<Script, ScriptError> parsed = ParseScript(*text, actions.syntax());
   if (const ScriptError* e = std::get_if<ScriptError>(&parsed)) {
     err << file << ":" << e->line << ": " << e->reason << '\n';
     return std::nullopt;

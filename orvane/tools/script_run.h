@@ -69,7 +69,8 @@ using ScriptStep = std::function<StepResult(ScriptContext&)>;
 
 class ScriptActions {
  public:
-  /// Every built-in action: down, up, click, drag, type, reply, key, expect-active,
+  /// Every built-in action: down, up, down-at, click (scrolling its target into view first),
+  /// scroll-to, drag, type, reply, key, expect-active,
   /// expect-inactive, expect-text, expect-profile, wait-active, wait-inactive, screenshot, quit.
   static ScriptActions Default();
 
@@ -135,7 +136,8 @@ struct ScriptCommandOptions {
 };
 
 /// Reads and parses a script file; nullopt after reporting on `err` (the file and line, and the
-/// reason) when it cannot be read or is malformed.
+/// reason) when it cannot be read (anything but a regular file, a named pipe say, is not read)
+/// or is malformed.
 std::optional<Script> ReadScriptFile(const std::filesystem::path& file, const ScriptActions& actions,
                                      std::ostream& err);
 

@@ -1,5 +1,7 @@
 #include "orvane/ui/data_adapter.h"
 
+#include <optional>
+
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/template.h"
@@ -27,15 +29,16 @@ std::shared_ptr<const engine::Template> BaseDataAdapter::LoadItemGo() const {
 engine::Vec2 BaseDataAdapter::ItemSize() const {
   std::shared_ptr<const engine::Template> t = LoadItemGo();
   if (!t || t->roots.empty()) return {};
-  // The authored size delta of the root's RectTransform, or the default of one authored bare.
-  for (const engine::TemplateComponent& c : t->roots.front().components) {
-    if (c.type->type != typeid(engine::ui::RectTransform)) continue;
+  // The authored size delta of the root's first RectTransform, or the default of one authored
+  // bare.
+  std::optional<engine::Vec2> size;
+  t->roots.front().ForEachComponent([&size](const engine::TemplateComponent& c) {
+    if (size || c.type->type != typeid(engine::ui::RectTransform)) return;
+    size = engine::ui::RectTransform().sizeDelta();
     for (const auto& [field, value] : c.fields)
-      if (field->name == "sizeDelta") return std::get<engine::Vec2>(value);
-    const engine::ui::RectTransform unauthored;
-    return unauthored.sizeDelta();
-  }
-  return {};
+      if (field->name == "sizeDelta") size = std::get<engine::Vec2>(value);
+  });
+  return size.value_or(engine::Vec2{});
 }
 
 BaseDataAdapter::ObserverId BaseDataAdapter::AddDataChangeObserver(Observer observer) {

@@ -135,6 +135,16 @@ void UIManager::HideOnStack(std::vector<std::string>& stack, const std::string& 
   }
 }
 
+void UIManager::DropPopupsBut(const std::string& keep) {
+  std::vector<std::string> dropped;
+  std::erase_if(_PopList, [&](const std::string& name) {
+    if (name == keep) return false;
+    dropped.push_back(name);
+    return true;
+  });
+  for (const std::string& name : dropped) DesPanel(name);
+}
+
 void UIManager::DesPanel(const std::string& name) {
   auto it = _CurScenePanel.find(name);
   if (it == _CurScenePanel.end()) return;

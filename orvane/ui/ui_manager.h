@@ -62,6 +62,11 @@ class UIManager : public MonoSingleton<UIManager> {
   void HideLayPanel(const std::string& name, float invokeTime) { HideOnStack(_LayerList, name, true, invokeTime); }
   void HidePopPanel(const std::string& name, float invokeTime) { HideOnStack(_PopList, name, false, invokeTime); }
 
+  /// Destroys every pop-up on the stack but `keep` (those it covers would come back when it
+  /// goes) and takes them off the stack. For a screen that hands back a moving run: nothing of
+  /// what lay under it may come back over the run.
+  void DropPopupsBut(const std::string& keep);
+
   /// Unregisters the panel and destroys its object, then asks the resource store to drop what
   /// nobody holds. The stacks keep the name.
   void DesPanel(const std::string& name);

@@ -17,11 +17,11 @@
 #include "engine/ui/gestures.h"
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/core/nrbf.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
-#include "orvane/sdk/host_setup.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/run_watch.h"
 #include "orvane/tools/script_run.h"
@@ -227,8 +227,7 @@ Outcome Replay(const std::filesystem::path& dataDir, const std::filesystem::path
     EXPECT_TRUE(setup.profile.has_value()) << "the session's starting profile";
     engine::World world(engine::WorldOptions{.assetRoots = kShipped, .dataDir = dataDir});
     RegisterTypes(world.types());
-    world.System<HostSetup>().repliesRecorded = setup.hostRecorded;
-    EXPECT_TRUE(InstallProfile(setup, world, &error)) << error;
+    ApplyReplaySetup(setup, world);
     EXPECT_TRUE(world.LoadScene("Scenes/Main"));
     ScriptRun run(world, std::move(*script), actions, events);
     while (!run.finished()) {
@@ -237,8 +236,11 @@ Outcome Replay(const std::filesystem::path& dataDir, const std::filesystem::path
     }
     EXPECT_EQ(run.exitCode(), 0);
     Observe(world, events, out);
+    // The replay's profile lives in memory: the bytes it would save.
+    EXPECT_FALSE(UserManager::Instance().SavesToFile());
+    out.profile = Nrbf::Write(ToRecord(UserManager::Instance().UserInfoData()));
   }
-  out.profile = ProfileBytes(dataDir);
+  EXPECT_FALSE(std::filesystem::exists(dataDir / "GAMEDATA" / "UserInfo")) << "the replay saved nothing";
   GameManager::isStart = GameManager::isMove = false;
   return out;
 }

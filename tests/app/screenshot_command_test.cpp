@@ -2,13 +2,16 @@
 // would run it, with no display (SDL's offscreen driver).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/video.h"
+#include "tests/orvane/temp_data_dir.h"
+#include "tests/support/command.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/pixels.h"
 #include "tests/support/temp_assets.h"
@@ -20,22 +23,8 @@ using engine::sdl::Picture;
 const std::string kLook =
     std::string(" --assets ") + ORVANE_FIXTURES "/desktop --assets " ORVANE_FIXTURES "/game --assets " ORVANE_ASSETS;
 
-struct Result {
-  int code = -1;
-  std::string out;
-};
-
-// A shell command's exit code and output (stdout and stderr).
-Result RunCommand(const std::string& command) {
-  Result r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = testsupport::CommandResult;
+using testsupport::RunCommand;
 
 Result RunOrvane(const std::string& args) {
   testsupport::UseOffscreenSdl();
@@ -131,12 +120,74 @@ TEST(ScreenshotCommand, WithNoDisplayOnlyAPictureRuns) {
   EXPECT_EQ(r.code, 0) << "asked for, the offscreen driver runs the window:\n" << r.out;
 }
 
+// A screenshot that cannot be written whole exits 1 with the reason and leaves no part of a
+// picture: a disk that fills up under it (a file-size limit, which fails the write as a full disk
+// does), a device or a named pipe where the picture should go. A picture there before stays whole.
+TEST(ScreenshotCommand, AFailedScreenshotExitsOneWithTheReasonAndLeavesNoPartialFile) {
+  struct Case {
+    const char* what;
+    std::string target;  // relative to the case's folder, or absolute
+    bool oldPicture;     // a picture is there already
+    bool fullDisk;
+    bool byScriptLine;   // written by a script's screenshot line rather than --screenshot
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a full disk", "shot.png", false, true, false, "File too large"},
+      {"a full disk, over an older picture", "shot.png", true, true, false, "File too large"},
+      {"a full disk, a script's line", "shot.png", false, true, true, "File too large"},
+      {"a device", "/dev/full", false, false, false, "\"/dev/full\" is a device, not a regular file"},
+      {"a device, a script's line", "/dev/full", false, false, true, "is a device, not a regular file"},
+      {"a named pipe", "pipe.png", false, false, false, "is a named pipe, not a regular file"},
+  };
+  const std::vector<std::uint8_t> older = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempAssets out;
+    const std::filesystem::path shots = out.root() / "shots";
+    std::filesystem::create_directories(shots);
+    const std::filesystem::path target = c.target.front() == '/' ? std::filesystem::path(c.target) : shots / c.target;
+    if (c.oldPicture) out.WriteBytes("shots/" + c.target, older);
+    if (c.target == "pipe.png") {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    }
+    const std::string data = " --data-dir " + (out.root() / "data").string();
+    std::string args;
+    if (c.byScriptLine)
+      args = "--screenshot " + (out.root() / "last.png").string() + " --seconds 1 --script " +
+             out.Write("shot.script", "0.5 screenshot " + target.string() + "\n").string();
+    else
+      args = "--screenshot " + target.string() + " --seconds 0.5";
+    std::string command = std::string(ORVANE_BINARY) + " " + args + data + kLook;
+    // SIGXFSZ ignored: a write beyond the limit fails with EFBIG instead of ending the process.
+    if (c.fullDisk) command = "bash -c 'trap \"\" XFSZ; ulimit -f 16; exec " + command + "'";
+    testsupport::UseOffscreenSdl();
+    const Result r = RunCommand(testsupport::HangGuarded(command));
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+    if (c.oldPicture) {
+      EXPECT_EQ(Orvane::testing::ReadBytes(target), older) << "the older picture is whole";
+    } else if (c.target == "shot.png") {
+      EXPECT_FALSE(std::filesystem::exists(target)) << "no part of a picture";
+    }
+    if (c.target == "pipe.png") {
+      EXPECT_EQ(std::filesystem::symlink_status(target).type(), std::filesystem::file_type::fifo);
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(shots)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), c.oldPicture || c.target == "pipe.png" ? 1u : 0u) << "no temporary file";
+  }
+}
+
 TEST(ScreenshotCommand, MisuseIsAnErrorBeforeAnythingRuns) {
   testsupport::TempAssets out;
   const std::string file = (out.root() / "x.png").string();
   EXPECT_EQ(RunOrvane("--screenshot " + file + kLook).code, 2) << "no --seconds: which frame?";
   const std::string bad = out.Write("bad.script", "1 wiggle\n").string();
   EXPECT_EQ(RunOrvane("--screenshot " + file + " --seconds 1 --script " + bad + kLook).code, 2) << "a malformed script";
+  const Result late = RunOrvane("--screenshot " + file + " --seconds 1e9" + kLook);
+  EXPECT_EQ(late.code, 2) << "past a day of game time: a frame that would never come";
+  EXPECT_NE(late.out.find("--seconds"), std::string::npos) << late.out;
   EXPECT_FALSE(Picture::LoadPng(file).has_value()) << "nothing was run";
 }
 

@@ -5,16 +5,22 @@
 // template reader); the large ones are generated here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/template.h"
 #include "engine/time.h"
+#include "engine/ui/ui_types.h"
 #include "engine/world.h"
+#include "tests/support/memory_limit.h"
+#include "tests/support/stack_use.h"
 #include "tests/support/temp_assets.h"
 
 namespace {
@@ -70,12 +76,12 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
       {"children 300 deep",
        "Prefabs/DeepChildren",
        false,
-       {{": objects nested more than 256 deep"}},
+       {{": objects nested more than 64 deep"}},
        "Prefabs/DeepChildren.prefab"},
       {"children 10000 deep",
        "Prefabs/Deeper",
        false,
-       {{": objects nested more than 256 deep"}},
+       {{": objects nested more than 64 deep"}},
        "Prefabs/Deeper.prefab",
        [](const auto& dir) { dir.Write("Prefabs/Deeper.prefab", Nested(10000, R"({"children": [)", "{}", "]}")); }},
       {"controller JSON 300 deep",
@@ -102,7 +108,7 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
        "Prefabs/Chain/0",
        false,
        {{": /template: no usable template Prefabs/Chain/1: Malformed template ",
-         "/Chain/255.prefab: /template: templates refer to one another more than 256 deep"}},
+         "/Chain/63.prefab: /template: templates refer to one another more than 64 deep"}},
        "Prefabs/Chain/0.prefab",
        [](const auto& dir) {
          for (int i = 0; i < 1000; ++i)
@@ -113,13 +119,13 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
       {"objects nested too deep only through a template",
        "Prefabs/Through",
        false,
-       {{"/template: no usable template Prefabs/Hundred: ", "Hundred.prefab: /children/0",
-         ": objects nested more than 256 deep, with 200 objects above it where it is used"}},
+       {{"/template: no usable template Prefabs/Forty: ", "Forty.prefab: /children/0",
+         ": objects nested more than 64 deep, with 32 objects above it where it is used"}},
        "Prefabs/Through.prefab",
        [](const auto& dir) {
-         dir.Write("Prefabs/Hundred.prefab", Nested(99, R"({"children": [)", "{}", "]}"));
+         dir.Write("Prefabs/Forty.prefab", Nested(39, R"({"children": [)", "{}", "]}"));
          dir.Write("Prefabs/Through.prefab",
-                   Nested(200, R"({"children": [)", R"({"template": "Prefabs/Hundred"})", "]}"));
+                   Nested(32, R"({"children": [)", R"({"template": "Prefabs/Forty"})", "]}"));
        }},
       {"templates of two of the one before, 20 times over",
        "Prefabs/Twofold/20",
@@ -187,26 +193,146 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
   }
 }
 
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// The load's error lines, one a line, and whether it gave anything ("loaded").
+std::string LoadReport(const std::function<bool()>& load) {
+  LogCapture log;
+  std::string report = load() ? "loaded\n" : "";
+  for (const engine::LogLine& line : log.Lines()) report += line.text + "\n";
+  return report;
+}
+
+// Configuration assets: one file each, loaded in a process that may grow by only `memory`
+// bytes, so that a file whose load would take more fails there instead of passing unseen.
+TEST(HostileContent, EachAssetCaseIsOneClearErrorWithinItsMemory) {
+  if (!testsupport::kMemoryLimits) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  struct Case {
+    const char* name;
+    std::size_t memory;
+    const char* report;  // its start: "loaded", or the error line after the file's name
+    std::function<void(const testsupport::TempAssets&)> write;
+  };
+  const auto sparse = [](std::uintmax_t bytes) {
+    // Were it read, its text would be NULs, not JSON.
+    return [bytes](const testsupport::TempAssets& dir) { fs::resize_file(dir.Write("Config/A.asset", ""), bytes); };
+  };
+  const Case cases[] = {
+      {"100 MB, refused before it is read", 64 * kMiB, ": /: more than 16777216 bytes", sparse(100'000'000)},
+      {"400 MB", 64 * kMiB, ": /: more than 16777216 bytes", sparse(400'000'000)},
+      {"one byte over the cap", 64 * kMiB, ": /: more than 16777216 bytes", sparse(engine::Resources::kMaxBytes + 1)},
+      // Its text is 15 MiB, more than the process may take on: an error for the file, no abort.
+      {"memory runs out for its text", 8 * kMiB, "Cannot load asset ", sparse(15 * kMiB)},
+      // Taken apart inner containers first: an array in an object in an array ... in an object.
+      {"memory runs out deep inside objects and lists", 64 * kMiB, "Cannot load asset ",
+       [](const testsupport::TempAssets& dir) {
+         std::string text = Nested(1000, R"({"a": [{"b": 1}, )", "", "") + "[0";
+         while (text.size() + 8000 < engine::Resources::kMaxBytes) text += ",0";
+         dir.Write("Config/A.asset", text + "]" + Nested(1000, "", "", "]}"));
+       }},
+      // Numbers as dense as JSON allows, up to the cap: it takes between 192 and 256 MiB (16
+      // bytes a number, the list's growth, the text).
+      {"memory runs out while its numbers are read", 64 * kMiB, "Cannot load asset ",
+       [](const testsupport::TempAssets& dir) {
+         std::string text = R"({"list": [0)";
+         while (text.size() + 4 < engine::Resources::kMaxBytes) text += ",0";
+         dir.Write("Config/A.asset", text + "]}");
+       }},
+      {"a list of 8 million numbers, at the cap", 320 * kMiB, "loaded",
+       [](const testsupport::TempAssets& dir) {
+         std::string text = R"({"list": [0)";
+         while (text.size() + 4 < engine::Resources::kMaxBytes) text += ",0";
+         dir.Write("Config/A.asset", text + "]}");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempAssets dir;
+    c.write(dir);
+    engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+    const testsupport::Limited r = testsupport::RunWithMemoryLimit(
+        c.memory, [&] { return LoadReport([&] { return w.resources().LoadAsset("Config/A") != nullptr; }); });
+    ASSERT_TRUE(r.exited) << "the load aborted";
+    EXPECT_EQ(r.code, 0);
+    const std::string file = (dir.root() / "Config/A.asset").string();
+    std::string expected = c.report;
+    if (expected.starts_with(':')) expected = "Malformed asset " + file + expected;
+    if (expected.starts_with("Cannot")) expected += file + ": out of memory";
+    EXPECT_EQ(r.text.rfind(expected, 0), 0u) << r.text;
+    EXPECT_EQ(std::count(r.text.begin(), r.text.end(), '\n'), 1) << "one line: " << r.text;
+  }
+}
+
+// Templates made from templates share them: a chain costs what its files hold, whatever each
+// link expands to. Each row loads and instantiates in a process that may grow by `memory`.
+TEST(HostileContent, EachTemplateChainLoadsWithinItsMemory) {
+  if (!testsupport::kMemoryLimits) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  struct Case {
+    const char* name;
+    std::size_t memory;
+    const char* load;
+    std::size_t objects;  // in the instance
+    std::function<void(const testsupport::TempAssets&)> write;
+  };
+  const Case cases[] = {
+      // 63 links of 1560 objects each (200 KB of files, each link inside every cap, the last one
+      // 64 deep): 3.1 million objects, half a gigabyte, when each link kept its own copy.
+      {"63 links of 1560 objects each", 96 * kMiB, "Prefabs/Chain/62", 98'218,
+       [](const testsupport::TempAssets& dir) {
+         for (int k = 0; k < 63; ++k) {
+           // Link k: its root, a child made from link k - 1 and 1558 more (1559 in the first).
+           std::string children = k ? R"({"template": "Prefabs/Chain/)" + std::to_string(k - 1) + "\"}" : "{}";
+           for (int i = 1; i < 1559; ++i) children += ", {}";
+           dir.Write("Prefabs/Chain/" + std::to_string(k) + ".prefab", R"({"children": [)" + children + "]}");
+         }
+       }},
+      // A 4 MiB name taken on by 64 links: 256 MiB when each link copied it.
+      {"a long name through 64 links", 48 * kMiB, "Prefabs/Named/63", 1,
+       [](const testsupport::TempAssets& dir) {
+         dir.Write("Prefabs/Named/0.prefab", R"({"name": ")" + std::string(4 * kMiB, 'n') + "\"}");
+         for (int k = 1; k < 64; ++k)
+           dir.Write("Prefabs/Named/" + std::to_string(k) + ".prefab",
+                     R"({"template": "Prefabs/Named/)" + std::to_string(k - 1) + "\"}");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempAssets dir;
+    c.write(dir);
+    engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+    const testsupport::Limited r = testsupport::RunWithMemoryLimit(c.memory, [&] {
+      return LoadReport([&] {
+        std::shared_ptr<const engine::Template> t = w.resources().LoadTemplate(c.load);
+        if (!t || t->objects != c.objects) return false;
+        w.Instantiate(*t, nullptr);
+        return true;
+      });
+    });
+    ASSERT_TRUE(r.exited) << "the load aborted";
+    EXPECT_EQ(r.text, "loaded\n");
+  }
+}
+
 // Refused for its place in another template, a template is still good on its own, whichever of
 // the two is loaded first.
 TEST(HostileContent, ATemplateTooDeepOnlyWhereItIsUsedStillLoadsOnItsOwn) {
   for (const bool throughFirst : {true, false}) {
     SCOPED_TRACE(throughFirst ? "the outer template first" : "the inner template first");
     testsupport::TempAssets dir;
-    dir.Write("Prefabs/Hundred.prefab", Nested(99, R"({"children": [)", "{}", "]}"));
-    dir.Write("Prefabs/Through.prefab", Nested(200, R"({"children": [)", R"({"template": "Prefabs/Hundred"})", "]}"));
+    dir.Write("Prefabs/Forty.prefab", Nested(39, R"({"children": [)", "{}", "]}"));
+    dir.Write("Prefabs/Through.prefab", Nested(32, R"({"children": [)", R"({"template": "Prefabs/Forty"})", "]}"));
     engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
     LogCapture log;
     if (throughFirst) {
       EXPECT_EQ(w.resources().LoadTemplate("Prefabs/Through"), nullptr);
     }
-    auto hundred = w.resources().LoadTemplate("Prefabs/Hundred");
-    ASSERT_NE(hundred, nullptr);
-    EXPECT_EQ(hundred->depth, 100u);
-    EXPECT_EQ(hundred->objects, 100u);
+    auto forty = w.resources().LoadTemplate("Prefabs/Forty");
+    ASSERT_NE(forty, nullptr);
+    EXPECT_EQ(forty->depth, 40u);
+    EXPECT_EQ(forty->objects, 40u);
     if (!throughFirst) {
       EXPECT_EQ(w.resources().LoadTemplate("Prefabs/Through"), nullptr);
-      EXPECT_EQ(log.Count(LogLevel::Error, "/template: objects nested more than 256 deep through Prefabs/Hundred"), 1u);
+      EXPECT_EQ(log.Count(LogLevel::Error, "/template: objects nested more than 64 deep through Prefabs/Forty"), 1u);
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error, "Through.prefab: /children/0/children/0/"), 1u);
@@ -236,7 +362,7 @@ TEST(HostileContent, ContentAtTheCapsLoads) {
   ASSERT_NE(sixteenWide, nullptr);
   EXPECT_EQ(sixteenWide->bytes, 16 * wide + sixteen.size() + 2);
   EXPECT_LE(sixteenWide->bytes, engine::Resources::kMaxBytes);
-  EXPECT_EQ(sixteenWide->roots.front().children.at(15).name, wideName);
+  EXPECT_EQ(sixteenWide->roots.front().children.at(15).Name(), wideName);
   auto deep = w.resources().LoadTemplate("Prefabs/Deep");
   ASSERT_NE(deep, nullptr);
   EXPECT_EQ(deep->depth, engine::Resources::kMaxDepth);
@@ -244,6 +370,54 @@ TEST(HostileContent, ContentAtTheCapsLoads) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->name(), "last");
   EXPECT_TRUE(log.Lines().empty());
+}
+
+// Content at every depth cap, loaded, instantiated, played and destroyed on a thread with a
+// phone game thread's stack (1 MB): it fits, and outside the sanitizers within a quarter of it.
+TEST(HostileContent, ContentAtTheDepthCapsFitsAPhoneThreadsStack) {
+  constexpr std::size_t kMax = engine::Resources::kMaxDepth;
+  testsupport::TempAssets dir;
+  // Objects nested to the cap in one file, as UI elements under a canvas.
+  dir.Write("Prefabs/Deep.prefab",
+            R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+                Nested(kMax - 2, R"({"components": [{"type": "RectTransform"}, {"type": "Image"}], "children": [)",
+                       R"({"components": [{"type": "RectTransform"}, {"type": "Text", "text": "deep"}]})", "]}") +
+                "]}");
+  // Templates referring to templates to the cap, each a level deeper: both caps reached at once.
+  for (std::size_t i = 0; i + 1 < kMax; ++i)
+    dir.Write("Prefabs/Ladder/" + std::to_string(i) + ".prefab",
+              R"({"children": [{"template": "Prefabs/Ladder/)" + std::to_string(i + 1) + "\"}]}");
+  dir.Write("Prefabs/Ladder/" + std::to_string(kMax - 1) + ".prefab", R"({"name": "top"})");
+  // A JSON-valued field nested to its own cap (walked and copied; refused for its content).
+  dir.Write("Prefabs/Controller.prefab",
+            R"({"components": [{"type": "Animator", "controller": {"states": ["A"], "parameters": )" +
+                Nested(engine::kMaxJsonDepth - 2, "[", "1", "]") + "}}]}");
+  struct Case {
+    const char* load;
+    std::size_t depth;  // of the instance; 0: refused
+  };
+  for (const Case& c : {Case{"Prefabs/Deep", kMax}, Case{"Prefabs/Ladder/0", kMax}, Case{"Prefabs/Controller", 0}}) {
+    SCOPED_TRACE(c.load);
+    std::size_t depth = 0, errors = 0;
+    const std::size_t used = testsupport::RunOnStack(1 << 20, [&] {
+      engine::World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+      engine::ui::RegisterTypes(w.types());
+      LogCapture log;
+      if (engine::SceneObject* o = w.Instantiate(c.load)) {
+        for (engine::SceneObject* n = o; n; n = n->childCount() ? n->child(0) : nullptr) ++depth;
+        for (int i = 0; i < 3; ++i) w.Frame(engine::Time::kFixedStep);
+        w.Destroy(*o);
+        w.Frame(engine::Time::kFixedStep);
+      }
+      errors = log.Count(LogLevel::Error);
+    });
+    EXPECT_EQ(depth, c.depth);
+    EXPECT_EQ(errors, c.depth ? 0u : 1u);
+    if (testsupport::kMemoryLimits) {
+      EXPECT_LE(used, std::size_t{256} << 10) << "a quarter of the stack";
+    }
+    std::printf("%s: %zu KB of stack\n", c.load, used >> 10);
+  }
 }
 
 }  // namespace

@@ -657,11 +657,24 @@ class Wobble : public Component {
   }
 };
 
+// Turns its object by a fixed rate every fixed step (degrees per second).
+class Spin : public Component {
+ public:
+  explicit Spin(float rate) : rate(rate) {}
+  float rate;
+
+ protected:
+  void OnFixedStep() override {
+    transform().SetLocalRotation(transform().localRotation() + rate * engine::Time::stepTime());
+  }
+};
+
 // Three scrolling tracks of zones (one turned, one turned and stretched anew every step), zones
 // at the root, some sliding along their track or nested deeper, crossed by `dynamics` dynamic
-// bodies and one kinematic body. Along the way: zones switched off and on, reshaped, moved to
-// another track, tracks and a body teleported, a parent squashed to zero scale, and handlers
-// that make, destroy and deactivate zones while the events are delivered.
+// bodies (most of them turning as they drift) and one kinematic body. Along the way: zones
+// switched off and on, reshaped, moved to another track, tracks and a body teleported, a parent
+// squashed to zero scale, and handlers that make, destroy and deactivate zones while the events
+// are delivered.
 Journal RunBusyTrack(bool exact, int dynamics) {
   Journal journal;
   World w;
@@ -678,6 +691,7 @@ Journal RunBusyTrack(bool exact, int dynamics) {
     AddBox(actor, {uni(0.3f, 1), uni(0.5f, 1.6f)});
     actor.AddComponent<Recorder>(journal);
     actor.AddComponent<Mover>(Vec3{uni(-0.5f, 0.5f), uni(0.5f, 1.5f), 0});  // drifts through the lanes
+    if (i % 3 != 2) actor.AddComponent<Spin>(uni(-150, 150));  // its bounds change as it turns
     actors.push_back(&actor);
   }
 

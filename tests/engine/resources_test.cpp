@@ -34,6 +34,23 @@ TEST(ResourcesTest, EarlierRootWinsAndPathsCannotLeaveTheRoots) {
     EXPECT_FALSE(r.Locate(bad, ".asset").has_value()) << bad;
 }
 
+TEST(ResourcesTest, ListNamesAFoldersFilesOfOneKindOnceAcrossTheRoots) {
+  testsupport::TempAssets overlay, base;
+  overlay.Write("Config/Level/00002.asset", "{}");
+  base.Write("Config/Level/00001.asset", "{}");
+  base.Write("Config/Level/00002.asset", "{}");
+  base.Write("Config/Level/notes.txt", "");
+  base.Write("Config/Level/Deeper/00003.asset", "{}");
+  base.Write("Config/Other/00004.asset", "{}");
+  World w(engine::WorldOptions{.assetRoots = {overlay.root(), base.root()}});
+  const auto& r = w.resources();
+  EXPECT_EQ(r.List("Config/Level", ".asset"), (std::vector<std::string>{"00001", "00002"}));
+  EXPECT_EQ(r.List("Config/Level/", ".asset"), (std::vector<std::string>{"00001", "00002"}));
+  EXPECT_EQ(r.List("Config/Level", ".txt"), (std::vector<std::string>{"notes"}));
+  for (const char* none : {"Config/Missing", "Config/Level/00001.asset", "../Config/Level", "/etc", "", "Config\n"})
+    EXPECT_TRUE(r.List(none, ".asset").empty()) << none;
+}
+
 // A control character in a name would reach the OS: a NUL cuts the name there (the extension
 // goes, and another file would be parsed), others are taken literally.
 TEST(ResourcesTest, NamesWithControlCharactersAreRefused) {

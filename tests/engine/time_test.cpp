@@ -9,6 +9,7 @@
 
 #include "engine/log.h"
 #include "engine/routine.h"
+#include "engine/timers.h"
 #include "engine/world.h"
 #include "probe.h"
 
@@ -322,6 +323,47 @@ TEST_F(TimeTest, DelayedCallsFireOnTimeRepeatCancelAndDieWithTheirComponent) {
   repeat.CancelInvoke();
   world.RunFor(1.0, kFrame);
   EXPECT_EQ(repeat.pings, 5);
+}
+
+// A delay of a whole number of frames runs in that frame, whichever mechanism times it: a timer,
+// a delayed call, a repeating one, a routine's wait, RunFor. Frame times are floats, and 0.02f
+// lies below 0.02: fifty of them sum to just under a second, and the shortfall grows with the
+// delay, so the rule has to hold for long delays too.
+TEST_F(TimeTest, EveryDueTimeFallsOnTheSameFrameAtFiftySixtyAndNinetyHertz) {
+  class Stamps : public engine::Component {
+   public:
+    std::vector<std::uint64_t> pings;
+    void Ping() { pings.push_back(world().time().frameCount); }
+  };
+  for (const int hertz : {50, 60, 90}) {
+    const float frame = 1.0f / static_cast<float>(hertz);
+    for (const float delay : {0.5f, 1.0f, 3.0f, 60.0f}) {
+      SCOPED_TRACE(std::to_string(hertz) + " Hz, delay " + std::to_string(delay));
+      World w;
+      w.types().Register<Stamps>("Stamps").Method("Ping", &Stamps::Ping);
+      Stamps& calls = w.CreateObject("calls").AddComponent<Stamps>();
+      Stamps& repeats = w.CreateObject("repeats").AddComponent<Stamps>();
+      w.Frame(frame);  // everything is scheduled in frame 1 and counts from its end
+      const std::uint64_t start = w.time().frameCount;
+      const auto due = start + static_cast<std::uint64_t>(std::lround(delay * static_cast<float>(hertz)));
+      std::uint64_t timerAt = 0, routineAt = 0;
+      engine::TimerHandle handle;
+      w.System<engine::TimerScheduler>().In(delay, [&] { timerAt = w.time().frameCount; }, handle);
+      calls.Invoke("Ping", delay);
+      repeats.InvokeRepeating("Ping", delay, delay);
+      calls.StartRoutine([](World& in, float wait, std::uint64_t& at) -> Routine {
+        co_await WaitSeconds{wait};
+        at = in.time().frameCount;
+      }(w, delay, routineAt));
+      w.RunFor(delay, frame);
+      EXPECT_EQ(w.time().frameCount, due) << "RunFor";
+      w.RunFor(delay, frame);
+      EXPECT_EQ(timerAt, due) << "timer";
+      EXPECT_EQ(routineAt, due) << "routine";
+      EXPECT_EQ(calls.pings, (std::vector<std::uint64_t>{due})) << "delayed call";
+      EXPECT_EQ(repeats.pings, (std::vector<std::uint64_t>{due, 2 * due - start})) << "repeating call";
+    }
+  }
 }
 
 struct UnrunnableCase {

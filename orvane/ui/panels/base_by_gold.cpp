@@ -11,9 +11,10 @@
 namespace Orvane {
 namespace {
 
-// The one listener of every gold button: the shop, between runs only.
+// The one listener of every gold button: the shop, between runs only (not while a run's
+// result panel is still to come: it would come up over the shop, and the shop back over the run).
 void OpenShop() {
-  if (!GameManager::IsStart()) UIManager::Instance().ShowPanel(PanelName::Shop, 0);
+  if (!GameManager::IsStart() && !GameManager::ResultPending()) UIManager::Instance().ShowPanel(PanelName::Shop, 0);
 }
 
 }  // namespace

@@ -47,10 +47,18 @@ void LevelPanel::ReplaceLevelList(std::shared_ptr<std::vector<LevelArray>> level
   adapter->Replace(std::move(levels));
 }
 
+void LevelPanel::ShowRows() {
+  ReplaceLevelList(std::make_shared<std::vector<LevelArray>>(BuildRows(UserManager::Instance().UnlockLevelIndex())));
+}
+
 void LevelPanel::OnStart() {
-  auto rows = std::make_shared<std::vector<LevelArray>>(BuildRows(UserManager::Instance().UnlockLevelIndex()));
   CloseBtnInit(0, true);
-  ReplaceLevelList(std::move(rows));
+  ShowRows();
+}
+
+void LevelPanel::OnEnable() {
+  // Shown again: what it covered may have changed the profile (a win unlocks a level).
+  if (adapter) ShowRows();
 }
 
 void LevelListItem::SetData(const ItemData& o) {
@@ -83,8 +91,7 @@ void LevelListItem::ItemButtonClikc(const LevelInfo& info) {
   UserManager::Instance().SetCurLevel(info.levelIndex);
   GameManager::Instance().GameStart();
   UIManager& ui = UIManager::Instance();
-  // The level button also opens the list after a death while the finger was held, before the
-  // result panel; the new run is prepared, so the main screen must offer its start again.
+  // A new run is prepared: the main screen offers its start, whatever look it had.
   if (MainPanel* main = ui.GetPanelByName<MainPanel>(PanelName::Main)) main->GameOver();
   ui.HidePanel(PanelName::Level, true, 0);
 }

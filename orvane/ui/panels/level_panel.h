@@ -6,7 +6,8 @@
 // The panel's child "LevelList" carries the UIListView; rows come from the template
 // "Prefabs/UI/Item/LevelItems", whose root carries a LevelListItem and whose children
 // "Item_1" .. "Item_4" are buttons with a label "LevelNum" (and, optionally, a "Lock" shown
-// while the level is closed). Each opening builds the rows afresh from the profile.
+// while the level is closed). Each opening builds the rows afresh from the profile, and so does
+// each showing again (a panel over it, such as the win panel, gone).
 #include <array>
 #include <memory>
 #include <optional>
@@ -49,8 +50,12 @@ class LevelPanel : public BaseByClose {
 
  protected:
   void OnStart() override;
+  void OnEnable() override;
 
  private:
+  /// The rows for the profile as it is now, into the list.
+  void ShowRows();
+
   engine::Cached<UIListView> listView;
   std::shared_ptr<DataAdapter<LevelArray>> adapter;
 };

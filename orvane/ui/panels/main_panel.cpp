@@ -1,7 +1,9 @@
 #include "orvane/ui/panels/main_panel.h"
 
 #include "engine/animator.h"
+#include "engine/log.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -22,6 +24,13 @@ namespace {
 
 void SetActive(engine::Component* c, bool active) {
   if (c) c->object().SetActive(active);
+}
+
+/// The hit-tested graphics of `o` and below it, inactive objects included.
+void TouchAreas(engine::SceneObject& o, std::vector<engine::ui::Graphic*>& out) {
+  for (engine::ui::Graphic* g : o.GetComponents<engine::ui::Graphic>())
+    if (g->raycastTarget()) out.push_back(g);
+  for (std::size_t i = 0; i < o.childCount(); ++i) TouchAreas(*o.child(i), out);
 }
 
 }  // namespace
@@ -84,6 +93,24 @@ engine::ui::Slider* MainPanel::LevelProgress() {
   return _LevelProgress.Get([this] { return GetChildComponent<engine::ui::Slider>("LevelProgress"); });
 }
 
+engine::SceneObject* MainPanel::Notice() {
+  return notice.Get([this] { return GetChildTransform("Notice"); });
+}
+
+engine::ui::Text* MainPanel::NoticeTXT() {
+  return noticeTXT.Get([this]() -> engine::ui::Text* {
+    engine::SceneObject* holder = Notice();
+    return holder ? GetChildComponent<engine::ui::Text>("NoticeTXT", holder) : nullptr;
+  });
+}
+
+void MainPanel::ShowNotice(const std::string& text) {
+  engine::SceneObject* holder = Notice();
+  if (!holder) return;
+  if (engine::ui::Text* label = text.empty() ? nullptr : NoticeTXT()) label->SetText(text);
+  holder->SetActive(!text.empty());
+}
+
 void MainPanel::UpdateUserInfo() {
   LevelChange(UserManager::Instance().CurLevel());
   UpdateGoldTXT();
@@ -96,6 +123,7 @@ void MainPanel::GameOver() {
 }
 
 void MainPanel::IsGameStart(bool isStart) {
+  FollowRunForTouches();
   SetActive(StartBtn(), !isStart);
   if (engine::SceneObject* list = ButtonList()) list->SetActive(!isStart);
   if (!isStart) {
@@ -113,6 +141,7 @@ void MainPanel::IsGameStart(bool isStart) {
 void MainPanel::ShowTitleEffect(bool isShow) { SetActive(TitleEffectAni(), isShow); }
 
 void MainPanel::LevelChange(int num) {
+  ShowNotice("");  // it spoke of the level before
   SetNumber(LevelNumTXT(), num);
   SetNumber(CurLevelTXT(), num);
   SetNumber(NextLevelTXT(), SaturatingAdd(num, 1));
@@ -141,7 +170,9 @@ void MainPanel::OnStart() {
     setting->onClick.AddListener([] { UIManager::Instance().ShowPanel(PanelName::Setting, 0); });
   if (engine::ui::Button* level = LevelBtn())
     level->onClick.AddListener([] {
-      if (!GameManager::IsStart() && !GameManager::IsMove()) UIManager::Instance().ShowPanel(PanelName::Level, 0);
+      // Not while a result panel is to come: a level chosen then threw the win (or the revive) away.
+      if (!GameManager::IsStart() && !GameManager::IsMove() && !GameManager::ResultPending())
+        UIManager::Instance().ShowPanel(PanelName::Level, 0);
     });
   GameManager::Instance().GameStart();
   UIManager::Instance().HidePanel(PanelName::Loading, true, 0);
@@ -150,13 +181,41 @@ void MainPanel::OnStart() {
   AudioManager::Instance().PlayBGM();
 }
 
+void MainPanel::FollowRunForTouches() {
+  // The run flags change in many places (a death, the end, a revive): followed every frame too.
+  if (GameManager::IsStart() == takesTouches) TakeTouches(!GameManager::IsStart());
+}
+
+void MainPanel::TakeTouches(bool take) {
+  takesTouches = take;
+  if (take) {
+    for (const engine::Ref<engine::ui::Graphic>& g : touchAreasOff)
+      if (engine::ui::Graphic* graphic = g.get()) graphic->SetRaycastTarget(true);
+    touchAreasOff.clear();
+    return;
+  }
+  std::vector<engine::ui::Graphic*> areas;
+  TouchAreas(object(), areas);
+  for (engine::ui::Graphic* g : areas) {
+    g->SetRaycastTarget(false);
+    touchAreasOff.push_back(g->refAs<engine::ui::Graphic>());
+  }
+}
+
 void MainPanel::OnUpdate() {
+  FollowRunForTouches();
   if (!world().input().GetKeyDown(engine::Key::A)) return;
   float& scale = world().time().timeScale;
   scale = scale == 1 ? 0.1f : 1;
 }
 
 void MainPanel::StartBtnClick() {
+  if (const std::string why = GameManager::Instance().WhyRunCannotStart(); !why.empty()) {
+    engine::LogError(why);
+    ShowNotice(why);
+    return;
+  }
+  ShowNotice("");
   GameManager::SetIsStart(true);
   GameManager::SetIsMove(true);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);

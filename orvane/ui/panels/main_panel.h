@@ -6,12 +6,17 @@
 //
 // Children (looked up on first use, again once gone): "StartBtn", "Level" with "LevelNumTXT",
 // "ButtonList" with "SettingBtn", "Title/titleEffect" (an Animator with the trigger
-// "IsTrigger"), "LevelProgress" (a Slider) with "CurLevelNum" and "NextLevelNum"; from
-// BaseByGold "Gold" with "GoldNumTXT".
+// "IsTrigger"), "LevelProgress" (a Slider) with "CurLevelNum" and "NextLevelNum", "Notice" with
+// "NoticeTXT" (why the start button did not start a run; hidden until then); from BaseByGold
+// "Gold" with "GoldNumTXT".
 //
 // It also ends runs for the result screens: GameOver() stops the run and brings back the idle
-// look. While enabled it follows LEVEL_CHANGE and LEVEL_PROGRESS on the bus. The key A switches
+// look. While a run is started the panel takes no touches (its hit-tested graphics are off), so
+// a finger on the gold or the level box holds the run like one anywhere else on the screen. While enabled it follows LEVEL_CHANGE and LEVEL_PROGRESS on the bus. The key A switches
 // the time scale between 1 and 0.1 (a slow-motion look at a run).
+#include <string>
+#include <vector>
+
 #include "engine/cached.h"
 #include "orvane/ui/panels/base_by_gold.h"
 
@@ -19,6 +24,7 @@ namespace engine {
 class Animator;
 }
 namespace engine::ui {
+class Graphic;
 class Slider;
 }
 
@@ -35,6 +41,8 @@ class MainPanel : public BaseByGold {
   engine::ui::Text* CurLevelTXT();   // under the progress slider
   engine::ui::Text* NextLevelTXT();  // under the progress slider
   engine::ui::Slider* LevelProgress();
+  engine::SceneObject* Notice();
+  engine::ui::Text* NoticeTXT();  // under the notice
 
   /// The profile's current level into the labels, then the gold.
   void UpdateUserInfo();
@@ -61,8 +69,14 @@ class MainPanel : public BaseByGold {
   void OnUpdate() override;
 
  private:
-  /// The start button: the run starts moving.
+  /// The start button: the run starts moving, unless it cannot start (no track for the level):
+  /// then the reason goes to the notice and the error log, and nothing else happens.
   void StartBtnClick();
+  /// Shows `text` in the notice; an empty text hides it.
+  void ShowNotice(const std::string& text);
+  /// Turns the panel's hit-tested graphics off while a run is started, back on when it is not.
+  void FollowRunForTouches();
+  void TakeTouches(bool take);
 
   engine::Cached<engine::ui::Button> _StartBtn;
   engine::Cached<engine::ui::Button> _LevelBtn;
@@ -73,6 +87,10 @@ class MainPanel : public BaseByGold {
   engine::Cached<engine::ui::Text> _CurLevelTXT;
   engine::Cached<engine::ui::Text> _NextLevelTXT;
   engine::Cached<engine::ui::Slider> _LevelProgress;
+  engine::Cached<engine::SceneObject> notice;
+  engine::Cached<engine::ui::Text> noticeTXT;
+  std::vector<engine::Ref<engine::ui::Graphic>> touchAreasOff;  // turned off while a run is started
+  bool takesTouches = true;
 };
 
 }  // namespace Orvane

@@ -33,10 +33,19 @@ void RevivePanel::OnStart() {
   SendLevelEvent("ReviveLevel_");
   if (engine::ui::Text* label = DowmTimeTXT()) label->SetText("");
   CloseBtnInit(2, true);
-  TimerManager::Instance().CountdownTimer(kCountdownSeconds, kCountdownTag,
-                                          [self = refAs<RevivePanel>()](std::string s) {
+  StartCountdown(kCountdownSeconds);
+}
+
+void RevivePanel::StartCountdown(double seconds) {
+  countdownEnds_ = world().time().time + seconds;
+  const int run = ++countdownRun_;
+  TimerManager::Instance().CountdownTimer(static_cast<float>(seconds), kCountdownTag,
+                                          [self = refAs<RevivePanel>(), run](std::string s) {
                                             RevivePanel* panel = self.live();
-                                            if (panel && panel->object().activeInHierarchy()) panel->CountDown(s);
+                                            // A stopped count-down's last "0" must not close the panel.
+                                            if (panel && panel->countdownRun_ == run && !panel->adRequested_ &&
+                                                panel->object().activeInHierarchy())
+                                              panel->CountDown(s);
                                           });
 }
 
@@ -44,8 +53,6 @@ void RevivePanel::CountDown(const std::string& secondsLeft) {
   // A count-down started earlier in the frame than the timer pass reads its full time once,
   // before any time has run: the label starts at 5.
   if (secondsLeft == std::to_string(kCountdownSeconds)) return;
-  // Waiting for the advertisement: the cancelled count-down's last "0" must not close the panel.
-  if (adRequested_) return;
   if (engine::ui::Text* label = DowmTimeTXT()) label->SetText(secondsLeft);
   if (secondsLeft == "0" && !GameManager::IsStart()) CloseBtnClick();
 }
@@ -54,6 +61,7 @@ void RevivePanel::AdsBtnClick() {
   if (adRequested_) return;
   adRequested_ = true;
   if (engine::ui::Button* ads = AdsBtn()) ads->SetInteractable(false);
+  countdownLeft_ = countdownEnds_ - world().time().time;
   TimerManager::Instance().CancelCountdown(kCountdownTag);
   SDKManager::Instance().ShowRewardedAd([self = refAs<RevivePanel>()](bool isOK) {
     if (RevivePanel* panel = self.live()) panel->AdOutcome(isOK);
@@ -62,11 +70,17 @@ void RevivePanel::AdsBtnClick() {
 
 void RevivePanel::AdOutcome(bool isOK) {
   if (!isOK) {
-    // The player can leave at once rather than wait for the close button.
+    // As on the win panel, the player may try again; or leave at once, not waiting for the
+    // close button; or let the count-down, going on from where it stood, run out.
     if (engine::ui::Button* close = CloseBtn()) close->object().SetActive(true);
+    adRequested_ = false;
+    if (engine::ui::Button* ads = AdsBtn()) ads->SetInteractable(true);
+    StartCountdown(countdownLeft_);
     return;
   }
   revived_ = true;
+  // Whatever this panel covered would come back over the moving run when it goes.
+  UIManager::Instance().DropPopupsBut(PanelName::Revive);
   GameManager::SetIsStart(true);
   GameManager::SetIsMove(true);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Resurgence);

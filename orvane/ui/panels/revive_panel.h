@@ -5,9 +5,10 @@
 // shows the failed panel. Every way out uses the run's one revive offer.
 //
 // While the advertisement ("AdsBtn") is pending the panel waits for its outcome: the count-down
-// no longer closes it and the button takes no more presses. Success revives the run and closes
-// the panel half a second later; failure shows the close button at once. An outcome that
-// arrives after the panel has gone does nothing.
+// stands still and the button takes no more presses. Success revives the run and closes the
+// panel half a second later; failure shows the close button at once, lets the button be pressed
+// again and the count-down go on from where it stood. An outcome that arrives after the panel
+// has gone does nothing.
 #include <string>
 
 #include "engine/cached.h"
@@ -39,6 +40,8 @@ class RevivePanel : public BaseByClose {
   void OnDisable() override;
 
  private:
+  /// Runs the count-down for the `seconds` it has left.
+  void StartCountdown(double seconds);
   void CountDown(const std::string& secondsLeft);
   void AdOutcome(bool isOK);
 
@@ -46,6 +49,9 @@ class RevivePanel : public BaseByClose {
   engine::Cached<engine::ui::Button> _AdsBtn;
   bool adRequested_ = false;
   bool revived_ = false;
+  double countdownEnds_ = 0;  // game time the running count-down reaches 0
+  double countdownLeft_ = 0;  // its seconds left when the advertisement stopped it
+  int countdownRun_ = 0;      // the running count-down; calls of a stopped one are dropped
 };
 
 }  // namespace Orvane

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -13,6 +16,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_types.h"
 #include "engine/world.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/pixels.h"
 #include "tests/support/temp_assets.h"
@@ -186,6 +190,90 @@ TEST(FrontEndDrawing, AMissingImageIsReportedOnceAndDrawsNothing) {
   w.Frame();
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "Image 'Textures/none.png' is not drawn"), 1u);
   EXPECT_EQ(p.at(270, 480), 0x203040u);
+}
+
+// A grey PNG of `width` x `height` pixels, all black: its rows compress to almost nothing, so
+// a small file may hold a huge image.
+std::vector<std::uint8_t> BlackPng(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto be32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    be32(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    be32(png, static_cast<std::uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+  };
+  std::vector<std::uint8_t> header;
+  be32(header, width);
+  be32(header, height);
+  header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, no interlace
+  chunk("IHDR", header);
+  z_stream z{};
+  deflateInit(&z, 9);
+  const std::vector<std::uint8_t> row(width + 1, 0);  // the filter byte, then the pixels
+  std::vector<std::uint8_t> data(1 << 16);
+  std::vector<std::uint8_t> compressed;
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    z.next_in = const_cast<Bytef*>(row.data());
+    z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+    do {
+      z.next_out = data.data();
+      z.avail_out = static_cast<uInt>(data.size());
+      deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+      compressed.insert(compressed.end(), data.data(), z.next_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  chunk("IDAT", compressed);
+  chunk("IEND", {});
+  return png;
+}
+
+// Images as content: each row a file under Textures/, drawn in a process that may grow by only
+// `memory` bytes (the window made before), so that an image whose decoding would take more
+// fails there instead of passing unseen.
+TEST(FrontEndDrawing, EachImageCaseIsDrawnOrOneClearErrorWithinItsMemory) {
+  if (!testsupport::kMemoryLimits) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::size_t memory;
+    const char* error;  // after "Image 'Textures/x.png' is not drawn: "; nullptr: drawn
+  };
+  const Case cases[] = {
+      // 140 KB of file; 1.17 GB once decoded, were it decoded.
+      {"12000 x 12000", BlackPng(12000, 12000), 64 * kMiB, "12000x12000 pixels, more than the 4096x4096 an image may be"},
+      {"one pixel too wide", BlackPng(4097, 1), 64 * kMiB, "4097x1 pixels, more than the 4096x4096 an image may be"},
+      {"one pixel too high", BlackPng(1, 4097), 64 * kMiB, "1x4097 pixels, more than the 4096x4096 an image may be"},
+      {"4096 x 4096, at the cap", BlackPng(4096, 4096), 256 * kMiB, nullptr},
+      {"a BMP named .png", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       64 * kMiB, "not a PNG image"},
+      {"the signature alone", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 64 * kMiB, "not a PNG image"},
+      {"an empty file", {}, 64 * kMiB, "not a PNG image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w(std::string(kCamera) + ", " +
+             Sprite("Bg", "[0, 0]", R"("shape": "image", "image": "Textures/x.png", "size": [4, 4])"));
+    w.assets.WriteBytes("Textures/x.png", c.file);
+    const testsupport::Limited r = testsupport::RunWithMemoryLimit(c.memory, [&] {
+      engine::LogCapture log;
+      const Picture p = w.Frame();
+      std::string report = p.at(270, 480) == 0x203040u ? "background\n" : "drawn\n";
+      for (const engine::LogLine& line : log.Lines()) report += line.text + "\n";
+      return report;
+    });
+    ASSERT_TRUE(r.exited) << "the frame aborted";
+    EXPECT_EQ(r.code, 0);
+    if (c.error)
+      EXPECT_EQ(r.text, "background\nImage 'Textures/x.png' is not drawn: " + std::string(c.error) + "\n");
+    else
+      EXPECT_EQ(r.text, "drawn\n") << "black at the centre, nothing logged";
+  }
 }
 
 constexpr const char* kWhite =

@@ -288,6 +288,53 @@ TEST_F(PointerRules, PointersAreTrackedApart) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A backend may lose an up (a window losing the mouse, a touch cancelled): the pointer's next
+// down ends the press it left open with that up, at the new down's place, before the new press.
+TEST_F(PointerRules, ASecondDownEndsTheFirstPressBeforeIt) {
+  using Log = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    Vec2 first, second;
+    bool dragFirst;        // the first press dragged past the threshold
+    Log row;               // the row's events after the second down and the up
+    Log game;              // the game surface's
+    int clicks;            // the button's
+  };
+  const Case cases[] = {
+      {"the button, then the row", kOnButton, kOnRow, false, {"Row:down", "Row:up", "Row:click"}, {}, 0},
+      {"the button, then the game", kOnButton, kOnNothing, false, {}, {"down", "up"}, 0},
+      {"the game, then the button", kOnNothing, kOnButton, false, {}, {"down", "up"}, 1},
+      {"the game twice", kOnNothing, kOnNothing, false, {}, {"down", "up", "down", "up"}, 0},
+      {"a drag of the row, then the game",
+       kOnButton,
+       kOnNothing,
+       true,
+       {"Row:begin", "Row:drag", "Row:end"},
+       {"down", "up"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    surface->got.clear();
+    clicks = 0;
+    Queue(PointerPhase::Down, c.first);
+    if (c.dragFirst) Queue(PointerPhase::Move, {c.first.x, c.first.y + 40});
+    world.Frame(uitest::kFrame);
+    Queue(PointerPhase::Down, c.second);  // no up in between
+    world.Frame(uitest::kFrame);
+    const bool onButton = c.second.x == kOnButton.x && c.second.y == kOnButton.y;
+    EXPECT_EQ(btn->pressed(), onButton) << "the first press ended; only a second one there holds it";
+    EXPECT_TRUE(events().IsPressed(0)) << "the second press holds";
+    Queue(PointerPhase::Up, c.second);
+    world.Frame(uitest::kFrame);
+    EXPECT_FALSE(events().IsPressed(0));
+    EXPECT_EQ(log, c.row);
+    EXPECT_EQ(surface->got, c.game);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
 TEST_F(PointerRules, AThrowingListenerIsLoggedAndTheOthersStillRun) {
   btn->onClick.AddListener([] { throw std::runtime_error("boom"); });
   int after = 0;
@@ -508,7 +555,7 @@ TEST_F(PointerRules, ClickCheckSaysWhyATargetCannotBeClicked) {
   }
   btn->SetInteractable(false);
   EXPECT_EQ(engine::ui::QueueClick(world, *button).problem, "is not interactable");
-  EXPECT_EQ(world.input().queuedPointers(), 0u) << "a failed check queues nothing";
+  EXPECT_TRUE(world.input().queuedPointers().empty()) << "a failed check queues nothing";
   row->SetActive(false);
   EXPECT_EQ(engine::ui::CheckClick(world, *button).problem, "is not active");
 

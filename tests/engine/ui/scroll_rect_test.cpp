@@ -132,6 +132,41 @@ TEST_F(ScrollTest, AClampedViewNeverPassesAnEdge) {
   Release();
 }
 
+// Flung towards an edge, a clamped view glides on after the release up to the edge, never past
+// it, and stops there: its velocity is spent on the edge, so it neither presses on against it
+// nor reports moves that do not show. The same flung back towards the other edge.
+TEST_F(ScrollTest, AClampedViewFlungAtAnEdgeGlidesUpToItAndStopsThere) {
+  scroll->movementType = MovementType::Clamped;
+  struct Fling {
+    const char* name;
+    float step;   // per frame, canvas units, y up
+    float edge;   // where the content stops
+  };
+  for (const Fling f : {Fling{"towards the bottom", 60, 800}, Fling{"back towards the top", -60, 0}}) {
+    SCOPED_TRACE(f.name);
+    Press();
+    MoveBy({0, f.step / 3});
+    MoveBy({0, f.step}, 5);
+    Release();
+    ASSERT_GT(std::abs(scroll->velocity().y), 500) << "a fling";
+    const float released = y();
+    ASSERT_GT(std::abs(f.edge - released), 50) << "released short of the edge";
+    for (int i = 0; i < 60; ++i) {
+      world.Frame(uitest::kFrame);
+      EXPECT_GE(y(), -0.01f) << "frame " << i;  // past an edge by no more than rounding
+      EXPECT_LE(y(), 800.01f) << "frame " << i;
+    }
+    EXPECT_NEAR(y(), f.edge, 0.01f);
+    EXPECT_EQ(scroll->velocity(), (Vec2{0, 0})) << "the edge stopped it";
+    EXPECT_NEAR(reported.back().y, f.edge == 0 ? 1.0f : 0.0f, 1e-4f) << "the stop was reported";
+    const float stopped = y();
+    const std::size_t reports = reported.size();
+    world.RunFor(1, uitest::kFrame);
+    EXPECT_EQ(y(), stopped);
+    EXPECT_EQ(reported.size(), reports) << "a content that does not move reports nothing";
+  }
+}
+
 TEST_F(ScrollTest, MovesByCodeAreReportedToo) {
   scroll->SetNormalizedPosition({0, 0});  // the bottom edge shown
   EXPECT_EQ(y(), 800);

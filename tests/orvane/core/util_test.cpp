@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -219,12 +221,33 @@ TEST_F(UtilTest, ASaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
   EXPECT_EQ(ReadBytes(File("Gem")), next);
 }
 
+// Anything but a regular file where the save goes is left as it is: never replaced, never
+// written into (a pipe or a device there would take the bytes, or block).
 TEST_F(UtilTest, FailedSavesAreLoggedAndLeaveNoTemporaryFile) {
-  fs::create_directories(File("Gem") / "inside");  // a folder where the file should go
-  Util::SavaData("Gem", Gem{});
-  EXPECT_EQ(log_.Count(engine::LogLevel::Error, "SavaData(\"Gem\"): cannot replace"), 1u);
-  EXPECT_EQ(ListNames(Folder()), std::vector<std::string>{"Gem"});
-  EXPECT_TRUE(fs::is_directory(File("Gem") / "inside"));
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& file)> arrange;
+    fs::file_type type;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }, fs::file_type::directory,
+       "is a folder, not a regular file; it was left as it is"},
+      {"a named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, fs::file_type::fifo,
+       "is a named pipe, not a regular file; it was left as it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    c.arrange(File("Gem"));
+    log_.Clear();
+    Util::SavaData("Gem", Gem{});
+    EXPECT_EQ(log_.Count(engine::LogLevel::Error, "SavaData(\"Gem\"): \"" + File("Gem").string() + "\" " + c.reason),
+              1u);
+    EXPECT_EQ(ListNames(Folder()), std::vector<std::string>{"Gem"}) << "no temporary file left";
+    EXPECT_EQ(fs::symlink_status(File("Gem")).type(), c.type);
+  }
 }
 
 TEST(UtilWithoutFolder, SavingWhereNoFolderCanBeMadeIsLogged) {

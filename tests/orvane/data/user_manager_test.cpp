@@ -320,8 +320,12 @@ void UserManagerTest::ExpectLeftAloneAndNothingSaved(const ReadFailure& c) {
   Util::SetReadFaultHookForTesting({});
   EXPECT_EQ(ListNames(Folder()), before);
   EXPECT_EQ(fs::symlink_status(File()).type(), statusBefore.type());
-  std::error_code ec;
-  if (fs::is_regular_file(File(), ec)) {
+  EXPECT_FALSE(fs::exists(dir_.path() / "nowhere")) << "nothing was made where a link leads";
+  if (fs::exists(dir_.path() / "elsewhere")) {
+    EXPECT_EQ(ReadBytes(dir_.path() / "elsewhere"), Nrbf::Write(ToRecord(kStored)));
+    fs::remove(dir_.path() / "elsewhere");
+  }
+  if (fs::symlink_status(File()).type() == fs::file_type::regular) {
     EXPECT_EQ(ReadBytes(File()), Nrbf::Write(ToRecord(kStored)));
     engine::World next(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
     EXPECT_EQ(UserManager::Instance().UserInfoData(), kStored);  // the next start has it all
@@ -343,7 +347,21 @@ TEST_F(UserManagerTest, AReadFailureThatIsNotBadContentLeavesTheFileAndSavesNoth
          fs::create_directories(file.parent_path());
          fs::create_symlink(file.filename(), file);
        },
-       Util::ReadStep::Open, 0, text(ELOOP)},
+       Util::ReadStep::Open, 0, "a symbolic link, which is not followed"},
+      // A link is never followed: the file it leads to is neither read nor written.
+      {"a symbolic link to a profile elsewhere",
+       [](const fs::path& file) {
+         WriteBytes(file.parent_path().parent_path() / "elsewhere", Nrbf::Write(ToRecord(kStored)));
+         fs::create_directories(file.parent_path());
+         fs::create_symlink("../elsewhere", file);
+       },
+       Util::ReadStep::Open, 0, "a symbolic link, which is not followed"},
+      {"a symbolic link that leads nowhere",
+       [](const fs::path& file) {
+         fs::create_directories(file.parent_path());
+         fs::create_symlink("../nowhere", file);
+       },
+       Util::ReadStep::Open, 0, "a symbolic link, which is not followed"},
   };
   for (const ReadFailure& c : cases) ExpectLeftAloneAndNothingSaved(c);
 }
@@ -482,13 +500,14 @@ TEST_F(UserManagerTest, TheFolderIsFreeAgainOnceItsGameIsGone) {
   EXPECT_EQ(log_.Count(engine::LogLevel::Error), 0u);
 }
 
-// Interrupted saves leave "<name>.tmp.<pid>.<n>" files; the game that takes the folder removes
-// them, and only them. A game that does not hold the folder touches none: they may be the
-// holder's save under way.
+// Interrupted saves of the profile leave "UserInfo.tmp.<pid>.<n>" files; the game that takes the
+// folder removes them, and only them: a file of that shape under another name is not the save's
+// own. A game that does not hold the folder touches none: they may be the holder's save under way.
 TEST_F(UserManagerTest, TheGameHoldingTheFolderRemovesTemporaryFilesOfInterruptedSaves) {
-  const std::vector<std::string> stale = {"UserInfo.tmp.123.0", "UserInfo.tmp.4194304.999", "Other.tmp.1.2"};
+  const std::vector<std::string> stale = {"UserInfo.tmp.123.0", "UserInfo.tmp.4194304.999"};
   const std::vector<std::string> kept = {"UserInfo.tmp.x", "UserInfo.tmp.1.", "notes.tmp.txt", ".tmp.1.2",
-                                         "UserInfo.unreadable"};
+                                         "UserInfo.unreadable", "notes.tmp.1.1", "Other.tmp.1.2",
+                                         "XUserInfo.tmp.1.2", "UserInfo.tmp.1.2.3", "UserInfo.unreadable.tmp.1.2"};
   Util::SavaData("UserInfo", kStored);
   for (const auto& name : stale) WriteBytes(Folder() / name, Bytes{1});
   for (const auto& name : kept) WriteBytes(Folder() / name, Bytes{2});
@@ -506,7 +525,7 @@ TEST_F(UserManagerTest, TheGameHoldingTheFolderRemovesTemporaryFilesOfInterrupte
     std::sort(all.begin(), all.end());
     SaveFolderLock other(Folder());  // taken after the holder: in use
     ASSERT_EQ(other.state(), SaveFolderLock::State::InUse);
-    EXPECT_EQ(Util::RemoveStaleTemporaries(other), 0);
+    EXPECT_EQ(Util::RemoveStaleTemporaries(other, "UserInfo"), 0);
     EXPECT_EQ(ListNames(Folder()), left);
     for (const auto& name : stale) WriteBytes(Folder() / name, Bytes{1});
     engine::World second(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
@@ -517,7 +536,7 @@ TEST_F(UserManagerTest, TheGameHoldingTheFolderRemovesTemporaryFilesOfInterrupte
   engine::World next(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
   EXPECT_EQ(UserManager::Instance().UserInfoData(), kStored);
   EXPECT_EQ(ListNames(Folder()), left);
-  EXPECT_EQ(log_.Count(engine::LogLevel::Info, "Removed 3 temporary file(s)"), 1u);
+  EXPECT_EQ(log_.Count(engine::LogLevel::Info, "Removed 2 temporary file(s)"), 1u);
 }
 
 TEST(UserManagerFolder, AFolderThatCannotBeMadeIsReportedWithTheRealReason) {

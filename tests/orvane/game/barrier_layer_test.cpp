@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/ui/text.h"
+#include "orvane/data/level_config.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barriers.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/movers.h"
 #include "tests/orvane/game/track_support.h"
+#include "tests/support/memory_limit.h"
 
 namespace {
 
@@ -45,10 +49,10 @@ std::vector<float> LiveGold(BarrierLayer& layer) {
   return xs;
 }
 
-std::vector<std::string> ErrorLines(const engine::LogCapture& log) {
+std::vector<std::string> LinesOf(const engine::LogCapture& log, LogLevel level) {
   std::vector<std::string> lines;
   for (const auto& l : log.Lines())
-    if (l.level == LogLevel::Error) lines.push_back(l.text);
+    if (l.level == level) lines.push_back(l.text);
   return lines;
 }
 
@@ -101,7 +105,8 @@ TEST(LevelTrackBuild, BuildsTheCurrentLevelFromItsConfiguration) {
   auto* speed = layer.BarrierObjList()[3]->GetComponent<Orvane::BarrierBySpeed>();
   ASSERT_NE(speed, nullptr);
   EXPECT_FLOAT_EQ(speed->SpeedChange(), 0.5f);
-  EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"0.5"})) << "the speed entry's value alone";
+  EXPECT_EQ(LinesOf(log, LogLevel::Info), (std::vector<std::string>{"0.5"})) << "the speed entry's value alone";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "a speed zone is normal play, not a fault";
 
   SceneObject* end = layer.End_9001001();
   ASSERT_NE(end, nullptr);
@@ -136,16 +141,21 @@ TEST(LevelTrackBuild, GoldItemsFollowOneEvery0_3Seconds) {
   EXPECT_EQ(layer.BarrierObjList().size(), 11u);
 }
 
-TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothingWithOneErrorLine) {
+TEST(LevelTrackBuild, PastTheLastLevelTheNearestBelowIsBuiltWithNoneNothingWithOneErrorLine) {
   struct Case {
     int level;
     std::vector<std::string> names;  // right after the build
     bool built;
   };
+  // The fixture has levels 1, 2 and 50.
   const Case cases[] = {
-      {51, {"1001", "1002", "8000000"}, true},  // only up to 50 exist: level 50 is built
-      {52, {}, false},
+      {51, {"1001", "1002", "8000000"}, true},  // level 50 is built
+      {52, {"1001", "1002", "8000000"}, true},
+      {100000, {"1001", "1002", "8000000"}, true},
+      {std::numeric_limits<int>::max(), {"1001", "1002", "8000000"}, true},
       {2, {"8000000"}, true},  // no barriers, but gold, the end and the title
+      {0, {}, false},
+      {std::numeric_limits<int>::min(), {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
@@ -160,16 +170,100 @@ TEST(LevelTrackBuild, MissingLevelFallsBackOneLevelThenBuildsNothingWithOneError
     EXPECT_EQ(layer.End_9001001()->activeSelf(), c.built);
     EXPECT_EQ(layer.IsTitleShow(), c.built);
     if (c.built) {
-      EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "falling back one level is not an error";
+      EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "falling back is not an error";
+      EXPECT_EQ(layer.NoTrackReason(), "");
       EXPECT_EQ(layer.LevelTXT()->text(), TitleFor(c.level)) << "the current level's number";
     } else {
       ASSERT_EQ(log.Count(LogLevel::Error), 1u);
-      EXPECT_EQ(
-          log.Count(LogLevel::Error, "BarrierLayer: no usable level configuration Config/Level/00052 nor Config/Level/00051"),
-          1u)
+      const std::string reason = "no usable level configuration at or below " + Orvane::LevelConfigKey(c.level);
+      EXPECT_EQ(log.Count(LogLevel::Error, "BarrierLayer: " + reason + ": the track stays empty"), 1u)
           << log.Lines().back().text;
+      EXPECT_EQ(layer.NoTrackReason(), reason);
       EXPECT_EQ(layer.EndPosX(), 0) << "nothing changed";
     }
+  }
+}
+
+// The objects a level's build would create are counted first; past the cap nothing is built.
+// Each build runs in a process that may grow by 256 MiB: a level built regardless would take
+// gigabytes there.
+TEST(LevelTrackBuild, ALevelPastTheObjectCapBuildsNothingWithOneErrorLine) {
+  if (!testsupport::kMemoryLimits) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  // A template of `objects` objects: a root and its children.
+  const auto wide = [](std::size_t objects) {
+    std::string children;
+    for (std::size_t i = 1; i < objects; ++i) children += i > 1 ? ", {}" : "{}";
+    return R"({"components": [{"type": "BarrierDefault"}], "children": [)" + children + "]}";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> entries;
+    std::string gold;
+    std::size_t goldObjects;  // of the gold item's template
+    const char* error;        // nullptr: built
+  };
+  std::string gold101 = "[";
+  for (int i = 0; i < 101; ++i) gold101 += (i ? ", " : "") + std::to_string(1 + i * 0.1);
+  const Case cases[] = {
+      {"two barriers of 50000 objects: at the cap", {Entry(4001, 4), Entry(4001, 8)}, "[]", 1, nullptr},
+      {"three of them", {Entry(4001, 4), Entry(4001, 8), Entry(4001, 12)}, "[]", 1,
+       "builds 150000 objects, more than the 100000 a level may: the track stays empty"},
+      {"20 barriers of 99000 objects", std::vector<std::string>(20, Entry(4002, 4)), "[]", 1,
+       "builds 1980000 objects, more than the 100000"},
+      {"101 gold items of 1000 objects", {}, gold101 + "]", 1000, "builds 101000 objects, more than the 100000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempAssets overlay;
+    overlay.Write("Prefabs/BarrierSpine/4001.prefab", wide(50'000));
+    overlay.Write("Prefabs/BarrierSpine/4002.prefab", wide(99'000));
+    if (c.goldObjects > 1) overlay.Write("Prefabs/BarrierSpine/8000000.prefab", wide(c.goldObjects));
+    WriteLevel(overlay, 1, c.entries, c.gold, 30);
+    TrackWorld tw({overlay.root()});
+    BarrierLayer& layer = tw.MakeTrack();
+    const testsupport::Limited r = testsupport::RunWithMemoryLimit(256 << 20, [&] {
+      engine::LogCapture log;
+      layer.UpdateLayer();
+      tw.world().RunFor(0.5);
+      std::string report = std::to_string(layer.BarrierObjList().size()) + " built" +
+                           (layer.NoTrackReason().empty() ? "" : ", a run cannot start") + "\n";
+      for (const std::string& line : LinesOf(log, LogLevel::Error)) report += line + "\n";
+      return report;
+    });
+    ASSERT_TRUE(r.exited) << "the build aborted";
+    if (!c.error) {
+      EXPECT_EQ(r.text, std::to_string(c.entries.size()) + " built\n");
+    } else {
+      EXPECT_EQ(r.text.rfind("0 built, a run cannot start\nBarrierLayer: level configuration Config/Level/00001 ", 0),
+                0u)
+          << r.text;
+      EXPECT_NE(r.text.find(c.error), std::string::npos) << r.text;
+      EXPECT_EQ(std::count(r.text.begin(), r.text.end(), '\n'), 2) << "one error line: " << r.text;
+    }
+  }
+}
+
+// Which configuration a level's track comes from: its own, else the nearest configured level
+// below (of every root), passing over malformed ones and names that are no level's key.
+TEST(LevelTrackSource, TheLevelsOwnElseTheNearestConfiguredBelow) {
+  TempAssets overlay;
+  for (const char* name : {"00005", "00009", "00011", "0012", "13", "00014.5", "00020x", "-00003"})
+    overlay.Write(std::string("Config/Level/") + name + ".asset", R"({"endPositionX": 5})");
+  overlay.Write("Config/Level/00007.asset", R"({"endPositionX": "far"})");  // malformed
+  overlay.Write("Config/Level/00030.prefab", "{}");
+  TrackWorld tw({overlay.root()});  // over the fixture's 1, 2 and 50
+  struct Case {
+    int level;
+    int source;  // 0: none
+  };
+  const Case cases[] = {{5, 5},   {6, 5},   {8, 5},   {10, 9},  {12, 11}, {13, 11}, {15, 11}, {31, 11},
+                        {50, 50}, {51, 50}, {99999, 50}, {3, 2}, {1, 1}, {0, -3}, {-2, -3}, {-3, -3}, {-4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    engine::LogCapture log;
+    const Orvane::LevelTrack track = Orvane::LoadLevelTrack(c.level);
+    EXPECT_EQ(track.config ? track.source : 0, c.source);
+    EXPECT_EQ(log.Count(LogLevel::Error, "00007"), c.level > 7 && c.level < 9 ? 1u : 0u) << "the malformed one";
   }
 }
 
@@ -194,7 +288,7 @@ TEST(LevelTrackBuild, SpeedEntriesLogTheirValueOnEveryBuild) {
   engine::LogCapture log;
   layer.UpdateLayer();
   layer.UpdateLayer();
-  EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"0.5", "1", "1.25", "0.5", "1", "1.25"}));
+  EXPECT_EQ(LinesOf(log, LogLevel::Info), (std::vector<std::string>{"0.5", "1", "1.25", "0.5", "1", "1.25"}));
   std::vector<float> speeds;
   for (const auto& r : layer.BarrierObjList())
     speeds.push_back(r->GetComponent<Orvane::BarrierBySpeed>()->SpeedChange());
@@ -211,12 +305,12 @@ TEST(LevelTrackBuild, ContentFaultsSkipTheirStepWithOneErrorLine) {
   layer.UpdateLayer();
 
   EXPECT_EQ(Names(layer), (std::vector<std::string>{"1001", "1002"})) << "the missing template is left out";
-  EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+  EXPECT_EQ(log.Count(LogLevel::Error), 2u);
   EXPECT_EQ(log.Count(LogLevel::Error, "BarrierBySpeed"), 1u);
   EXPECT_EQ(log.Count(LogLevel::Error, "barrier 1001"), 1u) << "names the barrier";
   EXPECT_EQ(log.Count(LogLevel::Error, "7777"), 1u) << "reported once, by the loader";
-  EXPECT_EQ(ErrorLines(log).front(), "0.75") << "the entry's value is still written";
-  EXPECT_EQ(log.Count(LogLevel::Error, "2"), 0u) << "a skipped entry writes no value line";
+  EXPECT_EQ(LinesOf(log, LogLevel::Info), std::vector<std::string>{"0.75"})
+      << "the entry's value is still written; a skipped entry writes no value line";
   EXPECT_FLOAT_EQ(layer.EndPosX(), 30) << "the rest of the build goes on";
 }
 
@@ -251,7 +345,7 @@ TEST(LevelTrackBuild, MissingEndMarkerOrTitleIsReportedOncePerBuild) {
     EXPECT_EQ(layer.BarrierObjList().size(), 7u) << "the barriers are built anyway";
     EXPECT_FLOAT_EQ(layer.EndPosX(), 70);
     EXPECT_EQ(log.Count(LogLevel::Error, c.missing), 1u);
-    EXPECT_EQ(log.Count(LogLevel::Error), 2u) << "besides the speed entry's value line";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "the speed entry's value line is information";
     log.Clear();
     tracktest::TrackWorld::SetRunning(true);
     tw.Steps(150);  // far past the title's hiding point
@@ -317,7 +411,8 @@ TEST(LevelTrackRebuild, InstancesThatDestroyedThemselvesDoNotDisturbIt) {
   engine::LogCapture log;
   layer.UpdateLayer();
   EXPECT_EQ(Names(layer), (std::vector<std::string>{"1001", "1002", "1005", "1003", "1004", "1001", "8000000"}));
-  EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "only the speed entry's value";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_EQ(LinesOf(log, LogLevel::Info), std::vector<std::string>{"0.5"}) << "only the speed entry's value";
   tw.Steps(1);
   for (const auto& r : layer.BarrierObjList()) EXPECT_TRUE(r) << "the new build is intact";
 }

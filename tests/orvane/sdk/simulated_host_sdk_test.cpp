@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,11 +161,70 @@ TEST_F(SimulatedHostTest, AnalyticsEventsAreAppendedAsJsonLines) {
   EXPECT_EQ(host->AnalyticsPath(), data.root() / "analytics.jsonl");
 }
 
-TEST_F(SimulatedHostTest, AnAnalyticsFileThatCannotBeWrittenIsAnErrorLineAndTheGameGoesOn) {
-  std::filesystem::create_directories(data.root() / "analytics.jsonl");  // a folder in the way
+// What stands in the analytics file's place is opened as the profile is: never blocking, never
+// through a link, a regular file or nothing. Anything else is one error line for the run, the
+// events are kept in memory, and nothing reaches what is there.
+TEST_F(SimulatedHostTest, AnAnalyticsFileThatCannotBeWrittenIsOneErrorLineAndTheEventsStayInMemory) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& file)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& f) { fs::create_directories(f); }, "Is a directory"},
+      // Nobody reads the pipe: opening it for writing would wait for a reader for good.
+      {"a named pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "No such device or address"},
+      {"a link to another file",
+       [](const fs::path& f) {
+         std::ofstream(f.parent_path() / "elsewhere") << "theirs\n";
+         fs::create_symlink("elsewhere", f);
+       },
+       "a symbolic link, which is not followed"},
+      {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/null", f); },
+       "a symbolic link, which is not followed"},
+  };
+  const fs::path file = data.root() / "analytics.jsonl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file);
+    fs::remove(data.root() / "elsewhere");
+    c.make(file);
+    const fs::file_type type = fs::symlink_status(file).type();
+    // A fresh host for each case: the file is tried until it fails once.
+    engine::SceneObject& object = world.CreateObject(c.what);
+    SimulatedHostSDK& fresh = object.AddComponent<SimulatedHostSDK>();
+    engine::LogCapture log;
+    fresh.AddFirebaseEventByHostra("WinLevel_3", "WinLevel_3", "WinLevel_3");
+    fresh.AddFirebaseEventByHostra("StarGame_4", "StarGame_4", "StarGame_4");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u) << "once for the run";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "WinLevel_3"), 1u);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, c.reason), 1u) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    ASSERT_EQ(fresh.AnalyticsInMemory().size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(fresh.AnalyticsInMemory()[1])["event"], "StarGame_4");
+    EXPECT_EQ(fs::symlink_status(file).type(), type) << "left as it is";
+    if (fs::exists(data.root() / "elsewhere")) {
+      std::ifstream in(data.root() / "elsewhere");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs\n") << "a link's file is not written";
+    }
+    world.Destroy(object);
+    Frames(1);
+  }
+}
+
+// A pipe that somebody reads is still no file: not one byte of an event goes into it.
+TEST_F(SimulatedHostTest, AnAnalyticsPipeWithAReaderGetsNothing) {
+  const std::filesystem::path file = data.root() / "analytics.jsonl";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   engine::LogCapture log;
   SDKManager::Instance().AddFirebaseEvent("WinLevel_3", "WinLevel_3", "WinLevel_3");
-  EXPECT_EQ(log.Count(engine::LogLevel::Error, "WinLevel_3"), 1u);
+  char buf[256];
+  EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "nothing was written into the pipe";
+  ::close(reader);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "is not a regular file (it is a named pipe)"), 1u);
+  EXPECT_EQ(host->AnalyticsInMemory().size(), 1u);
 }
 
 TEST_F(SimulatedHostTest, VibrationStorePageAndOtherRequestsAreLogged) {

@@ -101,6 +101,8 @@ TEST_F(ScriptCommandTest, TheExecutablesExitCodes) {
       {"0 expect-inactive Canvas/Title\n", 1, "expected: Canvas/Title inactive"},
       {"0 wait-active Canvas/Hidden 0.5\n", 1, "found:    inactive"},
       {"1 quit\n0.5 quit\n", 2, ":2: the time 0.5 comes before the line above (1)"},
+      {"1e308 quit\n", 2, ":1: the time 1e+308 is past the 86400 s a script may last"},
+      {"+0 wait-active Canvas/Hidden 1e9\n", 2, ":1: SECONDS 1e+09 is past"},
       {nullptr, 2, "--script"},
   };
   int n = 0;

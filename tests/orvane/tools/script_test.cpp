@@ -11,6 +11,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -131,7 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"1 expect-profile goldNum many", 1, "whole number"},
         MalformedCase{"1 expect-profile goldNum 99999999999", 1, "whole number"},
         MalformedCase{"1 expect-profile musicValue 1", 1, "true or false"},
-        MalformedCase{"1 screenshot", 1, "missing FILE"}));
+        MalformedCase{"1 screenshot", 1, "missing FILE"}, MalformedCase{"\"\" quit", 1, "not a number of seconds: ''"},
+        MalformedCase{"\"+\" quit", 1, "not a number of seconds: '+'"},
+        // Past a day of game time: a run that would never end for whoever waits on it.
+        MalformedCase{"1e308 quit", 1, "the time 1e+308 is past the 86400 s a script may last"},
+        MalformedCase{"+0 wait-active Canvas/A 1e9", 1, "SECONDS 1e+09 is past the 86400 s a script may last"},
+        MalformedCase{"86000 quit\n+300 quit\n+300 quit", 3, "could last until 86600 s here, past the 86400 s"},
+        MalformedCase{"+1e300 quit", 1, "the time 1e+300 is past"},
+        MalformedCase{"0 wait-active A 50000\n+0 wait-inactive A 50000", 2, "could last until 100000 s here"},
+        MalformedCase{"0 wait-active A 86000\n1000 wait-active A 1000", 2, "could last until 87000 s here"}));
+
+// Up to the bound a script is read: at the day itself, and after a wait that may last until then.
+TEST(ScriptParse, TimesUpToADayAreRead) {
+  for (const char* text : {"86400 quit", "0 wait-active A 86000\n86400 quit",
+                           "0 wait-active A 43200\n+0 wait-active A 43200", "86399 wait-active A 1\n86400 quit"}) {
+    auto parsed = ParseScript(text, Actions().syntax());
+    EXPECT_TRUE(std::holds_alternative<Script>(parsed)) << text << ": " << std::get<ScriptError>(parsed).reason;
+  }
+}
 
 // ---- playing ----------------------------------------------------------------------------
 
@@ -437,6 +455,93 @@ TEST_F(ScriptPointerTest, DownAndUpTouchTheGameScreenOutsideEveryElement) {
   EXPECT_EQ(clicks, std::vector<std::string>{"Btn"});
   EXPECT_EQ(touches->downs, 2);
   EXPECT_EQ(touches->ups, 2);
+}
+
+// down-at puts the game's finger down where an element is: on the element when it takes the
+// touch, on the game screen when nothing does there (here: outside a mask).
+TEST_F(ScriptPointerTest, DownAtTouchesWhatTakesTheTouchAtTheElementsCentre) {
+  Play("0.1 down-at Canvas/Btn\n+0.2 up");
+  EXPECT_EQ(run->exitCode(), 0);
+  EXPECT_EQ(touches->downs, 0) << "the button took it";
+  EXPECT_TRUE(clicks.empty()) << "lifted elsewhere";
+  Play("0 down-at Canvas/Clip/Outside\n+0 up");
+  EXPECT_EQ(run->exitCode(), 0);
+  EXPECT_EQ(touches->downs, 1) << "masked out: the game's";
+  EXPECT_EQ(touches->ups, 1);
+  for (const auto& [path, found] : {std::pair{"Canvas/Off", "inactive"}, {"Canvas/Missing", "no such object"}}) {
+    Play(std::string("0 down-at ") + path);
+    ASSERT_TRUE(run->failure());
+    EXPECT_EQ(run->failure()->found, found);
+  }
+}
+
+// A finger can always be lifted, also when a pop-up has come over the whole screen meanwhile.
+TEST_F(ScriptPointerTest, UpLiftsTheFingerWhereverTheUiCoversTheScreen) {
+  actions.Add("cover", {}, [this](ScriptContext&) {
+    engine::SceneObject& cover = world.CreateObject("FullCover", world.Find("Canvas"));
+    auto& rect = cover.AddComponent<engine::ui::RectTransform>();
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetSizeDelta({0, 0});
+    cover.AddComponent<engine::ui::Image>();
+    return StepResult::Done();
+  });
+  Play("0 down\n+0 cover\n+0.1 up");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(touches->downs, 1);
+  EXPECT_EQ(touches->ups, 1);
+}
+
+// Buttons inside the list's content (3000 high in a view of 600): one in view, one 2500 down.
+class ScriptScrollTest : public ScriptPointerTest {
+ protected:
+  ScriptScrollTest() {
+    for (const auto& [name, y] : {std::pair{"Near", -100.0f}, {"Far", -2500.0f}}) {
+      engine::SceneObject& o = world.CreateObject(name, &Find("List/Content"));
+      auto& rect = o.AddComponent<engine::ui::RectTransform>();
+      rect.SetAnchors({0.5f, 1}, {0.5f, 1});
+      rect.SetSizeDelta({200, 100});
+      rect.SetAnchoredPosition({0, y});
+      o.AddComponent<engine::ui::Image>();
+      o.AddComponent<engine::ui::Button>().onClick.AddListener([this, name = std::string(name)] { clicks.push_back(name); });
+    }
+    actions.Add("far-shown", {}, [this](ScriptContext&) {
+      const engine::ui::Rect view = engine::ui::RectTransform::Of(Find("List"))->worldRect();
+      const engine::ui::Rect far = engine::ui::RectTransform::Of(Find("List/Content/Far"))->worldRect();
+      marks.push_back(view.Intersection(far) == far ? 1 : 0);
+      return StepResult::Done();
+    });
+  }
+  float ContentY() { return engine::ui::RectTransform::Of(Find("List/Content"))->anchoredPosition().y; }
+};
+
+TEST_F(ScriptScrollTest, AClickOnAnElementOutOfViewScrollsItIntoViewFirst) {
+  const float before = ContentY();
+  Play("0 click Canvas/List/Content/Near\n+0 mark\n+0 click Canvas/List/Content/Far\n+0 far-shown");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Near", "Far"}));
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_NEAR(marks[0], 2 * kFrame, 1e-6) << "one in view is clicked at once: no scrolling";
+  EXPECT_EQ(marks[1], 1) << "the far one shown whole";
+  EXPECT_GT(ContentY() - before, 1900) << "the content moved up";
+  EXPECT_EQ(touches->downs, 0);
+}
+
+TEST_F(ScriptScrollTest, ScrollToShowsTheElementOrSaysWhyNot) {
+  Play("0 scroll-to Canvas/List/Content/Far\n+0 far-shown\n+0 scroll-to Canvas/List/Content/Near");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(marks, std::vector<double>{1});
+  EXPECT_TRUE(clicks.empty()) << "scrolling clicks nothing";
+  struct Case {
+    const char* path;
+    const char* found;
+  };
+  for (const Case& c : {Case{"Canvas/List/Content/Nowhere", "no such object"}, Case{"Canvas/Btn", "it is in no scroll view"},
+                        Case{"Canvas/Off", "inactive"}}) {
+    SCOPED_TRACE(c.path);
+    Play(std::string("0 scroll-to ") + c.path);
+    ASSERT_TRUE(run->failure());
+    EXPECT_EQ(run->failure()->found, c.found);
+  }
 }
 
 TEST_F(ScriptPointerTest, ADragMovesTheScrollViewsContentByTheDistanceInCanvasUnits) {

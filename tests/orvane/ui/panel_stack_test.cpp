@@ -3,6 +3,7 @@
 //   hide NAME keep|destroy [DELAY]  UIManager::HidePanel
 //   setshow NAME                 UIManager::SetPanelShow of the registered panel
 //   des NAME                     UIManager::DesPanel
+//   dropbut NAME                 UIManager::DropPopupsBut
 //   scale S                      the time scale
 //   frames N                     N frames of 1/60 s real time (game time follows the scale)
 //   layers A B ... / pops A B ...  the stack, bottom first, must be exactly this
@@ -92,6 +93,8 @@ class PanelStackTest : public ::testing::TestWithParam<StackCase> {
       ui().SetPanelShow(*ui().CurScenePanel().at(w.at(1)));
     } else if (verb == "des") {
       ui().DesPanel(w.at(1));
+    } else if (verb == "dropbut") {
+      ui().DropPopupsBut(w.at(1));
     } else if (verb == "scale") {
       world.time().timeScale = std::stof(w.at(1));
     } else if (verb == "frames") {
@@ -170,6 +173,9 @@ const StackCase kCases[] = {
     {"APanelThatDestroysItselfLeavesAStaleEntryUntilDesPanel",
      {"show S", "hide S keep", "frames 1", "loaded", "show S", "shown", "loaded", "des S", "show S", "shown S",
       "loaded S"}},
+    {"DroppingThePopUpsButTheTopOneLeavesNothingToComeBackWhenItGoes",
+     {"show L1", "show P1", "show P2", "show P3", "dropbut P3", "pops P3", "shown L1 P3", "frames 1", "loaded L1 P3",
+      "hide P3 destroy", "pops", "shown L1", "dropbut P1", "layers L1"}},
     {"ADestroyedPanelComesBackAsAFreshCopy",
      {"show P1", "hide P1 destroy", "frames 1", "loaded", "pops", "show P1", "shown P1", "pops P1"}},
 };

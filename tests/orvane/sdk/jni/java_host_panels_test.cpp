@@ -158,23 +158,29 @@ class JavaPanelsMisbehaviourTest : public JavaPanelsTest, public ::testing::With
   }
 };
 
-TEST_P(JavaPanelsMisbehaviourTest, TheRevivePanelWaitsForThePlayerWhoLeavesByTheCloseButton) {
+// A refusal shows the close button at once, offers the advertisement again and lets the
+// count-down go on, which closes the panel; a request that failed in Java is never answered:
+// the count-down stays stopped, the close button comes at its 2 s, and the player leaves by it.
+TEST_P(JavaPanelsMisbehaviourTest, TheRevivePanelAfterARefusalOffersItAgainOrWaitsForThePlayer) {
   Unlocked(2);
   Open();
   DieOnLevelOne();
   host.Calls();
   Run(0.5);
   AskAndBeRefused("Canvas/RevivePanel/AdsBtn");
+  const bool refused = !GetParam().throws;
   EXPECT_FALSE(GameManager::IsStart()) << "no revive";
-  EXPECT_FALSE(Interactable("Canvas/RevivePanel/AdsBtn")) << "one request";
-  // A refusal shows the close button at once; after a failed request it comes at its 2 s.
-  EXPECT_EQ(Active("Canvas/RevivePanel/CloseBtn"), !GetParam().throws);
+  EXPECT_EQ(Interactable("Canvas/RevivePanel/AdsBtn"), refused);
+  EXPECT_EQ(Active("Canvas/RevivePanel/CloseBtn"), refused);
   Run(1.6);
   EXPECT_TRUE(Active("Canvas/RevivePanel/CloseBtn"));
-  Run(6);
-  EXPECT_TRUE(ui().IsPanelShow("RevivePanel")) << "the stopped count-down does not close it";
-  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
-  ASSERT_EQ(Click("Canvas/RevivePanel/CloseBtn"), "");
+  if (refused) {
+    EXPECT_TRUE(RunUntilActive("Canvas/GameFailedPanel", 5)) << "the count-down ran out";
+  } else {
+    Run(6);
+    EXPECT_TRUE(ui().IsPanelShow("RevivePanel")) << "the stopped count-down does not close it";
+    ASSERT_EQ(Click("Canvas/RevivePanel/CloseBtn"), "");
+  }
   world.Frame(kFrame);  // the failed panel's first frame
   EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
   EXPECT_EQ(host.Calls(), Lines{Event("FailedLevel_1")});

@@ -195,6 +195,21 @@ TEST_F(JavaHostTest, AStorePageThatCannotOpenIsTheLoggedWarningAndTheNextOneOpen
   }
 }
 
+// The running activity may change class between two store calls (another activity of the app
+// in front): each call reaches the startActivity of the activity there now. Under the VM's JNI
+// checker a method of one class called on an object of another is an error.
+TEST_F(JavaHostTest, TheStorePageOpensThroughTheActivityOfTheMomentWhateverItsClass) {
+  const std::string view = "(android.intent.action.VIEW market://details?id=com.example.game)";
+  for (const char* activity : {"second", "plain", "second", "second", "plain"}) {
+    host.Command("activity", activity);
+    engine::LogCapture log;
+    SDKManager::Instance().OpenAPPinMarket("com.example.game");
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u) << activity;
+    const std::string prefix = std::string(activity) == "second" ? "SecondActivity." : "";
+    EXPECT_EQ(host.Calls(), Journal{prefix + "startActivity" + view}) << activity;
+  }
+}
+
 TEST_F(JavaHostTest, AReplyFromJavaForANamedObjectAndMethodArrivesOnTheMainThread) {
   host.Command("sendFromThread", "Messages\nRecord\nh\xC3\xA9llo \xE2\x9C\x93");
   ASSERT_TRUE(FramesUntil([&] { return !messages().messages.empty(); }));

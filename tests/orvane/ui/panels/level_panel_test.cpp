@@ -2,6 +2,10 @@
 // between runs and after a death.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -69,6 +73,19 @@ class LevelPanelTest : public ScreensTest {
     engine::SceneObject* row = RowOf((level - 1) / 4 * 4 + 1);
     return row ? row->Find("Item_" + std::to_string((level - 1) % 4 + 1)) : nullptr;
   }
+  /// Clicks `target`; the levels the bus announced meanwhile (LEVEL_CHANGE), in order.
+  std::vector<int> LevelChangesOfClick(engine::SceneObject* target) {
+    struct Recorder : Subscriber {
+      std::vector<int> levels;
+      void LevelChange(int l) { levels.push_back(l); }
+      void DeclareHandlers(HandlerTable& t) const override { t.On<&Recorder::LevelChange>(EventCMD::LEVEL_CHANGE); }
+    } recorder;
+    EventBus::Instance().Register(recorder);
+    const std::string problem = Click(target);
+    EventBus::Instance().UnRegister(recorder);
+    EXPECT_EQ(problem, "");
+    return recorder.levels;
+  }
   UIListView* list = nullptr;
 };
 
@@ -113,20 +130,27 @@ TEST_F(LevelPanelTest, ClosedLevelsShowTheirLockAndTakeNoPress) {
   EXPECT_FALSE(ui().CurScenePanel().count("LevelPanel")) << "closing destroys it";
 }
 
-TEST_F(LevelPanelTest, TheLastRowHoldsLevels49And50) {
+// The last row is shown by a slot object that showed an earlier row before the scroll: the tap
+// on level 50 chooses level 50 and nothing else (the row's earlier level is not chosen first).
+TEST_F(LevelPanelTest, TheLastRowHoldsLevels49And50AndATapThereChoosesOnlyFifty) {
   Unlocked(60);
   Open();
   OpenList();
   EXPECT_EQ(RowOf(49), nullptr) << "out of view";
+  std::map<engine::SceneObject*, std::string> shown;  // each slot's first level before the scroll
+  for (const auto& slot : list->Items())
+    shown[slot.get()] = slot->Find("Item_1/LevelNum")->GetComponent<engine::ui::Text>()->text();
   list->GetComponent<engine::ui::ScrollRect>()->SetNormalizedPosition({0, 0});  // to the bottom
   world.Frame(kFrame);
   engine::SceneObject* last = RowOf(49);
   ASSERT_NE(last, nullptr);
+  ASSERT_TRUE(shown.count(last)) << "a slot made for an earlier row";
+  EXPECT_NE(shown[last], "49");
   EXPECT_EQ(last->Find("Item_2/LevelNum")->GetComponent<engine::ui::Text>()->text(), "50");
   EXPECT_TRUE(last->Find("Item_2")->activeSelf());
   EXPECT_FALSE(last->Find("Item_3")->activeSelf());
   EXPECT_FALSE(last->Find("Item_4")->activeSelf());
-  EXPECT_EQ(Click(last->Find("Item_2")), "") << "every level open";
+  EXPECT_EQ(LevelChangesOfClick(last->Find("Item_2")), std::vector<int>{50}) << "every level open";
   EXPECT_EQ(UserManager::Instance().CurLevel(), 50);
 }
 
@@ -135,17 +159,7 @@ TEST_F(LevelPanelTest, ChoosingLevelSevenBetweenRunsPreparesItAndCloses) {
   Unlocked(8);
   Open();
   OpenList();
-  std::vector<int> levels;
-  struct Recorder : Subscriber {
-    std::vector<int>* out;
-    void LevelChange(int l) { out->push_back(l); }
-    void DeclareHandlers(HandlerTable& t) const override { t.On<&Recorder::LevelChange>(EventCMD::LEVEL_CHANGE); }
-  } recorder;
-  recorder.out = &levels;
-  EventBus::Instance().Register(recorder);
-  EXPECT_EQ(Click(Button(7)), "");
-  EventBus::Instance().UnRegister(recorder);
-  EXPECT_EQ(levels, std::vector<int>{7});
+  EXPECT_EQ(LevelChangesOfClick(Button(7)), std::vector<int>{7});
   EXPECT_EQ(UserManager::Instance().CurLevel(), 7);
   EXPECT_EQ(UserManager::Instance().UnlockLevelIndex(), 8);
   EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
@@ -162,7 +176,10 @@ TEST_F(LevelPanelTest, ChoosingLevelSevenBetweenRunsPreparesItAndCloses) {
 // Dying with the finger held leaves both run flags off: the level button opens the list before
 // the revive panel is due. Choosing a level then replaces that run: no result panel follows and
 // the main screen offers its start button again.
-TEST_F(LevelPanelTest, ChoosingLevelSevenAfterADeathWhileHeldReplacesThatRun) {
+// Caught by the attack with the finger held, the run is neither started nor moving; the level
+// button still opens nothing until the revive panel has had its turn (choosing a level there
+// replaced the run and threw the revive offer away).
+TEST_F(LevelPanelTest, AfterADeathWhileHeldTheLevelSelectWaitsForTheRevivePanel) {
   Unlocked(8);
   Open();
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
@@ -171,16 +188,30 @@ TEST_F(LevelPanelTest, ChoosingLevelSevenAfterADeathWhileHeldReplacesThatRun) {
   Run(1);
   ASSERT_FALSE(GameManager::IsStart()) << "caught by the attack";
   ASSERT_FALSE(GameManager::IsMove());
-  OpenList();
-  EXPECT_EQ(Click(Button(7)), "");
+  EXPECT_EQ(Click("Canvas/MainPanel/Level"), "") << "the button takes the press";
+  EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
   Touch(false);
-  EXPECT_EQ(UserManager::Instance().CurLevel(), 7);
-  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
-  Run(4);
-  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
-  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
-  EXPECT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
-  EXPECT_TRUE(GameManager::IsStart());
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 1);
+  ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 3));
+}
+
+// A level select that a panel covered (here the win panel) is shown again when that one goes; it
+// shows the profile as it is then: the level the win just unlocked is open.
+TEST_F(LevelPanelTest, ShownAgainFromUnderTheWinPanelTheLevelJustUnlockedIsOpen) {
+  Open();
+  OpenList();
+  EXPECT_EQ(Click(Button(2)), "is not interactable");
+  GameManager::Instance().SetLevelGetGoleNum(0);
+  ui().ShowPanel("WinPanel", 0);
+  world.Frame(kFrame);
+  ASSERT_FALSE(ui().IsPanelShow("LevelPanel")) << "covered";
+  ASSERT_EQ(Click("Canvas/WinPanel/NextBtn"), "");
+  ASSERT_TRUE(ui().IsPanelShow("LevelPanel")) << "back from under the win panel";
+  EXPECT_TRUE(Button(2)->GetComponent<engine::ui::Button>()->interactable());
+  EXPECT_FALSE(Button(2)->Find("Lock")->activeSelf());
+  EXPECT_TRUE(Button(3)->Find("Lock")->activeSelf());
+  EXPECT_EQ(Click(Button(2)), "");
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
 }
 
 TEST_F(LevelPanelTest, ReopenedAfterAWinTheNewLevelIsOpen) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/animator.h"
+#include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
@@ -99,10 +100,36 @@ TEST_F(MainScreenTest, TheStartButtonStartsTheRunAndPlaysTheTitleOnce) {
   EXPECT_TRUE(Active("Canvas/MainPanel/Title/titleEffect"));
 }
 
+// A level with no usable configuration at or below it has no track: the start button says so
+// on the screen and in the log and starts nothing; a level that has one starts as usual and the
+// notice goes.
+TEST_F(MainScreenTest, TheStartButtonRefusesALevelWithoutATrackAndSaysWhy) {
+  overlay.Write("Config/Level/00001.asset", R"({"endPositionX": "far"})");  // the only level at or below 1
+  Open();
+  const std::string why = "Level 1 cannot be played: no usable level configuration at or below Config/Level/00001";
+  for (int press = 0; press < 2; ++press) {
+    engine::LogCapture log;
+    ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+    EXPECT_FALSE(GameManager::IsStart());
+    EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn")) << "the idle look stays";
+    EXPECT_TRUE(Active("Canvas/MainPanel/Notice"));
+    EXPECT_EQ(TextOf("Canvas/MainPanel/Notice/NoticeTXT"), why);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, why), 1u);
+    EXPECT_EQ(Count("AddFirebaseEvent StarGame_1"), 0);
+  }
+  UserManager::Instance().SetCurLevel(2);  // as the level select does
+  GameManager::Instance().GameStart();
+  world.Frame(kFrame);
+  EXPECT_FALSE(Active("Canvas/MainPanel/Notice")) << "it spoke of level 1";
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  EXPECT_TRUE(GameManager::IsStart());
+  EXPECT_FALSE(Active("Canvas/MainPanel/Notice"));
+}
+
 TEST_F(MainScreenTest, TheLevelButtonOpensTheLevelSelectOnlyBetweenRuns) {
   Open();
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
-  EXPECT_EQ(Click("Canvas/MainPanel/Level"), "") << "it takes the press";
+  EXPECT_EQ(Click("Canvas/MainPanel/Level"), "takes no pointer (no hit-tested graphic)") << "the touch is the game's";
   EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
   main().GameOver();
   EXPECT_EQ(Click("Canvas/MainPanel/Level"), "");
@@ -166,20 +193,35 @@ TEST_F(MainScreenTest, KeyASwitchesToSlowMotionAndBack) {
 }
 
 // Only buttons take the pointer: a touch anywhere else on the main screen reaches the game,
-// idle or running.
+// idle or running; while a run is started the buttons too (the gold box and the level box) let
+// every touch through, and a finger on them holds the run.
 TEST_F(MainScreenTest, TheHudLetsTouchesThroughToTheGame) {
   Open();
   engine::ui::EventSystem& events = engine::ui::EventSystem::Of(world);
   const auto hitsAt = [&](float x, float y) { return events.Raycast({x, y}) != nullptr; };
+  const auto hitsBox = [&](const std::string& path) {
+    return events.Raycast(*engine::ui::ScreenCenter(*At(path))) != nullptr;
+  };
   for (const auto& [x, y] : {std::pair{540.0f, 960.0f}, {540.0f, 200.0f}, {540.0f, 600.0f}, {100.0f, 1700.0f}})
     EXPECT_FALSE(hitsAt(x, y)) << "idle, at " << x << ", " << y;
+  for (const char* box : {"Canvas/MainPanel/Gold", "Canvas/MainPanel/Level"}) EXPECT_TRUE(hitsBox(box)) << "idle";
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
   for (const auto& [x, y] : {std::pair{540.0f, 960.0f}, {540.0f, 1400.0f}, {540.0f, 250.0f}})
     EXPECT_FALSE(hitsAt(x, y)) << "running, at " << x << ", " << y;
+  for (const char* box : {"Canvas/MainPanel/Gold", "Canvas/MainPanel/Level"}) {
+    EXPECT_FALSE(hitsBox(box)) << "running, " << box;
+    world.input().QueuePointer({engine::PointerPhase::Down, *engine::ui::ScreenCenter(*At(box)), 0});
+    world.Frame(kFrame);
+    EXPECT_FALSE(GameManager::IsMove()) << "held on " << box;
+    Touch(false);
+    EXPECT_TRUE(GameManager::IsMove());
+  }
   Touch(true);
   EXPECT_FALSE(GameManager::IsMove()) << "held";
   Touch(false);
   EXPECT_TRUE(GameManager::IsMove());
+  main().GameOver();
+  for (const char* box : {"Canvas/MainPanel/Gold", "Canvas/MainPanel/Level"}) EXPECT_TRUE(hitsBox(box)) << "idle again";
 }
 
 TEST_F(MainScreenTest, TheLoadingPanelGoesByItselfWhenNoMainScreenTakesOver) {

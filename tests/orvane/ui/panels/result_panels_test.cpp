@@ -107,17 +107,45 @@ TEST_F(RevivePanelTest, ASuccessfulAdvertisementRevivesTheRunAndClosesThePanelHa
   EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
 }
 
-TEST_F(RevivePanelTest, AFailedAdvertisementShowsTheCloseButtonAtOnce) {
-  RunTo(0.5);
+// A failed advertisement, as on the win panel, leaves the offer open: the close button shows at
+// once, the advertisement button can be pressed again, and the count-down, stopped while the
+// advertisement played, goes on from where it stood.
+TEST_F(RevivePanelTest, AFailedAdvertisementOffersItAgainAndTheCountDownGoesOnFromWhereItStood) {
+  RunTo(1.3);
+  EXPECT_EQ(TextOf(kLabel), "4");
   ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
   EXPECT_FALSE(Active("Canvas/RevivePanel/CloseBtn"));
+  const double stopped = SinceStart();
+  RunTo(3.3);  // the advertisement plays for two seconds
   Reply("ShowRewardedAd_0");
-  EXPECT_TRUE(Active("Canvas/RevivePanel/CloseBtn")) << "well before its 2 s";
+  const double frozen = SinceStart() - stopped;
+  EXPECT_TRUE(Active("Canvas/RevivePanel/CloseBtn")) << "at once";
   EXPECT_FALSE(GameManager::IsStart());
-  RunTo(7);
-  EXPECT_TRUE(ui().IsPanelShow("RevivePanel")) << "it waits for the player";
-  EXPECT_EQ(Click("Canvas/RevivePanel/CloseBtn"), "");
+  EXPECT_TRUE(At("Canvas/RevivePanel/AdsBtn")->GetComponent<engine::ui::Button>()->interactable());
+  std::vector<std::string> seen{TextOf(kLabel)};
+  while (ui().IsPanelShow("RevivePanel") && SinceStart() < 10) {
+    world.Frame(kFrame);
+    if (At(kLabel) && TextOf(kLabel) != seen.back()) seen.push_back(TextOf(kLabel));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"4", "3", "2", "1"}));
+  EXPECT_NEAR(SinceStart(), 5.0 + frozen, 0.05) << "five seconds of count-down in all";
   EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_EQ(Count("ShowRewardedAd"), 1);
+}
+
+TEST_F(RevivePanelTest, AfterAFailedAdvertisementASecondOneCanStillRevive) {
+  RunTo(0.5);
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  Reply("ShowRewardedAd_0");
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  EXPECT_EQ(Count("ShowRewardedAd"), 2);
+  RunTo(8);
+  EXPECT_TRUE(ui().IsPanelShow("RevivePanel")) << "waiting for the second one";
+  Reply("ShowRewardedAd_1");
+  EXPECT_TRUE(GameManager::IsStart());
+  Run(0.6);
+  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
 }
 
 TEST_F(RevivePanelTest, AnOutcomeArrivingAfterThePanelHasGoneDoesNothing) {
@@ -135,6 +163,29 @@ TEST_F(RevivePanelTest, AnOutcomeArrivingAfterThePanelHasGoneDoesNothing) {
   Run(3.1);
   EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
   EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
+}
+
+// A pop-up that was open when the revive panel came (the buttons no longer open one then, but
+// the rule does not rest on them) does not come back over the revived run: its full-screen
+// shade would keep every touch from the game.
+TEST_F(ScreensTest, NothingTheRevivePanelCoveredComesBackOverTheRevivedRun) {
+  Unlocked(2);
+  Open();
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  while (GameManager::IsStart() && world.time().time < 12) world.Frame(kFrame);
+  ASSERT_FALSE(GameManager::IsStart()) << "caught by the attack";
+  ui().ShowPanel("SettingPanel", 0);
+  ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 3.1));
+  world.Frame(kFrame);
+  ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
+  Reply("ShowRewardedAd_1");
+  ASSERT_TRUE(GameManager::IsStart());
+  Run(0.6);
+  EXPECT_FALSE(ui().IsPanelShow("RevivePanel"));
+  EXPECT_FALSE(ui().IsPanelShow("SettingPanel"));
+  EXPECT_TRUE(ui().PopList().empty());
+  Touch(true);
+  EXPECT_FALSE(GameManager::IsMove()) << "the touch reached the game";
 }
 
 // ---- failed ---------------------------------------------------------------------------------

@@ -19,6 +19,10 @@ import org.orvane.engine.NativeBridge;
  * Advertisement and analytics providers are the application's choice: set {@link #rewardedAds}
  * and {@link #analytics}. Without a rewarded-advertisement provider every advertisement is
  * answered as not watched; without an analytics sink events go to the system log.
+ *
+ * Every method here is called on the game's thread, and the game's frame waits for it: each
+ * returns at once. A provider's {@code show} starts the advertisement and returns; its outcome
+ * comes later, from any thread. A call that never returns freezes the game.
  */
 public class HostraPlayerActivityBySDK {
     private static final String TAG = "OrvaneHost";
@@ -26,7 +30,10 @@ public class HostraPlayerActivityBySDK {
     /** The running activity (set by the game's activity). */
     public static volatile Activity currentActivity;
 
-    /** Shows a rewarded advertisement and reports once whether it was watched to the end. */
+    /**
+     * Shows a rewarded advertisement and reports once whether it was watched to the end; returns
+     * without waiting for that (it is called on the game's thread).
+     */
     public interface RewardedAds {
         void show(Activity activity, Outcome outcome);
     }

@@ -15,8 +15,8 @@ import org.orvane.engine.NativeBridge;
  * The tests steer it through AddFirebaseEvent("Double", command, argument) on an instance of
  * their own (the state is shared by all instances): "reset", "outcome" (the result text of
  * the next advertisements; "none": no reply), "delayMs", "throw" (a method name, startActivity
- * among them, or "" for none), "activity" ("null" takes currentActivity away, anything else
- * puts a new one there), "journal"
+ * among them, or "" for none), "activity" ("null" takes currentActivity away, "second" puts a
+ * SecondActivity there, anything else a new plain one), "journal"
  * (returns the recorded calls, one a line, and forgets them), "replies" (the same for the
  * replies sent, each as "text from thread-name", noted once sendMessage has returned; a reset
  * drops the replies still to be sent), "record"
@@ -128,7 +128,9 @@ public class HostraPlayerActivityBySDK {
                 throwIn = argument;
                 return "";
             case "activity":
-                currentActivity = "null".equals(argument) ? null : new android.app.Activity();
+                currentActivity = "null".equals(argument) ? null
+                        : "second".equals(argument) ? new SecondActivity()
+                        : new android.app.Activity();
                 return "";
             case "journal":
                 return takeAll(journal);
