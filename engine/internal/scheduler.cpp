@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/log.h"
+#include "engine/internal/world_impl.h"
 #include "engine/scene/object.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -60,7 +61,7 @@ void Scheduler::RunDelayedCalls() {
       delayed_[i].cancelled = true;  // a repeating call would fail the same way every time
       continue;
     }
-    world_.CallHook(*c, method, [&] { m->call(*c, Value{}); });
+    world_.impl_->CallHook(*c, method, [&] { m->call(*c, Value{}); });
   }
 }
 
