@@ -2,10 +2,8 @@
 // What the World keeps behind its surface: the scene tree's roots, the walks of the frame's
 // hooks, what waits for the end-of-frame flush, the scheduler and the systems. engine/scene's
 // world.cpp runs it; scene objects, components and the scheduler reach it as the World's
-// friends (the tree's roots, reconciling after a change, delayed calls and routines, guarded
-// hooks). Nothing outside engine/ sees it.
+// friends (the tree's roots, reconciling after a change, delayed calls and routines). Nothing outside engine/ sees it.
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,18 +61,6 @@ struct World::Impl {
   };
 
   // Lifecycle plumbing.
-  /// Runs one hook of `c`; an exception it throws is logged with the hook and object named.
-  template <class F>
-  void CallHook(Component& c, std::string_view hook, F&& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      HookFailed(c, hook, e.what());
-    } catch (...) {
-      HookFailed(c, hook, nullptr);
-    }
-  }
-  void HookFailed(Component& c, std::string_view hook, const char* what);
   SceneObject& Build(const TemplateNode& node, SceneObject* parent);
   void Reconcile(SceneObject& root);
   void ReconcileComponent(Component& c);

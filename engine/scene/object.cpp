@@ -1,10 +1,10 @@
 #include "engine/scene/object.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/base/log.h"
 #include "engine/internal/world_impl.h"
+#include "engine/scene/guarded_call.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -62,13 +62,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   // Index walk: a hook may add components.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
-    try {
-      c.OnTransformParentChanged();
-    } catch (const std::exception& e) {
-      LogError("Exception in OnTransformParentChanged of '" + name_ + "': " + e.what());
-    } catch (...) {
-      LogError("Exception in OnTransformParentChanged of '" + name_ + "'");
-    }
+    GuardedCall("OnTransformParentChanged", &c, [&] { c.OnTransformParentChanged(); });
   }
   world_.impl_->Reconcile(*this);
 }

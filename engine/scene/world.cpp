@@ -7,6 +7,7 @@
 #include "engine/content/template.h"
 #include "engine/internal/engine_types.h"
 #include "engine/internal/world_impl.h"
+#include "engine/scene/guarded_call.h"
 
 namespace engine {
 namespace {
@@ -218,9 +219,9 @@ void World::DeliverTrigger(SceneObject& target, Collider2D& other, bool begin) {
     Component& c = *target.components_[i];
     if (!c.notifiedEnabled_ || c.destroyPending_) continue;
     if (begin)
-      impl_->CallHook(c, "OnTriggerBegin", [&] { c.OnTriggerBegin(other); });
+      GuardedCall("OnTriggerBegin", &c, [&] { c.OnTriggerBegin(other); });
     else
-      impl_->CallHook(c, "OnTriggerEnd", [&] { c.OnTriggerEnd(other); });
+      GuardedCall("OnTriggerEnd", &c, [&] { c.OnTriggerEnd(other); });
   }
 }
 
@@ -239,7 +240,7 @@ World::Impl::Delivery World::Impl::Call(SceneObject& object, std::string_view me
     if (!m) continue;
     ++d.answered;
     bool converted = true;  // stays true when the method throws: it was called
-    CallHook(c, method, [&] { converted = m->call(c, value); });
+    GuardedCall(method, &c, [&] { converted = m->call(c, value); });
     if (converted) {
       ++d.delivered;
       continue;
@@ -252,12 +253,6 @@ World::Impl::Delivery World::Impl::Call(SceneObject& object, std::string_view me
 }
 
 // ---- lifecycle -------------------------------------------------------------------------
-
-void World::Impl::HookFailed(Component& c, std::string_view hook, const char* what) {
-  std::string line = "Exception in " + std::string(hook) + " of '" + c.owner_->name_ + "' (" + world.types_.NameOf(c) + ")";
-  if (what) line += std::string(": ") + what;
-  LogError(line);
-}
 
 World::Impl::Snapshot::Snapshot(Impl& impl, SceneObject& root) : impl_(impl) {
   if (!impl_.snapshotPool.empty()) {
@@ -291,7 +286,7 @@ void World::Impl::ReconcileComponent(Component& c) {
   const bool objectActive = o.activeInHierarchy();
   if (objectActive && !c.created_ && !c.destroyPending_) {
     c.created_ = true;
-    CallHook(c, "OnCreate", [&] { c.OnCreate(); });
+    GuardedCall("OnCreate", &c, [&] { c.OnCreate(); });
     if (!keep) return;
   }
   const bool wanted = c.created_ && c.enabled_ && !c.destroyPending_ && o.activeInHierarchy();
@@ -307,11 +302,11 @@ void World::Impl::ReconcileComponent(Component& c) {
         c.started_ = true;  // nothing to call first and nothing to hold back: a zone, a sprite
       }
     }
-    CallHook(c, "OnEnable", [&] { c.OnEnable(); });
+    GuardedCall("OnEnable", &c, [&] { c.OnEnable(); });
   } else if (!wanted && c.notifiedEnabled_) {
     c.notifiedEnabled_ = false;
     LeaveWalks(c);
-    CallHook(c, "OnDisable", [&] { c.OnDisable(); });
+    GuardedCall("OnDisable", &c, [&] { c.OnDisable(); });
   }
   if (keep && !o.activeInHierarchy()) scheduler.StopAllOf(c);
 }
@@ -326,7 +321,7 @@ void World::Impl::RunPendingStarts() {
       continue;
     }
     c->started_ = true;
-    CallHook(*c, "OnStart", [&] { c->OnStart(); });
+    GuardedCall("OnStart", c, [&] { c->OnStart(); });
   }
   pendingStarts.clear();
   if (pendingStarts.capacity() > kKeptSnapshotRoom) pendingStarts.shrink_to_fit();  // a whole level was built
@@ -368,7 +363,7 @@ void World::Impl::RunHooks(Walk& walk, void (Component::*hook)(), std::string_vi
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = walk.members[i];
     if (!c || !c->notifiedEnabled_ || !c->started_ || c->destroyPending_) continue;
-    CallHook(*c, name, [&] { (c->*hook)(); });
+    GuardedCall(name, c, [&] { (c->*hook)(); });
   }
 }
 
@@ -415,9 +410,9 @@ void World::Impl::FlushDestroyed() {
       if (c->notifiedEnabled_) {
         c->notifiedEnabled_ = false;
         LeaveWalks(*c);
-        CallHook(*c, "OnDisable", [&] { c->OnDisable(); });
+        GuardedCall("OnDisable", c, [&] { c->OnDisable(); });
       }
-      if (c->created_) CallHook(*c, "OnDestroy", [&] { c->OnDestroy(); });
+      if (c->created_) GuardedCall("OnDestroy", c, [&] { c->OnDestroy(); });
       FreeComponent(*c);
     }
 
@@ -434,14 +429,14 @@ void World::Impl::FlushDestroyed() {
             if (c.notifiedEnabled_) {
               c.notifiedEnabled_ = false;
               LeaveWalks(c);
-              CallHook(c, "OnDisable", [&] { c.OnDisable(); });
+              GuardedCall("OnDisable", &c, [&] { c.OnDisable(); });
             }
           }
       for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)  // children first
         if (SceneObject* o = it->get())
           for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
-            if (c.created_) CallHook(c, "OnDestroy", [&] { c.OnDestroy(); });
+            if (c.created_) GuardedCall("OnDestroy", &c, [&] { c.OnDestroy(); });
           }
       if (r) Free(*root);
     }
