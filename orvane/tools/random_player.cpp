@@ -27,6 +27,7 @@ constexpr double kClickPerSecond = 0.8;
 constexpr double kDragPerSecond = 0.2;
 constexpr double kEscapePerSecond = 0.06;
 constexpr double kSkipPerSecond = 0.25;  // the skip button of a playing advertisement
+constexpr double kClosePerSecond = 0.005;  // the game closed, wherever the player is
 constexpr double kCarefulShare = 0.65;   // runs played as the reference player
 constexpr double kDoubleTapShare = 0.2;  // clicks tapped again a few frames later, impatiently
 constexpr int kDoubleTapFrames = 12;     // ... within this many frames
@@ -98,6 +99,9 @@ RandomPlayer::~RandomPlayer() = default;
 RandomPlayer::Move RandomPlayer::Act(double frameSeconds, double sinceInPlay) {
   escape_ = false;
   if (world_.time().frameCount == 0) return Move::Play;  // nothing is shown before the first frame
+  // The window closed at any moment (also during an advertisement), unless the player is
+  // looking for a way on.
+  if (sinceInPlay < kWayOutSeconds && dice_.Chance(kClosePerSecond, frameSeconds)) return Move::Quit;
   WhileAdPlays(frameSeconds);
   if (adPlaying_) return Move::Play;
   if (GameManager::IsStart() && !wasStarted_) AtRunStart();

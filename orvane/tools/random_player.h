@@ -13,7 +13,8 @@
 // - any element a click would reach (a button, a toggle: CheckClick) is clicked now and then,
 //   also during a run, and one click in five is tapped again a few frames later (before the
 //   game has answered the first); scroll views and sliders are dragged;
-// - Esc: closes the top pop-up; on the idle main screen it quits the game (Move::Quit);
+// - Esc: closes the top pop-up; on the idle main screen it quits the game (Move::Quit); now and
+//   then the player closes the game wherever it is (Move::Quit too);
 // - a rewarded advertisement of the simulated host: while it plays the game gets nothing (the
 //   window's overlay takes the pointer and lifts what was held); Esc or the skip button ends it
 //   early; its answer is picked at random unless the outcome is fixed.
@@ -69,7 +70,8 @@ class RandomPlayer {
   RandomPlayer& operator=(const RandomPlayer&) = delete;
 
   /// Chooses the coming frame's input and queues it; Quit when the player closes the game
-  /// instead (nothing queued then).
+  /// instead (nothing queued then). `sinceInPlay`: game seconds the game has been away from
+  /// play (InvariantWatch::SinceInPlay).
   Move Act(double frameSeconds, double sinceInPlay);
   /// What the coming frame gets from the player: the queued pointers and the keys pressed.
   std::vector<engine::InputRecord> FrameInput() const;

@@ -62,7 +62,7 @@ TEST(Monkey, TheSameSeedPlaysTheSameSessions) {
 TEST(Monkey, ABrokenInvariantLeavesAScriptThatReplaysToTheSameMoment) {
   // The settings' configuration is malformed: opening them writes an error line.
   testsupport::TempAssets scripts;
-  const MonkeyOptions o{.seed = 6, .sessions = 3, .seconds = 120, .scriptFolder = scripts.root()};
+  const MonkeyOptions o{.seed = 6, .sessions = 5, .seconds = 120, .scriptFolder = scripts.root()};
   const std::vector<std::filesystem::path> roots = {kOverlays / "error-line", ORVANE_ASSETS};
   MonkeyReport r;
   {
@@ -94,7 +94,7 @@ TEST(Monkey, ABrokenInvariantLeavesAScriptThatReplaysToTheSameMoment) {
 TEST(Monkey, ADeadEndIsWhereNoWayOnIsLeft) {
   // The settings are a full-screen shade with nothing to press, and Esc does not close them.
   testsupport::TempAssets scripts;
-  const MonkeyOptions o{.seed = 6, .sessions = 3, .seconds = 120, .scriptFolder = scripts.root()};
+  const MonkeyOptions o{.seed = 6, .sessions = 5, .seconds = 120, .scriptFolder = scripts.root()};
   MonkeyReport r;
   {
     const QuietLog quiet;
