@@ -38,7 +38,7 @@ RunWatch::RunWatch(engine::World& world, Sink sink)
   EventBus::Instance().Register(*this);
   world_.System<NotableEvents>().SetListener([this](std::string_view kind, const NotableEvents::Fields& fields) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : fields) std::visit([&](const auto& v) { j[name] = v; }, value);
+    for (const auto& field : fields) std::visit([&](const auto& v) { j[field.first] = v; }, field.second);
     Write(kind, j);
   });
 }
