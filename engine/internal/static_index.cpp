@@ -457,15 +457,22 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   std::sort(ix.entries.begin(), ix.entries.end(), [&](const ChildIndex::Entry& a, const ChildIndex::Entry& b) {
     return lo(a) < lo(b) || (lo(a) == lo(b) && (a.child < b.child || (a.child == b.child && a.item < b.item)));
   });
-  // Wide: longer along the axis than eight times the median length; kept aside.
-  std::vector<float> lengths;
-  lengths.reserve(ix.entries.size());
-  for (const ChildIndex::Entry& e : ix.entries) lengths.push_back(hi(e) - lo(e));
+  // Wide: longer along the axis (reach included) than eight times the median and than 32
+  // entries' share of the node's span, so that sorted in it would lengthen the walk back of
+  // the queries that land on it by more than testing it on its own costs them all.
+  auto length = [&](const ChildIndex::Entry& e) {
+    const float reach = e.reach.straight ? (ix.alongY ? e.reach.y : e.reach.x) : e.reach.any;
+    return hi(e) - lo(e) + 2 * reach;
+  };
   float longest = std::numeric_limits<float>::infinity();
-  if (!lengths.empty()) {
+  if (!ix.entries.empty()) {
+    std::vector<float> lengths;
+    lengths.reserve(ix.entries.size());
+    for (const ChildIndex::Entry& e : ix.entries) lengths.push_back(length(e));
     const auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
     std::nth_element(lengths.begin(), mid, lengths.end());
-    longest = 8 * *mid + 1e-3f;
+    const float span = ix.alongY ? ix.all.maxY - ix.all.minY : ix.all.maxX - ix.all.minX;
+    longest = std::max(8 * *mid, 32 * span / static_cast<float>(ix.entries.size()));
   }
   ix.lows.clear();
   ix.reachHi.clear();
@@ -473,7 +480,7 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   float furthest = -std::numeric_limits<float>::infinity();
   std::size_t kept = 0;
   for (const ChildIndex::Entry& e : ix.entries) {
-    if (hi(e) - lo(e) > longest) {
+    if (length(e) > longest) {
       ix.wide.push_back(e);
       continue;
     }
