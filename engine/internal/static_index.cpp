@@ -27,15 +27,6 @@ float Magnitude(const Bounds& b) {
 // Rounding room: the bounds are computed in another order than the exact poses they bound.
 float Slack(const Bounds& b) { return 1e-3f + Magnitude(b) * 1e-5f; }
 
-bool Finite(const Bounds& b) {
-  return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
-}
-
-Bounds Everywhere() {
-  const float inf = std::numeric_limits<float>::infinity();
-  return {-inf, -inf, inf, inf};
-}
-
 // The bounds of the image of `b` under the linear part (a b; c d) and offset (tx, ty) of `m`.
 Bounds Map(const Affine2D& m, const Bounds& b) {
   if (b.empty()) return b;
@@ -44,11 +35,17 @@ Bounds Map(const Affine2D& m, const Bounds& b) {
   const float x = m.a * cx + m.b * cy + m.tx, y = m.c * cx + m.d * cy + m.ty;
   const float ex = std::abs(m.a) * hx + std::abs(m.b) * hy, ey = std::abs(m.c) * hx + std::abs(m.d) * hy;
   const Bounds out = Bounds::Around(x, y, ex, ey);
-  return Finite(out) ? out.Inflated(Slack(out)) : Everywhere();
+  return out.finite() ? out.Inflated(Slack(out)) : Bounds::Everywhere();
 }
 
 // The inverse of `m`'s map of the plane; false when it has none (a zero scale).
 bool Invert(const Affine2D& m, Affine2D& out) {
+  if (m.b == 0 && m.c == 0 && m.a == 1 && m.d == 1) {  // moved only, as most objects are
+    out = Affine2D{};
+    out.tx = -m.tx;
+    out.ty = -m.ty;
+    return std::isfinite(out.tx) && std::isfinite(out.ty);
+  }
   const float det = m.a * m.d - m.b * m.c;
   if (det == 0 || !std::isfinite(det)) return false;
   out = Affine2D{};
@@ -72,28 +69,6 @@ float RowBound(const Affine2D& m) { return std::max(std::abs(m.a) + std::abs(m.b
 float Widest(float a, float b) { return b > a || b != b ? b : a; }
 
 }  // namespace
-
-Bounds Bounds::Empty() {
-  const float inf = std::numeric_limits<float>::infinity();
-  return {inf, inf, -inf, -inf};
-}
-
-Bounds Bounds::Around(float x, float y, float halfWidth, float halfHeight) {
-  return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
-}
-
-void Bounds::Add(const Bounds& b) {
-  if (!Finite(b) && !b.empty()) {
-    *this = Everywhere();
-    return;
-  }
-  minX = std::min(minX, b.minX);
-  minY = std::min(minY, b.minY);
-  maxX = std::max(maxX, b.maxX);
-  maxY = std::max(maxY, b.maxY);
-}
-
-Bounds Bounds::Inflated(float dx, float dy) const { return {minX - dx, minY - dy, maxX + dx, maxY + dy}; }
 
 // One static collider.
 struct StaticIndex::Item {
@@ -158,8 +133,12 @@ struct StaticIndex::ChildIndex {
   Reach reach;                   // of the sorted children's entries
   std::vector<std::uint32_t> loose;
   std::size_t children = 0;  // sorted (not loose) when it was built
+  std::size_t looseTests = 0;  // loose children tested by the queries since the sort
 
-  bool NeedsSort() const { return loose.size() > 16 + children / 32; }
+  /// When the loose children are many, or testing them one by one has cost the queries since
+  /// the sort about what sorting them in once costs (children that have settled then cost
+  /// nothing more; those that keep moving are loose again at once).
+  bool NeedsSort() const { return loose.size() > 16 + children / 32 || looseTests > 8 * (children + 16); }
 };
 
 struct StaticIndex::Node {
@@ -390,7 +369,7 @@ void StaticIndex::RefreshEntry(std::uint32_t n) {
   const Affine2D local = node.object->transform().localPlacement();
   node.entry = Map(local, node.inner);
   node.entryReach = node.innerReach.Through(local);
-  node.overflows = Finite(node.inner) && !Finite(node.entry);
+  node.overflows = node.inner.finite() && !node.entry.finite();
   node.invertible = Invert(local, node.toOwn);
   node.stretch = node.invertible ? ScaleBound(local) * RowBound(node.toOwn) : 1;
   node.turned = local.rotation != 0;
@@ -404,7 +383,7 @@ bool StaticIndex::SortInColliders(ChildIndex& ix, std::uint32_t child, std::uint
     const Item& it = items_[i];
     const Bounds centre = Map(placed, Bounds::Around(it.offset.x, it.offset.y, 0, 0));
     const Reach r{(it.halfWidth + it.halfHeight) * scale, it.halfWidth * sx, it.halfHeight * sy, straight};
-    if (!Finite(centre) || !r.Finite()) return false;
+    if (!centre.finite() || !r.Finite()) return false;
     ix.entries.push_back({centre, r, child, i});
   }
   for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
@@ -427,10 +406,11 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   ix.all = Bounds::Empty();
   ix.reach = Reach{};
   ix.children = 0;
+  ix.looseTests = 0;
   for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
     Node& child = nodes_[k];
     child.sortedIn = child.looseAt = kNone;
-    if (!Finite(child.entry) || !child.entryReach.Finite()) {  // stays loose: tested every time
+    if (!child.entry.finite() || !child.entryReach.Finite()) {  // stays loose: tested every time
       child.looseAt = static_cast<std::uint32_t>(ix.loose.size());
       ix.loose.push_back(k);
       continue;
@@ -503,7 +483,7 @@ class StaticIndex::Descent {
   struct Space {
     Bounds boxes[kQueryBoxes];
     std::size_t count = 0;
-    Bounds all = Bounds::Empty();  // the union of the boxes
+    Bounds all;  // the union of the boxes
     bool straight = true;          // nothing on the chain from the world is turned
     float stretch = 1;             // how much the chain's maps stretch a length at most
   };
@@ -513,7 +493,7 @@ class StaticIndex::Descent {
   void Enter(std::uint32_t n, const Space& s) {
     const Node& node = index_.nodes_[n];
     Collect(node);
-    const ChildIndex* ix = node.sorted.get();
+    ChildIndex* ix = node.sorted.get();
     if (!ix) {
       for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) Try(k, s);
       return;
@@ -531,6 +511,8 @@ class StaticIndex::Descent {
     }
     for (const ChildIndex::Entry& e : ix->wide) TryEntry(n, e, s);
     for (std::size_t i = 0; i < ix->loose.size(); ++i) Try(ix->loose[i], s);
+    ix->looseTests += ix->loose.size();
+    if (ix->NeedsSort()) index_.InnerChanged(n);  // sorted anew before the next query
   }
 
  private:
@@ -571,9 +553,12 @@ class StaticIndex::Descent {
     }
     Space t;
     t.count = s.count;
-    for (std::size_t i = 0; i < s.count; ++i) {
-      t.boxes[i] = Map(child.toOwn, s.boxes[i]);
-      t.all.Add(t.boxes[i]);
+    for (std::size_t i = 0; i < s.count; ++i) t.boxes[i] = Map(child.toOwn, s.boxes[i]);
+    if (s.count == 1) {
+      t.all = t.boxes[0];
+    } else {
+      t.all = Bounds::Empty();
+      for (std::size_t i = 0; i < s.count; ++i) t.all.Add(t.boxes[i]);
     }
     t.straight = s.straight && !child.turned;
     t.stretch = s.stretch * child.stretch;
@@ -598,6 +583,7 @@ void StaticIndex::Query(const std::vector<Bounds>& boxes, float reach, std::vect
   if (boxes.empty() || nodes_[kWorld].colliders == 0) return;
   if (nodes_[kWorld].innerStale) RefreshInner(kWorld);
   Descent::Space world;
+  world.all = Bounds::Empty();
   for (const Bounds& b : boxes) {
     const Bounds grown = b.Inflated(reach + Slack(b));
     world.all.Add(grown);

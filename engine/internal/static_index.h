@@ -28,7 +28,10 @@
 //
 // Queries are conservative: they may report a collider a little beyond the reach (the caller
 // tests its exact pose), never leave one out. Anything that is not finite counts as near.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -44,13 +47,35 @@ class World;
 /// An axis-aligned box in some space; minX > maxX when empty.
 struct Bounds {
   float minX, minY, maxX, maxY;
-  static Bounds Empty();
-  static Bounds Around(float x, float y, float halfWidth, float halfHeight);
+  static Bounds Empty() {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return {inf, inf, -inf, -inf};
+  }
+  static Bounds Everywhere() {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return {-inf, -inf, inf, inf};
+  }
+  static Bounds Around(float x, float y, float halfWidth, float halfHeight) {
+    return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+  }
   bool empty() const { return minX > maxX; }
-  void Add(const Bounds& b);
+  bool finite() const {
+    return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+  }
+  /// Grows to hold `b`; to everywhere when `b` is not finite (and not empty).
+  void Add(const Bounds& b) {
+    if (!b.finite() && !b.empty()) {
+      *this = Everywhere();
+      return;
+    }
+    minX = std::min(minX, b.minX);
+    minY = std::min(minY, b.minY);
+    maxX = std::max(maxX, b.maxX);
+    maxY = std::max(maxY, b.maxY);
+  }
   /// Grown by `d` on every side; by `dx` left and right and `dy` below and above.
   Bounds Inflated(float d) const { return Inflated(d, d); }
-  Bounds Inflated(float dx, float dy) const;
+  Bounds Inflated(float dx, float dy) const { return {minX - dx, minY - dy, maxX + dx, maxY + dy}; }
   /// True unless the two are apart on some axis; true as well for bounds that are not finite.
   friend bool Overlap(const Bounds& p, const Bounds& q) {
     return !(p.maxX < q.minX || q.maxX < p.minX || p.maxY < q.minY || q.maxY < p.minY);
