@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/draw_list.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -19,6 +20,8 @@ namespace engine::ui {
 /// The centre of `target`'s rectangle in screen pixels; nullopt when it has no RectTransform or
 /// is on no canvas.
 std::optional<Vec2> ScreenCenter(const SceneObject& target);
+/// The screen rectangle around `target`'s four corners, under the same conditions.
+std::optional<ScreenRect> ScreenBounds(const SceneObject& target);
 
 struct ClickCheck {
   bool ok = false;
