@@ -18,11 +18,11 @@
 #include <string_view>
 
 #include "app/ad_overlay.h"
-#include "engine/debug_draw.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/render/debug_draw.h"
+#include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
 #include "engine/ui/gestures.h"
-#include "engine/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"

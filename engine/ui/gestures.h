@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/draw_list.h"
-#include "engine/math.h"
+#include "engine/base/math.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 class SceneObject;

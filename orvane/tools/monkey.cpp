@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/platform/files.h"
+#include "engine/scene/world.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
 #include "orvane/data/user_manager.h"
@@ -128,7 +128,7 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
       }
       RandomPlayer hands(world, dice, options.adOutcome);
       while (played + world.time().time < options.seconds) {
-        if (hands.Act(options.frameSeconds, watch.SinceProgress()) == RandomPlayer::Move::Quit) {
+        if (hands.Act(options.frameSeconds, watch.SinceInPlay()) == RandomPlayer::Move::Quit) {
           watch.Quit();
           break;
         }

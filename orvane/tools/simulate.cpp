@@ -8,11 +8,11 @@
 #include <optional>
 #include <ostream>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"
@@ -83,8 +83,8 @@ class Finger {
   bool down_ = false;
 };
 
-/// The main screen's start button once a player could press it; otherwise null, and why in
-/// `problem`.
+}  // namespace
+
 engine::SceneObject* PressableStartButton(engine::World& world, std::string& problem) {
   MainPanel* main = nullptr;
   if (UIManager* ui = UIManager::Existing()) {
@@ -107,8 +107,6 @@ engine::SceneObject* PressableStartButton(engine::World& world, std::string& pro
   }
   return &start->object();
 }
-
-}  // namespace
 
 struct ReferencePlayer::State {
   State(engine::World& world, int passAt) : world(world), finger(world), passAt(passAt) {}
