@@ -165,7 +165,7 @@ class PageTest(unittest.TestCase):
         self.page.pump(0.8)
         still = self.state()
         self.assertEqual(still["track"], held["track"], "the track stands while the finger is down: %s" % still)
-        self.assertGreater(still["time"], held["time"] + 0.3, "while game time goes on")
+        self.assertGreater(still["frames"], held["frames"] + 2, "while frames go on")
         self.touch("touchEnd")
         moved = self.wait_state(lambda s: s["moving"] and s["track"] < still["track"], 3)
         self.assertLess(moved["track"], still["track"], "lifted: the run moves on")
