@@ -1,6 +1,6 @@
 #pragma once
 // What the game asks of the device: where persistent data lives, whether the screen may sleep,
-// and how large the screen is.
+// how large the screen is, and whether to end.
 //
 //   std::filesystem::path save = world.platform().persistentDataPath / "GAMEDATA";
 #include <filesystem>
@@ -23,6 +23,9 @@ struct Platform {
   std::filesystem::path persistentDataPath = DefaultDataDir();
   bool screenNeverSleeps = false;
   ScreenSize screen{};
+  /// Set by the game when the player chose to leave it (its quit question answered yes): the
+  /// host ends the session after the frame, as when the window is closed.
+  bool quitRequested = false;
 };
 
 }  // namespace engine

@@ -172,7 +172,7 @@ SessionRecorder::SessionRecorder(engine::World& world)
     : world_(world), profile_(Nrbf::Write(ToRecord(UserManager::Instance().UserInfoData()))) {}
 
 void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
-  Frame f{world_.time().time, frameSeconds, {}};
+  Frame f{ScriptTime(world_), frameSeconds, {}};
   // Pointers in the UI's reference pixels, so that a replay on the reference screen hits the same.
   const engine::ScreenSize screen = world_.platform().screen;
   const float scale =
@@ -216,7 +216,7 @@ std::string SessionRecorder::Text() const {
     for (std::size_t i = first; i < end; ++i)
       if (!frames_[i].inputs.empty()) out << Exact(frames_[i].before) << " inputs " << frames_[i].inputs << '\n';
   }
-  out << Exact(world_.time().time) << " quit\n";
+  out << Exact(ScriptTime(world_)) << " quit\n";
   return out.str();
 }
 
