@@ -1,8 +1,8 @@
 #include "orvane/game/game_input.h"
 
-#include "engine/input.h"
+#include "engine/input/input.h"
+#include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/game/game_manager.h"
 

@@ -7,7 +7,7 @@
 // With `javaBridge` set the game runs inside a Java host (Android, or an embedded VM on a
 // desktop): SDKManager uses an AndroidSDK over it, even where the scene authors the desktop's
 // simulated host. Without it, the BaseSDK authored on "SDKManager" answers.
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/sdk/host_bridge.h"
 
 namespace Orvane {

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/tools/profile_command.h"

@@ -5,8 +5,8 @@
 // screen; its retry button starts the prepared attempt at once.
 //
 // Children (looked up on first use, again once gone): "RetryBtn".
-#include "engine/cached.h"
-#include "engine/pointer.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/base_panel.h"
 
 namespace engine::ui {

@@ -12,7 +12,7 @@
 // (its revive offer or its win still to come) the panel offers only Resume, so a pause can
 // neither lose what the run earned nor turn a death into a fresh start. The back key is
 // Resume.
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/base_panel.h"
 
 namespace engine::ui {

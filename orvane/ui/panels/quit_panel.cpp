@@ -1,7 +1,7 @@
 #include "orvane/ui/panels/quit_panel.h"
 
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "engine/world.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/panel_calls.h"
 #include "orvane/ui/ui_manager.h"

@@ -4,7 +4,7 @@
 // "No", and the back key again, close the question.
 //
 // Children (looked up on first use, again once gone): "YesBtn", "NoBtn".
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/base_panel.h"
 
 namespace engine::ui {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
-#include "engine/world.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/temp_assets.h"
 

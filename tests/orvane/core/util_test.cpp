@@ -9,8 +9,8 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/nrbf.h"
 #include "tests/orvane/temp_data_dir.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 #include "orvane/game/game_layer.h"
 #include "orvane/game/player.h"
 #include "orvane/ui/panels/main_panel.h"

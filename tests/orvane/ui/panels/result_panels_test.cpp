@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "engine/input.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
