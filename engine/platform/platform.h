@@ -1,9 +1,12 @@
 #pragma once
 // What the game asks of the device: where persistent data lives, whether the screen may sleep,
-// how large the screen is, and whether to end.
+// how large the screen is; and what it tells the device: that the data folder changed, and
+// that the game is to end.
 //
 //   std::filesystem::path save = world.platform().persistentDataPath / "GAMEDATA";
+//   ...write a file there...; world.platform().DataWritten();
 #include <filesystem>
+#include <functional>
 
 namespace engine {
 
@@ -23,6 +26,14 @@ struct Platform {
   std::filesystem::path persistentDataPath = DefaultDataDir();
   bool screenNeverSleeps = false;
   ScreenSize screen{};
+  /// The host's, called by DataWritten (may be empty): where the data folder lives in memory (a
+  /// browser page's), it copies the folder to lasting storage.
+  std::function<void()> onDataWritten;
+
+  /// A file under persistentDataPath was written, replaced or moved.
+  void DataWritten() const {
+    if (onDataWritten) onDataWritten();
+  }
   /// Set by the game when the player chose to leave it (its quit question answered yes): the
   /// host ends the session after the frame, as when the window is closed.
   bool quitRequested = false;

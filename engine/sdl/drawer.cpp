@@ -128,14 +128,23 @@ void Drawer::Draw(const DrawList& list) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the bars
     SDL_RenderClear(r);
   }
-  const SDL_Rect screen{0, 0, box_.width, box_.height};
-  const std::size_t worldEnd = WorldPassEnd(list);
-  if (!DrawKeptWorld(list, worldEnd)) {
-    Target({box_.x, box_.y, box_.width, box_.height}, screen);
-    DrawWorld(list, worldEnd);
+  const SDL_Rect view{box_.x, box_.y, box_.width, box_.height}, screen{0, 0, box_.width, box_.height};
+  const std::size_t worldEnd = WorldPassEnd(list), end = list.commands().size();
+  const std::size_t vignette = video_.software() ? KeptVignette(list, worldEnd) : kNone;
+  if (DrawKeptWorld(list, worldEnd, vignette)) {
+    Target(view, screen);
+    if (vignette != kNone) {
+      // The rain under the vignette, over a picture that has it already: as it shows through it.
+      seenThrough_ = &list.commands()[vignette];
+      DrawCommands(list, worldEnd, vignette);
+      seenThrough_ = nullptr;
+    }
+    DrawCommands(list, vignette != kNone ? vignette + 1 : worldEnd, end);
+  } else {
+    Target(view, screen);
+    DrawWorld(list, worldEnd, kNone);
+    DrawCommands(list, worldEnd, end);
   }
-  Target({box_.x, box_.y, box_.width, box_.height}, screen);
-  DrawCommands(list, worldEnd, list.commands().size());
   Flush();
   SDL_RenderSetClipRect(r, nullptr);
   // A copy made at an image's size while drawing the world changes how it looks by a texel here
@@ -143,15 +152,31 @@ void Drawer::Draw(const DrawList& list) {
   if (madeCopy_) kept_.valid = false;
   kept_.list = list;
   kept_.listed = true;
+  kept_.vignette = vignette;
   // SDL queues draw calls until presenting; run them now so that drawing time is measured here.
   SDL_RenderFlush(r);
 }
 
-bool Drawer::DrawKeptWorld(const DrawList& list, std::size_t worldEnd) {
+std::size_t Drawer::KeptVignette(const DrawList& list, std::size_t worldEnd) {
+  for (std::size_t i = worldEnd; i < list.commands().size(); ++i) {
+    const DrawCommand& c = list.commands()[i];
+    if (c.clip >= 0) return kNone;
+    if (std::holds_alternative<VignetteShape>(c.shape)) return c.color.a > 0 ? i : kNone;
+    if (!std::holds_alternative<LineShape>(c.shape)) return kNone;
+  }
+  return kNone;
+}
+
+bool Drawer::DrawKeptWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette) {
   if (!video_.software() || !(list.screen() == box_.size())) return false;
   SDL_Renderer* r = video_.renderer();
-  const WorldChanges changes =
-      kept_.listed ? CompareWorld(kept_.list, list) : WorldChanges{.everything = true, .areas = {}};
+  WorldChanges changes = kept_.listed ? CompareWorld(kept_.list, list) : WorldChanges{.everything = true, .areas = {}};
+  // The vignette darkens the whole picture: one that came, went or changed changes everything.
+  if (kept_.listed && (vignette == kNone) != (kept_.vignette == kNone))
+    changes.everything = true;
+  else if (vignette != kNone && kept_.listed &&
+           !DrawnAlike(kept_.list, kept_.list.commands()[kept_.vignette], list, list.commands()[vignette]))
+    changes.everything = true;
   // A world on the move changes nearly everywhere: drawn straight onto the screen, it saves the copy.
   if (changes.Area(box_.size()) > kKeptRedrawShare * float(box_.width) * float(box_.height)) {
     kept_.valid = false;
@@ -176,11 +201,11 @@ bool Drawer::DrawKeptWorld(const DrawList& list, std::size_t worldEnd) {
   const SDL_Rect view{box_.x, box_.y, box_.width, box_.height};
   if (!kept_.valid) {
     Target(view, {0, 0, box_.width, box_.height});
-    DrawWorld(list, worldEnd);
+    DrawWorld(list, worldEnd, vignette);
   } else {
     for (const ScreenRect a : changes.areas) {
       Target(view, {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.w), static_cast<int>(a.h)});
-      DrawWorld(list, worldEnd);
+      DrawWorld(list, worldEnd, vignette);
     }
   }
   Flush();
@@ -200,9 +225,14 @@ void Drawer::Target(const SDL_Rect& view, const SDL_Rect& area) {
   clip_ = -2;
 }
 
-void Drawer::DrawWorld(const DrawList& list, std::size_t worldEnd) {
+void Drawer::DrawWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette) {
   ClearUncovered(list, worldEnd);
   DrawCommands(list, 0, worldEnd);
+  if (vignette == kNone) return;
+  const DrawCommand& v = list.commands()[vignette];
+  Flush();
+  Clip(-1, list);
+  DrawVignette(std::get<VignetteShape>(v.shape), v.color);
 }
 
 void Drawer::ClearUncovered(const DrawList& list, std::size_t worldEnd) {
@@ -251,7 +281,14 @@ void Drawer::DrawCommands(const DrawList& list, std::size_t first, std::size_t l
     if (auto* line = std::get_if<LineShape>(&c.shape)) {
       if (line->count < 2) continue;
       Batch(nullptr);
+      const std::size_t corners = mesh_.vertices.size();
       TessellateLine(&list.points()[line->first], line->count, line->width, c.color, origin_, mesh_);
+      if (seenThrough_)  // each corner as the vignette darkens it there, blended in between
+        for (std::size_t v = corners; v < mesh_.vertices.size(); ++v) {
+          Vertex& q = mesh_.vertices[v];
+          const Color seen = SeenThroughVignette(c.color, {q.x - origin_.x, q.y - origin_.y});
+          q.r = Channel(seen.r), q.g = Channel(seen.g), q.b = Channel(seen.b);
+        }
     } else if (auto* img = std::get_if<ImageShape>(&c.shape)) {
       Image(list, *img, c.color);
     } else if (auto* text = std::get_if<TextShape>(&c.shape)) {
@@ -513,6 +550,20 @@ void Drawer::DrawVignette(const VignetteShape& v, Color color) {
     SDL_RenderCopy(r, vignette_.texture, &p, &dst);
     ++calls_;
   }
+}
+
+Color Drawer::SeenThroughVignette(Color c, Vec2 at) const {
+  // What blending c, then the vignette's colour u at its darkening a there, leaves is what
+  // blending u at a, then c(1 - a) + u a leaves: only the colour changes.
+  if (vignette_.radius.empty() || !seenThrough_) return c;
+  const int x = std::clamp(static_cast<int>(at.x), 0, vignette_.width - 1);
+  const int y = std::clamp(static_cast<int>(at.y), 0, vignette_.height - 1);
+  const std::uint8_t radius = vignette_.radius[static_cast<std::size_t>(y) * static_cast<std::size_t>(vignette_.width) +
+                                               static_cast<std::size_t>(x)];
+  const float a = float(Channel(VignetteAlpha(vignette_.shape, radius * 1.5f / 255.0f))) / 255.0f *
+                  float(Channel(seenThrough_->color.a)) / 255.0f;
+  const auto mix = [a](float ci, std::uint32_t u) { return ci * (1 - a) + float(u & 0xFF) / 255.0f * a; };
+  return {mix(c.r, vignette_.rgb >> 16), mix(c.g, vignette_.rgb >> 8), mix(c.b, vignette_.rgb), c.a};
 }
 
 SDL_Texture* Drawer::GrainTexture(float alpha) {

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <charconv>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/base/decimal.h"
 
 namespace {
 
@@ -22,10 +22,8 @@ using nlohmann::json;
 std::string Text(std::initializer_list<float> values) {
   std::string out;
   for (float v : values) {
-    std::array<char, 32> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
     if (!out.empty()) out += ' ';
-    out.append(buf.data(), r.ptr);
+    out += engine::ShortestText(v);
   }
   return out;
 }

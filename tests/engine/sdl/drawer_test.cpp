@@ -6,9 +6,12 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/world.h"
@@ -75,6 +78,7 @@ struct Street {
   float pan = 0;  // everything in the world moved sideways
   int lamps = 0;  // small circles along the road, each moved by `lampShift`
   float lampShift = 0;
+  float vignette = 0;  // its intensity over the rain; none at 0
 
   DrawList Build() const {
     DrawList l;
@@ -110,6 +114,8 @@ struct Street {
       l.AddPoint({float(i * 13 % 540) - 6, float(i * 97 % 960) + 40});
       l.Add(LineShape{streak, 2, 2.5f}, {0.7f, 0.8f, 0.95f, 0.35f}, DrawPass::Effects);
     }
+    if (vignette > 0)
+      l.Add(engine::VignetteShape{vignette, 0.3f, {0.5f, 0.5f}}, {0.05f, 0.02f, 0.1f, 1}, DrawPass::Effects);
     l.Add(RectShape{{270, 820}, {300, 90}, 0, 45}, {1, 0.6f, 0.1f, 1}, DrawPass::Canvas);
     return l;
   }
@@ -163,6 +169,47 @@ TEST(KeptWorld, AFrameDrawnAgainWhereItChangedShowsWhatDrawingItWholeShows) {
         EXPECT_EQ(keptCalls, wholeCalls) << what;
     }
   }
+}
+
+// The largest difference of one channel between two pictures, and how many pixels differ.
+std::pair<int, std::size_t> Difference(const Picture& a, const Picture& b) {
+  int most = 0;
+  std::size_t pixels = 0;
+  for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) {
+    int d = 0;
+    for (const int shift : {0, 8, 16})
+      d = std::max(d, std::abs(int(a.rgb[i] >> shift & 0xFF) - int(b.rgb[i] >> shift & 0xFF)));
+    most = std::max(most, d);
+    pixels += d > 0;
+  }
+  return {most, pixels};
+}
+
+TEST(KeptWorld, TheVignetteIsKeptWithTheWorldAndTheRainShowsThroughItAsBefore) {
+  // The rain falls under the vignette. With the vignette in the kept picture it is drawn over
+  // it instead, each streak darkened as the vignette darkens it at its corners.
+  Street before, after;
+  before.vignette = after.vignette = 0.5f;
+  after.moon.x += 0.5f;
+  Screen kept, whole, onto;
+  for (int i = 0; i < 3; ++i) kept.Draw(before.Build());
+  const Picture got = kept.Draw(after.Build());
+  for (int i = 0; i < 2; ++i) whole.Draw(after.Build());
+  ExpectSamePixels(got, whole.Draw(after.Build()), "drawn again where it changed, or whole");
+  const Picture straight = onto.Draw(after.Build());  // the first frame: everything onto the screen
+  EXPECT_LT(kept.frontEnd->drawer().lastCalls(), onto.frontEnd->drawer().lastCalls());
+  const auto [most, pixels] = Difference(got, straight);
+  EXPECT_LE(most, 2) << "the rain as it showed under the vignette, to a level or two of 255";
+  EXPECT_LT(pixels, got.rgb.size() / 100) << "the streaks, and only where the vignette darkens them";
+  EXPECT_GT(pixels, 0u) << "(each streak is darkened as the vignette darkens its corners, blended in between)";
+
+  // A fading vignette changes the whole picture: drawn onto the screen, as it always was.
+  Street fading = after;
+  fading.vignette = 0.45f;
+  const Picture faded = kept.Draw(fading.Build());
+  Screen fresh;
+  ExpectSamePixels(faded, fresh.Draw(fading.Build()), "the vignette fading");
+  EXPECT_EQ(kept.frontEnd->drawer().lastCalls(), fresh.frontEnd->drawer().lastCalls());
 }
 
 TEST(KeptWorld, ManyChangesFromFrameToFrameStayInStep) {
