@@ -23,17 +23,20 @@ namespace {
 
 constexpr int kDragSteps = 10;  // frames a drag takes, as a script's drag
 
-// How often, per second of play, the impatient player does each thing.
+// How often, per game second, the impatient player does each thing.
 constexpr double kPressPerSecond = 1.0;  // a finger down on the game screen (random runs)
 constexpr double kLiftPerSecond = 2.0;   // ... and up again
 constexpr double kClickPerSecond = 0.8;
-constexpr double kPausePerSecond = 0.03;  // the pause button during a run (its only button)
-constexpr double kResumeShare = 0.9;      // on the pause panel: Resume, else any of its buttons
 constexpr double kDragPerSecond = 0.2;
 constexpr double kEscapePerSecond = 0.06;
 constexpr double kSkipPerSecond = 0.25;  // the skip button of a playing advertisement
+constexpr double kClosePerSecond = 0.005;  // the game closed, wherever the player is
 constexpr double kCarefulShare = 0.65;   // runs played as the reference player
+constexpr double kDoubleTapShare = 0.2;  // clicks tapped again a few frames later, impatiently
+constexpr int kDoubleTapFrames = 12;     // ... within this many frames
 constexpr double kWayOutEvery = 1.0;     // seconds of play between attempts at a way on
+constexpr double kPausePerSecond = 0.03;  // the pause button during a run (its only button)
+constexpr double kResumeShare = 0.9;      // on the pause panel: Resume, else any of its buttons
 
 constexpr AdOutcome kOutcomes[] = {AdOutcome::Success, AdOutcome::Failure, AdOutcome::Never};
 
@@ -98,16 +101,19 @@ RandomPlayer::RandomPlayer(engine::World& world, Dice& dice, std::optional<AdOut
 
 RandomPlayer::~RandomPlayer() = default;
 
-RandomPlayer::Move RandomPlayer::Act(double frameSeconds, double sinceProgress) {
+RandomPlayer::Move RandomPlayer::Act(double frameSeconds, double sinceInPlay) {
   escape_ = false;
   if (world_.time().frameCount == 0) return Move::Play;  // nothing is shown before the first frame
   if (world_.platform().quitRequested) return Move::Quit;  // the quit question answered yes
+  // The window closed at any moment (also during an advertisement), unless the player is
+  // looking for a way on.
+  if (sinceInPlay < kWayOutSeconds && dice_.Chance(kClosePerSecond, frameSeconds)) return Move::Quit;
   WhileAdPlays(frameSeconds);
   if (adPlaying_) return Move::Play;
   if (GameManager::IsStart() && !wasStarted_) AtRunStart();
   wasStarted_ = GameManager::IsStart();
 
-  if (sinceProgress >= kWayOutSeconds) {
+  if (sinceInPlay >= kWayOutSeconds) {
     if (ScriptTime(world_) >= nextWayOut_) {
       nextWayOut_ = ScriptTime(world_) + kWayOutEvery;
       TryWayOut();
@@ -165,18 +171,26 @@ void RandomPlayer::PlayUi(double frameSeconds) {
     ContinueDrag();
     return;
   }
-  // A player pauses now and then, not at every click, and mostly goes on after a pause.
-  const bool running = GameManager::IsStart() && !GameManager::IsPaused();
-  if (dice_.Chance(running ? kPausePerSecond : kClickPerSecond, frameSeconds)) {
+  if (again_ && --againIn_ <= 0) {
+    // The same element again, if a click still reaches it.
+    if (engine::SceneObject* target = again_.live()) engine::ui::QueueClick(world_, *target, kUiFinger);
+    again_.reset();
+  } else if (dice_.Chance(GameManager::IsStart() && !GameManager::IsPaused() ? kPausePerSecond : kClickPerSecond,
+                          frameSeconds)) {
+    // A player pauses now and then, not at every click (in a run the pause button is the one to
+    // press), and mostly goes on after a pause.
     const std::vector<engine::SceneObject*> targets = ReachableClickTargets(world_);
-    engine::SceneObject* resume = nullptr;
+    if (targets.empty()) return;
+    engine::SceneObject* pick = targets[dice_.Below(static_cast<int>(targets.size()))];
     if (UIManager::Instance().IsPanelShow(PanelName::Pause) && dice_.Uniform() < kResumeShare)
       for (engine::SceneObject* t : targets)
-        if (t->name() == "ResumeBtn") resume = t;
-    if (resume)
-      engine::ui::QueueClick(world_, *resume, kUiFinger);
-    else if (!targets.empty())
-      engine::ui::QueueClick(world_, *targets[dice_.Below(static_cast<int>(targets.size()))], kUiFinger);
+        if (t->name() == "ResumeBtn") pick = t;
+    engine::SceneObject& target = *pick;
+    engine::ui::QueueClick(world_, target, kUiFinger);
+    if (dice_.Uniform() < kDoubleTapShare) {
+      again_ = target.ref();
+      againIn_ = 1 + dice_.Below(kDoubleTapFrames);
+    }
   } else if (dice_.Chance(kDragPerSecond, frameSeconds)) {
     const std::vector<engine::SceneObject*> targets = ReachableDragTargets(world_);
     if (!targets.empty()) StartDrag(*targets[dice_.Below(static_cast<int>(targets.size()))]);
@@ -199,8 +213,7 @@ void RandomPlayer::TryWayOut() {
 }
 
 bool RandomPlayer::PressEscape() {
-  // As in the window: where there is no main screen the key closes the game (with one, the game
-  // takes it: it pauses a run, and on the idle main screen asks first).
+  // As in the window: on the idle main screen the key closes the game.
   if (MainPanel::BackKeyQuits()) {
     escape_ = false;
     return false;

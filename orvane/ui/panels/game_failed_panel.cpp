@@ -18,7 +18,10 @@ engine::ui::Button* GameFailedPanel::RetryBtn() {
   return retryBtn.Get([this] { return GetChildComponent<engine::ui::Button>("RetryBtn"); });
 }
 
-void GameFailedPanel::HideSelf() { UIManager::Instance().HidePanel(PanelName::GameFailed, true, 0); }
+void GameFailedPanel::HideSelf() {
+  Prepare();
+  UIManager::Instance().HidePanel(PanelName::GameFailed, true, 0);
+}
 
 void GameFailedPanel::RetryBtnClick() {
   HideSelf();
@@ -27,11 +30,17 @@ void GameFailedPanel::RetryBtnClick() {
 
 void GameFailedPanel::OnPointerClick(const engine::PointerEventData&) { HideSelf(); }
 
-void GameFailedPanel::OnStart() {
-  OnClick(RetryBtn(), *this, &GameFailedPanel::RetryBtnClick);
+void GameFailedPanel::Prepare() {
+  if (prepared) return;
+  prepared = true;
   SendLevelEvent("FailedLevel_");
   GameManager::Instance().GameStart();
   if (Orvane::MainPanel* main = MainPanel()) main->GameOver();
+}
+
+void GameFailedPanel::OnStart() {
+  OnClick(RetryBtn(), *this, &GameFailedPanel::RetryBtnClick);
+  Prepare();
   Invoke("HideSelf", 3);
 }
 

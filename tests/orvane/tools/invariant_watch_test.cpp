@@ -16,8 +16,8 @@
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
-#include "orvane/tools/simulate.h"
 #include "orvane/tools/script_run.h"
+#include "orvane/tools/simulate.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/level_event.h"
 #include "orvane/ui/panels/shop_panel.h"
@@ -28,6 +28,8 @@ namespace Orvane {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+UserManager& User() { return UserManager::Instance(); }
 
 /// The shipped game on a fresh profile, watched from before its scene loads.
 class WatchedGame {
@@ -51,6 +53,17 @@ class WatchedGame {
       if (auto broken = watch_->AfterFrame()) return broken;
     }
     return std::nullopt;
+  }
+  /// The main screen's start button pressed, as a finger presses it, past the guided first level.
+  void StartRun() {
+    User().SetUnlockLevelIndex(2);
+    Play(0.1);
+    std::string why;
+    engine::SceneObject* start = PressableStartButton(world_, why);
+    ASSERT_NE(start, nullptr) << why;
+    ASSERT_TRUE(engine::ui::QueueClick(world_, *start).ok);
+    Play(0.1);
+    ASSERT_TRUE(GameManager::IsStart());
   }
   /// A win as the character makes it: the win panel is due, with `gold` collected.
   void Win(int gold) {
@@ -76,8 +89,6 @@ struct Case {
   std::function<void(WatchedGame&)> act;     // then a second of play
   const char* broken;                        // a part of what breaks; nullptr: everything holds
 };
-
-UserManager& User() { return UserManager::Instance(); }
 
 void NextLevel() {
   User().SetUnlockLevelIndex(User().CurLevel() + 1);
@@ -203,22 +214,42 @@ TEST(InvariantWatch, TheShopsRewardMustComeFromTheShop) {
   EXPECT_NE(broken->find("gold changed by 100 (0 to 100) with nothing to pay it"), std::string::npos) << *broken;
 }
 
-TEST(InvariantWatch, ADeadEndIsThirtySecondsWithNothingMovingOn) {
-  WatchedGame game;
-  EXPECT_EQ(game.Play(InvariantWatch::kDeadEndSeconds - 1), std::nullopt);
-  const std::optional<std::string> broken = game.Play(2);
-  ASSERT_TRUE(broken.has_value());
-  EXPECT_EQ(broken->rfind("a dead end: nothing moved on for 30 seconds of play (no run; shown: MainPanel)", 0), 0u)
-      << *broken;
-
-  // A pause never left: game time stands, the seconds of play do not.
-  WatchedGame paused;
-  paused.Play(1);
-  GameManager::SetIsStart(true);
-  UIManager::Instance().ShowPanel(PanelName::Pause, 0);
-  const std::optional<std::string> stuck = paused.Play(InvariantWatch::kDeadEndSeconds + 1);
-  ASSERT_TRUE(stuck.has_value());
-  EXPECT_NE(stuck->find("(the run paused; shown: MainPanel, PausePanel)"), std::string::npos) << *stuck;
+TEST(InvariantWatch, ADeadEndIsThirtySecondsAwayFromPlay) {
+  struct DeadEndCase {
+    const char* name;
+    std::function<void(WatchedGame&)> set;
+    const char* broken;  // nullptr: in play all along
+  };
+  const DeadEndCase cases[] = {
+      {"the idle main screen: its start button is ready", [](WatchedGame&) {}, nullptr},
+      {"a run moving on", [](WatchedGame& g) { g.StartRun(); }, nullptr},
+      {"the settings left open", [](WatchedGame&) { UIManager::Instance().ShowPanel(PanelName::Setting, 0); },
+       "a dead end: no way back to play for 30 seconds of play (no run; shown: MainPanel, SettingPanel)"},
+      {"a run that never advances",
+       [](WatchedGame& g) {
+         g.StartRun();
+         GameManager::Instance().SetMoveSpeed(0);
+       },
+       "a dead end: no way back to play for 30 seconds of play (the run moving; shown: MainPanel)"},
+      {"a pause never left: game time stands, the seconds of play do not",
+       [](WatchedGame& g) {
+         g.StartRun();
+         UIManager::Instance().ShowPanel(PanelName::Pause, 0);
+       },
+       "a dead end: no way back to play for 30 seconds of play (the run paused; shown: MainPanel, PausePanel)"},
+  };
+  for (const DeadEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedGame game;
+    game.Play(1);
+    c.set(game);
+    EXPECT_EQ(game.Play(InvariantWatch::kDeadEndSeconds - 1), std::nullopt);
+    const std::optional<std::string> broken = game.Play(2);
+    if (c.broken)
+      EXPECT_EQ(broken, std::optional<std::string>(c.broken));
+    else
+      EXPECT_EQ(broken, std::nullopt);
+  }
 }
 
 TEST(InvariantWatch, CountsWhatThePlayerSaw) {

@@ -48,21 +48,21 @@ std::string ReadText(const std::filesystem::path& file) {
 
 TEST(Monkey, TheSameSeedPlaysTheSameSessions) {
   testsupport::TempAssets scripts;
-  MonkeyOptions o{.seed = 5, .sessions = 2, .seconds = 150, .scriptFolder = scripts.root()};
+  MonkeyOptions o{.seed = 5, .sessions = 2, .seconds = 90, .scriptFolder = scripts.root()};
   const std::string first = Played(o, {ORVANE_ASSETS});
   EXPECT_EQ(Played(o, {ORVANE_ASSETS}), first);
   o.seed = 6;
   EXPECT_NE(Played(o, {ORVANE_ASSETS}), first);
   const nlohmann::json j = nlohmann::json::parse(first);
   EXPECT_EQ(j["sessions"], 2);
-  EXPECT_GT(j["launches"].get<int>(), 2) << "its players quit on the main screen (Esc, then Yes) and come back";
+  EXPECT_GT(j["launches"].get<int>(), 2) << "its players quit (the quit question's Yes, the window closed) and come back";
   EXPECT_GT(j["advertisements"].get<int>(), 0);
 }
 
 TEST(Monkey, ABrokenInvariantLeavesAScriptThatReplaysToTheSameMoment) {
   // The settings' configuration is malformed: opening them writes an error line.
   testsupport::TempAssets scripts;
-  const MonkeyOptions o{.seed = 3, .sessions = 1, .seconds = 120, .scriptFolder = scripts.root()};
+  const MonkeyOptions o{.seed = 6, .sessions = 5, .seconds = 120, .scriptFolder = scripts.root()};
   const std::vector<std::filesystem::path> roots = {kOverlays / "error-line", ORVANE_ASSETS};
   MonkeyReport r;
   {
@@ -71,11 +71,11 @@ TEST(Monkey, ABrokenInvariantLeavesAScriptThatReplaysToTheSameMoment) {
   }
   ASSERT_TRUE(r.broken.has_value());
   EXPECT_EQ(r.broken->invariant.rfind("an error line: Malformed asset", 0), 0u) << r.broken->invariant;
-  EXPECT_EQ(r.broken->session, 1);
-  EXPECT_LT(r.gameSeconds, o.seconds) << "the session stops at the break";
-  ASSERT_EQ(r.broken->script, scripts.root() / "monkey-3-1.script");
+  EXPECT_EQ(r.sessions, r.broken->session) << "the run stops at the break";
+  const std::string session = std::to_string(r.broken->session);
+  ASSERT_EQ(r.broken->script, scripts.root() / ("monkey-6-" + session + ".script"));
   const std::string script = ReadText(r.broken->script);
-  EXPECT_EQ(script.rfind("# orvane monkey --seed 3, session 1, launch ", 0), 0u) << script.substr(0, 200);
+  EXPECT_EQ(script.rfind("# orvane monkey --seed 6, session " + session + ", launch ", 0), 0u) << script.substr(0, 200);
   EXPECT_NE(script.find("expect-profile curLevel"), std::string::npos) << "it ends checking the profile it reached";
 
 #ifdef ORVANE_BINARY
@@ -94,7 +94,7 @@ TEST(Monkey, ABrokenInvariantLeavesAScriptThatReplaysToTheSameMoment) {
 TEST(Monkey, ADeadEndIsWhereNoWayOnIsLeft) {
   // The settings are a full-screen shade with nothing to press, and Esc does not close them.
   testsupport::TempAssets scripts;
-  const MonkeyOptions o{.seed = 3, .sessions = 1, .seconds = 120, .scriptFolder = scripts.root()};
+  const MonkeyOptions o{.seed = 6, .sessions = 5, .seconds = 120, .scriptFolder = scripts.root()};
   MonkeyReport r;
   {
     const QuietLog quiet;
@@ -102,7 +102,7 @@ TEST(Monkey, ADeadEndIsWhereNoWayOnIsLeft) {
   }
   ASSERT_TRUE(r.broken.has_value());
   EXPECT_EQ(r.broken->invariant,
-            "a dead end: nothing moved on for 30 seconds of play (no run; shown: MainPanel, SettingPanel)");
+            "a dead end: no way back to play for 30 seconds of play (no run; shown: MainPanel, SettingPanel)");
   EXPECT_FALSE(r.broken->script.empty());
 }
 

@@ -251,6 +251,26 @@ TEST_F(ScreensTest, ATapOrTheBackKeyClosesTheFailedPanelAtOnce) {
   EXPECT_EQ(Count("AddFirebaseEvent FailedLevel_2"), 3);
 }
 
+// The back key in the very frame the panel comes up (its count-down ran out as Esc was pressed)
+// closes it before its first frame: it still reports the failure and prepares the new attempt,
+// and the main screen is idle, where it had stayed in its running look with no run.
+TEST_F(ScreensTest, TheFailedPanelClosedBeforeItsFirstFramePreparesTheAttemptAllTheSame) {
+  Unlocked(2);
+  Open();
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  Run(0.5);
+  GameManager::isStart = false;
+  ui().ShowPanel("GameFailedPanel", 0);
+  ui().Back();  // as the back key does later in that frame
+  world.Frame(kFrame);
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn")) << "the idle main screen";
+  EXPECT_FALSE(Active("Canvas/MainPanel/PauseBtn"));
+  EXPECT_EQ(Count("AddFirebaseEvent FailedLevel_1"), 1);
+  EXPECT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  EXPECT_TRUE(GameManager::IsStart());
+}
+
 TEST_F(ScreensTest, TheFailedPanelsRetryStartsTheSameLevelAtOnce) {
   UserManager::Instance().SetUnlockLevelIndex(3);
   UserManager::Instance().SetCurLevel(2);
