@@ -75,9 +75,6 @@ class UIBaseListView : public engine::Component, public engine::PointerClickHand
   virtual void HideNonuseableItems() = 0;
   virtual engine::Vec2 GetItemSize(int index) const = 0;
 
-  void SetDirectionName(const std::string& name);
-  static std::optional<engine::FieldError> CheckDirectionName(const std::string& name);
-
  protected:
   std::shared_ptr<BaseDataAdapter> adapter;
   engine::Ref<engine::ui::ScrollRect> scrollRect;
@@ -108,9 +105,6 @@ class UIListView : public UIBaseListView {
   engine::SceneObject* GetItemObject(int index) override;
   void HideNonuseableItems() override;
   engine::Vec2 GetItemSize(int index) const override;
-
-  void SetAlignmentName(const std::string& name);
-  static std::optional<engine::FieldError> CheckAlignmentName(const std::string& name);
 
  private:
   ListGeometry Geometry() const;
