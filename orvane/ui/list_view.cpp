@@ -35,15 +35,6 @@ std::shared_ptr<const engine::Template> UIBaseListView::LoadItemGo() const {
 
 engine::ui::RectTransform* UIBaseListView::Content() const { return content.live(); }
 
-void UIBaseListView::SetDirectionName(const std::string& name) {
-  if (std::optional<Direction> d = EnumUtils::FromName<Direction>(name)) direction = *d;
-}
-
-std::optional<engine::FieldError> UIBaseListView::CheckDirectionName(const std::string& name) {
-  if (EnumUtils::FromName<Direction>(name)) return std::nullopt;
-  return engine::FieldError{"", "expected Vertical or Horizontal"};
-}
-
 void UIBaseListView::Init() {
   engine::ui::ScrollRect* scroll = GetComponent<engine::ui::ScrollRect>();
   if (scroll) {
@@ -207,15 +198,6 @@ void UIListView::ShowElement(int index) {
   holder->SetAnchoredPosition(pos);
   RefreshListView();
   lastStartInex = GetStartIndex();
-}
-
-void UIListView::SetAlignmentName(const std::string& name) {
-  if (std::optional<Alignment> a = EnumUtils::FromName<Alignment>(name)) alignment = *a;
-}
-
-std::optional<engine::FieldError> UIListView::CheckAlignmentName(const std::string& name) {
-  if (EnumUtils::FromName<Alignment>(name)) return std::nullopt;
-  return engine::FieldError{"", "expected Left, Mid, Right, Top or Bottom"};
 }
 
 // ---- items -----------------------------------------------------------------------------------
