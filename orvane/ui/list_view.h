@@ -106,6 +106,11 @@ class UIListView : public UIBaseListView {
   void HideNonuseableItems() override;
   engine::Vec2 GetItemSize(int index) const override;
 
+  /// Scrolls so that data element `index` sits in the middle of the view, as near as the
+  /// content's ends allow (the first elements stay at the top or left), and draws; nothing
+  /// before the list is set up, or for an index out of the data.
+  void ShowElement(int index);
+
  private:
   ListGeometry Geometry() const;
   std::vector<engine::Ref<engine::SceneObject>> lstItems;

@@ -507,6 +507,26 @@ TEST_F(ScriptPointerTest, AClickThatWouldNotReachItsTargetFailsAndIsNeverClicked
   EXPECT_EQ(touches->downs, 0);
 }
 
+// A tap is a click the widget may refuse: it reaches a button that is not interactable (which
+// then does nothing, and the handlers beside it hear it), and fails as a click does otherwise.
+TEST_F(ScriptPointerTest, ATapReachesAWidgetThatRefusesItAndNothingElse) {
+  struct Heard : engine::Component, engine::PointerClickHandler {
+    int taps = 0;
+    void OnPointerClick(const engine::PointerEventData&) override { ++taps; }
+  };
+  Heard& heard = Find("Locked").AddComponent<Heard>();
+  Play("0.1 tap Canvas/Locked\n+0 tap Canvas/Btn");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(heard.taps, 1) << "the refused tap reached the widget";
+  EXPECT_EQ(clicks, std::vector<std::string>{"Btn"}) << "the locked button did nothing with it";
+  for (const char* path : {"Canvas/Off", "Canvas/Under"}) {
+    Play(std::string("0 tap ") + path);
+    ASSERT_TRUE(run->failure()) << path;
+    EXPECT_EQ(run->failure()->expected, std::string("a tap on ") + path);
+  }
+  EXPECT_EQ(heard.taps, 1);
+}
+
 TEST_F(ScriptPointerTest, DownAndUpTouchTheGameScreenOutsideEveryElement) {
   Play("0.1 down\n+0.5 up");
   EXPECT_EQ(run->exitCode(), 0);
