@@ -230,7 +230,9 @@ TEST(TreeTest, SlashPathsFollowOneRuleFromAnObjectAndFromTheScene) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from ? c.from->name() : "(scene)") + " -> \"" + c.path + "\"");
     EXPECT_EQ(engine::FindScenePath(w, c.from, c.path), c.found);
-    if (c.from && *c.path && c.found) EXPECT_EQ(c.from->Find(c.path), c.found) << "Find follows the same rule";
+    if (c.from && *c.path && c.found) {
+      EXPECT_EQ(c.from->Find(c.path), c.found) << "Find follows the same rule";
+    }
   }
   EXPECT_EQ(canvas.Find("Panel"), &opened);
   const engine::PathWalk partial = engine::WalkScenePath(w, nullptr, "Canvas/A/Nope/B");
