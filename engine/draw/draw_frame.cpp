@@ -101,11 +101,12 @@ class Builder {
     for (std::size_t i = 0; i < world.rootCount() && !camera_; ++i) camera_ = FindCamera(*world.root(i));
     const CameraView view = CameraView::Of(camera_, settings.screen);
     out_.clearColor = camera_ ? camera_->backgroundColor : Camera::kDefaultBackground;
-    // World to screen: scale by pixels per unit, flip y, centre the camera.
+    // World to screen: scale by pixels per unit, flip y, centre the camera (moved by its shake).
+    const Vec2 shake = CameraShake() * (settings.screen.y / DrawSettings::kReferenceScreen.y);
     screenOf_.a = view.pixelsPerUnit;
     screenOf_.d = -view.pixelsPerUnit;
-    screenOf_.tx = settings.screen.x * 0.5f - view.center.x * view.pixelsPerUnit;
-    screenOf_.ty = settings.screen.y * 0.5f + view.center.y * view.pixelsPerUnit;
+    screenOf_.tx = settings.screen.x * 0.5f - view.center.x * view.pixelsPerUnit + shake.x;
+    screenOf_.ty = settings.screen.y * 0.5f + view.center.y * view.pixelsPerUnit + shake.y;
   }
 
   void Run() {
@@ -113,8 +114,10 @@ class Builder {
     for (std::size_t i = 0; i < world_.rootCount(); ++i) Walk(*world_.root(i), screenOf_, Color{});
     out_.SortByOrder(worldStart);
     for (const Label& l : labels_) WorldLabel(l);
+    for (const Shade& shade : shades_) AddShade(shade);
     for (const Rain2D* rain : rains_) AddRain(*rain);
     for (PostVolume* volume : volumes_) AddVolume(*volume);
+    AddFlash();
     Canvases();
     Overlay();
   }
@@ -125,6 +128,21 @@ class Builder {
     Affine2D m;
     Color tint;
   };
+  struct Shade {
+    const ShadeOutside* shade;
+    Affine2D m;
+  };
+
+  // The camera's own effects, while they are shown.
+  template <class T>
+  const T* CameraEffect() const {
+    const T* effect = camera_ ? camera_->GetComponent<T>() : nullptr;
+    return effect && effect->visible() && !effect->destroyPending() ? effect : nullptr;
+  }
+  Vec2 CameraShake() const {
+    const ScreenShake* shake = CameraEffect<ScreenShake>();
+    return shake ? shake->Offset(world_.time().time) : Vec2{};
+  }
 
   static Camera* FindCamera(SceneObject& o) {
     if (!o.activeSelf()) return nullptr;
@@ -164,6 +182,7 @@ class Builder {
     if (auto* text = dynamic_cast<ui::Text*>(&c)) return labels_.push_back({text, m, tint});
     if (auto* rain = dynamic_cast<Rain2D*>(&c)) return rains_.push_back(rain);
     if (auto* volume = dynamic_cast<PostVolume*>(&c)) return volumes_.push_back(volume);
+    if (auto* shade = dynamic_cast<ShadeOutside*>(&c)) return shades_.push_back({shade, m});
   }
 
   void Sprite(SpriteRenderer& s, const Affine2D& m, Color tint) {
@@ -267,6 +286,22 @@ class Builder {
       out_.AddPoint({x + kRainSlant * length, top + length});
       out_.Add(LineShape{first, 2, width}, color, DrawPass::Effects);
     }
+  }
+
+  void AddShade(const Shade& s) {
+    if (s.shade->color.a <= 0 || s.shade->points.size() < 3) return;
+    const auto first = static_cast<std::uint32_t>(out_.points().size());
+    for (Vec2 p : s.shade->points) out_.AddPoint(At(s.m, p));
+    out_.Add(ShadeShape{first, static_cast<std::uint32_t>(s.shade->points.size())}, s.shade->color, DrawPass::Effects);
+  }
+
+  void AddFlash() {
+    const ScreenFlash* flash = CameraEffect<ScreenFlash>();
+    if (!flash) return;
+    const Color color = flash->At(world_.time().time);
+    if (color.a <= 0) return;
+    const Vec2 screen = out_.screen();
+    out_.Add(RectShape{{screen.x * 0.5f, screen.y * 0.5f}, screen, 0, 0}, color, DrawPass::Effects);
   }
 
   void AddVolume(PostVolume& volume) {
@@ -402,6 +437,7 @@ class Builder {
   Camera* camera_ = nullptr;
   Affine2D screenOf_;
   std::vector<Label> labels_;
+  std::vector<Shade> shades_;
   std::vector<const Rain2D*> rains_;
   std::vector<PostVolume*> volumes_;
 };
