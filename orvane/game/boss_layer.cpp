@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/animator.h"
+#include "engine/effects.h"
 #include "engine/log.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
@@ -133,9 +134,12 @@ void BossLayer::SetAttack(bool on) {
 }
 
 void BossLayer::SetLight(bool on) {
-  if (engine::SceneObject* light = BossLight())
+  if (engine::SceneObject* light = BossLight()) {
     light->SetActive(on);
-  else if (engine::SceneObject* boss = Boss())
+    // The screen darkens a little outside the beam, behind the screen-effects switch.
+    if (auto* shade = light->GetComponent<engine::ShadeOutside>(); shade && on)
+      EffectManager::Instance().SetShadeShow(*shade);
+  } else if (engine::SceneObject* boss = Boss())
     Missing(*boss, "child \"Light\"");
   else
     Missing(object(), "boss to light");

@@ -2,6 +2,7 @@
 
 #include "engine/ui/event_system.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_manager.h"
 
 namespace Orvane {
@@ -9,6 +10,8 @@ namespace {
 
 void Touch(bool moving) {
   if (!GameManager::isStart) return;
+  // A soft sound when the run stops and when it goes on (not for a second finger on a held run).
+  if (GameManager::isMove != moving) PlaySoundEffect(moving ? SoundEffect::Release : SoundEffect::Hold);
   GameManager::isMove = moving;
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
 }

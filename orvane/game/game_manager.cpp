@@ -29,6 +29,12 @@ void GameManager::GameStart() {
   GameLayerReset();
 }
 
+int GameManager::LevelGoldPlaced() {
+  Orvane::GameLayer* field = GameLayer();
+  const Orvane::BarrierLayer* track = field ? field->BarrierLayer() : nullptr;
+  return track ? track->GoldPlaced() : 0;
+}
+
 bool GameManager::ResultPending() {
   const TimerManager* timers = TimerManager::Existing();
   return timers && (timers->IsPending(kShowWinPanel) || timers->IsPending(kShowRevivePanel));

@@ -12,7 +12,13 @@
 // While the boss attacks (IS_BOSS_ATK), a character that is not safe, or that crosses an edge
 // of a safe zone, dies — only while a run is started. Death and the win bring up the result
 // panel three seconds later through the timer tags "ShowRevivePanel" and "ShowWinPanel".
+// A death sounds and vibrates (the sound switch) and shakes and flashes the screen red (the
+// screen-effects switch, the profile's hot pixel); the character falls where the camera sees it.
+#include <array>
+#include <cstdint>
+
 #include "engine/cached.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/role_state.h"
@@ -27,6 +33,15 @@ namespace Orvane {
 
 class Player : public engine::Component, public Subscriber {
  public:
+  /// A death's vibration (through the platform services): its index and pattern (milliseconds
+  /// off, on, off, on).
+  static constexpr int kDeathVibration = 1;
+  static constexpr std::array<std::int64_t, 4> kDeathVibrationPattern = {0, 70, 50, 140};
+  /// A death's shake (pixels of a 1920-high screen) and red flash.
+  static constexpr float kDeathShake = 28, kDeathShakeSeconds = 0.4f;
+  static constexpr engine::Color kDeathFlash{1, 0.12f, 0.1f, 0.42f};
+  static constexpr float kDeathFlashSeconds = 0.35f;
+
   /// Inside a safe zone. Cleared each time the component is enabled.
   bool IsSafety() const { return isSafety; }
   void SetIsSafety(bool value) { isSafety = value; }

@@ -1,7 +1,7 @@
 #pragma once
 // RevivePanel: after the first death of a run, six seconds to continue it by watching a
-// rewarded advertisement. The count-down label ("DownTime/DownTimeTXT") reads 5 down to 0 and
-// the panel gives up by itself on "0"; the close button ("CloseBtn") shows after 2 s; closing
+// rewarded advertisement. The count-down label ("DownTime/DownTimeTXT") reads 5 down to 0 (5
+// from the panel's first frame) and the panel gives up by itself on "0"; the close button ("CloseBtn") shows after 2 s; closing
 // shows the failed panel. Every way out uses the run's one revive offer.
 //
 // While the advertisement ("AdsBtn") is pending the panel waits for its outcome: the count-down
@@ -36,6 +36,7 @@ class RevivePanel : public BaseByClose {
   void HideSelf();
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnDisable() override;
 

@@ -58,7 +58,8 @@ TEST_F(RevivePanelTest, LeftAloneItCountsFiveToOneAndGivesUpAboutFiveSecondsLate
     world.Frame(kFrame);
     if (At(kLabel) && TextOf(kLabel) != seen.back()) seen.push_back(TextOf(kLabel));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"", "5", "4", "3", "2", "1"})) << "no sixth value, even for a frame";
+  EXPECT_EQ(seen, (std::vector<std::string>{"5", "4", "3", "2", "1"}))
+      << "5 from the first frame (never an empty ring), and no sixth value, even for a frame";
   EXPECT_NEAR(SinceStart(), 5.0, 0.05);
   EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
   EXPECT_FALSE(GameManager::IsStart());
