@@ -19,6 +19,7 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
+#include "orvane/tools/fingers.h"
 #include "orvane/tools/run_watch.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/main_panel.h"
@@ -27,9 +28,6 @@
 namespace Orvane {
 namespace {
 
-// The player's touches on the game and the presses of buttons are two fingers, as in a
-// scripted run.
-constexpr int kUiFinger = 1;
 // Game seconds the start scene may take to show a start button that can be pressed.
 constexpr double kStartWaitSeconds = 5;
 
@@ -76,7 +74,7 @@ class Finger {
       if (!free_) return;  // the UI covers the screen: a finger could not touch the game either
       at_ = *free_;
     }
-    world_.input().QueuePointer({press ? engine::PointerPhase::Down : engine::PointerPhase::Up, at_});
+    world_.input().QueuePointer({press ? engine::PointerPhase::Down : engine::PointerPhase::Up, at_, kGameFinger});
     down_ = press;
   }
   engine::World& world_;

@@ -116,7 +116,9 @@ TEST(BigMoments, ADeathShakesAndFlashesThePictureAndVibratesEachBehindItsSwitch)
 
     const DrawCommand* flash = Flash(run.List());
     ASSERT_EQ(flash != nullptr, c.hotPixel) << "red over the picture from the frame of the death";
-    if (flash) EXPECT_GT(flash->color.a, 0.3f);
+    if (flash) {
+      EXPECT_GT(flash->color.a, 0.3f);
+    }
     // The world's first shape (the sky, which stands still once the run has stopped), frame by
     // frame through the shake and after it.
     std::vector<Vec2> places;

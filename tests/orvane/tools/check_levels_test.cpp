@@ -344,7 +344,9 @@ TEST(CheckLevelsChoices, BothLinesArePlayedAndOnlyWinningOnesCount) {
     std::vector<std::string> kinds;
   };
   const Case cases[] = {
-      {1, {"shelter", "two-shelters"}, {"two-shelters"}},
+      // The guided first level: lifted in the near shelter while the boss is out, the guide comes
+      // back and keeps the character there, so the far line is no choice.
+      {1, {"shelter"}, {}},
       {2, {}, {}},  // the far shelter is reached after the attack has begun: no choice
       {3, {"gold", "gold-past-shelter"}, {"gold-past-shelter"}},
       {4, {"dormant-cue", "dormant-before-live"}, {"dormant-before-live"}},
@@ -363,20 +365,17 @@ TEST(CheckLevelsChoices, BothLinesArePlayedAndOnlyWinningOnesCount) {
     for (const LevelChoice& c : r.choices) kinds.push_back(c.kind);
     EXPECT_EQ(kinds, cases[i].kinds);
   }
-  // Two shelters: safe 14.8 to 19.2 (0.88 s of running) and from 22.3, the attack as the
-  // runner reaches 28.3: 2.7 s to spare in the near one, 1.2 s in the far one.
-  for (const LevelReport* r : {&reports[0], &reports[2]}) {
-    const LevelChoice& c = r->choices.at(0);
-    EXPECT_EQ(c.cue, 1);
-    EXPECT_EQ(c.near.barrier, 1);
-    EXPECT_EQ(c.far.barrier, 2);
-    EXPECT_NEAR(c.near.window, 0.88, 0.03);
-    EXPECT_NEAR(c.far.window, 0.88, 0.03);
-    EXPECT_NEAR(c.near.margin, 2.7, 0.1);
-    EXPECT_NEAR(c.far.margin, 1.2, 0.1);
-  }
-  EXPECT_EQ(reports[0].choices[0].gold, -1);
-  EXPECT_EQ(reports[2].choices[0].gold, 0);  // the coin at 20.8, between the two
+  // Level 3's two shelters: safe 14.8 to 19.2 (0.88 s of running) and from 22.3, the attack as
+  // the runner reaches 28.3: 2.7 s to spare in the near one, 1.2 s in the far one.
+  const LevelChoice& c = reports[2].choices.at(0);
+  EXPECT_EQ(c.cue, 1);
+  EXPECT_EQ(c.near.barrier, 1);
+  EXPECT_EQ(c.far.barrier, 2);
+  EXPECT_NEAR(c.near.window, 0.88, 0.03);
+  EXPECT_NEAR(c.far.window, 0.88, 0.03);
+  EXPECT_NEAR(c.near.margin, 2.7, 0.1);
+  EXPECT_NEAR(c.far.margin, 1.2, 0.1);
+  EXPECT_EQ(c.gold, 0);  // the coin at 20.8, between the two
   const LevelChoice& cues = reports[3].choices.at(0);
   EXPECT_EQ(cues.dormant, 3);  // the dormant cue at 10 stands 15 before the next: out of view
   EXPECT_EQ(cues.live, 4);

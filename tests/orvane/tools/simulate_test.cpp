@@ -142,7 +142,10 @@ TEST(SimulateRuns, PassingAShelterStopsInTheNextOne) {
     double margin;
   };
   const Case cases[] = {
-      {"the far shelter in reach", 1, 1, "win", 1, 1.2},
+      // Level 3 is level 1's layout with a coin; on the guided level 1 the guide keeps the
+      // character in the near shelter while the boss is out.
+      {"the far shelter in reach", 3, 1, "win", 1, 1.2},
+      {"the guided first level: the near shelter whatever the line", 1, 1, "win", 0, 2.7},
       {"no such cue: the near shelter as ever", 1, 2, "win", 0, 2.7},
       {"the far shelter out of reach", 2, 1, "dead", -1, 0},
   };
