@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/transform.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"

@@ -8,8 +8,8 @@
 //   engine::ui::ForEachDrawn(object, world.time().unscaledTime, sink);
 #include <string_view>
 
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/object.h"
 
 namespace engine::ui {
 

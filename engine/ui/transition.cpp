@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/tween.h"
+#include "engine/time/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_order.h"
 #include "engine/ui/drawn.h"

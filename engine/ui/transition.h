@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/rect.h"
-#include "engine/world.h"
 
 namespace engine::ui {
 

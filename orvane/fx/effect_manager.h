@@ -7,10 +7,10 @@
 // objects on first use and cached. A missing volume or rain makes the operation do nothing and
 // is reported once on the error log until it is found; a camera without a shake or a flash
 // (a headless play field has no camera at all) quietly shows none.
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/core/singleton.h"
 
-#include "engine/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 class FilmGrain;

@@ -22,9 +22,9 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/cached.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/role_state.h"
 

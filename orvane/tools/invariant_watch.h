@@ -30,7 +30,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/user_info_data.h"
 

@@ -1,8 +1,8 @@
 #include "orvane/ui/ui_manager.h"
 
-#include "engine/resources.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "engine/ui/transition.h"
-#include "engine/world.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/draw_list.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/render/draw_list.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "tests/support/screen_session.h"

@@ -9,7 +9,7 @@
 // the play field back to its resting height.
 #include <array>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/panels/base_by_gold.h"
 
 namespace engine::ui {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/camera.h"
+#include "engine/render/camera.h"
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/game/game_layer.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"

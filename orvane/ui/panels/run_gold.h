@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/cached.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
 
 namespace engine::ui {
 class Text;
