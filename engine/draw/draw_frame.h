@@ -5,9 +5,9 @@
 //   engine::BuildDrawList(world, list, {.screen = {540, 960}});
 //
 // World pass: every active, enabled SpriteRenderer and MeshRenderer outside the canvases,
-// through the first active Camera (engine/render/camera.h; without one, the default view; moved by the
-// offset of a ScreenShake on the camera's object while it shakes), sorted by
-// sorting order with ties in tree order, each animator's pose applied (engine/anim/pose.h); then
+// through the first active Camera (engine/render/camera.h; without one, the default view; moved
+// by the offset of a ScreenShake on the camera's object while it shakes), sorted by sorting
+// order with ties in tree order, each animator's pose applied (engine/anim/pose.h); then
 // the labels in the world (a UI Text with no Canvas above it), laid out in font units of a tenth
 // of a world unit (a label of fontSize 10 is one unit high), upright, over the world's shapes.
 //
