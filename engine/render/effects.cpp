@@ -43,7 +43,17 @@ std::optional<FieldError> ShadeOutside::CheckPointList(const std::vector<float>&
 }
 
 namespace {
+
 float NonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0; }
+
+// What is left at `now` of an effect that started at `start` for `seconds`: 1 at its start
+// falling to 0 at its end; 0 before and after it.
+float Remaining(double start, float seconds, double now) {
+  const double t = now - start;
+  if (!(seconds > 0) || t < 0 || t >= seconds) return 0;
+  return 1 - static_cast<float>(t) / seconds;
+}
+
 }  // namespace
 
 void ScreenShake::Shake(float strength, float seconds) {
@@ -53,10 +63,9 @@ void ScreenShake::Shake(float strength, float seconds) {
 }
 
 Vec2 ScreenShake::Offset(double now) const {
-  const double t = now - start_;
-  if (!(seconds_ > 0) || t < 0 || t >= seconds_) return {};
-  const auto f = static_cast<float>(t);
-  const float rest = 1 - f / seconds_;
+  const float rest = Remaining(start_, seconds_, now);
+  if (rest <= 0) return {};
+  const auto f = static_cast<float>(now - start_);
   const float a = strength_ * rest * rest;  // strong at first, easing to rest
   // Two slow, unrelated wobbles: the same offsets at the same times on every machine.
   constexpr float kTwoPi = 6.2831853f;
@@ -70,10 +79,7 @@ void ScreenFlash::Flash(Color color, float seconds) {
 }
 
 Color ScreenFlash::At(double now) const {
-  const double t = now - start_;
-  if (!(seconds_ > 0) || t < 0 || t >= seconds_) return {color_.r, color_.g, color_.b, 0};
-  const float rest = 1 - static_cast<float>(t) / seconds_;
-  return {color_.r, color_.g, color_.b, color_.a * rest};
+  return {color_.r, color_.g, color_.b, color_.a * Remaining(start_, seconds_, now)};
 }
 
 void ClampedFloatParameter::SetValue(float v) {

@@ -44,8 +44,7 @@ struct BoxFrame {
 // Splits the convex polygon `in` by the line through a and b into the part on its left (cross
 // product >= 0 times `side`) and the rest. Both parts get the same points where the line cuts
 // an edge, so they meet without a gap or an overlap.
-void Split(const std::vector<Vec2>& in, Vec2 a, Vec2 b, float side, std::vector<Vec2>& left,
-           std::vector<Vec2>& right) {
+void Split(const std::vector<Vec2>& in, Vec2 a, Vec2 b, float side, std::vector<Vec2>& left, std::vector<Vec2>& right) {
   left.clear();
   right.clear();
   const Vec2 d = b - a;

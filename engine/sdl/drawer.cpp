@@ -322,8 +322,8 @@ void Drawer::DrawCommands(const DrawList& list, std::size_t first, std::size_t l
       Grain(*g);
     } else if (auto* shade = std::get_if<ShadeShape>(&c.shape)) {
       Batch(nullptr);
-      TessellateShade(list.points().data() + shade->first, shade->count,
-                      {0, 0, float(box_.width), float(box_.height)}, c.color, origin_, mesh_);
+      TessellateShade(list.points().data() + shade->first, shade->count, {0, 0, float(box_.width), float(box_.height)},
+                      c.color, origin_, mesh_);
     } else if (auto* p = std::get_if<PolygonShape>(&c.shape)) {
       if (p->count < 3) continue;
       Flush();

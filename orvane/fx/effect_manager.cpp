@@ -130,7 +130,9 @@ void EffectManager::Flash(engine::Color color, float seconds) {
   if (engine::ScreenFlash* flash = CameraFlash()) flash->Flash(color, seconds);
 }
 
-void EffectManager::SetShadeShow(engine::ShadeOutside& shade) { shade.SetEnabled(UserManager::Instance().HotPixelValue()); }
+void EffectManager::SetShadeShow(engine::ShadeOutside& shade) {
+  shade.SetEnabled(UserManager::Instance().HotPixelValue());
+}
 
 void EffectManager::OnStart() {
   if (!GlobalValume()) return;

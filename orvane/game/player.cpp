@@ -33,8 +33,8 @@ void Missing(const engine::SceneObject& where, std::string_view what) {
 void DeathFeedback() {
   PlaySoundEffect(SoundEffect::Death);
   if (UserManager::Instance().SoundValue())
-    SDKManager::Instance().StartVibrator(Player::kDeathVibration, {Player::kDeathVibrationPattern.begin(),
-                                                                   Player::kDeathVibrationPattern.end()});
+    SDKManager::Instance().StartVibrator(
+        Player::kDeathVibration, {Player::kDeathVibrationPattern.begin(), Player::kDeathVibrationPattern.end()});
   EffectManager& effects = EffectManager::Instance();
   effects.Shake(Player::kDeathShake, Player::kDeathShakeSeconds);
   effects.Flash(Player::kDeathFlash, Player::kDeathFlashSeconds);

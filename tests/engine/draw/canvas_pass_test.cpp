@@ -253,9 +253,11 @@ using engine::ui::Transitions;
 
 // A pop-up at the middle of the screen: a card with a label and a button.
 std::string Popup() {
-  return Element("Popup", {540, 960}, {800, 600}, R"({ "type": "Image", "color": "#141C33", "cornerRadius": 40 })",
-                 Element("Label", {400, 450}, {600, 80}, R"({ "type": "Text", "text": "Level clear!", "fontSize": 60 })") +
-                     ", " + Element("Button", {400, 150}, {400, 120}, R"({ "type": "Image", "color": "#FF9F1C" }, { "type": "Button" })"));
+  return Element(
+      "Popup", {540, 960}, {800, 600}, R"({ "type": "Image", "color": "#141C33", "cornerRadius": 40 })",
+      Element("Label", {400, 450}, {600, 80}, R"({ "type": "Text", "text": "Level clear!", "fontSize": 60 })") + ", " +
+          Element("Button", {400, 150}, {400, 120},
+                  R"({ "type": "Image", "color": "#FF9F1C" }, { "type": "Button" })"));
 }
 
 TEST(CanvasTransitions, APopupGrowsAndFadesInAboutItsCentreWhileItsLayoutStaysPut) {

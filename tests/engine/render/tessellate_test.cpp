@@ -180,8 +180,8 @@ TEST(Tessellate, TheShadeCoversTheAreaOutsideThePolygonOnce) {
   const Vec2 origin{20, 30};  // the viewport's corner in the window
   for (const Case& c : cases) {
     TriangleMesh m;
-    engine::TessellateShade(c.polygon.data(), static_cast<std::uint32_t>(c.polygon.size()), area,
-                            {0, 0, 0, 0.25f}, origin, m);
+    engine::TessellateShade(c.polygon.data(), static_cast<std::uint32_t>(c.polygon.size()), area, {0, 0, 0, 0.25f},
+                            origin, m);
     int wrong = 0;
     for (float y = 3.37f; y < area.h; y += 17.3f)
       for (float x = 2.71f; x < area.w; x += 13.1f) {

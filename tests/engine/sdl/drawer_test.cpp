@@ -235,9 +235,9 @@ TEST(KeptWorld, TheShadeOutsideABeamIsKeptUnderTheVignette) {
   for (int i = 0; i < 3; ++i) kept.Draw(before.Build());
   // Kept: as the same frame shows from a kept picture of it; drawn again whole: as the first frame
   // of a fresh screen (which is drawn straight onto it).
-  for (const auto& [what, street, fromKept] : {std::tuple{"the moon moved", moonMoved, true},
-                                              std::tuple{"the beam moved", beamMoved, false},
-                                              std::tuple{"the light off", gone, false}}) {
+  for (const auto& [what, street, fromKept] :
+       {std::tuple{"the moon moved", moonMoved, true}, std::tuple{"the beam moved", beamMoved, false},
+        std::tuple{"the light off", gone, false}}) {
     const DrawList list = street.Build();
     const Picture got = kept.Draw(list);
     Screen onto;

@@ -104,8 +104,9 @@ class UIManagerTest : public ::testing::Test {
 TEST_F(UIManagerTest, PopupsComeAndGoWithAScaleAndFadeWhileTheirStateChangesAtOnce) {
   for (const char* name : {"Card1", "Card2", "Screen"}) {
     const std::string type = name == std::string("Screen") ? "Layer" : "Pop";
-    assets.Write(std::string("Prefabs/UI/") + name + ".prefab",
-                 std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "sizeDelta": [600, 400]},
+    assets.Write(
+        std::string("Prefabs/UI/") + name + ".prefab",
+        std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "sizeDelta": [600, 400]},
                      {"type": "Image", "color": "#203040"}, {"type": "BasePanel"}]})");
     assets.Write(std::string("Config/UI/") + name + ".asset",
                  std::string(R"({"panelName": ")") + name + R"(", "type": ")" + type + R"("})");
