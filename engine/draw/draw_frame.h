@@ -11,9 +11,9 @@
 // the labels in the world (a UI Text with no Canvas above it), laid out in font units of a tenth
 // of a world unit (a label of fontSize 10 is one unit high), upright, over the world's shapes.
 //
-// Effects pass: a visible ShadeOutside (engine/render/effects.h) darkens the screen outside its polygon
-// (a ShadeShape through the polygon on screen); a visible Rain2D of intensity i > 0 falls as
-// RainStreakCount(i) slanted lines whose speed grows with i; a visible PostVolume of weight w > 0
+// Effects pass: a visible ShadeOutside (engine/render/effects.h) darkens the screen outside its
+// polygon (a ShadeShape through the polygon on screen); a visible Rain2D of intensity i > 0 falls
+// as RainStreakCount(i) slanted lines whose speed grows with i; a visible PostVolume of weight w > 0
 // draws its Vignette while that override is active and its intensity in force is above 0
 // (strength intensity x w), and its FilmGrain the same way with a seed that changes every frame;
 // last, while a ScreenFlash on the camera's object lasts, a rectangle of its colour over the

@@ -11,8 +11,8 @@
 // move is then drawn straight onto the screen). The vignette, when only rain and shades come
 // between it and the world, is kept in that picture too, over the shades: the rain is then drawn
 // over it, each streak's corners in the colour they show through the vignette there (the streaks
-// within 3 levels of 255 of the rain drawn under it). Wherever opaque upright rectangles span the screen from edge to
-// edge, the clear colour is not painted first.
+// within 3 levels of 255 of the rain drawn under it). Wherever opaque upright rectangles span the
+// screen from edge to edge, the clear colour is not painted first.
 //
 // How each kind is drawn, chosen by measuring the software renderer (bench/shapes_bench.cpp,
 // bench/draw_bench.cpp):
