@@ -407,7 +407,7 @@ class Builder {
             const ui::Rect w = rt->worldRect();
             space.pivot = {w.x + w.width * 0.5f, w.y + w.height * 0.5f};
           }
-          space.look = ui::Transitions::LookOf(r, world_.time().time);
+          space.look = ui::Transitions::LookOf(r, world_.time().unscaledTime);
           return space;
         }
     return space;
@@ -431,7 +431,7 @@ class Builder {
   void Pictures(const ui::Canvas& canvas, const ui::Transitions& transitions, CanvasSink& sink) {
     for (const ui::Transitions::Fading& f : transitions.fading()) {
       if (f.canvas.get() != &canvas) continue;
-      const UiSpace space{&canvas, f.pivot, ui::Transitions::LookOf(f, world_.time().time)};
+      const UiSpace space{&canvas, f.pivot, ui::Transitions::LookOf(f, world_.time().unscaledTime)};
       for (const ui::Picture::Item& item : f.picture.items) {
         sink.Set(space, Clip(space, item.clip));
         if (item.run)

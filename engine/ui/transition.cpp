@@ -51,13 +51,13 @@ TransitionLook TransitionCurve::At(double elapsed) const {
 
 void Transitions::In(SceneObject& element, const TransitionCurve& curve) {
   std::erase_if(running_, [&](const Running& r) { return r.element.get() == &element; });
-  running_.push_back({element.ref(), world_.time().time, curve});
+  running_.push_back({element.ref(), world_.time().unscaledTime, curve});
 }
 
 void Transitions::Out(const SceneObject& element, const TransitionCurve& curve) {
   Canvas* canvas = Canvas::Of(element);
   if (!canvas || !element.activeInHierarchy()) return;
-  Fading f{canvas->refAs<Canvas>(), {}, CentreOf(element), world_.time().time, curve};
+  Fading f{canvas->refAs<Canvas>(), {}, CentreOf(element), world_.time().unscaledTime, curve};
   Recorder recorder(f.picture);
   const double unscaled = world_.time().unscaledTime;
   VisitInDrawOrder(element, [&](const SceneObject& o, const std::optional<Rect>& clip) {
@@ -68,7 +68,7 @@ void Transitions::Out(const SceneObject& element, const TransitionCurve& curve) 
 }
 
 void Transitions::Late(float) {
-  const double now = world_.time().time;
+  const double now = world_.time().unscaledTime;
   std::erase_if(running_, [&](const Running& r) { return !r.element.get() || now - r.start >= r.curve.seconds; });
   std::erase_if(fading_, [&](const Fading& f) { return !f.canvas.get() || now - f.start >= f.curve.seconds; });
 }

@@ -13,8 +13,10 @@
 // Out: a picture of the element as it draws at that moment (drawn.h: its boxes and text runs
 // in canvas units, clipped as they were) is drawn over everything else on its canvas for the
 // curve's time, scaled and faded about the centre it had, whatever becomes of the element.
-// The curves run on game time (World::time().time), so a scripted or replayed session draws the
-// same frames; finished transitions are dropped in the frame's late phase.
+// The curves run on the World's unscaled clock (World::time().unscaledTime: the frames' own times,
+// not the wall clock), so a scripted or replayed session draws the same frames, and a pop-up
+// still comes and goes while game time stands still (a pause sets the time scale to 0).
+// Finished transitions are dropped in the frame's late phase.
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,7 +91,7 @@ class Transitions : public WorldSystem {
   // For the renderer.
   const std::vector<Running>& running() const { return running_; }
   const std::vector<Fading>& fading() const { return fading_; }
-  /// The element's look at game time `now`.
+  /// The element's look at unscaled time `now`.
   static TransitionLook LookOf(const Running& r, double now) { return r.curve.At(now - r.start); }
   static TransitionLook LookOf(const Fading& f, double now) { return f.curve.At(now - f.start); }
 

@@ -44,7 +44,7 @@ class Player : public engine::Component, public Subscriber {
   static constexpr std::array<std::int64_t, 4> kDeathVibrationPattern = {0, 70, 50, 140};
   /// A death's shake (pixels of a 1920-high screen) and red flash.
   static constexpr float kDeathShake = 28, kDeathShakeSeconds = 0.4f;
-  static constexpr engine::Color kDeathFlash{1, 0.12f, 0.1f, 0.42f};
+  static constexpr engine::Color kDeathFlash{1, 0.12f, 0.1f, 0.36f};
   static constexpr float kDeathFlashSeconds = 0.35f;
 
   /// Inside a safe zone. Cleared each time the component is enabled.

@@ -337,7 +337,7 @@ TEST(CanvasTransitions, APopupGoingAwayLeavesAPictureThatShrinksAndFadesOverTheC
   EXPECT_TRUE(Transitions::Of(*ui.world).fading().empty());
 }
 
-TEST(CanvasTransitions, CurvesEaseOutOnGameTime) {
+TEST(CanvasTransitions, CurvesEaseOut) {
   const engine::ui::TransitionCurve in = engine::ui::kPopIn;
   EXPECT_EQ(in.At(0).alpha, 0);
   EXPECT_EQ(in.At(0).scale, 0.9f);

@@ -146,6 +146,14 @@ TEST_F(UIManagerTest, PopupsComeAndGoWithAScaleAndFadeWhileTheirStateChangesAtOn
   world.RunFor(0.25);
   EXPECT_TRUE(t.fading().empty());
   EXPECT_TRUE(coming().empty());
+
+  // A pause holds game time (time scale 0): the pause's own pop-up still comes in.
+  world.time().timeScale = 0;
+  ui().ShowPanel("Card2", 0);
+  EXPECT_EQ(coming(), std::vector<std::string>{"Card2"});
+  for (int i = 0; i < 15; ++i) world.Frame(kFrame);
+  EXPECT_TRUE(coming().empty()) << "in after 0.2 s of frames";
+  world.time().timeScale = 1;
 }
 
 class ShowPlacementTest : public UIManagerTest, public ::testing::WithParamInterface<bool> {};
