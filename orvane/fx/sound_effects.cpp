@@ -19,6 +19,7 @@ std::string_view SoundEffectClip(SoundEffect effect) {
     case SoundEffect::Win: return "Audio/Sfx/win";
     case SoundEffect::Hold: return "Audio/Sfx/hold";
     case SoundEffect::Release: return "Audio/Sfx/release";
+    case SoundEffect::Locked: return "Audio/Sfx/locked";
   }
   return {};
 }

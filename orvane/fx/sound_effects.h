@@ -18,7 +18,7 @@ class ComponentTypes;
 
 namespace Orvane {
 
-enum class SoundEffect { Button, Gold, BossCue, BossAttack, Death, Revive, Win, Hold, Release };
+enum class SoundEffect { Button, Gold, BossCue, BossAttack, Death, Revive, Win, Hold, Release, Locked };
 
 /// The resource path of an effect's clip.
 std::string_view SoundEffectClip(SoundEffect effect);
