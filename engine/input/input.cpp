@@ -5,8 +5,8 @@
 namespace engine {
 namespace {
 
-constexpr std::string_view kKeyNames[] = {"Escape", "Space", "Return", "Backspace", "Left", "Right",
-                                          "Up",     "Down",  "F1",     "F2",        "F3",   "A"};
+constexpr std::string_view kKeyNames[] = {"Escape", "Space", "Return", "Backspace", "Left", "Right", "Up",
+                                          "Down",   "F1",    "F2",     "F3",        "A",    "Pause"};
 
 }  // namespace
 

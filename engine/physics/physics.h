@@ -7,12 +7,12 @@
 // collider is a body, whose type comes from the nearest enabled Rigidbody2D on the collider's
 // object or its ancestors (none: a static body). Before each step every body is placed at its
 // object's world pose (a static one only where a dynamic body is near it: see
-// SetExactPlacement); after the step the contacts that began
-// or ended during it are delivered to the enabled components of the collider's own object (not
-// to its parents), once for each side, with the other side's collider as argument. A pair
-// begins or ends at most once per step; within a step every end comes before any begin (leaving
-// one zone and entering the next reads as that), and pairs come in the order their colliders
-// were enabled. Of the two sides, the collider enabled earlier hears first.
+// SetExactPlacement); after the step the contacts that began or ended during it are delivered
+// to the enabled components of the collider's own object (not to its parents), once for each
+// side, with the other side's collider as argument. A pair begins or ends at most once per
+// step; within a step every end comes before any begin (leaving one zone and entering the next
+// reads as that), and pairs come in the order their colliders were enabled. Of the two sides,
+// the collider enabled earlier hears first.
 //
 // A contact is reported only when at least one of its two colliders sits on a dynamic body:
 // zones on the track are static and never touch each other, the character is dynamic. Colliders
@@ -35,6 +35,7 @@
 
 #include "engine/base/math.h"
 #include "engine/scene/object.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -87,13 +88,20 @@ class BoxCollider2D final : public Collider2D {
   Vec2 size_{1, 1};
 };
 
+/// How a body moves: a dynamic body meets every other body, a kinematic or static one only
+/// dynamic ones. Read when the Rigidbody2D is enabled.
+enum class BodyType : std::uint8_t { Static, Kinematic, Dynamic };
+inline constexpr EnumName<BodyType> kBodyTypeNames[] = {
+    {BodyType::Dynamic, "dynamic"}, {BodyType::Kinematic, "kinematic"}, {BodyType::Static, "static"}};
+
 /// Gives the colliders on its object and below a moving body. No gravity, never sleeps, no
 /// forces: the body only follows its object. Enabling or disabling it re-creates the bodies of
 /// those colliders (their contacts end silently and begin anew).
 class Rigidbody2D final : public Component {
  public:
-  /// "dynamic" (default), "kinematic" or "static"; read when the component is enabled.
-  std::string bodyType = "dynamic";
+  /// Authored "dynamic" (the default; also for a name not in kBodyTypeNames, with a warning),
+  /// "kinematic" or "static"; read when the component is enabled.
+  BodyType bodyType = BodyType::Dynamic;
 
  protected:
   void OnEnable() override;

@@ -1,6 +1,7 @@
 #pragma once
 // What the game asks of the device: where persistent data lives, whether the screen may sleep,
-// and how large the screen is; and what it tells the device: that the data folder changed.
+// how large the screen is; and what it tells the device: that the data folder changed, and
+// that the game is to end.
 //
 //   std::filesystem::path save = world.platform().persistentDataPath / "GAMEDATA";
 //   ...write a file there...; world.platform().DataWritten();
@@ -23,6 +24,10 @@ struct ScreenSize {
 
 struct Platform {
   std::filesystem::path persistentDataPath = DefaultDataDir();
+  /// The data folder is a tool's throw-away one (a simulation's, a level check's, a random
+  /// player's), removed when the tool ends: files replaced there are not flushed to the disk,
+  /// for nothing of them has to outlive a crash. A player's data folder never is.
+  bool scratchData = false;
   bool screenNeverSleeps = false;
   ScreenSize screen{};
   /// The host's, called by DataWritten (may be empty): where the data folder lives in memory (a
@@ -33,6 +38,9 @@ struct Platform {
   void DataWritten() const {
     if (onDataWritten) onDataWritten();
   }
+  /// Set by the game when the player chose to leave it (its quit question answered yes): the
+  /// host ends the session after the frame, as when the window is closed.
+  bool quitRequested = false;
 };
 
 }  // namespace engine

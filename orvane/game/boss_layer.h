@@ -4,11 +4,13 @@
 //   0 s    boss shown, rain rising to 0.4, the attack scheduled under timer tag "BossATKTime"
 //   0.5 s  attack routine starts
 //   2.5 s  animator "ATK" true
-//   3.5 s  light on, IS_BOSS_ATK true (on the guided first level, held while the guide holds
-//          the track)
+//   3.5 s  light on (with the screen-effects switch on, the screen darkens a little outside its
+//          beam: the light's ShadeOutside), IS_BOSS_ATK true (on the guided first level, held
+//          while the guide holds the track)
 //   6.5 s  "ATK" false, light off, IS_BOSS_ATK false
 //   6.6 s  boss hides ("Hide" true), rain falling to 0.13
-// A started routine runs to its end unless the layer's object is deactivated or destroyed.
+// A started routine runs to its end unless the layer's object is deactivated or destroyed, or
+// the run is left (StopCycle).
 #include "engine/scene/cached.h"
 #include "engine/scene/object.h"
 #include "engine/time/routine.h"
@@ -42,6 +44,10 @@ class BossLayer : public engine::Component, public Subscriber {
   void InitRoleObject();
   /// Hides and deactivates the boss for a new run; a running cycle goes on to its end.
   void UpdateLayer();
+  /// The run the cycle belongs to was left before its end (the pause panel's Restart or Home):
+  /// the cycle stops where it stands, a start still pending included, so that its attack never
+  /// lands on the next run; the light goes off and the boss hides.
+  void StopCycle();
 
  protected:
   void DeclareHandlers(HandlerTable& table) const override;

@@ -19,6 +19,7 @@
 #include "orvane/tools/random_player.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/scratch_data_dir.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
 namespace Orvane {
@@ -98,6 +99,8 @@ std::optional<UserInfoData> PickStartingProfile(Dice& dice) {
 
 MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::filesystem::path>& assetRoots) {
   MonkeyReport report;
+  // Every launch reads the same files: parsed once for all of them.
+  const std::shared_ptr<engine::Content> content = MakeGameContent(assetRoots);
   for (int session = 1; session <= options.sessions; ++session) {
     ++report.sessions;
     Dice dice(SessionSeed(options.seed, session));
@@ -109,11 +112,10 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
     }
     const std::optional<UserInfoData> start = PickStartingProfile(dice);
     SessionFacts facts;
-    double played = 0;  // game seconds of the session's earlier launches
+    double played = 0;  // seconds of play of the session's earlier launches
     for (int launch = 1; played < options.seconds; ++launch) {
       ++report.launches;
-      engine::World world(engine::WorldOptions{.assetRoots = assetRoots, .dataDir = folder->path()});
-      RegisterTypes(world.types());
+      engine::World world(engine::WorldOptions{.content = content, .dataDir = folder->path(), .scratchData = true});
       world.System<HostSetup>().adOutcome = options.adOutcome.value_or(AdOutcome::Success);
       // The player's profile, saved as the game saves it, for the game to find when it starts.
       if (launch == 1 && start) Util::SavaData(SaveConst::USER_DATA, *start);
@@ -127,7 +129,7 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
         return report;
       }
       RandomPlayer hands(world, dice, options.adOutcome);
-      while (played + world.time().time < options.seconds) {
+      while (played + ScriptTime(world) < options.seconds) {
         if (hands.Act(options.frameSeconds, watch.SinceInPlay()) == RandomPlayer::Move::Quit) {
           watch.Quit();
           break;
@@ -137,14 +139,14 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
         world.Frame(options.frameSeconds);
         ++report.frames;
         if (std::optional<std::string> broken = watch.AfterFrame()) {
-          MonkeyBreak b{session, played + world.time().time, world.time().time, std::move(*broken), {}, {}};
+          MonkeyBreak b{session, played + ScriptTime(world), ScriptTime(world), std::move(*broken), {}, {}};
           if (auto file = WriteBrokenScript(options, b, launch, recorder, b.scriptError)) b.script = *file;
           report.broken = std::move(b);
           break;
         }
       }
       report.figures.advertisements += hands.advertisements();
-      played += world.time().time;
+      played += ScriptTime(world);
       if (report.broken) break;
     }
     report.gameSeconds += played;
