@@ -5,6 +5,7 @@
 #include "engine/world.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 
 namespace Orvane {
@@ -20,6 +21,12 @@ std::vector<std::pair<std::string, std::string>> ProfileFields(const UserInfoDat
   return fields;
 }
 
+std::vector<std::pair<std::string, std::string>> ClothesFields(const ClothesInfoData& data) {
+  std::string owned;
+  for (int id : data.owned) (owned.empty() ? owned : owned += ',') += std::to_string(id);
+  return {{"owned", owned}, {"hatID", std::to_string(data.hatID)}};
+}
+
 int RunProfileCommand(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
   engine::WorldOptions options;
   if (!dataDir.empty()) options.dataDir = dataDir;
@@ -33,6 +40,14 @@ int RunProfileCommand(const std::filesystem::path& dataDir, std::ostream& out, s
     return 2;
   }
   for (const auto& [name, text] : ProfileFields(users.UserInfoData())) out << name << '=' << text << '\n';
+  ClothesManager& clothes = ClothesManager::Instance();
+  if (clothes.InspectLoad() == ClothesManager::LoadOutcome::Unreadable) {
+    auto path = Util::SavePath(SaveConst::CLOTHES_DATA);
+    err << "profile: " << (path ? path->string() : std::string(SaveConst::CLOTHES_DATA))
+        << " cannot be read; it was left unchanged\n";
+    return 2;
+  }
+  for (const auto& [name, text] : ClothesFields(clothes.Data())) out << name << '=' << text << '\n';
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/tools/profile_command.h"
@@ -92,10 +93,37 @@ std::optional<std::string> CheckKey(const ScriptLine& line) {
   return "unknown key '" + line.Str(0) + "'";
 }
 
+/// The profile's fields and the wardrobe's, as `profile` prints them.
+std::vector<std::pair<std::string, std::string>> ProfileAndClothes(const UserInfoData& profile,
+                                                                   const ClothesInfoData& clothes) {
+  std::vector<std::pair<std::string, std::string>> fields = ProfileFields(profile);
+  for (auto& field : ClothesFields(clothes)) fields.push_back(std::move(field));
+  return fields;
+}
+
+/// Whether `text` is a list of ids as "owned" prints it ("2001002,2002001", or empty).
+bool IsIdList(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view id = text.substr(0, comma);
+    int n = 0;
+    auto [ptr, ec] = std::from_chars(id.data(), id.data() + id.size(), n);
+    if (id.empty() || ec != std::errc() || ptr != id.data() + id.size()) return false;
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+    if (text.empty()) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> CheckProfile(const ScriptLine& line) {
-  for (const auto& [name, text] : ProfileFields(UserInfoData{})) {
+  for (const auto& [name, text] : ProfileAndClothes(UserInfoData{}, ClothesInfoData{})) {
     if (name != line.Str(0)) continue;
     const std::string& value = line.Str(1);
+    if (name == "owned") {
+      if (IsIdList(value)) return std::nullopt;
+      return "owned is a list of ids separated by commas, not '" + value + "'";
+    }
     if (text == "true" || text == "false") {
       if (value == "true" || value == "false") return std::nullopt;
       return name + " is true or false, not '" + value + "'";
@@ -148,7 +176,8 @@ StepResult ExpectText(ScriptContext& c) {
 
 StepResult ExpectProfile(ScriptContext& c) {
   const std::string& field = c.line.Str(0);
-  for (const auto& [name, text] : ProfileFields(UserManager::Instance().UserInfoData()))
+  for (const auto& [name, text] :
+       ProfileAndClothes(UserManager::Instance().UserInfoData(), ClothesManager::Instance().Data()))
     if (name == field) {
       if (text == c.line.Str(1)) return StepResult::Done();
       return StepResult::Failed(field + " " + c.line.Str(1), field + " " + text);

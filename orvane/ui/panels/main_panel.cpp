@@ -67,6 +67,13 @@ engine::ui::Button* MainPanel::SettingBtn() {
   });
 }
 
+engine::ui::Button* MainPanel::ClothesBtn() {
+  return _ClothesBtn.Get([this]() -> engine::ui::Button* {
+    engine::SceneObject* list = ButtonList();
+    return list ? GetChildComponent<engine::ui::Button>("ClothesBtn", list) : nullptr;
+  });
+}
+
 engine::Animator* MainPanel::TitleEffectAni() {
   return _TitleEffectAni.Get([this] { return GetChildComponent<engine::Animator>("Title/titleEffect"); });
 }
@@ -168,12 +175,17 @@ void MainPanel::OnStart() {
     });
   if (engine::ui::Button* setting = SettingBtn())
     setting->onClick.AddListener([] { UIManager::Instance().ShowPanel(PanelName::Setting, 0); });
-  if (engine::ui::Button* level = LevelBtn())
-    level->onClick.AddListener([] {
-      // Not while a result panel is to come: a level chosen then threw the win (or the revive) away.
+  // The level select and the wardrobe only between runs, and not while a result panel is to
+  // come: a level chosen then threw the win (or the revive) away, a panel opened then came back
+  // over the next run.
+  auto betweenRuns = [](const char* panel) {
+    return [panel] {
       if (!GameManager::IsStart() && !GameManager::IsMove() && !GameManager::ResultPending())
-        UIManager::Instance().ShowPanel(PanelName::Level, 0);
-    });
+        UIManager::Instance().ShowPanel(panel, 0);
+    };
+  };
+  if (engine::ui::Button* level = LevelBtn()) level->onClick.AddListener(betweenRuns(PanelName::Level));
+  if (engine::ui::Button* clothes = ClothesBtn()) clothes->onClick.AddListener(betweenRuns(PanelName::Clothes));
   GameManager::Instance().GameStart();
   UIManager::Instance().HidePanel(PanelName::Loading, true, 0);
   UpdateUserInfo();

@@ -1,11 +1,11 @@
 #pragma once
 // MainPanel: the home screen between runs and the heads-up display during one. It shows the
 // gold (BaseByGold), the current and next level and the level's progress; between runs it
-// offers the start button, the level button and the button list (settings), and a run's start
+// offers the start button, the level button and the button list (settings, the wardrobe), and a run's start
 // plays the title effect once.
 //
 // Children (looked up on first use, again once gone): "StartBtn", "Level" with "LevelNumTXT",
-// "ButtonList" with "SettingBtn", "Title/titleEffect" (an Animator with the trigger
+// "ButtonList" with "SettingBtn" and "ClothesBtn" (the wardrobe), "Title/titleEffect" (an Animator with the trigger
 // "IsTrigger"), "LevelProgress" (a Slider) with "CurLevelNum" and "NextLevelNum", "Notice" with
 // "NoticeTXT" (why the start button did not start a run; hidden until then); from BaseByGold
 // "Gold" with "GoldNumTXT".
@@ -36,6 +36,7 @@ class MainPanel : public BaseByGold {
   engine::ui::Button* LevelBtn();
   engine::ui::Text* LevelNumTXT();  // under the level button
   engine::ui::Button* SettingBtn();  // under the button list
+  engine::ui::Button* ClothesBtn();  // under the button list
   engine::Animator* TitleEffectAni();
   engine::SceneObject* ButtonList();
   engine::ui::Text* CurLevelTXT();   // under the progress slider
@@ -82,6 +83,7 @@ class MainPanel : public BaseByGold {
   engine::Cached<engine::ui::Button> _LevelBtn;
   engine::Cached<engine::ui::Text> levelNumTXT;
   engine::Cached<engine::ui::Button> _SettingBtn;
+  engine::Cached<engine::ui::Button> _ClothesBtn;
   engine::Cached<engine::Animator> _TitleEffectAni;
   engine::Cached<engine::SceneObject> _ButtonList;
   engine::Cached<engine::ui::Text> _CurLevelTXT;

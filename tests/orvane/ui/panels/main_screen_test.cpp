@@ -283,7 +283,7 @@ TEST(ScreenShapes, EveryButtonLiesOnTheScreen) {
       for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
     };
     visit(*canvas);
-    EXPECT_EQ(buttons, 5) << "start, level, gold, settings, the list's close";
+    EXPECT_EQ(buttons, 6) << "start, level, gold, settings, the wardrobe, the list's close";
     const engine::ui::Rect list = engine::ui::RectTransform::Of(*t.At("Canvas/LevelPanel/LevelList"))->worldRect();
     EXPECT_GE(list.y, screen.y);
     EXPECT_LE(list.y + list.height, screen.y + screen.height);
