@@ -24,7 +24,7 @@ std::vector<std::pair<std::string, std::string>> ProfileFields(const UserInfoDat
 std::vector<std::pair<std::string, std::string>> ClothesFields(const ClothesInfoData& data) {
   std::string owned;
   for (int id : data.owned) (owned.empty() ? owned : owned += ',') += std::to_string(id);
-  return {{"owned", owned}, {"hatID", std::to_string(data.hatID)}};
+  return {{"owned", owned.empty() ? "none" : owned}, {"hatID", std::to_string(data.hatID)}};
 }
 
 int RunProfileCommand(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {

@@ -15,7 +15,7 @@ struct ClothesInfoData;
 /// integers), in file order.
 std::vector<std::pair<std::string, std::string>> ProfileFields(const UserInfoData& data);
 /// The wardrobe's fields as the command prints them, after the profile's: "owned", the items
-/// bought in the order bought, comma-separated (empty for none), and "hatID".
+/// bought in the order bought, comma-separated ("none" for none), and "hatID".
 std::vector<std::pair<std::string, std::string>> ClothesFields(const ClothesInfoData& data);
 
 /// Loads the profile of `dataDir` as the game does (creating the default one when there is

@@ -101,8 +101,9 @@ std::vector<std::pair<std::string, std::string>> ProfileAndClothes(const UserInf
   return fields;
 }
 
-/// Whether `text` is a list of ids as "owned" prints it ("2001002,2002001", or empty).
+/// Whether `text` is a list of ids as "owned" prints it ("2001002,2002001", or "none").
 bool IsIdList(std::string_view text) {
+  if (text == "none") return true;
   while (!text.empty()) {
     const std::size_t comma = text.find(',');
     const std::string_view id = text.substr(0, comma);
@@ -122,7 +123,7 @@ std::optional<std::string> CheckProfile(const ScriptLine& line) {
     const std::string& value = line.Str(1);
     if (name == "owned") {
       if (IsIdList(value)) return std::nullopt;
-      return "owned is a list of ids separated by commas, not '" + value + "'";
+      return "owned is a list of ids separated by commas, or none, not '" + value + "'";
     }
     if (text == "true" || text == "false") {
       if (value == "true" || value == "false") return std::nullopt;
@@ -216,6 +217,23 @@ StepResult TouchAt(ScriptContext& c) {
   return StepResult::Pending();
 }
 
+// A fast finger's two taps (each a down and an up), one frame apart, at the centre of an element
+// as it lay at the first: on whatever takes them there, a pop-up that the first one opened, or
+// what lay under an element the first one closed.
+StepResult DoubleTap(ScriptContext& c) {
+  if (c.calls == 2) return StepResult::Done();
+  if (c.calls == 0) {
+    const std::string& path = c.line.Str(0);
+    engine::SceneObject* target = FindPath(c.world, path);
+    if (!target || !target->activeInHierarchy()) return StepResult::Failed("a double tap at " + path, WhyInactive(target));
+    const std::optional<engine::Vec2> centre = engine::ui::ScreenCenter(*target);
+    if (!centre) return StepResult::Failed("a double tap at " + path, path + " is no UI element on a canvas");
+    c.state = *centre;
+  }
+  engine::ui::QueueTap(c.world, std::any_cast<engine::Vec2>(c.state), kUiFinger);
+  return StepResult::Pending();
+}
+
 StepResult Click(ScriptContext& c) {
   if (c.calls > 0) return StepResult::Done();
   const std::string& path = c.line.Str(0);
@@ -275,6 +293,7 @@ ScriptActions ScriptActions::Default() {
   a.Add("up", {}, [](ScriptContext& c) { return Touch(c, false); });
   a.Add("down-at", {{{Kind::Path, "PATH"}}}, TouchAt);
   a.Add("click", {{{Kind::Path, "PATH"}}}, Click);
+  a.Add("double-tap", {{{Kind::Path, "PATH"}}}, DoubleTap);
   a.Add("drag", {{{Kind::Path, "PATH"}, {Kind::Number, "DX"}, {Kind::Number, "DY"}}}, Drag);
   a.Add("type", {{{Kind::Path, "PATH"}, {Kind::Text, "TEXT"}}}, Type);
   a.Add("expect-active", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return ExpectActive(c, true); });

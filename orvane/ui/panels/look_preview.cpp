@@ -23,6 +23,15 @@ engine::Color Tint(engine::Color a, engine::Color b) { return {a.r * b.r, a.g * 
 
 /// The parts of `mesh` as drawn from its object's origin moved by `at`.
 void AddMesh(const engine::MeshRenderer& mesh, engine::Vec2 at, std::vector<engine::ShapePart>& out) {
+  if (mesh.parts.empty()) {  // a mesh of no parts is drawn as one rectangle of its size
+    engine::ShapePart box;
+    box.size = mesh.size;
+    box.offset = at;
+    box.order = mesh.order;
+    box.color = mesh.color;
+    out.push_back(std::move(box));
+    return;
+  }
   for (engine::ShapePart p : mesh.parts) {
     p.offset = p.offset + at;
     for (engine::Vec2& q : p.points) q = q + at;

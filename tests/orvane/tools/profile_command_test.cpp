@@ -48,7 +48,7 @@ TEST(ProfileCommand, PrintsTheFieldsInFileOrderThenTheWardrobe) {
   const Case cases[] = {
       {"no file", std::nullopt, std::nullopt,
        "goldNum=0\ncurLevel=1\nroleID=2001001\nbossID=4001001\nmusicValue=true\nsoundValue=true\n"
-       "weathValue=true\nhotPixelValue=true\nunlockLevelIndex=1\nowned=\nhatID=0\n"},
+       "weathValue=true\nhotPixelValue=true\nunlockLevelIndex=1\nowned=none\nhatID=0\n"},
       {"stored", UserInfoData(2147483647, -2147483647 - 1, 2001002, 4001003, 50, false, true, false, false),
        ClothesInfoData{.owned = {2001002, 2002003, 4001003}, .hatID = 2002003},
        "goldNum=2147483647\ncurLevel=-2147483648\nroleID=2001002\nbossID=4001003\nmusicValue=false\n"
