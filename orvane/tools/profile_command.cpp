@@ -32,21 +32,17 @@ int RunProfileCommand(const std::filesystem::path& dataDir, std::ostream& out, s
   if (!dataDir.empty()) options.dataDir = dataDir;
   engine::World world(options);
 
-  UserManager& users = UserManager::Instance();
-  if (users.InspectLoad() == UserManager::LoadOutcome::Unreadable) {
-    auto path = Util::SavePath(SaveConst::USER_DATA);
-    err << "profile: " << (path ? path->string() : std::string(SaveConst::USER_DATA))
-        << " cannot be read; it was left unchanged\n";
+  // A save file that cannot be read is reported and left as it is.
+  auto unreadable = [&err](const char* file) {
+    const auto path = Util::SavePath(file);
+    err << "profile: " << (path ? path->string() : std::string(file)) << " cannot be read; it was left unchanged\n";
     return 2;
-  }
+  };
+  UserManager& users = UserManager::Instance();
+  if (users.InspectLoad() == UserManager::LoadOutcome::Unreadable) return unreadable(SaveConst::USER_DATA);
   for (const auto& [name, text] : ProfileFields(users.UserInfoData())) out << name << '=' << text << '\n';
   ClothesManager& clothes = ClothesManager::Instance();
-  if (clothes.InspectLoad() == ClothesManager::LoadOutcome::Unreadable) {
-    auto path = Util::SavePath(SaveConst::CLOTHES_DATA);
-    err << "profile: " << (path ? path->string() : std::string(SaveConst::CLOTHES_DATA))
-        << " cannot be read; it was left unchanged\n";
-    return 2;
-  }
+  if (clothes.InspectLoad() == ClothesManager::LoadOutcome::Unreadable) return unreadable(SaveConst::CLOTHES_DATA);
   for (const auto& [name, text] : ClothesFields(clothes.Data())) out << name << '=' << text << '\n';
   return 0;
 }

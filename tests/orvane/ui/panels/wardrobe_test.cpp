@@ -2,10 +2,14 @@
 // the confirmation and its buttons, the back key, and the play field wearing what is put on.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/render.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/toggle.h"
+#include "orvane/core/util.h"
 #include "orvane/data/clothes_manager.h"
 #include "orvane/ui/panels/clothes_panel.h"
 #include "orvane/ui/panels/main_panel.h"
@@ -235,6 +239,82 @@ TEST_F(WardrobeTest, TheWardrobeOpensOnlyBetweenRuns) {
   EXPECT_FALSE(ui().IsPanelShow("ClothesPanel"));
 }
 
+// A seeded impatient player taps at random whatever in the wardrobe a tap reaches (cards, tabs,
+// the question's buttons, the gold box, the close button) and presses the back key, reopening
+// the wardrobe and leaving the shop when they close. After every frame: the gold is never below
+// zero, it falls only when one more item is owned and by exactly that item's price, nothing
+// owned is ever lost, and both files on disk say what the game has in memory.
+TEST_F(WardrobeTest, RandomTapsNeverSpendGoldTwiceNorLoseWhatWasBought) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    struct Player : WardrobeTest {
+      void TestBody() override {}
+    } t;
+    t.OpenWardrobe(1500);
+    std::mt19937 dice(seed);
+    ClothesManager& clothes = t.Clothes();
+    int gold = UserManager::Instance().GoldNum();
+    std::vector<int> owned = clothes.Data().owned;
+    int purchases = 0;
+    auto priceOf = [&](int id) {
+      for (ClothesKind kind : kClothesKinds)
+        if (const ClothesItem* item = clothes.Find(kind, id)) return item->price;
+      return -1;
+    };
+    for (int frame = 0; frame < 2400; ++frame) {
+      std::vector<engine::SceneObject*> reachable;
+      const std::function<void(engine::SceneObject&)> collect = [&](engine::SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if ((o.GetComponent<engine::ui::Button>() || o.GetComponent<engine::ui::Toggle>()) &&
+            engine::ui::CheckClick(t.world, o).ok)
+          reachable.push_back(&o);
+        for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i));
+      };
+      if (t.Active("Canvas/ShopPanel"))
+        reachable = {t.At("Canvas/ShopPanel/CloseBtn")};
+      else if (engine::SceneObject* wardrobe = t.At("Canvas/ClothesPanel"); wardrobe && wardrobe->activeInHierarchy())
+        collect(*wardrobe);
+      else if (t.Active("Canvas/MainPanel/ButtonList/ClothesBtn"))
+        reachable = {t.At("Canvas/MainPanel/ButtonList/ClothesBtn")};
+      const int roll = static_cast<int>(dice() % 100);
+      if (roll < 4) {
+        t.world.input().PressKey(engine::Key::Escape);
+      } else if (roll < 40 && !reachable.empty()) {
+        engine::SceneObject* target = reachable[dice() % reachable.size()];
+        if (!engine::ui::QueueClick(t.world, *target, 1).ok) ADD_FAILURE() << engine::ui::PathOf(*target);
+      }
+      t.world.Frame(kFrame);
+
+      const int nowGold = UserManager::Instance().GoldNum();
+      const std::vector<int>& nowOwned = clothes.Data().owned;
+      ASSERT_GE(nowGold, 0) << "frame " << frame;
+      ASSERT_GE(nowOwned.size(), owned.size()) << "frame " << frame << ": something owned was lost";
+      ASSERT_TRUE(std::equal(owned.begin(), owned.end(), nowOwned.begin())) << "frame " << frame;
+      if (nowOwned.size() != owned.size()) {
+        ASSERT_EQ(nowOwned.size(), owned.size() + 1) << "frame " << frame << ": one purchase a tap";
+        ASSERT_EQ(gold - nowGold, priceOf(nowOwned.back())) << "frame " << frame << ": paid once, its price";
+        ++purchases;
+      } else {
+        ASSERT_EQ(nowGold, gold) << "frame " << frame << ": gold gone without a purchase";
+      }
+      if (nowGold != gold || nowOwned.size() != owned.size()) {
+        ASSERT_EQ(Util::ReadData<UserInfoData>("UserInfo")->goldNum, nowGold) << "frame " << frame;
+        std::string error;
+        std::optional<ClothesInfoData> disk;
+        Util::ReadRecord(
+            "ClothesInfo",
+            [&](const SavedRecord& r, std::string& why) { return (disk = ClothesInfoData::FromRecord(r, why)).has_value(); },
+            error);
+        ASSERT_TRUE(disk) << error;
+        ASSERT_EQ(*disk, clothes.Data()) << "frame " << frame;
+      }
+      gold = nowGold;
+      owned = nowOwned;
+    }
+    EXPECT_GT(purchases, 2) << "the taps reached the buy button";
+  }
+}
+
 // On a tall phone and a tablet alike every button of the wardrobe, the confirmation's too, lies
 // on the screen.
 TEST(WardrobeShapes, EveryButtonLiesOnTheScreen) {
@@ -248,22 +328,7 @@ TEST(WardrobeShapes, EveryButtonLiesOnTheScreen) {
     t.OpenWardrobe(10);
     ASSERT_EQ(t.Click(WardrobeTest::Card(1, 6)), "");
     t.At("Canvas/ClothesPanel/Confirm/Box/BuyBtn")->SetActive(true);  // both, though one shows at a time
-    engine::SceneObject* canvas = t.world.Find("Canvas");
-    const engine::ui::Rect screen = engine::ui::RectTransform::Of(*canvas)->worldRect();
-    int buttons = 0;
-    const std::function<void(engine::SceneObject&)> visit = [&](engine::SceneObject& o) {
-      if (!o.activeSelf()) return;
-      if (o.GetComponent<engine::ui::Button>() && o.IsChildOf(*t.At("Canvas/ClothesPanel"))) {
-        ++buttons;
-        const engine::ui::Rect r = engine::ui::RectTransform::Of(o)->worldRect();
-        EXPECT_GE(r.x, screen.x) << engine::ui::PathOf(o);
-        EXPECT_GE(r.y, screen.y) << engine::ui::PathOf(o);
-        EXPECT_LE(r.x + r.width, screen.x + screen.width) << engine::ui::PathOf(o);
-        EXPECT_LE(r.y + r.height, screen.y + screen.height) << engine::ui::PathOf(o);
-      }
-      for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
-    };
-    visit(*canvas);
+    const int buttons = t.ButtonsOnTheScreen(*t.At("Canvas/ClothesPanel"));
     EXPECT_EQ(buttons, 1 + 1 + 6 + 3) << "gold, close, the page's six cards, the confirmation's three";
   }
 }
