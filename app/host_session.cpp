@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
-#include <map>
 #include <ostream>
 
 #include "engine/log.h"
@@ -27,11 +26,8 @@ struct HostSession::Java {
 };
 
 void AddHostOptions(CLI::App& app, HostOptions& options) {
-  static const std::map<std::string, Orvane::AdOutcome> outcomes = {{"success", Orvane::AdOutcome::Success},
-                                                                    {"failure", Orvane::AdOutcome::Failure},
-                                                                    {"never", Orvane::AdOutcome::Never}};
   app.add_option_function<std::string>(
-         "--ad-outcome", [&options](const std::string& name) { options.adOutcome = outcomes.at(name); },
+         "--ad-outcome", [&options](const std::string& name) { options.adOutcome = *Orvane::AdOutcomeFromName(name); },
          "What the simulated host answers to a rewarded advertisement (default success)")
       ->check(CLI::IsMember({"success", "failure", "never"}));
   CLI::Option* host =

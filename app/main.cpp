@@ -27,6 +27,7 @@
 #include "orvane/register.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/tools/check_levels.h"
+#include "orvane/tools/monkey.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/scratch_data_dir.h"
@@ -153,6 +154,9 @@ int main(int argc, char** argv) {
   simulate->add_option("--max-seconds", sim.maxSeconds, "Game seconds before the run counts as a timeout")
       ->capture_default_str()
       ->check(CLI::PositiveNumber & kRunSeconds);
+  simulate->add_option("--pass-shelter", sim.passShelterAtCue,
+                       "bot: run through the first shelter after the boss's K-th cue, stop in the next")
+      ->check(CLI::PositiveNumber);
 
   Orvane::CheckLevelsOptions check;
   std::vector<std::string> checkAssets;
@@ -165,6 +169,29 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, INT_MAX));
   checkLevels->add_flag("--no-play", checkNoPlay, "Check the invariants only");
   checkLevels->add_flag("--json", checkJson, "One JSON object per level, then a summary");
+
+  Orvane::MonkeyOptions monkeyOptions;
+  std::vector<std::string> monkeyAssets;
+  bool monkeyJson = false;
+  CLI::App* monkey = app.add_subcommand(
+      "monkey", "Play at random as an impatient player, checking after every frame that nothing is lost or stuck");
+  monkey->add_option("--seed", monkeyOptions.seed, "Seed of the sessions (the same seed plays the same)")
+      ->capture_default_str();
+  monkey->add_option("--sessions", monkeyOptions.sessions, "Players, one after another, each on a profile of its own")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  monkey->add_option("--seconds", monkeyOptions.seconds, "Game seconds each session plays")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  monkey
+      ->add_option_function<std::string>(
+          "--ad-outcome",
+          [&monkeyOptions](const std::string& name) { monkeyOptions.adOutcome = Orvane::AdOutcomeFromName(name); },
+          "What the simulated host answers to each advertisement (default random)")
+      ->check(CLI::IsMember({"random", "success", "failure", "never"}));
+  monkey->add_option("--assets", monkeyAssets, "Asset root (repeatable; earlier roots win)")
+      ->check(CLI::ExistingDirectory);
+  monkey->add_flag("--json", monkeyJson, "Print the summary as one JSON object");
 
   try {
     app.parse(argc, argv);
@@ -208,6 +235,11 @@ int main(int argc, char** argv) {
       const auto dataDir = dataDirOrScratch({}, "check-levels");
       if (!dataDir) return 1;
       return Orvane::RunCheckLevelsCommand(check, wo.assetRoots, *dataDir, checkJson, std::cout, std::cerr);
+    }
+    if (*monkey) {
+      for (const auto& a : monkeyAssets) common.assets.push_back(a);
+      const engine::WorldOptions wo = MakeWorldOptions(common, executable);
+      return Orvane::RunMonkeyCommand(monkeyOptions, wo.assetRoots, monkeyJson, std::cout, std::cerr);
     }
     if (*profile)
       return Orvane::RunProfileCommand(profileDataDir.empty() ? common.dataDir : profileDataDir, std::cout, std::cerr);

@@ -1,5 +1,6 @@
 // The level checker over the shipped levels: the invariants of all 50, and the whole check with
-// both policies playing every level (goal: under 2 s on one core).
+// both policies playing every level and the far line of every choice played again (goal: under
+// 2 s on one core; game_seconds counts the two policies' runs).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

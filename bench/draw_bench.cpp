@@ -1,11 +1,19 @@
 // Drawing one frame at 540x960 with SDL's software renderer (the slowest backend a player can
-// meet): the draw list built from the World, tessellated, rasterised and flushed.
+// meet): the draw list built from the World, tessellated, rasterised and flushed. The screens'
+// times are read against BM_DrawFullScreenBlend of the same run (one screen-sized translucent
+// texture blended): what the machine's blitter costs for one screen's worth of pixels.
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/effects.h"
 #include "engine/log.h"
@@ -111,32 +119,94 @@ void BM_DrawBusyFrame(benchmark::State& state) {
       .Run(state);
 }
 
+// The shipped game in a hidden 540x960 software window, played up to the moment `script` ends
+// (on a profile past the guide when `pastGuide`), then timed frame by frame: what the drawer took
+// for each frame.
+struct Shipped {
+  testsupport::ScreenSession session{{kAssets}};
+
+  Shipped(benchmark::State& state, bool pastGuide, const char* script) {
+    engine::SetLogEcho(false);
+    if (pastGuide) Orvane::UserManager::Instance().SetUnlockLevelIndex(2);
+    const std::string problem = session.Play(script);
+    if (!problem.empty()) state.SkipWithError(problem.c_str());
+  }
+  ~Shipped() { engine::SetLogEcho(true); }
+  void Run(benchmark::State& state) {
+    for (auto _ : state) {
+      session.frontEnd().Step(testsupport::ScreenSession::kFrame);
+      state.SetIterationTime(session.frontEnd().drawer().lastSeconds());
+    }
+    state.counters["calls"] = static_cast<double>(session.frontEnd().drawer().lastCalls());
+    state.counters["commands"] = static_cast<double>(session.frontEnd().drawer().list().commands().size());
+  }
+};
+
 // The busiest screen of the shipped game: level 1 under the boss's attack (its light on, rain at
 // 0.4), the vignette and film grain on, the main panel's heads-up display over it; the
 // character held in the arcade. Timed frame by frame through the attack (2.5 s of its 3).
 void BM_DrawShippedBusiestScreen(benchmark::State& state) {
-  engine::SetLogEcho(false);
-  testsupport::ScreenSession s({kAssets});
-  Orvane::UserManager::Instance().SetUnlockLevelIndex(2);  // past the guide
-  const std::string problem = s.Play(
-      "0 wait-active Canvas/MainPanel/StartBtn 3\n"
-      "+0.5 click Canvas/MainPanel/StartBtn\n"
-      "+4.6 down\n"
-      "+1.8 expect-active Canvas/MainPanel/Gold/GoldNumTXT\n");
-  if (!problem.empty()) state.SkipWithError(problem.c_str());
+  Shipped shipped(state, true,
+                  "0 wait-active Canvas/MainPanel/StartBtn 3\n"
+                  "+0.5 click Canvas/MainPanel/StartBtn\n"
+                  "+4.6 down\n"
+                  "+1.8 expect-active Canvas/MainPanel/Gold/GoldNumTXT\n");
   if (!Orvane::EffectManager::Instance().Rain2D() || Orvane::EffectManager::Instance().Rain2D()->intensity() < 0.399f)
     state.SkipWithError("no heavy rain");
-  for (auto _ : state) {
-    s.frontEnd().Step(testsupport::ScreenSession::kFrame);
-    state.SetIterationTime(s.frontEnd().drawer().lastSeconds());
-  }
+  shipped.Run(state);
   if (!Orvane::GameManager::isStart) state.SkipWithError("the character did not live through the attack");
-  state.counters["calls"] = static_cast<double>(s.frontEnd().drawer().lastCalls());
-  state.counters["commands"] = static_cast<double>(s.frontEnd().drawer().list().commands().size());
-  engine::SetLogEcho(true);
 }
 
+// Level 1 on the move, before the boss's attack: the street scrolls, so the world changes
+// everywhere from frame to frame (nothing of it is kept). Timed for 2.5 s of the run.
+void BM_DrawShippedRunningScreen(benchmark::State& state) {
+  Shipped shipped(state, true,
+                  "0 wait-active Canvas/MainPanel/StartBtn 3\n"
+                  "+0.5 click Canvas/MainPanel/StartBtn\n"
+                  "+1 expect-active Canvas/MainPanel/Gold/GoldNumTXT\n");
+  shipped.Run(state);
+  if (!Orvane::GameManager::isMove) state.SkipWithError("the character stopped");
+}
+
+// The idle main screen as a player first sees it: the rainy street, the title, the start button.
+void BM_DrawShippedMainScreen(benchmark::State& state) {
+  Shipped(state, false,
+          "0 wait-active Canvas/MainPanel/StartBtn 3\n"
+          "+1 expect-active Canvas/MainPanel/StartBtn\n")
+      .Run(state);
+}
+
+// The yardstick: one 540x960 texture whose every pixel is translucent, blended over the frame
+// by the same software renderer (no scaling, no tint).
+void BM_DrawFullScreenBlend(benchmark::State& state) {
+  Frame frame(kCamera);
+  SDL_Renderer* r = frame.frontEnd->video().renderer();
+  constexpr int kW = 540, kH = 960;
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
+  if (!t) return state.SkipWithError(SDL_GetError());
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const auto alpha = static_cast<std::uint32_t>(1 + (x * 7 + y * 13) % 254);  // never 0 or 255
+      pixels[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] =
+          alpha << 24 | static_cast<std::uint32_t>(x % 256) << 16 | static_cast<std::uint32_t>(y % 256) << 8 | 0x80;
+    }
+  SDL_UpdateTexture(t, nullptr, pixels.data(), kW * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  frame.world->Frame(1.0f / 60);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    SDL_RenderCopy(r, t, nullptr, nullptr);
+    SDL_RenderFlush(r);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  SDL_DestroyTexture(t);
+}
+
+BENCHMARK(BM_DrawFullScreenBlend)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawShippedMainScreen)->UseManualTime()->Iterations(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawShippedBusiestScreen)->UseManualTime()->Iterations(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawShippedRunningScreen)->UseManualTime()->Iterations(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawEmpty)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawRain)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawVignette)->UseManualTime()->Unit(benchmark::kMillisecond);

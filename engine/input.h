@@ -38,7 +38,8 @@ class Input {
   void PressKey(Key key) { down_.insert(static_cast<std::uint16_t>(key)); }
 
   void QueuePointer(PointerEvent e) { pointers_.push_back(e); }
-  std::size_t queuedPointers() const { return pointers_.size(); }
+  /// The pointer events queued for the next UI phase, in order (a recorder reads what a frame gets).
+  const std::vector<PointerEvent>& queuedPointers() const { return pointers_; }
   /// Hands the queued pointer events to `dispatch`, in order, and forgets them.
   void DispatchPointers(const std::function<void(const PointerEvent&)>& dispatch);
 

@@ -1,7 +1,5 @@
 #include "engine/json_read.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -11,18 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/color.h"
+#include "engine/decimal.h"
 #include "engine/log.h"
 
 namespace engine {
 using nlohmann::json;
 
 namespace {
-
-std::string NumberText(float v) {
-  std::array<char, 32> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  return std::string(buf.data(), r.ptr);
-}
 
 constexpr const char* kColourForms =
     "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})";
@@ -207,9 +200,9 @@ float JsonReader::ReadFloat(const json& v, const JsonPath& at, float min, float 
   const float f = ReadFloat(v, at);
   if (f >= min && f <= max) return f;
   constexpr float kHighest = std::numeric_limits<float>::max();
-  if (max >= kHighest) JsonFail(at, "expected a number, " + NumberText(min) + " or more");
-  if (min <= -kHighest) JsonFail(at, "expected a number, " + NumberText(max) + " or less");
-  JsonFail(at, "expected a number from " + NumberText(min) + " to " + NumberText(max));
+  if (max >= kHighest) JsonFail(at, "expected a number, " + ShortestText(min) + " or more");
+  if (min <= -kHighest) JsonFail(at, "expected a number, " + ShortestText(max) + " or less");
+  JsonFail(at, "expected a number from " + ShortestText(min) + " to " + ShortestText(max));
 }
 
 std::string JsonReader::ReadString(const json& v, const JsonPath& at) const {

@@ -1,9 +1,11 @@
 #pragma once
 // What the game asks of the device: where persistent data lives, whether the screen may sleep,
-// and how large the screen is.
+// and how large the screen is; and what it tells the device: that the data folder changed.
 //
 //   std::filesystem::path save = world.platform().persistentDataPath / "GAMEDATA";
+//   ...write a file there...; world.platform().DataWritten();
 #include <filesystem>
+#include <functional>
 
 namespace engine {
 
@@ -23,6 +25,14 @@ struct Platform {
   std::filesystem::path persistentDataPath = DefaultDataDir();
   bool screenNeverSleeps = false;
   ScreenSize screen{};
+  /// The host's, called by DataWritten (may be empty): where the data folder lives in memory (a
+  /// browser page's), it copies the folder to lasting storage.
+  std::function<void()> onDataWritten;
+
+  /// A file under persistentDataPath was written, replaced or moved.
+  void DataWritten() const {
+    if (onDataWritten) onDataWritten();
+  }
 };
 
 }  // namespace engine

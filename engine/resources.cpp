@@ -55,8 +55,9 @@ class TemplateParser {
   /// The file's own text, counted before anything is parsed from it.
   void CountText(std::size_t bytes) { Count(JsonPath(), 0, 0, bytes); }
 
-  /// `depth`: of this object in the file, its root being 1.
-  TemplateNode Node(const json& j, const JsonPath& at, std::size_t depth) {
+  /// `depth`: of this object in the file, its root being 1. JSON-valued fields are moved out of
+  /// `j` into the node.
+  TemplateNode Node(json& j, const JsonPath& at, std::size_t depth) {
     reader_.ExpectObject(j, at);
     if (baseDepth_ + depth > Resources::kMaxDepth) {
       std::string problem = "objects nested more than " + kMaxDepthText + " deep";
@@ -75,7 +76,7 @@ class TemplateParser {
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
-      const json& v = *it;
+      json& v = *it;
       const JsonPath here(at, key);
       if (key == "template") continue;
       if (key == "name")
@@ -151,7 +152,7 @@ class TemplateParser {
     }
   }
 
-  void Component(TemplateNode& node, const json& j, const JsonPath& at) {
+  void Component(TemplateNode& node, json& j, const JsonPath& at) {
     reader_.ExpectObject(j, at);
     const JsonPath typeAt(at, "type");
     auto t = j.find("type");
@@ -181,7 +182,7 @@ class TemplateParser {
     node.components.push_back(std::move(c));
   }
 
-  FieldValue Field(const FieldBinding& f, const json& j, const JsonPath& at) {
+  FieldValue Field(const FieldBinding& f, json& j, const JsonPath& at) {
     switch (f.kind) {
       case FieldKind::Bool: return reader_.ReadBool(j, at);
       case FieldKind::Int: return reader_.ReadInt(j, at);
@@ -193,8 +194,10 @@ class TemplateParser {
       case FieldKind::FloatList: return reader_.ReadFloatList(j, at);
       case FieldKind::StringList: return reader_.ReadStringList(j, at);
       case FieldKind::Json:
-        reader_.ExpectDepth(j, at);  // before the copy: copying recurses
-        return std::make_shared<const json>(j);
+        reader_.ExpectDepth(j, at);
+        // Taken from the document, which is read once: a copy that ran out of memory half-way
+        // could not be undone without allocating.
+        return std::make_shared<const json>(std::move(j));
     }
     JsonFail(at, "unsupported field");
   }

@@ -11,13 +11,25 @@
 // A routine's coroutine frame comes from the thread's BlockPool and goes back to it when the
 // routine ends: a routine started again and again (a boss's attack at every visit) reuses the
 // frame of the one before.
-#include <coroutine>
 #include <cstddef>
 #include <exception>
+#if __has_include(<coroutine>)
+#include <coroutine>
+#else
+#include <experimental/coroutine>  // libc++ 13 (the web build's): the same types, still experimental
+#endif
 
 #include "engine/block_pool.h"
 
 namespace engine {
+
+#if __has_include(<coroutine>)
+using std::coroutine_handle;
+using std::suspend_always;
+#else
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+#endif
 
 class Routine {
  public:
@@ -25,15 +37,15 @@ class Routine {
     double waitSeconds = 0;  // set by the awaiter at each suspension
     std::exception_ptr error;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coroutine_handle<promise_type>::from_promise(*this)); }
+    suspend_always initial_suspend() noexcept { return {}; }
+    suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
     static void* operator new(std::size_t size) { return BlockPool::Take(size); }
     static void operator delete(void* frame, std::size_t size) noexcept { BlockPool::Give(frame, size); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coroutine_handle<promise_type>;
 
   Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
   Routine& operator=(Routine&& o) noexcept {

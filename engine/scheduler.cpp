@@ -89,7 +89,7 @@ Scheduler::RoutineRecord* Scheduler::Find(std::uint64_t id) {
 // The routine may start others, which moves the records: this one is found again by id.
 bool Scheduler::Resume(std::uint64_t id) {
   RoutineRecord* r = Find(id);
-  const Routine::Handle h = r->handle;
+  Routine::Handle h = r->handle;  // resume() and destroy() are not const in every library
   r->running = true;
   h.resume();
   r = Find(id);

@@ -8,6 +8,7 @@
 // The part of std::vector's interface the engine uses: size, indexing, iteration, push_back,
 // erase of one element, clear. Elements are moved when it grows, so pointers to them do not
 // survive a push_back (as with std::vector).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

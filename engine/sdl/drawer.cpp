@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/draw/frame_changes.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -72,38 +73,11 @@ SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& why) {
   return nullptr;
 }
 
-// Whether a shape lies wholly outside a `width` x `height` screen (its box turned any way, a
-// line's width and a pixel of smoothed edge counted); text and the screen effects never do.
-bool Offscreen(const DrawCommand& c, const DrawList& list, float width, float height) {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  const auto box = [&](Vec2 center, Vec2 size) {
-    const float r = 0.5f * std::hypot(size.x, size.y);
-    x0 = center.x - r, x1 = center.x + r, y0 = center.y - r, y1 = center.y + r;
-  };
-  const auto points = [&](std::uint32_t first, std::uint32_t count, float pad) {
-    if (count == 0) return false;
-    x0 = y0 = std::numeric_limits<float>::max();
-    x1 = y1 = std::numeric_limits<float>::lowest();
-    for (std::uint32_t i = first; i < first + count; ++i) {
-      const Vec2 p = list.points()[i];
-      x0 = std::min(x0, p.x - pad), x1 = std::max(x1, p.x + pad), y0 = std::min(y0, p.y - pad),
-      y1 = std::max(y1, p.y + pad);
-    }
-    return true;
-  };
-  if (auto* r = std::get_if<RectShape>(&c.shape))
-    box(r->center, r->size);
-  else if (auto* e = std::get_if<CircleShape>(&c.shape))
-    box(e->center, e->size);
-  else if (auto* i = std::get_if<ImageShape>(&c.shape))
-    box(i->center, i->size);
-  else if (auto* p = std::get_if<PolygonShape>(&c.shape)) {
-    if (!points(p->first, p->count, 0)) return false;
-  } else if (auto* l = std::get_if<LineShape>(&c.shape)) {
-    if (!points(l->first, l->count, l->width)) return false;
-  } else
-    return false;
-  return x1 < -1 || y1 < -1 || x0 > width + 1 || y0 > height + 1;
+// Whether a shape lies wholly outside `area` (text and the screen effects never do).
+bool Outside(const DrawCommand& c, const DrawList& list, const SDL_Rect& area) {
+  const std::optional<ScreenRect> r = Reach(c, list);
+  return r && (r->x + r->w < float(area.x) || r->y + r->h < float(area.y) || r->x > float(area.x + area.w) ||
+               r->y > float(area.y + area.h));
 }
 
 }  // namespace
@@ -118,6 +92,7 @@ Drawer::~Drawer() {
   }
   if (grain_) SDL_DestroyTexture(grain_);
   if (vignette_.texture) SDL_DestroyTexture(vignette_.texture);
+  if (kept_.texture) SDL_DestroyTexture(kept_.texture);
 }
 
 bool Drawer::OpenFont() {
@@ -144,30 +119,176 @@ void Drawer::Render(World& world) {
 void Drawer::Draw(const DrawList& list) {
   SDL_Renderer* r = video_.renderer();
   box_ = video_.letterbox();
-  origin_ = {float(box_.x), float(box_.y)};
   calls_ = 0;
+  madeCopy_ = false;
   SDL_RenderSetClipRect(r, nullptr);
   const Vec2 out = video_.outputPixels();
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   if (box_.width < static_cast<int>(out.x) || box_.height < static_cast<int>(out.y)) {
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the bars
     SDL_RenderClear(r);
   }
-  const Color bg = list.clearColor;
-  SDL_SetRenderDrawColor(r, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  const SDL_Rect view{box_.x, box_.y, box_.width, box_.height}, screen{0, 0, box_.width, box_.height};
+  const std::size_t worldEnd = WorldPassEnd(list), end = list.commands().size();
+  const std::size_t vignette = video_.software() ? KeptVignette(list, worldEnd) : kNone;
+  if (DrawKeptWorld(list, worldEnd, vignette)) {
+    Target(view, screen);
+    if (vignette != kNone) {
+      // The rain under the vignette, over a picture that has it already: as it shows through it.
+      seenThrough_ = &list.commands()[vignette];
+      DrawCommands(list, worldEnd, vignette);
+      seenThrough_ = nullptr;
+    }
+    DrawCommands(list, vignette != kNone ? vignette + 1 : worldEnd, end);
+  } else {
+    Target(view, screen);
+    DrawWorld(list, worldEnd, kNone);
+    DrawCommands(list, worldEnd, end);
+  }
+  Flush();
+  SDL_RenderSetClipRect(r, nullptr);
+  // A copy made at an image's size while drawing the world changes how it looks by a texel here
+  // and there: the whole world is drawn again next frame, so that no seam shows where only part is.
+  if (madeCopy_) kept_.valid = false;
+  kept_.list = list;
+  kept_.listed = true;
+  kept_.vignette = vignette;
+  // SDL queues draw calls until presenting; run them now so that drawing time is measured here.
+  SDL_RenderFlush(r);
+}
+
+std::size_t Drawer::KeptVignette(const DrawList& list, std::size_t worldEnd) {
+  for (std::size_t i = worldEnd; i < list.commands().size(); ++i) {
+    const DrawCommand& c = list.commands()[i];
+    if (c.clip >= 0) return kNone;
+    if (std::holds_alternative<VignetteShape>(c.shape)) return c.color.a > 0 ? i : kNone;
+    if (!std::holds_alternative<LineShape>(c.shape)) return kNone;
+  }
+  return kNone;
+}
+
+bool Drawer::DrawKeptWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette) {
+  if (!video_.software() || !(list.screen() == box_.size())) return false;
+  SDL_Renderer* r = video_.renderer();
+  WorldChanges changes = kept_.listed ? CompareWorld(kept_.list, list) : WorldChanges{.everything = true, .areas = {}};
+  // The vignette darkens the whole picture: one that came, went or changed changes everything.
+  if (kept_.listed && (vignette == kNone) != (kept_.vignette == kNone))
+    changes.everything = true;
+  else if (vignette != kNone && kept_.listed &&
+           !DrawnAlike(kept_.list, kept_.list.commands()[kept_.vignette], list, list.commands()[vignette]))
+    changes.everything = true;
+  // A world on the move changes nearly everywhere: drawn straight onto the screen, it saves the copy.
+  if (changes.Area(box_.size()) > kKeptRedrawShare * float(box_.width) * float(box_.height)) {
+    kept_.valid = false;
+    return false;
+  }
+  // As large as the screen's far corner on the output, and drawn at the screen's place there:
+  // SDL's software renderer rounds some coordinates towards zero, so a shape comes out exactly
+  // as on the screen only where it has the same coordinates.
+  const int w = box_.x + box_.width, h = box_.y + box_.height;
+  if (kept_.width != w || kept_.height != h) {
+    if (kept_.texture) SDL_DestroyTexture(kept_.texture);
+    // The window's own format: drawn into it, every blend comes out as it does on the screen.
+    // (None made: the world is drawn straight onto the screen, at this size from now on.)
+    kept_.texture = SDL_CreateTexture(r, SDL_GetWindowPixelFormat(video_.window()), SDL_TEXTUREACCESS_TARGET, w, h);
+    if (kept_.texture) SDL_SetTextureBlendMode(kept_.texture, SDL_BLENDMODE_NONE);
+    kept_.width = w;
+    kept_.height = h;
+    kept_.valid = false;
+  }
+  if (!kept_.texture) return false;
+  if (SDL_SetRenderTarget(r, kept_.texture) != 0) return false;
   const SDL_Rect view{box_.x, box_.y, box_.width, box_.height};
-  SDL_RenderFillRect(r, &view);
-  batchTexture_ = nullptr;
+  if (!kept_.valid) {
+    Target(view, {0, 0, box_.width, box_.height});
+    DrawWorld(list, worldEnd, vignette);
+  } else {
+    for (const ScreenRect a : changes.areas) {
+      Target(view, {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.w), static_cast<int>(a.h)});
+      DrawWorld(list, worldEnd, vignette);
+    }
+  }
+  Flush();
+  SDL_SetRenderTarget(r, nullptr);
+  kept_.valid = true;
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_RenderCopy(r, kept_.texture, &view, &view);
+  ++calls_;
+  return true;
+}
+
+void Drawer::Target(const SDL_Rect& view, const SDL_Rect& area) {
+  Flush();
+  view_ = view;
+  area_ = area;
+  origin_ = {float(view.x), float(view.y)};
   clip_ = -2;
-  mesh_.Clear();
-  for (const DrawCommand& c : list.commands()) {
+}
+
+void Drawer::DrawWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette) {
+  ClearUncovered(list, worldEnd);
+  DrawCommands(list, 0, worldEnd);
+  if (vignette == kNone) return;
+  const DrawCommand& v = list.commands()[vignette];
+  Flush();
+  Clip(-1, list);
+  DrawVignette(std::get<VignetteShape>(v.shape), v.color);
+}
+
+void Drawer::ClearUncovered(const DrawList& list, std::size_t worldEnd) {
+  // Rows that an opaque upright rectangle spans from edge to edge of the area are painted over
+  // whatever the clear leaves there. SDL's software renderer fills a rectangle from its corner
+  // rounded towards zero over its size rounded down: its first row is at most ceil(top), its end
+  // at least floor(bottom) - 1, and the same across.
+  bands_.clear();
+  for (std::size_t i = 0; i < worldEnd; ++i) {
+    const DrawCommand& c = list.commands()[i];
+    const auto* rect = std::get_if<RectShape>(&c.shape);
+    if (!rect || c.clip >= 0 || Channel(c.color.a) != 255 || !Upright(rect->rotation) || rect->radius >= 0.5f) continue;
+    const float hx = std::abs(rect->size.x) * 0.5f, hy = std::abs(rect->size.y) * 0.5f;
+    const float x0 = std::ceil(rect->center.x - hx), x1 = std::floor(rect->center.x + hx) - 1;
+    if (x0 > float(area_.x) || x1 < float(area_.x + area_.w)) continue;
+    const float y0 = std::ceil(rect->center.y - hy), y1 = std::floor(rect->center.y + hy) - 1;
+    if (y1 > y0) bands_.push_back({static_cast<int>(std::max(y0, -1.0f)), static_cast<int>(std::min(y1, 1e6f))});
+  }
+  std::sort(bands_.begin(), bands_.end());
+  SDL_Renderer* r = video_.renderer();
+  const Color bg = list.clearColor;
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  Clip(-1, list);
+  const auto fill = [&](int from, int to) {
+    from = std::max(from, area_.y), to = std::min(to, area_.y + area_.h);
+    if (to <= from) return;
+    const SDL_Rect gap{view_.x + area_.x, view_.y + from, area_.w, to - from};
+    SDL_RenderFillRect(r, &gap);
+    ++calls_;
+  };
+  int row = area_.y;  // rows above this one are covered or cleared
+  for (const auto& [top, end] : bands_) {
+    if (top > row) fill(row, top);
+    row = std::max(row, end);
+  }
+  fill(row, area_.y + area_.h);
+}
+
+void Drawer::DrawCommands(const DrawList& list, std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i < last; ++i) {
+    const DrawCommand& c = list.commands()[i];
     if (c.color.a <= 0 && !std::holds_alternative<FilmGrainShape>(c.shape)) continue;
-    if (Offscreen(c, list, float(box_.width), float(box_.height))) continue;  // SDL would clip it all, at a cost
+    if (Outside(c, list, area_)) continue;  // SDL would clip it all, at a cost
     Clip(c.clip, list);
     if (auto* line = std::get_if<LineShape>(&c.shape)) {
       if (line->count < 2) continue;
       Batch(nullptr);
+      const std::size_t corners = mesh_.vertices.size();
       TessellateLine(&list.points()[line->first], line->count, line->width, c.color, origin_, mesh_);
+      if (seenThrough_)  // each corner as the vignette darkens it there, blended in between
+        for (std::size_t v = corners; v < mesh_.vertices.size(); ++v) {
+          Vertex& q = mesh_.vertices[v];
+          const Color seen = SeenThroughVignette(c.color, {q.x - origin_.x, q.y - origin_.y});
+          q.r = Channel(seen.r), q.g = Channel(seen.g), q.b = Channel(seen.b);
+        }
     } else if (auto* img = std::get_if<ImageShape>(&c.shape)) {
       Image(list, *img, c.color);
     } else if (auto* text = std::get_if<TextShape>(&c.shape)) {
@@ -189,23 +310,19 @@ void Drawer::Draw(const DrawList& list) {
       Fill(c);
     }
   }
-  Flush();
-  SDL_RenderSetClipRect(r, nullptr);
-  // SDL queues draw calls until presenting; run them now so that drawing time is measured here.
-  SDL_RenderFlush(r);
 }
 
 void Drawer::Clip(int clip, const DrawList& list) {
   if (clip == clip_) return;
   Flush();
   clip_ = clip;
-  SDL_Rect rect{box_.x, box_.y, box_.width, box_.height};  // never onto the bars
+  SDL_Rect rect{view_.x + area_.x, view_.y + area_.y, area_.w, area_.h};  // never onto the bars
   if (clip >= 0 && static_cast<std::size_t>(clip) < list.clips().size()) {
     const ScreenRect c = list.clips()[static_cast<std::size_t>(clip)];
-    const SDL_Rect want{box_.x + static_cast<int>(std::floor(c.x)), box_.y + static_cast<int>(std::floor(c.y)),
+    const SDL_Rect want{view_.x + static_cast<int>(std::floor(c.x)), view_.y + static_cast<int>(std::floor(c.y)),
                         static_cast<int>(std::ceil(c.w)), static_cast<int>(std::ceil(c.h))};
     SDL_Rect both{};
-    if (!SDL_IntersectRect(&rect, &want, &both)) both = {box_.x, box_.y, 0, 0};
+    if (!SDL_IntersectRect(&rect, &want, &both)) both = {rect.x, rect.y, 0, 0};
     rect = both;
   }
   SDL_RenderSetClipRect(video_.renderer(), &rect);
@@ -346,6 +463,7 @@ SDL_Texture* Drawer::Prepared(Picture& p, Look look) {
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   if (p.prepared) SDL_DestroyTexture(p.prepared);
   p.prepared = t;
+  madeCopy_ = true;
   p.preparedLook = look;
   return t;
 }
@@ -428,10 +546,24 @@ void Drawer::DrawVignette(const VignetteShape& v, Color color) {
   SDL_SetTextureAlphaMod(vignette_.texture, Channel(color.a));
   for (const SDL_Rect& p : parts) {
     if (p.w <= 0 || p.h <= 0) continue;
-    const SDL_Rect dst{p.x + box_.x, p.y + box_.y, p.w, p.h};
+    const SDL_Rect dst{p.x + view_.x, p.y + view_.y, p.w, p.h};
     SDL_RenderCopy(r, vignette_.texture, &p, &dst);
     ++calls_;
   }
+}
+
+Color Drawer::SeenThroughVignette(Color c, Vec2 at) const {
+  // What blending c, then the vignette's colour u at its darkening a there, leaves is what
+  // blending u at a, then c(1 - a) + u a leaves: only the colour changes.
+  if (vignette_.radius.empty() || !seenThrough_) return c;
+  const int x = std::clamp(static_cast<int>(at.x), 0, vignette_.width - 1);
+  const int y = std::clamp(static_cast<int>(at.y), 0, vignette_.height - 1);
+  const std::uint8_t radius = vignette_.radius[static_cast<std::size_t>(y) * static_cast<std::size_t>(vignette_.width) +
+                                               static_cast<std::size_t>(x)];
+  const float a = float(Channel(VignetteAlpha(vignette_.shape, radius * 1.5f / 255.0f))) / 255.0f *
+                  float(Channel(seenThrough_->color.a)) / 255.0f;
+  const auto mix = [a](float ci, std::uint32_t u) { return ci * (1 - a) + float(u & 0xFF) / 255.0f * a; };
+  return {mix(c.r, vignette_.rgb >> 16), mix(c.g, vignette_.rgb >> 8), mix(c.b, vignette_.rgb), c.a};
 }
 
 SDL_Texture* Drawer::GrainTexture(float alpha) {
@@ -473,8 +605,8 @@ void Drawer::Grain(const FilmGrainShape& g) {
   const int tile = kGrainSize * texel;
   const std::uint32_t h = Mix(g.seed);
   const int ox = static_cast<int>(h % kGrainSize) * texel, oy = static_cast<int>((h >> 16) % kGrainSize) * texel;
-  for (int y = box_.y - oy; y < box_.y + box_.height; y += tile)
-    for (int x = box_.x - ox; x < box_.x + box_.width; x += tile) {
+  for (int y = view_.y - oy; y < view_.y + box_.height; y += tile)
+    for (int x = view_.x - ox; x < view_.x + box_.width; x += tile) {
       const SDL_Rect dst{x, y, tile, tile};
       SDL_RenderCopy(video_.renderer(), t, nullptr, &dst);
       ++calls_;

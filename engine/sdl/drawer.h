@@ -5,6 +5,15 @@
 //   engine::sdl::Drawer drawer(*video, world.resources());
 //   world.SetRenderer(&drawer);
 //
+// On the software renderer the world pass is drawn into a picture kept from frame to frame and
+// copied to the screen: from one frame to the next only where it changed is drawn again
+// (engine/draw/frame_changes.h), and all of it when it changed nearly everywhere (a world on the
+// move is then drawn straight onto the screen). The vignette, when only rain comes between it
+// and the world, is kept in that picture too: the rain is then drawn over it, each streak's
+// corners in the colour they show through the vignette there (the streaks within 3 levels of
+// 255 of the rain drawn under it). Wherever opaque upright rectangles span the screen from edge to
+// edge, the clear colour is not painted first.
+//
 // How each kind is drawn, chosen by measuring the software renderer (bench/shapes_bench.cpp,
 // bench/draw_bench.cpp):
 //   rectangles            SDL's rectangle fill
@@ -29,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -96,6 +106,33 @@ class Drawer final : public Renderer {
     std::vector<std::uint8_t> radius;
     Vec2 radiusCenter{-1, -1};
   };
+  // The world's picture of the last frame and the list it was drawn from.
+  struct KeptWorld {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    bool valid = false;   // holds the world pass of `list` (and its vignette)
+    bool listed = false;  // `list` is the last frame's
+    DrawList list;
+    std::size_t vignette = kNone;  // the command of `list` drawn over the world in the picture
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // Above this share of the screen changed, the world is drawn straight onto the screen.
+  static constexpr float kKeptRedrawShare = 0.5f;
+
+  /// The vignette that can be kept with the world: the first of the screen effects but lines
+  /// (rain, drawn over the kept picture as they show through it); kNone when there is none.
+  static std::size_t KeptVignette(const DrawList& list, std::size_t worldEnd);
+  /// Brings the kept world (with `vignette` over it, unless kNone) up to date with `list` and
+  /// copies it to the screen; false when the world is to be drawn straight onto the screen instead.
+  bool DrawKeptWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette);
+  /// Draws onto the current target from here on: the screen lies at `view` on it, and only its
+  /// part `area` (screen pixels) is drawn.
+  void Target(const SDL_Rect& view, const SDL_Rect& area);
+  /// The world pass inside the area: the clear colour where it shows, then the commands, then
+  /// `vignette` unless kNone.
+  void DrawWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette);
+  void ClearUncovered(const DrawList& list, std::size_t worldEnd);
+  void DrawCommands(const DrawList& list, std::size_t first, std::size_t last);
   void Batch(SDL_Texture* texture);
   void Flush();
   void Clip(int clip, const DrawList& list);
@@ -103,6 +140,9 @@ class Drawer final : public Renderer {
   void Image(const DrawList& list, const ImageShape& image, Color color);
   void Text(const DrawList& list, const DrawCommand& c, const TextShape& t);
   void DrawVignette(const VignetteShape& v, Color color);
+  /// The colour that, drawn at `at` over the picture with the vignette seenThrough_, shows what
+  /// `c` drawn under it shows there.
+  Color SeenThroughVignette(Color c, Vec2 at) const;
   void Grain(const FilmGrainShape& g);
   Picture* Texture(const std::string& path);
   /// `p`'s texture at `look`, made when that look is asked for twice running (one that changes
@@ -118,7 +158,12 @@ class Drawer final : public Renderer {
   std::vector<Vec2> outline_;
   std::vector<Sint16> xs_, ys_;
   Letterbox box_;
-  Vec2 origin_{};
+  SDL_Rect view_{}, area_{};  // see Target
+  Vec2 origin_{};             // view_'s corner
+  std::vector<std::pair<int, int>> bands_;  // rows covered from edge to edge: first, end
+  KeptWorld kept_;
+  bool madeCopy_ = false;  // an image's copy at its size was made this frame
+  const DrawCommand* seenThrough_ = nullptr;  // the kept vignette, while drawing what it covers
   SDL_Texture* batchTexture_ = nullptr;
   int clip_ = -2;
   std::size_t calls_ = 0;

@@ -176,32 +176,42 @@ float FrontEnd::NextFrameTime(double realSeconds) {
   return static_cast<float>(std::min(realSeconds, static_cast<double>(kMaxFrame)));
 }
 
+bool FrontEnd::RunFrame() {
+  if (over_) return false;
+  PollEvents();
+  if (quit_) {
+    over_ = true;
+    return false;
+  }
+  if (suspended_) return true;  // nothing runs, nothing is drawn
+  const auto now = Clock::now();
+  const float dt = NextFrameTime(std::chrono::duration<double>(now - lastFrame_).count());
+  lastFrame_ = now;
+  Step(dt);
+  const bool stopped = options_.afterFrame && !options_.afterFrame();
+  const bool done = stopped || (options_.stopAfter >= 0 && world_.time().time + 1e-9 >= options_.stopAfter);
+  if (done && !options_.screenshot.empty()) {
+    std::string error;
+    if (!video_->SavePng(options_.screenshot, &error)) {
+      LogError(error);
+      exitCode_ = 1;
+      over_ = true;
+      return false;
+    }
+  }
+  SDL_RenderPresent(video_->renderer());
+  over_ = done;
+  return !done;
+}
+
 int FrontEnd::Run() {
   const bool fixed = options_.fixedFrame > 0;
-  auto last = Clock::now();
-  auto nextFrame = last;
-  while (!quit_) {
-    PollEvents();
-    if (quit_) break;
+  auto nextFrame = Clock::now();
+  while (RunFrame()) {
     if (suspended_) {
-      SDL_WaitEventTimeout(nullptr, 100);  // nothing runs, nothing is drawn
+      SDL_WaitEventTimeout(nullptr, 100);
       continue;
     }
-    const auto now = Clock::now();
-    const float dt = NextFrameTime(std::chrono::duration<double>(now - last).count());
-    last = now;
-    Step(dt);
-    const bool stopped = options_.afterFrame && !options_.afterFrame();
-    const bool done = stopped || (options_.stopAfter >= 0 && world_.time().time + 1e-9 >= options_.stopAfter);
-    if (done && !options_.screenshot.empty()) {
-      std::string error;
-      if (!video_->SavePng(options_.screenshot, &error)) {
-        LogError(error);
-        return 1;
-      }
-    }
-    SDL_RenderPresent(video_->renderer());
-    if (done) break;
     if (!fixed) {  // the frame limiter: whatever vsync left of this 1/60 s
       nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(kFrameSeconds));
       const auto after = Clock::now();
@@ -211,7 +221,7 @@ int FrontEnd::Run() {
         nextFrame = after;  // fell far behind: start over
     }
   }
-  return 0;
+  return exitCode_;
 }
 
 }  // namespace engine::sdl

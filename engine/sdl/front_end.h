@@ -4,17 +4,21 @@
 //   engine::sdl::FrontEnd fe(world, {.video = {.title = "Orvane"}});
 //   if (!fe.Open(&error)) ...;              // before the scene loads: clips load on its device
 //   world.LoadScene("Scenes/Main");
-//   return fe.Run();
+//   return fe.Run();                        // the desktop's loop; a browser calls RunFrame()
 //
-// The loop: SDL events (quit, window, keys, pointers) -> World::Frame(measured time, capped at
-// kMaxFrame; the first frame one frame's time) -> afterFrame -> present. 60 frames a second: presenting waits for vsync
-// where the renderer has it, and a frame limiter sleeps off the rest of each 1/60 s either way. While the window is
-// minimised or hidden (or the app is in the background) no frame runs, sound is suspended and
-// held pointers are lifted; the first frame afterwards counts one frame's time, not the pause.
+// One frame (RunFrame): SDL events (quit, window, keys, pointers) -> World::Frame(measured time,
+// capped at kMaxFrame; the first frame one frame's time) -> afterFrame -> present. Every host
+// runs the same frame and owns the loop around it: Run() is the desktop's, 60 frames a second
+// (presenting waits for vsync where the renderer has it, and a frame limiter sleeps off the rest
+// of each 1/60 s either way); the browser calls RunFrame from its own main loop, once per
+// animation frame. While the window is minimised or hidden (or the app is in the background, or
+// the page hidden) no frame runs, sound is suspended and held pointers are lifted; the first
+// frame afterwards counts one frame's time, not the pause.
 // Pointers and keys go through the InputMapper. Esc asks `onBack` first (a pop-up to close) and
 // quits when it declines; F2 switches the debug overlay; closing the window quits.
 //
 // A fixed frame time (screenshots, tests) runs frames back to back without waiting.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,9 +90,14 @@ class FrontEnd {
   /// Opens the window and sound and installs them in the World; false and `error` set when no
   /// window can be opened.
   bool Open(std::string* error);
-  /// Runs frames until quit (or stopAfter); 0 when all went well, 1 when the screenshot could
-  /// not be written.
+  /// One frame as every host runs it (nothing but events while suspended); false once the run
+  /// is over: quit, stopAfter reached, afterFrame declined, or the screenshot could not be
+  /// written. Call again after false does nothing.
+  bool RunFrame();
+  /// Runs frames until the run is over, paced as above; exitCode().
   int Run();
+  /// 0 when all went well, 1 when the screenshot could not be written.
+  int exitCode() const { return exitCode_; }
   /// Runs one frame of `seconds` and draws it (not presented).
   void Step(float seconds);
   /// Replaces FrontEndOptions::afterFrame (for what exists only once the scene has loaded).
@@ -128,8 +137,11 @@ class FrontEnd {
   std::unique_ptr<Video> video_;
   std::unique_ptr<Drawer> drawer_;
   bool quit_ = false;
+  bool over_ = false;
+  int exitCode_ = 0;
   bool suspended_ = false;
   bool resumed_ = true;  // the next frame counts one frame's time (the first one too)
+  std::chrono::steady_clock::time_point lastFrame_;
   InputMapper input_;
   std::vector<InputRecord> frameInput_;  // queued since the last frame
   Modal* modal_ = nullptr;

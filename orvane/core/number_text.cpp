@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/decimal.h"
+
 namespace Orvane {
 
 std::string FloatToString(float value) {
@@ -16,10 +18,8 @@ std::string FloatToString(float value) {
   if (value == 0) return out + "0";
 
   // Shortest digits that read back as the same float, as "d.ddde±x".
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-  if (ec != std::errc()) return out + "0";
-  const std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  const std::string text = engine::ShortestScientific(std::fabs(value));
+  const std::string_view sci(text);
   const std::size_t e = sci.find('e');
   std::string digits;
   for (char c : sci.substr(0, e))

@@ -101,7 +101,10 @@ bool Util::SavaData(const std::string& dataName, const SavedRecord& record) {
   }
   try {
     std::string error;
-    if (engine::ReplaceFile(*path, Nrbf::Write(record), error, StepHook())) return true;
+    if (engine::ReplaceFile(*path, Nrbf::Write(record), error, StepHook())) {
+      engine::World::Current()->platform().DataWritten();
+      return true;
+    }
     engine::LogError("SavaData(\"" + dataName + "\"): " + error);
   } catch (const std::exception& e) {
     engine::LogError("SavaData(\"" + dataName + "\"): " + e.what());
@@ -178,7 +181,9 @@ std::optional<fs::path> Util::SetAside(const std::string& dataName, std::string_
     std::error_code ec;
     if (fs::exists(fs::symlink_status(aside, ec))) continue;
     if (::rename(path->c_str(), aside.c_str()) == 0) return aside;
-    error = "cannot move " + Quoted(*path) + " to " + Quoted(aside) + ": " + Describe(errno);
+    code = errno;
+    error = code == ENOENT ? "cannot keep " + Quoted(*path) + ": " + Describe(code)
+                           : "cannot move " + Quoted(*path) + " to " + Quoted(aside) + ": " + Describe(code);
     return std::nullopt;
   }
   error = "no free name to keep " + Quoted(*path) + " under";

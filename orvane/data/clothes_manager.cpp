@@ -98,6 +98,13 @@ const ClothesItem* ClothesManager::Find(ClothesKind kind, int id) {
   return nullptr;
 }
 
+const ClothesItem* ClothesManager::Listed(int id) const {
+  for (const Page& page : pages_)
+    for (const ClothesItem& item : page.items)
+      if (item.id == id) return &item;
+  return nullptr;
+}
+
 const ClothesInfoData& ClothesManager::Data() {
   if (!data_) Load(/*forGame=*/true);
   return *data_;

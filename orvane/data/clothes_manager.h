@@ -77,8 +77,15 @@ class ClothesManager : public MonoSingleton<ClothesManager> {
   const std::string& PreviewPose(ClothesKind kind);
   const ClothesItem* Find(ClothesKind kind, int id);
 
+  /// The item of that id on a page already read; never reads one. For watchers.
+  const ClothesItem* Listed(int id) const;
+
   /// The live wardrobe, loaded on first use (see above).
   const ClothesInfoData& Data();
+  /// The wardrobe if it is loaded; never loads it. For watchers.
+  const ClothesInfoData* Loaded() const { return data_ ? &*data_ : nullptr; }
+  /// True when changes reach the save file: false for a wardrobe kept in memory (see above).
+  bool SavesToFile() const { return savesToFile_; }
   /// Loads as Data() does, except that a file that cannot be read for any reason is left
   /// exactly as it is and the wardrobe stays not loaded, and an interrupted purchase is left
   /// as it is. For tools that report on a profile.

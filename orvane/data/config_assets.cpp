@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdint>
 
 #include "orvane/core/save_const.h"
@@ -30,6 +31,16 @@ std::string LevelConfigKey(int level) {
   std::string digits = std::to_string(value < 0 ? -value : value);
   if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
   return std::string(SaveConst::LEVEL_CONFIG_PATH) + (value < 0 ? "-" : "") + digits;
+}
+
+std::optional<int> LevelOfConfigKey(std::string_view key) {
+  const std::string_view folder = SaveConst::LEVEL_CONFIG_PATH;
+  if (!key.starts_with(folder)) return std::nullopt;
+  const std::string_view name = key.substr(folder.size());
+  int level = 0;
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), level);
+  if (ec != std::errc() || end != name.data() + name.size() || LevelConfigKey(level) != key) return std::nullopt;
+  return level;
 }
 
 void ConfigFormat<BarrierData>::Read(ConfigNode& n, BarrierData& d) {

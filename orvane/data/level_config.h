@@ -4,7 +4,9 @@
 //   LevelTrack track = LoadLevelTrack(UserManager::Instance().CurLevel());
 //   if (!track.config) ...  // no usable configuration at or below the level
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orvane/core/config_reader.h"
@@ -21,6 +23,9 @@ struct LevelConfig {
 /// SaveConst::LEVEL_CONFIG_PATH + the level number with at least five digits, zero-padded:
 /// 7 -> "Config/Level/00007", 123456 -> "Config/Level/123456", -7 -> "Config/Level/-00007".
 std::string LevelConfigKey(int level);
+/// The level LevelConfigKey gives `key` for ("Config/Level/00007" -> 7); none for a key it gives
+/// no level ("Config/Level/0007", "Config/Level/7.5", "Config/Level/x").
+std::optional<int> LevelOfConfigKey(std::string_view key);
 
 /// The track a run of a level plays.
 struct LevelTrack {

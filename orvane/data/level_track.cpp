@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,8 @@ std::shared_ptr<const LevelConfig> Load(int level) {
 std::vector<int> ConfiguredBelow(int level) {
   std::vector<int> below;
   const std::string folder = SaveConst::LEVEL_CONFIG_PATH;
-  for (const std::string& name : ResManager::Instance().ListConfigs(folder)) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
-    if (ec == std::errc() && end == name.data() + name.size() && n < level && LevelConfigKey(n) == folder + name)
-      below.push_back(n);
-  }
+  for (const std::string& name : ResManager::Instance().ListConfigs(folder))
+    if (const std::optional<int> n = LevelOfConfigKey(folder + name); n && *n < level) below.push_back(*n);
   std::sort(below.begin(), below.end(), std::greater<>());
   return below;
 }

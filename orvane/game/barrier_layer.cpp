@@ -1,6 +1,7 @@
 #include "orvane/game/barrier_layer.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -30,10 +31,16 @@ constexpr float kTitleHideX = -10;     // the title goes once the track is furth
 }  // namespace
 
 std::size_t BarrierLayer::LevelObjects(const LevelConfig& config, engine::Resources& resources) {
-  const auto objects = [&resources](const std::string& id) -> std::size_t {
-    const std::shared_ptr<const engine::Template> t =
-        resources.LoadTemplate(std::string(SaveConst::GO_BARRIER_PATH) + id);
-    return t ? t->objects : 0;
+  // Each template once, let go before the next as the store's budget says: a level of many large
+  // templates is refused without holding them all.
+  std::unordered_map<std::string, std::size_t> counted;
+  const auto objects = [&](const std::string& id) -> std::size_t {
+    auto [it, added] = counted.emplace(id, 0);
+    if (added) {
+      if (auto t = resources.LoadTemplate(std::string(SaveConst::GO_BARRIER_PATH) + id)) it->second = t->objects;
+      resources.UnloadUnused();
+    }
+    return it->second;
   };
   std::size_t total = 0;  // at most entries x kMaxObjects: far inside 64 bits
   for (const BarrierData& entry : config.barrierList) total += objects(std::to_string(entry.id));
@@ -88,7 +95,7 @@ void BarrierLayer::CreateLayer() {
     engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
     return;
   }
-  // Counted before anything is built (the templates stay in the store's cache for the build).
+  // Counted before anything is built (templates within the store's budget stay cached for it).
   if (const std::size_t objects = LevelObjects(*config, world().resources()); objects > kMaxLevelObjects) {
     noTrack = "level configuration " + LevelConfigKey(track.source) + " builds " + std::to_string(objects) +
               " objects, more than the " + std::to_string(kMaxLevelObjects) + " a level may";

@@ -15,6 +15,8 @@
 #include "orvane/fx/effect_manager.h"
 #include "orvane/fx/sound_effects.h"
 #include "orvane/game/barriers.h"
+#include "orvane/game/boss_layer.h"
+#include "orvane/game/game_layer.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
@@ -100,7 +102,13 @@ void Player::IsPaush(RoleState isDie) {
         UIManager::Instance().ShowPanel(used ? PanelName::GameFailed : PanelName::Revive, 0);
       });
       break;
-    case RoleState::Normal: break;
+    case RoleState::Normal:
+      // A finger lifted in safety while the boss is out, on the guided level: not a walk into
+      // the attack but the guide again.
+      if (GameManager::isStart && GameManager::isMove && isSafety && UserManager::Instance().UnlockLevelIndex() == 1 &&
+          BossIsOut())
+        ShowGuide();
+      break;
   }
 }
 
@@ -166,12 +174,21 @@ void Player::OutBegin() {
 void Player::EnterEnd() {
   const bool wasSafe = isSafety;
   isSafety = !isSafety;
-  if (!wasSafe && isSafety && UserManager::Instance().UnlockLevelIndex() == 1) {
-    // The guided level: the track waits for the player's touch on the guide.
-    UIManager::Instance().ShowPanel(PanelName::Guide, 0);
-    GameManager::Instance().moveSpeed = 0;
-  }
+  if (!wasSafe && isSafety && UserManager::Instance().UnlockLevelIndex() == 1) ShowGuide();
   if (!isSafety && isBossATK && GameManager::isStart) RoleDie();
+}
+
+void Player::ShowGuide() {
+  // The track waits for the player's touch on the guide.
+  UIManager::Instance().ShowPanel(PanelName::Guide, 0);
+  GameManager::Instance().moveSpeed = 0;
+}
+
+bool Player::BossIsOut() {
+  if (isBossATK) return true;
+  GameLayer* field = GameManager::Instance().GameLayer();
+  const BossLayer* boss = field ? field->BossLayer() : nullptr;
+  return boss && boss->IsBossShow();
 }
 
 void Player::EndBegin(engine::SceneObject& zone) {

@@ -12,6 +12,11 @@
 // While the boss attacks (IS_BOSS_ATK), a character that is not safe, or that crosses an edge
 // of a safe zone, dies — only while a run is started. Death and the win bring up the result
 // panel three seconds later through the timer tags "ShowRevivePanel" and "ShowWinPanel".
+//
+// The guided first level (only level 1 unlocked) teaches holding: entering safety shows the
+// guide and stops the track; the touch that closes it holds the run; and a finger lifted in
+// safety while the boss is out (from its cue until its attack is over) shows the guide again
+// and keeps the character there, so a tap never walks it out into the attack.
 #include "engine/cached.h"
 #include "engine/object.h"
 #include "orvane/core/event_bus.h"
@@ -65,6 +70,10 @@ class Player : public engine::Component, public Subscriber {
   void BossShowEnd(engine::SceneObject& zone);
   void TriggerEnd(engine::SceneObject& zone);
   void EnterEnd();
+  /// The guide and the track stopped, on the guided first level.
+  void ShowGuide();
+  /// The boss's attack is on, or on its way (the boss is shown).
+  bool BossIsOut();
 
   engine::Cached<engine::Animator> roleAnimator;
   engine::Cached<engine::MeshRenderer> roleMesh;

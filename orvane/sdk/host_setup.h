@@ -7,6 +7,9 @@
 // With `javaBridge` set the game runs inside a Java host (Android, or an embedded VM on a
 // desktop): SDKManager uses an AndroidSDK over it, even where the scene authors the desktop's
 // simulated host. Without it, the BaseSDK authored on "SDKManager" answers.
+#include <optional>
+#include <string_view>
+
 #include "engine/world.h"
 #include "orvane/sdk/host_bridge.h"
 
@@ -18,6 +21,14 @@ enum class AdOutcome {
   Failure,  // "ShowRewardedAd_0"
   Never,    // no reply at all (a host that lost the request)
 };
+
+/// The outcome of a command line's word: "success", "failure" or "never"; nothing for any other.
+inline std::optional<AdOutcome> AdOutcomeFromName(std::string_view name) {
+  if (name == "success") return AdOutcome::Success;
+  if (name == "failure") return AdOutcome::Failure;
+  if (name == "never") return AdOutcome::Never;
+  return std::nullopt;
+}
 
 class HostSetup : public engine::WorldSystem {
  public:

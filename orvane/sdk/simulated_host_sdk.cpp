@@ -119,9 +119,13 @@ void SimulatedHostSDK::AddFirebaseEventByHostra(const std::string& eventName, co
       {"event", eventName}, {"key", eventKey}, {"value", eventValue}, {"time", world().time().time}};
   // Replacement characters for bytes that are not UTF-8, so one odd name cannot stop the log.
   std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  Note("analytics " + line);
   if (!analyticsInMemory_) {
     std::string error;
-    if (AppendAnalytics(line + '\n', error)) return;
+    if (AppendAnalytics(line + '\n', error)) {
+      world().platform().DataWritten();
+      return;
+    }
     analyticsInMemory_ = true;
     engine::LogError("Simulated host: analytics event \"" + eventName + "\" not written: " + error +
                      "; this run keeps its analytics events in memory");

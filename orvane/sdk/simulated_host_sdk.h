@@ -8,8 +8,9 @@
 //   as a failure (its skip button). A front end finds it as the BaseSDK of the "SDKManager"
 //   object: `dynamic_cast<SimulatedHostSDK*>(SDKManager::Instance().baseSdk())`;
 // - analytics events are appended as JSON lines to kAnalyticsFile in the data folder, opened as
-//   the profile is (never blocking, never through a link, a regular file or nothing); when it
-//   cannot be written, one error line says why and the run keeps its events in memory;
+//   the profile is (never blocking, never through a link, a regular file or nothing), and logged
+//   as information lines ("Simulated host: analytics {...}"); when the file cannot be written,
+//   one error line says why and the run keeps its events in memory;
 // - vibration, store-page, interstitial and banner requests are logged; the banner's shown
 //   state is kept, and the answer to "is the banner showing" is an "IsBannerShow" reply.
 #include <deque>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <set>
 #include <system_error>
 #include <typeindex>
 
@@ -89,6 +90,8 @@ const BarrierTemplateFacts& BarrierTemplates::Facts(int id) {
     f.loaded = true;
     f.speed = FindComponent(root, typeid(BarrierBySpeed)) != nullptr;
     f.goldOrEnd = FindComponent(root, typeid(BarrierByGold)) || FindComponent(root, typeid(BarrierByEnd));
+    f.moving = FindComponent(root, typeid(BarrierByMove)) != nullptr;
+    f.flying = FindComponent(root, typeid(BarrierByFly)) != nullptr;
     // The build places the root itself at the entry's x: only what is below it counts.
     root.ForEachChild([&](const engine::TemplateNode& child) {
       f.bossShow = f.bossShow || child.Name() == "BossShow";
@@ -207,7 +210,9 @@ std::shared_ptr<const LevelConfig> ReadLevel(engine::Resources& resources, int l
 // One simulation on a fresh profile of its own.
 std::optional<SimulateResult> Play(const SimulateOptions& o, const std::vector<std::filesystem::path>& roots,
                                    const std::filesystem::path& dataDir, std::string* error) {
-  const std::filesystem::path profile = dataDir / ("level-" + std::to_string(o.level) + "-" + o.policy);
+  std::string name = "level-" + std::to_string(o.level) + "-" + o.policy;
+  if (o.passShelterAtCue > 0) name += "-pass-" + std::to_string(o.passShelterAtCue);
+  const std::filesystem::path profile = dataDir / name;
   std::error_code ec;
   std::filesystem::remove_all(profile, ec);
   std::filesystem::create_directories(profile, ec);
@@ -216,25 +221,158 @@ std::optional<SimulateResult> Play(const SimulateOptions& o, const std::vector<s
   return r;
 }
 
-void PlayLevel(LevelReport& report, const std::vector<std::filesystem::path>& roots,
-               const std::filesystem::path& dataDir, std::string* error) {
-  report.bot = Play({.level = report.level, .policy = "bot", .maxSeconds = kBotSeconds, .frameSeconds = kFrame}, roots,
-                    dataDir, error);
+// What the plays need to know of a level's barriers, read from their templates beforehand (the
+// plays run in Worlds of their own).
+struct Layout {
+  struct Shelter {
+    int index;
+    float from, to;  // track x of its zones' outer edges
+  };
+  struct Cue {
+    int index;
+    float x;
+    bool live, moving;
+  };
+  std::vector<Shelter> shelters;
+  std::vector<Cue> cues;  // in track order
+  std::vector<float> factors;  // the speed entries' changeSpeed
+  bool flyers = false;
+  std::vector<float> gold;
+
+  // The barrier whose shelter holds track x `x` (where the character stands when the track has
+  // moved that far); -1 for none.
+  int ShelterAt(double x) const {
+    for (const Shelter& s : shelters)
+      if (x >= s.from && x <= s.to) return s.index;
+    return -1;
+  }
+};
+
+Layout LayOut(const LevelConfig& config, BarrierTemplates& templates) {
+  Layout l;
+  for (std::size_t i = 0; i < config.barrierList.size(); ++i) {
+    const BarrierData& b = config.barrierList[i];
+    const BarrierTemplateFacts& t = templates.Facts(b.id);
+    if (!t.loaded || t.goldOrEnd) continue;
+    const int index = static_cast<int>(i);
+    if (t.shelter) l.shelters.push_back({index, b.positionX + t.shelter->first, b.positionX + t.shelter->second});
+    if (t.bossShow) l.cues.push_back({index, b.positionX, b.isATK, t.moving});
+    if (b.isChangeSpeed && t.speed && b.changeSpeed != 0) l.factors.push_back(b.changeSpeed);
+    l.flyers = l.flyers || t.flying;
+  }
+  std::stable_sort(l.cues.begin(), l.cues.end(), [](const Layout::Cue& a, const Layout::Cue& b) { return a.x < b.x; });
+  l.gold = config.goldPosXList;
+  return l;
+}
+
+SimulateOptions BotOptions(int level) {
+  return {.level = level, .policy = "bot", .maxSeconds = kBotSeconds, .frameSeconds = kFrame};
+}
+
+// The choices of a level the reference player has won: each attack it met in a shelter followed
+// by another one before the next cue is played again on the far line; the far line winning, with
+// the character in that next shelter at the attack, makes the two a choice.
+std::vector<LevelChoice> FindChoices(int level, const SimulateResult& bot, const Layout& l,
+                                     const std::vector<std::filesystem::path>& roots,
+                                     const std::filesystem::path& dataDir, std::string* error) {
+  std::vector<std::pair<double, LevelChoice>> found;  // by track x
+  int lastNear = -1;
+  for (std::size_t a = 0; a < bot.attacksSeen.size(); ++a) {
+    const int s = bot.attacksSeen[a].stretch;
+    if (s < 0 || s == lastNear || static_cast<std::size_t>(s) + 1 >= bot.stretches.size()) continue;
+    lastNear = s;  // two attacks sat out in one shelter: the first is the choice
+    const SafeStretch& near = bot.stretches[static_cast<std::size_t>(s)];
+    const SafeStretch& far = bot.stretches[static_cast<std::size_t>(s) + 1];
+    if (std::any_of(bot.cues.begin(), bot.cues.end(), [&](double c) { return c > near.to && c < far.from; }))
+      continue;  // the next shelter answers a cue of its own
+    const int nearBarrier = l.ShelterAt((near.from + near.to) / 2), farBarrier = l.ShelterAt((far.from + far.to) / 2);
+    if (nearBarrier < 0 || farBarrier < 0 || nearBarrier == farBarrier) continue;
+    SimulateOptions o = BotOptions(level);
+    o.passShelterAtCue = static_cast<int>(a) + 1;
+    const std::optional<SimulateResult> line = Play(o, roots, dataDir, error);
+    if (!line || line->result != "win" || line->attacksSeen.size() <= a) continue;
+    const AttackSeen& met = line->attacksSeen[a];
+    if (met.stretch < 0) continue;
+    const SafeStretch& farMet = line->stretches[static_cast<std::size_t>(met.stretch)];
+    if (l.ShelterAt((farMet.from + farMet.to) / 2) != farBarrier) continue;
+    LevelChoice c{.kind = "two-shelters",
+                  .cue = o.passShelterAtCue,
+                  .near = {nearBarrier, near.movingSeconds, bot.attacksSeen[a].margin},
+                  .far = {farBarrier, farMet.movingSeconds, met.margin}};
+    for (std::size_t g = 0; g < l.gold.size(); ++g)
+      if (l.gold[g] > near.to && l.gold[g] < far.from) {
+        c.kind = "gold-past-shelter";
+        c.gold = static_cast<int>(g);
+        break;
+      }
+    found.emplace_back(near.from, std::move(c));
+  }
+  for (std::size_t i = 0; i + 1 < l.cues.size(); ++i) {
+    const Layout::Cue &d = l.cues[i], &next = l.cues[i + 1];
+    if (!d.live && next.live && next.x - d.x <= kInView) {
+      LevelChoice c;
+      c.kind = "dormant-before-live";
+      c.dormant = d.index;
+      c.live = next.index;
+      found.emplace_back(d.x, std::move(c));
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<LevelChoice> choices;
+  for (auto& [x, c] : found) choices.push_back(std::move(c));
+  return choices;
+}
+
+std::vector<std::string> Features(const LevelReport& r, const Layout& l) {
+  std::set<std::string_view> has;
+  if (r.facts.cues > 0 && r.facts.shelters > 0) has.insert("shelter");
+  if (r.facts.goldPlaced > 0) has.insert("gold");
+  if (r.bot)
+    for (const SafeStretch& s : r.bot->stretches) {
+      if (!s.left) continue;  // cut short by the end of the run
+      if (s.movingSeconds < kShortWindow) has.insert("short-shelter");
+      if (s.movingSeconds < kNarrowWindow) has.insert("narrow-shelter");
+    }
+  for (float f : l.factors) has.insert(f < 1 ? "slow-zone" : "fast-zone");
+  for (const Layout::Cue& c : l.cues) {
+    if (c.live && c.moving) has.insert("moving-cue");
+    if (!c.live) has.insert("dormant-cue");
+  }
+  if (l.flyers) has.insert("flyers");
+  for (const LevelChoice& c : r.choices) has.insert(c.kind);
+  std::vector<std::string> out;
+  for (const char* f : kFeatures)
+    if (has.count(f)) out.emplace_back(f);
+  return out;
+}
+
+// Plays a level whose invariants were checked: the reference player, the "run" policy (when
+// `withRun`), the far line of each choice; then its features.
+void PlayLevel(LevelReport& report, const Layout& layout, bool withRun,
+               const std::vector<std::filesystem::path>& roots, const std::filesystem::path& dataDir,
+               std::string* error) {
+  report.bot = Play(BotOptions(report.level), roots, dataDir, error);
   if (!report.bot) return;
-  const double runLimit = std::min(kBotSeconds, report.bot->seconds + kRunExtraSeconds);
-  report.run = Play({.level = report.level, .policy = "run", .maxSeconds = runLimit, .frameSeconds = kFrame}, roots,
-                    dataDir, error);
   const SimulateResult& bot = *report.bot;
+  if (withRun) {
+    const double runLimit = std::min(kBotSeconds, bot.seconds + kRunExtraSeconds);
+    report.run = Play({.level = report.level, .policy = "run", .maxSeconds = runLimit, .frameSeconds = kFrame},
+                      roots, dataDir, error);
+  }
   char detail[160];
   if (bot.result != "win") {
     std::snprintf(detail, sizeof detail, "the reference player's run ends %s after %.2f s", bot.result.c_str(),
                   bot.seconds);
     report.problems.push_back({LevelProblem::Where::Level, -1, "not-winnable", detail});
-  } else if (bot.gold < report.facts.goldPlaced) {
-    std::snprintf(detail, sizeof detail, "the reference player collected %d of %d gold items", bot.gold,
-                  report.facts.goldPlaced);
-    report.problems.push_back({LevelProblem::Where::Level, -1, "gold-missed", detail});
+  } else {
+    if (bot.gold < report.facts.goldPlaced) {
+      std::snprintf(detail, sizeof detail, "the reference player collected %d of %d gold items", bot.gold,
+                    report.facts.goldPlaced);
+      report.problems.push_back({LevelProblem::Where::Level, -1, "gold-missed", detail});
+    }
+    report.choices = FindChoices(report.level, bot, layout, roots, dataDir, error);
   }
+  report.features = Features(report, layout);
 }
 
 const char* WhereName(LevelProblem::Where w) {
@@ -248,6 +386,30 @@ const char* WhereName(LevelProblem::Where w) {
 
 double Hundredths(double s) { return std::round(s * 100) / 100; }
 
+nlohmann::ordered_json ChoiceJson(const LevelChoice& c) {
+  nlohmann::ordered_json j = {{"kind", c.kind}};
+  if (c.kind == "dormant-before-live") {
+    j["dormant"] = c.dormant;
+    j["live"] = c.live;
+    return j;
+  }
+  const auto line = [](const ShelterLine& l) {
+    return nlohmann::ordered_json{
+        {"barrier", l.barrier}, {"window", Hundredths(l.window)}, {"margin", Hundredths(l.margin)}};
+  };
+  j["cue"] = c.cue;
+  j["near"] = line(c.near);
+  j["far"] = line(c.far);
+  if (c.gold >= 0) j["gold"] = c.gold;
+  return j;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& i : items) out += (out.empty() ? "" : ",") + i;
+  return out.empty() ? "-" : out;
+}
+
 }  // namespace
 
 std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
@@ -256,33 +418,56 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
   std::vector<int> levels = options.levels;
   if (levels.empty())
     for (int i = 1; i <= GameConst::MaxLevelNum; ++i) levels.push_back(i);
+  // What the levels teach is measured against every configured level below them: those not asked
+  // for are checked too, and left out of the report.
+  const int top = *std::max_element(levels.begin(), levels.end());
 
   // The report says what matters: the loaders' lines are in it, and every speed entry writes its
   // value to the error log at each build.
   const bool echo = engine::SetLogEcho(false);
-  std::vector<LevelReport> reports;
-  std::vector<bool> readable;
+  std::vector<LevelReport> reports, unreported;
+  std::vector<std::optional<Layout>> layouts;  // none for a level that cannot be read
   {
     engine::World store(engine::WorldOptions{.assetRoots = assetRoots, .dataDir = dataDir});
     RegisterTypes(store.types());
     BarrierTemplates templates(store.resources());
-    for (int level : levels) {
-      LevelReport& report = reports.emplace_back();
-      report.level = level;
-      const std::shared_ptr<const LevelConfig> config = ReadLevel(store.resources(), level, report);
-      if (config) report.problems = LintLevel(*config, templates, &report.facts);
-      readable.push_back(config != nullptr);
-    }
+    for (int level : levels) reports.emplace_back().level = level;
+    if (options.play && options.teaches)
+      for (const std::string& name : store.resources().List(SaveConst::LEVEL_CONFIG_PATH, ".asset"))
+        if (const std::optional<int> level = LevelOfConfigKey(SaveConst::LEVEL_CONFIG_PATH + name);
+            level && *level >= 1 && *level < top && std::find(levels.begin(), levels.end(), *level) == levels.end())
+          unreported.emplace_back().level = *level;
+    for (std::vector<LevelReport>* list : {&reports, &unreported})
+      for (LevelReport& report : *list) {
+        const std::shared_ptr<const LevelConfig> config = ReadLevel(store.resources(), report.level, report);
+        if (config) report.problems = LintLevel(*config, templates, &report.facts);
+        layouts.push_back(config ? std::optional(LayOut(*config, templates)) : std::nullopt);
+      }
   }
-  for (std::size_t i = 0; i < reports.size() && options.play; ++i) {
-    if (!readable[i]) continue;  // a missing level would play the one before it
-    PlayLevel(reports[i], assetRoots, dataDir, error);
-    if (!reports[i].bot) {
+  for (std::size_t i = 0; i < reports.size() + unreported.size() && options.play; ++i) {
+    if (!layouts[i]) continue;  // a missing level would play the one before it
+    const bool reported = i < reports.size();
+    LevelReport& report = reported ? reports[i] : unreported[i - reports.size()];
+    PlayLevel(report, *layouts[i], reported, assetRoots, dataDir, error);
+    if (!report.bot) {
       reports.clear();  // the play field itself is missing: no level can be played
       break;
     }
   }
   engine::SetLogEcho(echo);
+  if (options.play && options.teaches && !reports.empty()) {
+    std::map<int, const std::vector<std::string>*> featuresOf;
+    for (const std::vector<LevelReport>* list : {&reports, &unreported})
+      for (const LevelReport& r : *list) featuresOf[r.level] = &r.features;
+    for (LevelReport& r : reports) {
+      if (!r.bot) continue;
+      std::set<std::string> before;
+      for (const auto& [level, features] : featuresOf)
+        if (level < r.level) before.insert(features->begin(), features->end());
+      for (const std::string& f : r.features)
+        if (!before.count(f)) r.teaches.push_back(f);
+    }
+  }
   return reports;
 }
 
@@ -306,6 +491,12 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
         line["runDeaths"] = r.run->deaths;
         line["runSeconds"] = Hundredths(r.run->seconds);
       }
+      if (r.bot) {
+        line["teaches"] = r.teaches;
+        nlohmann::ordered_json choices = nlohmann::ordered_json::array();
+        for (const LevelChoice& c : r.choices) choices.push_back(ChoiceJson(c));
+        line["choices"] = std::move(choices);
+      }
       nlohmann::ordered_json problems = nlohmann::ordered_json::array();
       for (const LevelProblem& p : r.problems)
         problems.push_back({{"where", WhereName(p.where)}, {"index", p.index}, {"rule", p.rule}, {"detail", p.detail}});
@@ -322,17 +513,19 @@ void WriteReports(const std::vector<LevelReport>& reports, double seconds, bool 
         << '\n';
     return;
   }
-  char line[200];
-  out << "level  length  cues  shelters  gold   result   margin  seconds  run (deaths)\n";
+  char line[400];
+  out << "level  length  cues  shelters  gold   result   margin  seconds  run (deaths)  choices  teaches\n";
   for (const LevelReport& r : reports) {
     std::string gold = r.bot ? std::to_string(r.bot->gold) + "/" + std::to_string(r.facts.goldPlaced) : "-";
     char margin[16] = "-", seconds[16] = "-";
     if (r.bot && r.bot->minMargin) std::snprintf(margin, sizeof margin, "%.2f s", *r.bot->minMargin);
     if (r.bot) std::snprintf(seconds, sizeof seconds, "%.1f", r.bot->seconds);
     const std::string run = r.run ? r.run->result + " (" + std::to_string(r.run->deaths) + ")" : "-";
-    std::snprintf(line, sizeof line, "%5d  %6.1f  %4d  %8d  %-5s  %-7s  %6s  %7s  %s\n", r.level,
+    const std::string choices = r.bot ? std::to_string(r.choices.size()) : "-";
+    std::snprintf(line, sizeof line, "%5d  %6.1f  %4d  %8d  %-5s  %-7s  %6s  %7s  %-12s  %7s  %s\n", r.level,
                   static_cast<double>(r.facts.length), r.facts.cues, r.facts.shelters, gold.c_str(),
-                  r.bot ? r.bot->result.c_str() : "-", margin, seconds, run.c_str());
+                  r.bot ? r.bot->result.c_str() : "-", margin, seconds, run.c_str(), choices.c_str(),
+                  r.bot ? Joined(r.teaches).c_str() : "-");
     out << line;
   }
   for (const LevelReport& r : reports)

@@ -186,6 +186,12 @@ SessionRecorder::SessionRecorder(engine::World& world) : world_(world) {
 
 void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
   Frame f{world_.time().time, frameSeconds, {}};
+  // The host's messages are delivered this frame; they are looked at and put back in order.
+  std::vector<engine::InboxMessage> messages = world_.inbox().Take();
+  if (input.empty() && messages.empty()) {  // most frames
+    frames_.push_back(std::move(f));
+    return;
+  }
   // Pointers in the UI's reference pixels, so that a replay on the reference screen hits the same.
   const engine::ScreenSize screen = world_.platform().screen;
   const float scale =
@@ -202,8 +208,6 @@ void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::
     else if (const auto* t = std::get_if<std::string>(&r))
       events.push_back({{"text", *t}});
   }
-  // The host's messages are delivered this frame; they are looked at and put back in order.
-  std::vector<engine::InboxMessage> messages = world_.inbox().Take();
   for (const engine::InboxMessage& m : messages) {
     events.push_back({{"message", {{"object", m.object}, {"method", m.method}, {"text", m.text}}}});
     world_.inbox().Post(m);
@@ -212,7 +216,7 @@ void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::
   frames_.push_back(std::move(f));
 }
 
-std::string SessionRecorder::Text() const {
+std::string SessionRecorder::Text(const std::vector<std::string>& closing) const {
   std::ostringstream out;
   out << "# A recorded session: build/orvane --headless --script FILE replays it (with the session's --assets).\n";
   out << "#@ host recorded\n";
@@ -230,6 +234,7 @@ std::string SessionRecorder::Text() const {
     for (std::size_t i = first; i < end; ++i)
       if (!frames_[i].inputs.empty()) out << Exact(frames_[i].before) << " inputs " << frames_[i].inputs << '\n';
   }
+  for (const std::string& line : closing) out << Exact(world_.time().time) << ' ' << line << '\n';
   out << Exact(world_.time().time) << " quit\n";
   return out.str();
 }

@@ -49,8 +49,9 @@ class SessionRecorder {
   /// Before each frame: the frame's time and the input the front end queued for it. The host
   /// messages waiting in the World's inbox are noted too (and left there, in order).
   void BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input);
-  /// The whole recording as script text, ending at the current game time.
-  std::string Text() const;
+  /// The whole recording as script text, ending at the current game time; `closing` lines
+  /// (actions, such as checks of what the session reached) run there, before its quit.
+  std::string Text(const std::vector<std::string>& closing = {}) const;
   /// Writes Text() to `file`, replacing it whole (engine::ReplaceFile); false and `error` set when
   /// it cannot, and then `file` is as it was.
   bool Write(const std::filesystem::path& file, std::string* error) const;

@@ -26,11 +26,19 @@ struct RunWatch::State {
 };
 
 RunWatch::RunWatch(engine::World& world, std::ostream& out)
-    : world_(world), out_(out), state_(std::make_unique<State>()) {
+    : RunWatch(world, [&out](const nlohmann::ordered_json& line) {
+        // A failure quotes the script's own words, which need not be UTF-8: those bytes go out as U+FFFD.
+        out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+      }) {
+  out_ = &out;
+}
+
+RunWatch::RunWatch(engine::World& world, Sink sink)
+    : world_(world), sink_(std::move(sink)), state_(std::make_unique<State>()) {
   EventBus::Instance().Register(*this);
   world_.System<NotableEvents>().SetListener([this](std::string_view kind, const NotableEvents::Fields& fields) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : fields) std::visit([&](const auto& v) { j[name] = v; }, value);
+    for (const auto& field : fields) std::visit([&](const auto& v) { j[field.first] = v; }, field.second);
     Write(kind, j);
   });
 }
@@ -57,30 +65,35 @@ void RunWatch::Write(std::string_view event, const nlohmann::ordered_json& field
   line["t"] = std::round(world_.time().time * 1000) / 1000;  // milliseconds are plenty to read
   line["event"] = event;
   for (const auto& [key, value] : fields.items()) line[key] = value;
-  // A failure quotes the script's own words, which need not be UTF-8: those bytes go out as U+FFFD.
-  out_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  sink_(line);
 }
 
 void RunWatch::Poll() {
   PollPanels();
   PollCountdowns();
   PollResults();
-  out_.flush();
+  if (out_) out_->flush();
 }
 
 void RunWatch::PollPanels() {
+  // Compared in place with the last poll, so that a frame in which nothing changed allocates nothing.
   UIManager* ui = UIManager::Existing();
-  std::map<std::string, bool> now;
+  std::map<std::string, bool>& seen = state_->panels;
   if (ui)
-    for (const auto& [name, panel] : ui->CurScenePanel()) now[name] = ui->IsPanelShow(name);
-  for (const auto& [name, shown] : now) {
-    auto before = state_->panels.find(name);
-    const bool was = before != state_->panels.end() && before->second;
-    if (shown != was) Write("panel", {{"panel", name}, {"shown", shown}});
+    for (const auto& [name, panel] : ui->CurScenePanel()) {
+      const bool shown = ui->IsPanelShow(name);
+      bool& was = seen.try_emplace(name, false).first->second;
+      if (shown != was) Write("panel", {{"panel", name}, {"shown", shown}});
+      was = shown;
+    }
+  for (auto it = seen.begin(); it != seen.end();) {
+    if (ui && ui->CurScenePanel().count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second) Write("panel", {{"panel", it->first}, {"shown", false}});  // destroyed
+    it = seen.erase(it);
   }
-  for (const auto& [name, shown] : state_->panels)
-    if (shown && !now.count(name)) Write("panel", {{"panel", name}, {"shown", false}});  // destroyed
-  state_->panels = std::move(now);
 }
 
 void RunWatch::PollCountdowns() {

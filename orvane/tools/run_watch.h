@@ -8,7 +8,10 @@
 //   {"t":9.3,"event":"host-call",...}           "win", and whatever the game notes (NotableEvents)
 //
 // "t" is the game time of the frame the event happened in. Bus events and notes are written as
-// they come; panels, count-downs, deaths and wins are compared with the previous Poll().
+// they come; panels, count-downs, deaths and wins are compared with the previous Poll(). A tool
+// that reads the events itself (the monkey) gives a sink instead of a stream: each line comes to
+// it as a JSON object.
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -30,7 +33,10 @@ bool TimerTagPending(const std::string& tag);
 
 class RunWatch : public Subscriber {
  public:
+  using Sink = std::function<void(const nlohmann::ordered_json& line)>;
+
   RunWatch(engine::World& world, std::ostream& out);
+  RunWatch(engine::World& world, Sink sink);
   ~RunWatch() override;
   RunWatch(const RunWatch&) = delete;
   RunWatch& operator=(const RunWatch&) = delete;
@@ -54,7 +60,8 @@ class RunWatch : public Subscriber {
   void PollResults();
 
   engine::World& world_;
-  std::ostream& out_;
+  Sink sink_;
+  std::ostream* out_ = nullptr;  // the stream the sink writes to, flushed after each poll
   std::unique_ptr<State> state_;
 };
 

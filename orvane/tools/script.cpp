@@ -1,9 +1,9 @@
 #include "orvane/tools/script.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <sstream>
+
+#include "engine/decimal.h"
 
 namespace Orvane {
 namespace {
@@ -35,11 +35,7 @@ std::string_view StripComment(std::string_view line) {
 }
 
 std::optional<double> ParseNumber(std::string_view word) {
-  double v = 0;
-  const char* end = word.data() + word.size();
-  auto [ptr, ec] = std::from_chars(word.data(), end, v);
-  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return engine::ParseDecimal(word);
 }
 
 // Reads one line's words; every error is a reason for the line.

@@ -1,6 +1,8 @@
 // The built-in actions of scripted runs.
+#include <algorithm>
 #include <any>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,11 +13,14 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"
+#include "orvane/tools/fingers.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/script_run.h"
@@ -25,36 +30,45 @@ namespace {
 
 using Kind = ScriptArgKind;
 
-// The game's finger (down, up) and the player's other gestures (click, drag, type) are two
-// pointers, so a click can come while the game is held.
-constexpr int kGameFinger = 0;
-constexpr int kUiFinger = 1;
 // A drag moves the pointer in this many steps, one per frame, then lifts it.
 constexpr int kDragSteps = 10;
 
 // ---- finding things ---------------------------------------------------------------------
 
-/// The object at a scene path "Root/Child/...": the first root of that name, then children by
-/// name; objects being destroyed are skipped.
-engine::SceneObject* FindPath(engine::World& world, std::string_view path) {
-  engine::SceneObject* at = nullptr;
-  bool first = true;
-  while (first || at) {
+/// How far a scene path "Root/Child/..." leads: the first root of that name, then children by
+/// name (objects being destroyed are skipped). `object` is the last one found (null: not even
+/// the root); `whole` when it is the path's own.
+struct PathEnd {
+  engine::SceneObject* object = nullptr;
+  bool whole = false;
+};
+
+PathEnd WalkPath(engine::World& world, std::string_view path) {
+  PathEnd end;
+  while (true) {
     const std::size_t slash = path.find('/');
     const std::string_view name = path.substr(0, slash);
-    if (name.empty()) return nullptr;
+    if (name.empty()) return end;
     engine::SceneObject* next = nullptr;
-    const std::size_t n = first ? world.rootCount() : at->childCount();
+    const std::size_t n = end.object ? end.object->childCount() : world.rootCount();
     for (std::size_t i = 0; i < n && !next; ++i) {
-      engine::SceneObject* o = first ? world.root(i) : at->child(i);
+      engine::SceneObject* o = end.object ? end.object->child(i) : world.root(i);
       if (!o->destroyPending() && o->name() == name) next = o;
     }
-    at = next;
-    first = false;
-    if (slash == std::string_view::npos) return at;
+    if (!next) return end;
+    end.object = next;
+    if (slash == std::string_view::npos) {
+      end.whole = true;
+      return end;
+    }
     path.remove_prefix(slash + 1);
   }
-  return nullptr;
+}
+
+/// The object at a scene path, or null.
+engine::SceneObject* FindPath(engine::World& world, std::string_view path) {
+  const PathEnd end = WalkPath(world, path);
+  return end.whole ? end.object : nullptr;
 }
 
 /// Why `o` is not active in the hierarchy ("no such object", "inactive", "inactive under X").
@@ -84,6 +98,86 @@ std::optional<std::string> DownMisses(engine::World& world, engine::SceneObject&
   if (hit != &target && !hit->IsChildOf(target)) return "is covered by '" + engine::ui::PathOf(*hit) + "'";
   at = *centre;
   return std::nullopt;
+}
+
+// ---- scrolling into view ----------------------------------------------------------------
+
+// A player scrolls a list to what they are after before they tap it. An element inside a scroll
+// view that lies outside the view, or is not there at all yet (a recycling list makes its rows
+// as it scrolls), is brought into view one frame at a time: a view that holds the element is
+// moved just enough to show it whole; one that does not is searched from end to end, a view's
+// length at a time.
+
+struct ScrollSearch {
+  int moves = 0;   // scroll steps taken for this line
+  int sweep = -1;  // the end-to-end search's position tried last; -1: none yet
+};
+// More steps than any search takes (a view's length at a time along a list of thousands).
+constexpr int kMaxScrollSteps = 4096;
+
+/// The scroll view `o` lies in: its own, or its nearest ancestor's.
+engine::ui::ScrollRect* ScrollViewOf(const engine::SceneObject& o) {
+  return o.GetComponentInParent<engine::ui::ScrollRect>();
+}
+
+/// The normalized move of `view` along its scrolled axes that shows `target` whole (0 where it
+/// does already, or where the view does not scroll).
+engine::Vec2 MoveToShow(const engine::ui::ScrollRect& view, const engine::ui::Rect& target) {
+  const engine::ui::RectTransform* port = view.viewport();
+  const engine::ui::RectTransform* content = view.content();
+  engine::Vec2 move{};
+  if (!port || !content) return move;
+  const engine::ui::Rect shown = port->worldRect(), all = content->worldRect();
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!(axis == 0 ? view.horizontal : view.vertical)) continue;
+    const auto at = [axis](engine::Vec2 v) { return axis == 0 ? v.x : v.y; };
+    const float hidden = at(all.size()) - at(shown.size());
+    if (hidden <= 0) continue;
+    // Normalized 0 shows the content's low edge (left, bottom), 1 its high edge.
+    const float past = std::max(0.0f, at(target.max()) - at(shown.max())) -
+                       std::max(0.0f, at(shown.min()) - at(target.min()));
+    (axis == 0 ? move.x : move.y) = past / hidden;
+  }
+  return move;
+}
+
+bool Same(engine::Vec2 a, engine::Vec2 b) { return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f; }
+
+/// One frame's worth of bringing PATH into view: Pending when it scrolled and looks again next
+/// frame, Done when there is nothing more to scroll (in view, in no scroll view, as far as the
+/// view goes, or searched end to end without finding it: the caller tells what it finds).
+StepResult BringIntoView(ScriptContext& c, const std::string& path, ScrollSearch& s) {
+  if (s.moves >= kMaxScrollSteps) return StepResult::Done();
+  const PathEnd end = WalkPath(c.world, path);
+  engine::ui::ScrollRect* view = end.object ? ScrollViewOf(*end.object) : nullptr;
+  if (!view || !view->content()) return StepResult::Done();
+  const engine::Vec2 now = view->normalizedPosition();
+  const auto clamp01 = [](engine::Vec2 v) { return engine::Vec2{std::clamp(v.x, 0.0f, 1.0f), std::clamp(v.y, 0.0f, 1.0f)}; };
+  engine::Vec2 next = now;
+  const engine::ui::RectTransform* rect = end.whole ? engine::ui::RectTransform::Of(*end.object) : nullptr;
+  if (rect && end.object->activeInHierarchy()) {
+    next = clamp01(now + MoveToShow(*view, rect->worldRect()));
+  } else {
+    // Not there, or hidden: the next place of the search from end to end.
+    const bool vertical = view->vertical;
+    const engine::ui::RectTransform* port = view->viewport();
+    const float length = vertical ? port->worldRect().height : port->worldRect().width;
+    const float total = vertical ? view->content()->worldRect().height : view->content()->worldRect().width;
+    if ((!vertical && !view->horizontal) || total <= length) return StepResult::Done();
+    const float step = length / (total - length);
+    const int last = static_cast<int>(std::ceil(1 / step));
+    // From the start of the list (its top, 1, when vertical; its left, 0, when horizontal),
+    // passing over the places that show what is shown now.
+    while (Same(next, now)) {
+      if (++s.sweep > last) return StepResult::Done();
+      const float at = std::clamp(s.sweep * step, 0.0f, 1.0f);
+      (vertical ? next.y : next.x) = vertical ? 1 - at : at;
+    }
+  }
+  if (Same(next, now)) return StepResult::Done();
+  view->SetNormalizedPosition(next);
+  ++s.moves;
+  return StepResult::Pending();
 }
 
 // ---- syntax checks ----------------------------------------------------------------------
@@ -234,15 +328,36 @@ StepResult DoubleTap(ScriptContext& c) {
   return StepResult::Pending();
 }
 
+struct ClickState {
+  ScrollSearch scroll;
+  bool clicked = false;
+};
+
 StepResult Click(ScriptContext& c) {
-  if (c.calls > 0) return StepResult::Done();
+  if (!c.state.has_value()) c.state = ClickState{};
+  ClickState& s = std::any_cast<ClickState&>(c.state);
+  if (s.clicked) return StepResult::Done();
   const std::string& path = c.line.Str(0);
+  // In a scroll view, the player first scrolls the target into view.
+  if (BringIntoView(c, path, s.scroll).kind == StepResult::Kind::Pending) return StepResult::Pending();
   engine::SceneObject* target = FindPath(c.world, path);
   if (!target) return StepResult::Failed("a click on " + path, "no such object");
   // The real pointer path: a down and an up at the centre, only when they would reach it.
   const engine::ui::ClickCheck check = engine::ui::QueueClick(c.world, *target, kUiFinger);
   if (!check.ok) return StepResult::Failed("a click on " + path, path + " " + check.problem);
+  s.clicked = true;
   return StepResult::Pending();
+}
+
+StepResult ScrollTo(ScriptContext& c) {
+  if (!c.state.has_value()) c.state = ScrollSearch{};
+  if (BringIntoView(c, c.line.Str(0), std::any_cast<ScrollSearch&>(c.state)).kind == StepResult::Kind::Pending)
+    return StepResult::Pending();
+  const std::string& path = c.line.Str(0);
+  engine::SceneObject* target = FindPath(c.world, path);
+  if (!target || !target->activeInHierarchy()) return StepResult::Failed(path + " in view", WhyInactive(target));
+  if (!ScrollViewOf(*target)) return StepResult::Failed(path + " in view", "it is in no scroll view");
+  return StepResult::Done();
 }
 
 StepResult Drag(ScriptContext& c) {
@@ -294,6 +409,8 @@ ScriptActions ScriptActions::Default() {
   a.Add("down-at", {{{Kind::Path, "PATH"}}}, TouchAt);
   a.Add("click", {{{Kind::Path, "PATH"}}}, Click);
   a.Add("double-tap", {{{Kind::Path, "PATH"}}}, DoubleTap);
+
+  a.Add("scroll-to", {{{Kind::Path, "PATH"}}}, ScrollTo);
   a.Add("drag", {{{Kind::Path, "PATH"}, {Kind::Number, "DX"}, {Kind::Number, "DY"}}}, Drag);
   a.Add("type", {{{Kind::Path, "PATH"}, {Kind::Text, "TEXT"}}}, Type);
   a.Add("expect-active", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return ExpectActive(c, true); });

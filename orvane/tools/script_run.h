@@ -69,7 +69,8 @@ using ScriptStep = std::function<StepResult(ScriptContext&)>;
 
 class ScriptActions {
  public:
-  /// Every built-in action: down, up, down-at, click, double-tap, drag, type, reply, key, expect-active,
+  /// Every built-in action: down, up, down-at, click (scrolling its target into view first),
+  /// scroll-to, double-tap, drag, type, reply, key, expect-active,
   /// expect-inactive, expect-text, expect-profile, wait-active, wait-inactive, screenshot, quit.
   static ScriptActions Default();
 

@@ -15,9 +15,11 @@
 #include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/user_manager.h"
+#include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
+#include "orvane/tools/fingers.h"
 #include "orvane/tools/run_watch.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/main_panel.h"
@@ -26,9 +28,6 @@
 namespace Orvane {
 namespace {
 
-// The player's touches on the game and the presses of buttons are two fingers, as in a
-// scripted run.
-constexpr int kUiFinger = 1;
 // Game seconds the start scene may take to show a start button that can be pressed.
 constexpr double kStartWaitSeconds = 5;
 
@@ -38,9 +37,13 @@ class BossWatch : public Subscriber {
   BossWatch() { EventBus::Instance().Register(*this); }
   ~BossWatch() override { EventBus::Instance().UnRegister(*this); }
   int threats = 0;       // cycles shown and not yet over (two cycles may overlap)
+  int shows = 0;
   int attacksBegun = 0;
 
-  void BossShow(bool) { ++threats; }
+  void BossShow(bool) {
+    ++threats;
+    ++shows;
+  }
   void BossAttack(bool isATK) {
     if (isATK) ++attacksBegun;
     if (!isATK && threats > 0) --threats;
@@ -71,7 +74,7 @@ class Finger {
       if (!free_) return;  // the UI covers the screen: a finger could not touch the game either
       at_ = *free_;
     }
-    world_.input().QueuePointer({press ? engine::PointerPhase::Down : engine::PointerPhase::Up, at_});
+    world_.input().QueuePointer({press ? engine::PointerPhase::Down : engine::PointerPhase::Up, at_, kGameFinger});
     down_ = press;
   }
   engine::World& world_;
@@ -108,19 +111,28 @@ engine::SceneObject* PressableStartButton(engine::World& world, std::string& pro
 }  // namespace
 
 struct ReferencePlayer::State {
-  explicit State(engine::World& world) : world(world), finger(world) {}
+  State(engine::World& world, int passAt) : world(world), finger(world), passAt(passAt) {}
 
   engine::World& world;
   BossWatch boss;
   Finger finger;
   engine::Cached<Player> player;  // the character stays for the whole run
+  // Running through a safe zone after cue `passAt`: waiting for that cue, then passing (until
+  // a safe zone has been left), then done.
+  enum class Pass { Waiting, Passing, Done };
+  int passAt;
+  Pass pass = Pass::Waiting;
+  bool passedSafe = false;
 };
 
-ReferencePlayer::ReferencePlayer(engine::World& world) : state_(std::make_unique<State>(world)) {}
+ReferencePlayer::ReferencePlayer(engine::World& world, int passShelterAtCue)
+    : state_(std::make_unique<State>(world, passShelterAtCue)) {}
 
 ReferencePlayer::~ReferencePlayer() = default;
 
 int ReferencePlayer::attacksBegun() const { return state_->boss.attacksBegun; }
+
+int ReferencePlayer::cuesShown() const { return state_->boss.shows; }
 
 bool ReferencePlayer::CharacterSafe() {
   const Player* p = state_->player.Get([&]() -> Player* {
@@ -132,7 +144,13 @@ bool ReferencePlayer::CharacterSafe() {
 
 void ReferencePlayer::Act() {
   State& s = *state_;
-  const bool hold = s.boss.threats > 0 && CharacterSafe();
+  const bool safe = CharacterSafe();
+  if (s.pass == State::Pass::Waiting && s.passAt > 0 && s.boss.shows >= s.passAt) s.pass = State::Pass::Passing;
+  if (s.pass == State::Pass::Passing) {
+    if (safe) s.passedSafe = true;
+    if (s.passedSafe && !safe) s.pass = State::Pass::Done;
+  }
+  const bool hold = s.boss.threats > 0 && safe && s.pass != State::Pass::Passing;
   if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
     s.finger.Press();  // any touch closes the guide; lift again next frame unless holding
   } else if (hold != s.finger.down()) {
@@ -179,12 +197,22 @@ bool StartLevel(engine::World& world, const SimulateOptions& options, double& be
 
 SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   SimulateResult r;
-  ReferencePlayer player(world);  // watches whatever the policy; acts for "bot"
+  ReferencePlayer player(world, options.passShelterAtCue);  // watches whatever the policy; acts for "bot"
   const bool bot = options.policy == "bot";
   double begin = 0;
   if (!StartLevel(world, options, begin, r.problem)) return r;
+  // How far the track has moved: the character's place along the level.
+  engine::Cached<BarrierLayer> track;
+  const auto distance = [&]() -> double {
+    const BarrierLayer* layer = track.Get([&]() -> BarrierLayer* {
+      std::vector<BarrierLayer*> layers = world.FindAll<BarrierLayer>();
+      return layers.empty() ? nullptr : layers.front();
+    });
+    return layer ? -layer->transform().localPosition().x : 0.0;
+  };
   bool wasSafe = false;
   double safeSince = 0;
+  double at = distance();
   while (true) {
     if (TimerTagPending("ShowWinPanel")) {
       r.result = "win";
@@ -200,17 +228,36 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
       break;
     }
     if (bot) player.Act();
-    const int attacksBefore = player.attacksBegun();
+    const int attacksBefore = player.attacksBegun(), cuesBefore = player.cuesShown();
+    // The speed of the steps to come (a speed zone's contact changes it for the steps after it).
+    const double speed = GameManager::Instance().MoveSpeed() * (track.Peek() ? track.Peek()->moveSpeed : 0.0f);
     world.Frame(options.frameSeconds);
+    const double before = at;
+    at = distance();
+    for (int i = cuesBefore; i < player.cuesShown(); ++i) r.cues.push_back(at);
     // The margin of every attack that begins with the character safe, to the frame.
     const bool safe = player.CharacterSafe();
-    if (safe && !wasSafe) safeSince = world.time().time;
+    if (safe && !wasSafe) {
+      safeSince = world.time().time;
+      r.stretches.push_back({.from = at, .to = at});
+    }
+    if (!safe && wasSafe) {
+      r.stretches.back().to = at;
+      r.stretches.back().left = true;
+    }
+    if (safe && at > before && speed > 0) r.stretches.back().movingSeconds += (at - before) / speed;
     wasSafe = safe;
-    if (safe && player.attacksBegun() > attacksBefore) {
-      const double margin = world.time().time - safeSince;
-      r.minMargin = r.minMargin ? std::min(*r.minMargin, margin) : margin;
+    for (int i = attacksBefore; i < player.attacksBegun(); ++i) {
+      AttackSeen seen{.at = at};
+      if (safe) {
+        seen.stretch = static_cast<int>(r.stretches.size()) - 1;
+        seen.margin = world.time().time - safeSince;
+        r.minMargin = r.minMargin ? std::min(*r.minMargin, seen.margin) : seen.margin;
+      }
+      r.attacksSeen.push_back(seen);
     }
   }
+  if (wasSafe) r.stretches.back().to = at;
   r.attacks = player.attacksBegun();
   player.Release();
   r.gold = GameManager::Instance().LevelGetGoleNum();

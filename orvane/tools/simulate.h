@@ -3,7 +3,8 @@
 // the start scene comes up, the main screen's start button is pressed, and the run is played
 // through the game's touch input, all on the real pointer path. The "run" policy never touches;
 // the "bot" policy is the reference player: it stops inside a safe zone before each attack,
-// moves on after it, and closes the first-level guide.
+// moves on after it, and closes the first-level guide. Told to, it runs through the first safe
+// zone after one of the boss's cues and stops in the next: the far line of a choice.
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -22,6 +23,27 @@ struct SimulateOptions {
   std::string policy = "bot";  // "bot" or "run"
   double maxSeconds = 600;     // game seconds before the run counts as a timeout
   float frameSeconds = 1.0f / 60.0f;
+  /// The reference player runs through the safe zone it stands in or first reaches after the
+  /// boss's K-th cue of the run (1 for the first) and stops in the next one; 0: it never does.
+  int passShelterAtCue = 0;
+};
+
+/// A stretch of the run in which the character was safe, in track distance (how far the track
+/// had moved, 0 at the start).
+struct SafeStretch {
+  double from = 0;  // where it became safe
+  double to = 0;    // where it became unsafe again (the end of the run when it stayed safe)
+  bool left = false;  // it did become unsafe again
+  /// Game seconds the track moved while the character was safe: the time a player running
+  /// through has to stop in it.
+  double movingSeconds = 0;
+};
+
+/// An attack as the character met it.
+struct AttackSeen {
+  double at = 0;     // track distance when it began
+  int stretch = -1;  // the safe stretch the character stood in, -1 when it was not safe
+  double margin = 0;  // game seconds from reaching that safety to the attack (0 when not safe)
 };
 
 struct SimulateResult {
@@ -33,6 +55,9 @@ struct SimulateResult {
   /// The smallest time, in game seconds, between the character reaching a safe zone and an
   /// attack beginning there; none when no attack found it safe.
   std::optional<double> minMargin = std::nullopt;
+  std::vector<double> cues = {};  // track distance at each of the boss's cues, in order
+  std::vector<SafeStretch> stretches = {};
+  std::vector<AttackSeen> attacksSeen = {};  // in the order they began
   /// Why the level could not be played (no main screen, a start button that cannot be pressed
   /// or starts no run); empty when it was.
   std::string problem = {};
@@ -48,8 +73,9 @@ inline constexpr const char* kStartScene = "Scenes/Main";
 /// and looks one up again only once it is gone.
 class ReferencePlayer {
  public:
-  /// Watches the bus from now on.
-  explicit ReferencePlayer(engine::World& world);
+  /// Watches the bus from now on. With `passShelterAtCue` K > 0 it runs through the safe zone it
+  /// stands in or first reaches after the K-th cue, and holds in the next.
+  explicit ReferencePlayer(engine::World& world, int passShelterAtCue = 0);
   ~ReferencePlayer();
   ReferencePlayer(const ReferencePlayer&) = delete;
   ReferencePlayer& operator=(const ReferencePlayer&) = delete;
@@ -59,6 +85,7 @@ class ReferencePlayer {
   /// Lifts a finger still down.
   void Release();
   int attacksBegun() const;
+  int cuesShown() const;
   bool CharacterSafe();
 
  private:

@@ -116,6 +116,7 @@ void UIBaseListView::RefreshListView() {
     rect.SetPivot(kCentre);
     rect.SetAnchoredPosition(GetItemAnchorPos(s + i));
     go->transform().SetLocalScale({1, 1, 1});
+    go->SetName(std::to_string(s + i));  // the element it shows: ".../content/12" names element 12
     adapter->SetData(s + i, *go);
   }
   HideNonuseableItems();

@@ -12,7 +12,7 @@
 // axis only; a new child "content" (pivot and anchors at the top-left) becomes its content; the
 // view's size is taken once; with needMask, a nearly transparent Image and a Mask clip the items.
 // A refresh sizes the content, binds the slots from the start index (slot i shows element
-// start + i), and deactivates the slots not in use. Slot objects are made in order as needed
+// start + i, and is named after it: "0", "1", ...), and deactivates the slots not in use. Slot objects are made in order as needed
 // and never destroyed. A scroll step refreshes only when the start index changes; every data
 // change refreshes.
 //

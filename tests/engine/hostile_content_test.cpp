@@ -223,6 +223,13 @@ TEST(HostileContent, EachAssetCaseIsOneClearErrorWithinItsMemory) {
       {"one byte over the cap", 64 * kMiB, ": /: more than 16777216 bytes", sparse(engine::Resources::kMaxBytes + 1)},
       // Its text is 15 MiB, more than the process may take on: an error for the file, no abort.
       {"memory runs out for its text", 8 * kMiB, "Cannot load asset ", sparse(15 * kMiB)},
+      // Taken apart inner containers first: an array in an object in an array ... in an object.
+      {"memory runs out deep inside objects and lists", 64 * kMiB, "Cannot load asset ",
+       [](const testsupport::TempAssets& dir) {
+         std::string text = Nested(1000, R"({"a": [{"b": 1}, )", "", "") + "[0";
+         while (text.size() + 8000 < engine::Resources::kMaxBytes) text += ",0";
+         dir.Write("Config/A.asset", text + "]" + Nested(1000, "", "", "]}"));
+       }},
       // Numbers as dense as JSON allows, up to the cap: it takes between 192 and 256 MiB (16
       // bytes a number, the list's growth, the text).
       {"memory runs out while its numbers are read", 64 * kMiB, "Cannot load asset ",

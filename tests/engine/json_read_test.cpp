@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <charconv>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/decimal.h"
 
 namespace {
 
@@ -22,10 +22,8 @@ using nlohmann::json;
 std::string Text(std::initializer_list<float> values) {
   std::string out;
   for (float v : values) {
-    std::array<char, 32> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
     if (!out.empty()) out += ' ';
-    out.append(buf.data(), r.ptr);
+    out += engine::ShortestText(v);
   }
   return out;
 }
@@ -227,3 +225,25 @@ TEST(JsonPathFormat, PointersEscapeTheirKeysAndTheDocumentIsWrittenSlash) {
 }
 
 }  // namespace
+
+// ParseJson builds the document the library's own parser does, and fails where it fails.
+TEST(ParseJsonText, GivesTheLibrarysDocumentAndItsErrors) {
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += R"({"a": [)";
+  deep += "1";
+  for (int i = 0; i < 1000; ++i) deep += "]}";
+  const std::string documents[] = {
+      "{}", "[]", "0", "-1", "18446744073709551615", "1.5e300", "\"a\\u00e9\\n\"", "null", "true",
+      R"({"a": 1, "b": [1, 2.5, "x", null, {}, []], "c": {"d": {"e": false}}})",
+      R"({"a": 1, "a": 2})",  // the last one holds, as in the library
+      R"([[[]], [{}], {"k": [{"k": []}]}])", deep,
+  };
+  for (const std::string& text : documents) {
+    SCOPED_TRACE(text.substr(0, 60));
+    EXPECT_EQ(engine::ParseJson(text), nlohmann::json::parse(text));
+  }
+  for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "1 2", "nul", "\"open"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(engine::ParseJson(bad), nlohmann::json::parse_error);
+  }
+}

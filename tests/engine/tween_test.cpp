@@ -353,6 +353,8 @@ TEST(TweenReuse, AnEndedTweensRecordServesTheNextOneAndItsOldHandleStaysInert) {
 
 // Releases at the end of the tween's last step; may start a tween then.
 struct Released {
+  Released(Tweens* t, float* started, int* count) : tweens(t), startedValue(started), releases(count) {}
+  Released(const Released&) = delete;
   Tweens* tweens;
   float* startedValue;
   int* releases;

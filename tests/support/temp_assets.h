@@ -1,26 +1,28 @@
 #pragma once
 // A throw-away folder for tests (an asset root, a data folder): files written on the fly under
 // a fresh temporary folder that is removed again when the object goes.
-#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 namespace testsupport {
 
 class TempAssets {
  public:
+  // A name no other test can hold, in this process or another: a random one, made anew until
+  // the folder is new (a process id would not do: under node every wasm process has the same).
   TempAssets() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("orvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
+    std::random_device random;
+    do {
+      char name[40];
+      std::snprintf(name, sizeof name, "orvane-test-%08x%08x", random(), random());
+      root_ = std::filesystem::temp_directory_path() / name;
+    } while (!std::filesystem::create_directory(root_));
   }
   ~TempAssets() {
     std::error_code ec;

@@ -228,6 +228,9 @@ void MainPanel::StartBtnClick() {
     return;
   }
   ShowNotice("");
+  // A pop-up still to come back (the wardrobe, 0.6 s after the shop opened from it closed) would
+  // come back over the moving run.
+  UIManager::Instance().DropPopupsBut("");
   GameManager::SetIsStart(true);
   GameManager::SetIsMove(true);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);

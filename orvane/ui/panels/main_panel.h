@@ -71,7 +71,9 @@ class MainPanel : public BaseByGold {
 
  private:
   /// The start button: the run starts moving, unless it cannot start (no track for the level):
-  /// then the reason goes to the notice and the error log, and nothing else happens.
+  /// then the reason goes to the notice and the error log, and nothing else happens. A pop-up
+  /// waiting to come back (hidden under one that just closed) is dropped: nothing may come back
+  /// over the run.
   void StartBtnClick();
   /// Shows `text` in the notice; an empty text hides it.
   void ShowNotice(const std::string& text);

@@ -555,7 +555,7 @@ TEST_F(PointerRules, ClickCheckSaysWhyATargetCannotBeClicked) {
   }
   btn->SetInteractable(false);
   EXPECT_EQ(engine::ui::QueueClick(world, *button).problem, "is not interactable");
-  EXPECT_EQ(world.input().queuedPointers(), 0u) << "a failed check queues nothing";
+  EXPECT_TRUE(world.input().queuedPointers().empty()) << "a failed check queues nothing";
   row->SetActive(false);
   EXPECT_EQ(engine::ui::CheckClick(world, *button).problem, "is not active");
 

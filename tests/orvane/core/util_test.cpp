@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <system_error>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -145,8 +147,10 @@ TEST_F(UtilTest, LoadDataTellsBadContentFromAFailedRead) {
     Util::ReadStep step;
     int injected;
     Status expected;
-    const char* error;  // part of the error text
+    std::string error;  // part of the error text
   };
+  // The system's own text for an error (each C library words them its own way).
+  const auto text = [](int code) { return std::error_code(code, std::generic_category()).message(); };
   const auto write = [this](Bytes b) { return [this, b] { WriteBytes(File("Gem"), b); }; };
   const Bytes valid = Nrbf::Write(ToRecord(Gem{4, true}));
   const Case cases[] = {
@@ -157,9 +161,9 @@ TEST_F(UtilTest, LoadDataTellsBadContentFromAFailedRead) {
       {"another class", write(Nrbf::Write(ToRecord(Stone{}))), Util::ReadStep::Open, 0, Status::BadContent,
        "class name"},
       {"far too large", write(Bytes((1 << 20) + 1, 0)), Util::ReadStep::Open, 0, Status::BadContent, "larger than"},
-      {"permission denied", write(valid), Util::ReadStep::Open, EACCES, Status::Failed, "Permission denied"},
-      {"too many open files", write(valid), Util::ReadStep::Open, EMFILE, Status::Failed, "Too many open files"},
-      {"an I/O error", write(valid), Util::ReadStep::Read, EIO, Status::Failed, "Input/output error"},
+      {"permission denied", write(valid), Util::ReadStep::Open, EACCES, Status::Failed, text(EACCES)},
+      {"too many open files", write(valid), Util::ReadStep::Open, EMFILE, Status::Failed, text(EMFILE)},
+      {"an I/O error", write(valid), Util::ReadStep::Read, EIO, Status::Failed, text(EIO)},
       {"a folder in its place", [this] { fs::create_directories(File("Gem")); }, Util::ReadStep::Open, 0,
        Status::Failed, "not a regular file"},
   };
@@ -177,7 +181,7 @@ TEST_F(UtilTest, LoadDataTellsBadContentFromAFailedRead) {
       EXPECT_EQ(*r.data, (Gem{4, true}));
     }
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
-    if (*c.error) {
+    if (!c.error.empty()) {
       EXPECT_NE(r.error.find(File("Gem").string()), std::string::npos) << r.error;
     }
   }

@@ -85,7 +85,14 @@ TEST(LevelConfigKey, PadsToFiveDigitsAndNeverCuts) {
       {99999, "Config/Level/99999"}, {123456, "Config/Level/123456"},   {INT_MAX, "Config/Level/2147483647"},
       {-7, "Config/Level/-00007"},   {-123456, "Config/Level/-123456"}, {INT_MIN, "Config/Level/-2147483648"},
   };
-  for (const auto& c : cases) EXPECT_EQ(LevelConfigKey(c.level), c.key) << c.level;
+  for (const auto& c : cases) {
+    EXPECT_EQ(LevelConfigKey(c.level), c.key) << c.level;
+    EXPECT_EQ(LevelOfConfigKey(c.key), c.level) << c.key;  // and back
+  }
+  // Keys that no level has: another folder, a level's number written otherwise, not a number.
+  for (const char* key : {"Config/Move/00007", "Config/Level/0007", "Config/Level/000007", "Config/Level/7.5",
+                          "Config/Level/+00007", "Config/Level/x", "Config/Level/", "Config/Level/99999999999"})
+    EXPECT_EQ(LevelOfConfigKey(key), std::nullopt) << key;
 }
 
 /// A World over the fixture roots, with its ResManager.

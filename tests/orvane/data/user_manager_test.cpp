@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -61,6 +63,8 @@ class Recorder : public Subscriber {
   }
 };
 
+struct ReadFailure;
+
 class UserManagerTest : public ::testing::Test {
  protected:
   UserManagerTest() : world_(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()}) {
@@ -78,6 +82,9 @@ class UserManagerTest : public ::testing::Test {
   fs::path File() const { return Folder() / "UserInfo"; }
   std::optional<UserInfoData> OnDisk() { return Util::ReadData<UserInfoData>("UserInfo"); }
   UserManager& Users() { return UserManager::Instance(); }
+  /// Loads the profile after `c.arrange` and a failure that is not about its bytes: nothing is
+  /// saved over the file, which stays as it was.
+  void ExpectLeftAloneAndNothingSaved(const ReadFailure& c);
 
   testing::TempDataDir dir_;
   engine::World world_;
@@ -277,26 +284,63 @@ TEST_F(UserManagerTest, AnUnreadableProfileIsKeptAsideAndANewOneSaved) {
 // Only bytes that are not a profile are a verdict on the file. Any other read failure says
 // nothing about the player's progress: the file stays exactly as it is and nothing is saved over
 // it in this run, whatever the player does; the next start reads it again.
+struct ReadFailure {
+  const char* what;
+  std::function<void(const fs::path& file)> arrange;  // the file then holds kStored, or not
+  Util::ReadStep step;
+  int injected;  // 0: the failure is real
+  std::string reason;
+};
+
+void UserManagerTest::ExpectLeftAloneAndNothingSaved(const ReadFailure& c) {
+  SCOPED_TRACE(c.what);
+  fs::remove_all(Folder());
+  c.arrange(File());
+  const std::vector<std::string> before = ListNames(Folder());
+  const fs::file_status statusBefore = fs::symlink_status(File());
+  Util::SetReadFaultHookForTesting([&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
+  {
+    engine::World world(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+    log_.Clear();
+    saves_ = 0;
+    UserManager& users = UserManager::Instance();
+    EXPECT_EQ(users.UserInfoData(), UserInfoData{});
+    EXPECT_FALSE(users.SavesToFile());
+    users.AddGold(50);
+    users.SetCurLevel(3);
+    users.Save();
+    EXPECT_EQ(users.GoldNum(), 50);  // the run goes on in memory
+    EXPECT_EQ(saves_, 0);
+    ASSERT_EQ(log_.Count(engine::LogLevel::Error), 1u);
+    const std::string& line = log_.Lines()[0].text;
+    EXPECT_NE(line.find(File().string()), std::string::npos) << line;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    EXPECT_NE(line.find("left as it is"), std::string::npos) << line;
+  }
+  Util::SetReadFaultHookForTesting({});
+  EXPECT_EQ(ListNames(Folder()), before);
+  EXPECT_EQ(fs::symlink_status(File()).type(), statusBefore.type());
+  EXPECT_FALSE(fs::exists(dir_.path() / "nowhere")) << "nothing was made where a link leads";
+  if (fs::exists(dir_.path() / "elsewhere")) {
+    EXPECT_EQ(ReadBytes(dir_.path() / "elsewhere"), Nrbf::Write(ToRecord(kStored)));
+    fs::remove(dir_.path() / "elsewhere");
+  }
+  if (fs::symlink_status(File()).type() == fs::file_type::regular) {
+    EXPECT_EQ(ReadBytes(File()), Nrbf::Write(ToRecord(kStored)));
+    engine::World next(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
+    EXPECT_EQ(UserManager::Instance().UserInfoData(), kStored);  // the next start has it all
+  }
+}
+
 TEST_F(UserManagerTest, AReadFailureThatIsNotBadContentLeavesTheFileAndSavesNothing) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path& file)> arrange;  // the file then holds kStored, or not
-    Util::ReadStep step;
-    int injected;  // 0: the failure is real
-    const char* reason;
-  };
+  // The system's own text for an error (each C library words them its own way).
+  const auto text = [](int code) { return std::error_code(code, std::generic_category()).message(); };
   const auto stored = [](const fs::path& file) { WriteBytes(file, Nrbf::Write(ToRecord(kStored))); };
-  const Case cases[] = {
-      {"permission denied", stored, Util::ReadStep::Open, EACCES, "Permission denied"},
-      {"too many open files", stored, Util::ReadStep::Open, EMFILE, "Too many open files"},
-      {"an I/O error", stored, Util::ReadStep::Read, EIO, "Input/output error"},
+  const ReadFailure cases[] = {
+      {"permission denied", stored, Util::ReadStep::Open, EACCES, text(EACCES)},
+      {"too many open files", stored, Util::ReadStep::Open, EMFILE, text(EMFILE)},
+      {"an I/O error", stored, Util::ReadStep::Read, EIO, text(EIO)},
       {"a folder in place of the file", [](const fs::path& file) { fs::create_directories(file / "inside"); },
-       Util::ReadStep::Open, 0, "is not a regular file"},
-      {"a named pipe in place of the file",
-       [](const fs::path& file) {
-         fs::create_directories(file.parent_path());
-         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-       },
        Util::ReadStep::Open, 0, "is not a regular file"},
       {"a symbolic link to itself",
        [](const fs::path& file) {
@@ -319,46 +363,17 @@ TEST_F(UserManagerTest, AReadFailureThatIsNotBadContentLeavesTheFileAndSavesNoth
        },
        Util::ReadStep::Open, 0, "a symbolic link, which is not followed"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(Folder());
-    c.arrange(File());
-    const std::vector<std::string> before = ListNames(Folder());
-    const fs::file_status statusBefore = fs::symlink_status(File());
-    Util::SetReadFaultHookForTesting(
-        [&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
-    {
-      engine::World world(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
-      log_.Clear();
-      saves_ = 0;
-      UserManager& users = UserManager::Instance();
-      EXPECT_EQ(users.UserInfoData(), UserInfoData{});
-      EXPECT_FALSE(users.SavesToFile());
-      users.AddGold(50);
-      users.SetCurLevel(3);
-      users.Save();
-      EXPECT_EQ(users.GoldNum(), 50);  // the run goes on in memory
-      EXPECT_EQ(saves_, 0);
-      ASSERT_EQ(log_.Count(engine::LogLevel::Error), 1u);
-      const std::string& line = log_.Lines()[0].text;
-      EXPECT_NE(line.find(File().string()), std::string::npos) << line;
-      EXPECT_NE(line.find(c.reason), std::string::npos) << line;
-      EXPECT_NE(line.find("left as it is"), std::string::npos) << line;
-    }
-    Util::SetReadFaultHookForTesting({});
-    EXPECT_EQ(ListNames(Folder()), before);
-    EXPECT_EQ(fs::symlink_status(File()).type(), statusBefore.type());
-    EXPECT_FALSE(fs::exists(dir_.path() / "nowhere")) << "nothing was made where a link leads";
-    if (fs::exists(dir_.path() / "elsewhere")) {
-      EXPECT_EQ(ReadBytes(dir_.path() / "elsewhere"), Nrbf::Write(ToRecord(kStored)));
-      fs::remove(dir_.path() / "elsewhere");
-    }
-    if (fs::symlink_status(File()).type() == fs::file_type::regular) {
-      EXPECT_EQ(ReadBytes(File()), Nrbf::Write(ToRecord(kStored)));
-      engine::World next(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
-      EXPECT_EQ(UserManager::Instance().UserInfoData(), kStored);  // the next start has it all
-    }
-  }
+  for (const ReadFailure& c : cases) ExpectLeftAloneAndNothingSaved(c);
+}
+
+// Opening it does not wait for a writer that never comes.
+TEST_F(UserManagerTest, ANamedPipeInPlaceOfTheProfileIsLeftAlone) {
+  ExpectLeftAloneAndNothingSaved({"a named pipe in place of the file",
+                                  [](const fs::path& file) {
+                                    fs::create_directories(file.parent_path());
+                                    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                                  },
+                                  Util::ReadStep::Open, 0, "is not a regular file"});
 }
 
 TEST_F(UserManagerTest, InspectLoadReportsAReadFailureAndLeavesTheFile) {

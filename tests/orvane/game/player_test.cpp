@@ -460,6 +460,48 @@ INSTANTIATE_TEST_SUITE_P(Profiles, GuideTest,
                                            GuideCase{"LevelOneReplayed", 2, 1, false}),
                          [](const ::testing::TestParamInfo<GuideCase>& info) { return std::string(info.param.name); });
 
+// A finger lifted in safety while the boss is out (shown, or attacking) on the guided level
+// brings the guide back and stops the track: the first level never walks a tap into the attack.
+struct ReleaseCase {
+  const char* name;
+  int unlocked;
+  bool safe;
+  enum Boss { None, Shown, Attacking } boss;
+  bool guide;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
+
+class GuideReleaseTest : public PlayFieldTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(GuideReleaseTest, ALiftInSafetyWhileTheBossIsOutShowsTheGuideAgainOnLevelOne) {
+  const ReleaseCase& c = GetParam();
+  Load(c.unlocked);
+  StartRun();
+  if (c.safe) {
+    PassEnter();
+    Orvane::UIManager::Instance().HidePanel("GuidePanel", false, 0);  // closed by a touch
+    manager().moveSpeed = 1;
+  }
+  if (c.boss != ReleaseCase::None) bossLayer().BossShow(true);
+  if (c.boss == ReleaseCase::Attacking) Attack(true);
+  ASSERT_TRUE(Orvane::GameManager::isStart);
+  Orvane::GameManager::isMove = false;  // held, then lifted
+  StartRun();
+  EXPECT_EQ(Shown("GuidePanel"), c.guide);
+  EXPECT_FLOAT_EQ(manager().moveSpeed, c.guide ? 0 : 1);
+  EXPECT_TRUE(Orvane::GameManager::isStart) << "nobody dies of a lift";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifts, GuideReleaseTest,
+    ::testing::Values(ReleaseCase{"GuidedSafeBossShown", 1, true, ReleaseCase::Shown, true},
+                      ReleaseCase{"GuidedSafeAttacking", 1, true, ReleaseCase::Attacking, true},
+                      ReleaseCase{"GuidedSafeNoBoss", 1, true, ReleaseCase::None, false},
+                      ReleaseCase{"GuidedInTheStreetBossShown", 1, false, ReleaseCase::Shown, false},
+                      ReleaseCase{"LevelTwoUnlockedSafeAttacking", 2, true, ReleaseCase::Attacking, false}),
+    [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
+
 // ---- the end -------------------------------------------------------------------------------
 
 TEST_F(PlayFieldTest, ReachingTheEndWinsAfterThreeSeconds) {

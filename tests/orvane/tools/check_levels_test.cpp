@@ -1,9 +1,11 @@
 // The level checker: the configuration invariants as a table over the fixture templates, the
-// broken fixture levels through the command and the executable.
+// broken fixture levels through the command and the executable, what levels teach and the
+// choices they give on the choice fixture levels.
 #include "orvane/tools/check_levels.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +21,7 @@ namespace {
 
 const std::filesystem::path kGame = ORVANE_FIXTURES "/game";
 const std::filesystem::path kBroken = ORVANE_FIXTURES "/broken-levels";
+const std::filesystem::path kChoices = ORVANE_FIXTURES "/choice-levels";
 // What a level is played on: the start scene with the shipped screens over the fixture's play
 // field and barriers (tests/fixtures/screens/README.md).
 const std::filesystem::path kScreens = ORVANE_FIXTURES "/screens";
@@ -49,6 +52,11 @@ TEST_F(LintTest, TemplateFactsComeFromTheTemplates) {
   EXPECT_TRUE(templates.Facts(1003).speed);
   EXPECT_FALSE(templates.Facts(1004).bossShow);
   EXPECT_FALSE(templates.Facts(1004).goldOrEnd);
+  EXPECT_TRUE(templates.Facts(1004).moving);
+  EXPECT_FALSE(templates.Facts(1004).flying);
+  EXPECT_TRUE(templates.Facts(1005).flying);
+  EXPECT_FALSE(templates.Facts(1005).moving);  // a flyer never slides
+  EXPECT_FALSE(templates.Facts(1001).moving || templates.Facts(1001).flying);
   EXPECT_TRUE(templates.Facts(8000000).goldOrEnd);
   EXPECT_TRUE(templates.Facts(9001001).goldOrEnd);
   EXPECT_FALSE(templates.Facts(31337).loaded);
@@ -326,19 +334,129 @@ TEST(CheckLevelsCommand, PlainReportNamesLevelIndexAndRule) {
   EXPECT_NE(text.find("0 pass, 2 fail"), std::string::npos) << text;
 }
 
+// ---- what the levels teach, and their choices ----------------------------------------------
+
+// tests/fixtures/choice-levels/README.md: a cue at 10 fires at 10.8, its attack 3.5 s later.
+TEST(CheckLevelsChoices, BothLinesArePlayedAndOnlyWinningOnesCount) {
+  struct Case {
+    int level;
+    std::vector<std::string> teaches;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      // The guided first level: lifted in the near shelter while the boss is out, the guide comes
+      // back and keeps the character there, so the far line is no choice.
+      {1, {"shelter"}, {}},
+      {2, {}, {}},  // the far shelter is reached after the attack has begun: no choice
+      {3, {"gold", "gold-past-shelter"}, {"gold-past-shelter"}},
+      {4, {"dormant-cue", "dormant-before-live"}, {"dormant-before-live"}},
+  };
+  testsupport::TempAssets data;
+  std::string error;
+  const std::vector<LevelReport> reports =
+      CheckLevels({.levels = {1, 2, 3, 4}}, {kChoices, kScreens, kGame, kShipped}, data.root(), &error);
+  ASSERT_EQ(reports.size(), std::size(cases)) << error;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const LevelReport& r = reports[i];
+    SCOPED_TRACE("level " + std::to_string(r.level));
+    EXPECT_TRUE(r.passed());
+    EXPECT_EQ(r.teaches, cases[i].teaches);
+    std::vector<std::string> kinds;
+    for (const LevelChoice& c : r.choices) kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, cases[i].kinds);
+  }
+  // Level 3's two shelters: safe 14.8 to 19.2 (0.88 s of running) and from 22.3, the attack as
+  // the runner reaches 28.3: 2.7 s to spare in the near one, 1.2 s in the far one.
+  const LevelChoice& c = reports[2].choices.at(0);
+  EXPECT_EQ(c.cue, 1);
+  EXPECT_EQ(c.near.barrier, 1);
+  EXPECT_EQ(c.far.barrier, 2);
+  EXPECT_NEAR(c.near.window, 0.88, 0.03);
+  EXPECT_NEAR(c.far.window, 0.88, 0.03);
+  EXPECT_NEAR(c.near.margin, 2.7, 0.1);
+  EXPECT_NEAR(c.far.margin, 1.2, 0.1);
+  EXPECT_EQ(c.gold, 0);  // the coin at 20.8, between the two
+  const LevelChoice& cues = reports[3].choices.at(0);
+  EXPECT_EQ(cues.dormant, 3);  // the dormant cue at 10 stands 15 before the next: out of view
+  EXPECT_EQ(cues.live, 4);
+}
+
+TEST(CheckLevelsChoices, ALevelTeachesWhatNoLevelBelowItHasEvenWhenCheckedAlone) {
+  testsupport::TempAssets data;
+  std::string error;
+  const std::vector<LevelReport> alone =
+      CheckLevels({.levels = {3}}, {kChoices, kScreens, kGame, kShipped}, data.root(), &error);
+  ASSERT_EQ(alone.size(), 1u) << error;  // levels 1 and 2 are played, not reported
+  EXPECT_EQ(alone[0].teaches, (std::vector<std::string>{"gold", "gold-past-shelter"}));
+  EXPECT_EQ(alone[0].features, (std::vector<std::string>{"shelter", "gold", "gold-past-shelter"}));
+  const std::vector<LevelReport> untaught =
+      CheckLevels({.levels = {3}, .teaches = false}, {kChoices, kScreens, kGame, kShipped}, data.root(), &error);
+  ASSERT_EQ(untaught.size(), 1u) << error;
+  EXPECT_TRUE(untaught[0].teaches.empty());
+  EXPECT_EQ(untaught[0].choices.size(), 1u);  // the choices are the level's own
+  // Only configured levels are looked at below one: the highest level number is no long wait.
+  const std::vector<LevelReport> far =
+      CheckLevels({.levels = {INT_MAX}}, {kChoices, kScreens, kGame, kShipped}, data.root(), &error);
+  ASSERT_EQ(far.size(), 1u) << error;
+  ASSERT_EQ(far[0].problems.size(), 1u);
+  EXPECT_EQ(far[0].problems[0].rule, "missing-level");
+}
+
+TEST(CheckLevelsChoices, TheJsonReportCarriesTeachesAndChoices) {
+  testsupport::TempAssets data;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheckLevelsCommand({.levels = {3, 4}}, {kChoices, kScreens, kGame, kShipped}, data.root(), true, out,
+                                  err),
+            0)
+      << err.str();
+  const std::vector<nlohmann::json> lines = JsonLines(out.str());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["teaches"], nlohmann::json::parse(R"(["gold", "gold-past-shelter"])"));
+  const nlohmann::json& gold = lines[0]["choices"].at(0);
+  EXPECT_EQ(gold["kind"], "gold-past-shelter");
+  EXPECT_EQ(gold["cue"], 1);
+  EXPECT_EQ(gold["gold"], 0);
+  EXPECT_EQ(gold["near"]["barrier"], 1);
+  EXPECT_EQ(gold["far"]["barrier"], 2);
+  EXPECT_NEAR(gold["near"]["window"].get<double>(), 0.88, 0.03);
+  EXPECT_NEAR(gold["far"]["margin"].get<double>(), 1.2, 0.1);
+  EXPECT_EQ(lines[1]["choices"], nlohmann::json::parse(R"([{"kind": "dormant-before-live", "dormant": 3, "live": 4}])"));
+  // Without play, nothing is known of either.
+  std::ostringstream lint;
+  RunCheckLevelsCommand({.levels = {3}, .play = false}, {kChoices, kGame}, data.root(), true, lint, err);
+  EXPECT_FALSE(JsonLines(lint.str())[0].contains("teaches"));
+  EXPECT_FALSE(JsonLines(lint.str())[0].contains("choices"));
+}
+
 TEST(CheckLevelsCommand, PlainReportGivesEachPlayedLevelsFigures) {
   LevelReport r;
   r.level = 12;
   r.facts = {.length = 177.9f, .barriers = 20, .cues = 5, .shelters = 5, .goldPlaced = 7};
   r.bot = SimulateResult{.result = "win", .gold = 6, .seconds = 60.04, .attacks = 5, .minMargin = 1.78};
   r.run = SimulateResult{.result = "dead", .deaths = 1, .seconds = 6.8};
+  r.teaches = {"two-shelters", "flyers"};
+  r.choices = {LevelChoice{.kind = "two-shelters"}, LevelChoice{.kind = "dormant-before-live"}};
+  LevelReport quiet = r;
+  quiet.level = 13;
+  quiet.teaches.clear();
+  quiet.choices.clear();
+  LevelReport unplayed;
+  unplayed.level = 14;
   std::ostringstream out;
-  WriteReports({r}, 0.5, false, out);
+  WriteReports({r, quiet, unplayed}, 0.5, false, out);
   const std::string text = out.str();
-  EXPECT_NE(text.find("run (deaths)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("   12   177.9     5         5  6/7    win      1.78 s     60.0  dead (1)\n"), std::string::npos)
+  EXPECT_NE(text.find("run (deaths)  choices  teaches\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   12   177.9     5         5  6/7    win      1.78 s     60.0  dead (1)            2  "
+                      "two-shelters,flyers\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("1 levels checked in 0.50 s: 1 pass, 0 fail"), std::string::npos) << text;
+  EXPECT_NE(text.find("   13   177.9     5         5  6/7    win      1.78 s     60.0  dead (1)            0  -\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   14     0.0     0         0  -      -             -        -  -                   -  -\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("3 levels checked in 0.50 s: 3 pass, 0 fail"), std::string::npos) << text;
 }
 
 #ifdef ORVANE_BINARY

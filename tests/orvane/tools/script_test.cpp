@@ -491,6 +491,59 @@ TEST_F(ScriptPointerTest, UpLiftsTheFingerWhereverTheUiCoversTheScreen) {
   EXPECT_EQ(touches->ups, 1);
 }
 
+// Buttons inside the list's content (3000 high in a view of 600): one in view, one 2500 down.
+class ScriptScrollTest : public ScriptPointerTest {
+ protected:
+  ScriptScrollTest() {
+    for (const auto& [name, y] : {std::pair{"Near", -100.0f}, {"Far", -2500.0f}}) {
+      engine::SceneObject& o = world.CreateObject(name, &Find("List/Content"));
+      auto& rect = o.AddComponent<engine::ui::RectTransform>();
+      rect.SetAnchors({0.5f, 1}, {0.5f, 1});
+      rect.SetSizeDelta({200, 100});
+      rect.SetAnchoredPosition({0, y});
+      o.AddComponent<engine::ui::Image>();
+      o.AddComponent<engine::ui::Button>().onClick.AddListener([this, name = std::string(name)] { clicks.push_back(name); });
+    }
+    actions.Add("far-shown", {}, [this](ScriptContext&) {
+      const engine::ui::Rect view = engine::ui::RectTransform::Of(Find("List"))->worldRect();
+      const engine::ui::Rect far = engine::ui::RectTransform::Of(Find("List/Content/Far"))->worldRect();
+      marks.push_back(view.Intersection(far) == far ? 1 : 0);
+      return StepResult::Done();
+    });
+  }
+  float ContentY() { return engine::ui::RectTransform::Of(Find("List/Content"))->anchoredPosition().y; }
+};
+
+TEST_F(ScriptScrollTest, AClickOnAnElementOutOfViewScrollsItIntoViewFirst) {
+  const float before = ContentY();
+  Play("0 click Canvas/List/Content/Near\n+0 mark\n+0 click Canvas/List/Content/Far\n+0 far-shown");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Near", "Far"}));
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_NEAR(marks[0], 2 * kFrame, 1e-6) << "one in view is clicked at once: no scrolling";
+  EXPECT_EQ(marks[1], 1) << "the far one shown whole";
+  EXPECT_GT(ContentY() - before, 1900) << "the content moved up";
+  EXPECT_EQ(touches->downs, 0);
+}
+
+TEST_F(ScriptScrollTest, ScrollToShowsTheElementOrSaysWhyNot) {
+  Play("0 scroll-to Canvas/List/Content/Far\n+0 far-shown\n+0 scroll-to Canvas/List/Content/Near");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(marks, std::vector<double>{1});
+  EXPECT_TRUE(clicks.empty()) << "scrolling clicks nothing";
+  struct Case {
+    const char* path;
+    const char* found;
+  };
+  for (const Case& c : {Case{"Canvas/List/Content/Nowhere", "no such object"}, Case{"Canvas/Btn", "it is in no scroll view"},
+                        Case{"Canvas/Off", "inactive"}}) {
+    SCOPED_TRACE(c.path);
+    Play(std::string("0 scroll-to ") + c.path);
+    ASSERT_TRUE(run->failure());
+    EXPECT_EQ(run->failure()->found, c.found);
+  }
+}
+
 TEST_F(ScriptPointerTest, ADragMovesTheScrollViewsContentByTheDistanceInCanvasUnits) {
   engine::ui::RectTransform& content = *engine::ui::RectTransform::Of(Find("List/Content"));
   const float before = content.anchoredPosition().y;

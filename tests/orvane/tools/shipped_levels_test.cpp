@@ -1,8 +1,11 @@
 // The shipped content: every file loads, every barrier template is used, and every level
 // passes the level checker: the reference player wins it with all its gold, meeting every cue,
-// while a player who never touches the screen loses every level from 3 on.
+// while a player who never touches the screen loses every level from 3 on. The ramp: the first
+// eleven levels bring one new thing each, and from level 8 on every level gives a choice whose
+// two lines both win.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/resources.h"
@@ -26,7 +29,9 @@ TEST_P(ShippedLevel, PassesTheChecker) {
   const int level = GetParam();
   testsupport::TempAssets data;
   std::string error;
-  const std::vector<LevelReport> reports = CheckLevels({.levels = {level}}, {kAssets}, data.root(), &error);
+  // What it teaches needs the levels below it: the ramp's own test works that out, once.
+  const std::vector<LevelReport> reports =
+      CheckLevels({.levels = {level}, .teaches = false}, {kAssets}, data.root(), &error);
   ASSERT_EQ(reports.size(), 1u) << error;
   const LevelReport& r = reports.front();
   for (const LevelProblem& p : r.problems) ADD_FAILURE() << p.rule << " at " << p.index << ": " << p.detail;
@@ -40,6 +45,47 @@ TEST_P(ShippedLevel, PassesTheChecker) {
     EXPECT_EQ(r.run->result, "timeout");  // the guide holds the track until a touch
   } else if (level >= 3) {
     EXPECT_NE(r.run->result, "win");
+  }
+  // Both lines of a choice leave time to spare; the far one less, for what it offers.
+  for (const LevelChoice& c : r.choices) {
+    SCOPED_TRACE(c.kind + " at cue " + std::to_string(c.cue));
+    if (c.kind == "dormant-before-live") continue;
+    EXPECT_GT(c.far.margin, 0.3);
+    EXPECT_LT(c.far.margin, c.near.margin);
+    if (c.kind == "two-shelters") {
+      EXPECT_LT(c.near.window, kNarrowWindow);  // the near one: stopped exactly or not at all
+      EXPECT_GT(c.far.window, 2 * c.near.window);
+    } else {
+      EXPECT_GT(c.near.window, c.far.window);  // the coin's way ends in the tighter shelter
+    }
+  }
+}
+
+TEST(ShippedRamp, TheFirstLevelsTeachOneThingEachAndChoicesFollow) {
+  testsupport::TempAssets data;
+  std::string error;
+  const std::vector<LevelReport> reports = CheckLevels({}, {kAssets}, data.root(), &error);
+  ASSERT_EQ(reports.size(), static_cast<std::size_t>(GameConst::MaxLevelNum)) << error;
+  using Things = std::vector<std::string>;
+  const Things lessons[] = {
+      {"shelter", "gold"},    {"short-shelter"},  {"slow-zone"},          {"fast-zone"},
+      {"moving-cue"},         {"dormant-cue"},    {"narrow-shelter"},     {"two-shelters"},
+      {"gold-past-shelter"},  {"dormant-before-live"}, {"flyers"},
+  };
+  for (const LevelReport& r : reports) {
+    SCOPED_TRACE("level " + std::to_string(r.level));
+    const std::size_t i = static_cast<std::size_t>(r.level) - 1;
+    EXPECT_EQ(r.teaches, i < std::size(lessons) ? lessons[i] : Things{});
+    if (r.level < 8) {
+      EXPECT_TRUE(r.choices.empty());
+      continue;
+    }
+    EXPECT_FALSE(r.choices.empty());
+    // Levels 8 to 10 teach a choice: it is there, whatever else the level has.
+    if (r.level <= 10) {
+      EXPECT_TRUE(std::any_of(r.choices.begin(), r.choices.end(),
+                              [&](const LevelChoice& c) { return c.kind == lessons[i].front(); }));
+    }
   }
 }
 

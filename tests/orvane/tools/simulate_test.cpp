@@ -99,6 +99,71 @@ TEST(SimulateRuns, MarginIsTheTimeInShelterBeforeEachAttack) {
   }
 }
 
+// tests/fixtures/choice-levels: level 1 has a cue at 10 (it fires at 10.8) and two shelters,
+// safe from 14.8 to 19.2 and from 22.3; level 2's second shelter is out of reach.
+const std::vector<std::filesystem::path> kChoiceRoots = {ORVANE_FIXTURES "/choice-levels", ORVANE_FIXTURES "/screens",
+                                                         ORVANE_FIXTURES "/game", ORVANE_ASSETS};
+
+TEST(SimulateRuns, CuesSafetyAndAttacksAreLoggedAlongTheTrack) {
+  testsupport::TempAssets data;
+  std::string error;
+  const std::optional<SimulateResult> r =
+      SimulateLevel({.level = 1, .policy = "bot", .frameSeconds = 0.02f}, kChoiceRoots, data.root(), &error);
+  ASSERT_TRUE(r.has_value()) << error;
+  ASSERT_EQ(r->cues.size(), 1u);
+  EXPECT_NEAR(r->cues[0], 10.8, 0.11);
+  ASSERT_EQ(r->stretches.size(), 2u);  // both shelters passed, the second after the attack
+  EXPECT_NEAR(r->stretches[0].from, 14.8, 0.11);
+  EXPECT_NEAR(r->stretches[0].to, 19.2, 0.11);
+  EXPECT_TRUE(r->stretches[0].left);
+  EXPECT_NEAR(r->stretches[0].movingSeconds, 0.88, 0.03);  // 4.4 units at 5 a second, the hold aside
+  EXPECT_NEAR(r->stretches[1].from, 22.3, 0.11);
+  ASSERT_EQ(r->attacksSeen.size(), 1u);
+  EXPECT_EQ(r->attacksSeen[0].stretch, 0);
+  EXPECT_NEAR(r->attacksSeen[0].at, 14.8, 0.11);  // where the reference player stopped
+  EXPECT_NEAR(r->attacksSeen[0].margin, 2.7, 0.1);
+  EXPECT_DOUBLE_EQ(*r->minMargin, r->attacksSeen[0].margin);
+  // Never touching: met outside any shelter.
+  const std::optional<SimulateResult> run =
+      SimulateLevel({.level = 2, .policy = "run", .frameSeconds = 0.02f}, kChoiceRoots, data.root(), &error);
+  ASSERT_TRUE(run.has_value()) << error;
+  ASSERT_EQ(run->attacksSeen.size(), 1u);
+  EXPECT_EQ(run->attacksSeen[0].stretch, -1);
+  EXPECT_NEAR(run->attacksSeen[0].at, 28.3, 0.11);  // 17.5 units of running after the cue
+}
+
+TEST(SimulateRuns, PassingAShelterStopsInTheNextOne) {
+  struct Case {
+    const char* name;
+    int level;
+    int pass;
+    const char* result;
+    int stretch;  // where the attack found the character
+    double margin;
+  };
+  const Case cases[] = {
+      // Level 3 is level 1's layout with a coin; on the guided level 1 the guide keeps the
+      // character in the near shelter while the boss is out.
+      {"the far shelter in reach", 3, 1, "win", 1, 1.2},
+      {"the guided first level: the near shelter whatever the line", 1, 1, "win", 0, 2.7},
+      {"no such cue: the near shelter as ever", 1, 2, "win", 0, 2.7},
+      {"the far shelter out of reach", 2, 1, "dead", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempAssets data;
+    std::string error;
+    const std::optional<SimulateResult> r = SimulateLevel(
+        {.level = c.level, .policy = "bot", .frameSeconds = 0.02f, .passShelterAtCue = c.pass}, kChoiceRoots,
+        data.root(), &error);
+    ASSERT_TRUE(r.has_value()) << error;
+    EXPECT_EQ(r->result, c.result);
+    ASSERT_EQ(r->attacksSeen.size(), 1u);
+    EXPECT_EQ(r->attacksSeen[0].stretch, c.stretch);
+    EXPECT_NEAR(r->attacksSeen[0].margin, c.margin, 0.1);
+  }
+}
+
 TEST(SimulateLevel, PlaysInAWorldOfItsOwnOrSaysWhyNot) {
   testsupport::TempAssets data, empty;
   std::string error;
@@ -216,6 +281,8 @@ TEST(SimulateCommand, ExitCodesOfTheExecutable) {
       {"simulate --level 1 --policy bot --max-seconds 0" + assets, 2},
       {"simulate --level 1 --policy bot --max-seconds soon" + assets, 2},
       {"simulate --level 1 --policy bot --max-seconds 1e9" + assets, 2},  // past a day: would run until killed
+      {"simulate --level 1 --policy bot --pass-shelter 1" + assets, 0},
+      {"simulate --level 1 --policy bot --pass-shelter 0" + assets, 2},
       {"simulate --help", 0},
   };
   for (const Case& c : cases)

@@ -311,9 +311,13 @@ TEST_F(ListViewTest, ScrollingWithinOneStartIndexMovesNothingAndANewIndexRebinds
 
   ScrollTo(list, {0, 60});  // still index 0
   for (TestRow* r : slots) EXPECT_EQ(r->binds, 1);
+  EXPECT_EQ(slots[0]->object().name(), "0") << "a slot is named after the element it shows";
+  EXPECT_EQ(slots[10]->object().name(), "10");
   ScrollTo(list, {0, 120});
   for (TestRow* r : slots) EXPECT_EQ(r->binds, 2);
   EXPECT_EQ(slots[0]->value, 1);
+  EXPECT_EQ(slots[0]->object().name(), "1");
+  EXPECT_EQ(slots[10]->object().name(), "11");
   ScrollTo(list, {0, 150});
   for (TestRow* r : slots) EXPECT_EQ(r->binds, 2);
   EXPECT_EQ(Slots(list), slots) << "the same objects all along";

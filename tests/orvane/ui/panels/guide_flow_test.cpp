@@ -1,7 +1,8 @@
 // The first level's guide with its shipped template on the game fixture's play field: it comes
 // up when the character first reaches safety on level 1 and holds the track; a touch anywhere,
-// the hint itself included, reaches the game screen, closes it and holds the run. Later levels
-// never show it.
+// the hint itself included, reaches the game screen, closes it and holds the run; lifted while
+// the boss is out, the guide comes back and the character stays; lifted once the attack is
+// over, the run goes on. Later levels never show it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -45,6 +46,10 @@ class GuideFlowTest : public PlayFieldTest {
     world.Frame(kFrame);
     StartRun();
   }
+  void TouchAndFrame(bool down) {
+    QueueTouch(down);
+    world.Frame(kFrame);
+  }
   float TrackX() { return world.Find("LayerList")->Find("BarrierLayer")->transform().localPosition().x; }
 };
 
@@ -71,7 +76,35 @@ TEST_F(GuideFlowTest, OnLevelOneTheGuideHoldsTheTrackUntilATouchOnTheHint) {
   EXPECT_FALSE(Orvane::GameManager::isMove) << "the finger holds the run in the shelter";
   world.input().QueuePointer({engine::PointerPhase::Up, *onHint});
   Run(0.5);
+  EXPECT_TRUE(GuideShows()) << "lifted while the boss is out: the guide again";
+  EXPECT_FLOAT_EQ(TrackX(), heldAt) << "the character stays in the shelter";
+  EXPECT_FLOAT_EQ(manager().moveSpeed, 0);
+
+  // Held through the attack and lifted after it, the run goes on; no death on the way.
+  TouchAndFrame(true);
+  EXPECT_FALSE(GuideShows());
+  Run(4);
+  EXPECT_FALSE(player().IsBossAttacking()) << "the attack is over";
+  EXPECT_TRUE(Orvane::GameManager::isStart) << "the character lived through it";
+  Run(0.3);
+  TouchAndFrame(false);
+  Run(0.5);
+  EXPECT_FALSE(GuideShows());
   EXPECT_LT(TrackX(), heldAt) << "lifted, the run goes on";
+}
+
+// While the guide is in force, whatever the player does in the shelter, a tap or a hold, the
+// attack cannot catch the character there: only a finger held through it lets the boss attack.
+TEST_F(GuideFlowTest, TapsInTheShelterOnLevelOneNeverWalkIntoTheAttack) {
+  Play(1);
+  ASSERT_TRUE(RunUntilGuide(6));
+  for (int tap = 0; tap < 20; ++tap) {
+    TouchAndFrame(true);
+    TouchAndFrame(false);
+    Run(0.5);
+    ASSERT_TRUE(Orvane::GameManager::isStart) << "tap " << tap;
+    EXPECT_TRUE(GuideShows()) << "tap " << tap;
+  }
 }
 
 TEST_F(GuideFlowTest, OnceLevelTwoIsUnlockedLevelOneRunsWithoutTheGuide) {
