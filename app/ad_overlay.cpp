@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/sdk/sdk_manager.h"
 #include "orvane/sdk/simulated_host_sdk.h"
 

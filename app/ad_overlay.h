@@ -9,7 +9,7 @@
 //   frontEnd.SetModal(&overlay);
 #include <string>
 
-#include "engine/draw_list.h"
+#include "engine/render/draw_list.h"
 #include "engine/sdl/front_end.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <ostream>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/sdk/jni/java_vm_handle.h"
 #ifdef ORVANE_JAVA_HOST
 #include "orvane/sdk/jni/jni_host_bridge.h"

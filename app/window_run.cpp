@@ -7,9 +7,9 @@
 
 #include "app/ad_overlay.h"
 #include "app/host_session.h"
-#include "engine/debug_draw.h"
-#include "engine/input.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/input/input.h"
+#include "engine/render/debug_draw.h"
 #include "engine/sdl/front_end.h"
 #include "orvane/register.h"
 #include "orvane/tools/level_test/debug_ui_line.h"

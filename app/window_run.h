@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 class HostSession;
 

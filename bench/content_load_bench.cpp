@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/template.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/content/template.h"
+#include "engine/scene/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_manager.h"

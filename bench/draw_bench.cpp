@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/effects.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/render/effects.h"
+#include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
 #include "engine/ui/ui_types.h"
-#include "engine/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
 #include "orvane/game/game_manager.h"

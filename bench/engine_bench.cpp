@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 
 namespace {
 

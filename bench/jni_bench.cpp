@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/android_sdk.h"
 #include "orvane/sdk/host_setup.h"

@@ -20,8 +20,8 @@
 
 #include "bench/alloc_count.h"
 #include "bench/level_fixture.h"
-#include "engine/log.h"
-#include "engine/physics.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/tools/simulate.h"

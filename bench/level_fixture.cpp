@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bench/bench_levels.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/time.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/time/time.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_manager.h"

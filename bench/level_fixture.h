@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane {

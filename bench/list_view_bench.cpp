@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/ui/data_adapter.h"
 #include "orvane/ui/list_view.h"

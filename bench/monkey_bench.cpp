@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "orvane/tools/monkey.h"
 #include "tests/support/temp_assets.h"
 

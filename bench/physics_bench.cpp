@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/physics.h"
-#include "engine/world.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/world.h"
 
 namespace {
 

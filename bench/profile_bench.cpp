@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/data/user_manager.h"
 

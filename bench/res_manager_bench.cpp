@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/data/level_config.h"
 

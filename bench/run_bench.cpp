@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/tools/simulate.h"

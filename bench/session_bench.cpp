@@ -6,8 +6,8 @@
 #include <ostream>
 
 #include "bench/alloc_count.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/tools/script_run.h"

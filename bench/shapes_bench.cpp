@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/tessellate.h"
+#include "engine/render/tessellate.h"
 
 namespace {
 

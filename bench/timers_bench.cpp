@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/timers.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
+#include "engine/time/timers.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/register.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/world.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/anim/animator.h"
+#include "engine/scene/world.h"
+#include "engine/time/tween.h"
 
 // One frame with N float tweens running (long enough never to finish while measured).
 static void BM_TweenFrame(benchmark::State& s) {

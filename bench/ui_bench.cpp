@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/ui_context.h"
-#include "engine/world.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #   a game folder (orvane/...) includes its own headers, engine/ headers and those of the
 #   folders it builds on, directly or through others; every game header and source lies in
 #   one of the folders the layers file lists;
-#   nothing under engine/ or orvane/ includes app/, tests/ or bench/.
+#   nothing under engine/ or orvane/ includes app/, tests/ or bench/;
+#   engine/internal/ is the engine's own: nothing under orvane/ or app/ includes it;
+#   engine/base/ includes only engine/base/ (the small types every subsystem builds on).
 # The layers file has one line per game folder: "orvane/game|orvane/data,orvane/fx,orvane/ui".
 cmake_minimum_required(VERSION 3.25)
 
@@ -46,7 +48,8 @@ function(report text)
   set(violations ${n} PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp ${ROOT}/orvane/*.h ${ROOT}/orvane/*.cpp)
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp ${ROOT}/orvane/*.h ${ROOT}/orvane/*.cpp
+     ${ROOT}/app/*.h ${ROOT}/app/*.cpp)
 list(SORT files)
 foreach(file IN LISTS files)
   get_filename_component(dir ${file} DIRECTORY)
@@ -65,6 +68,8 @@ foreach(file IN LISTS files)
     if(file MATCHES "^engine/")
       if(NOT included MATCHES "^engine/")
         report("${file} includes ${included}: the engine includes only engine/ headers")
+      elseif(file MATCHES "^engine/base/" AND NOT included MATCHES "^engine/base/")
+        report("${file} includes ${included}: engine/base includes only engine/base")
       elseif(included MATCHES "^engine/ui/" AND NOT file MATCHES "^engine/(ui|draw|sdl)/")
         report("${file} includes ${included}: only engine/ui, engine/draw and engine/sdl build on the engine's UI")
       elseif(included MATCHES "^engine/draw/" AND NOT file MATCHES "^engine/(draw|sdl)/")
@@ -72,6 +77,10 @@ foreach(file IN LISTS files)
       elseif(included MATCHES "^engine/sdl/" AND NOT file MATCHES "^engine/sdl/")
         report("${file} includes ${included}: only engine/sdl sees the SDL backend")
       endif()
+    elseif(included MATCHES "^engine/internal/")
+      report("${file} includes ${included}: engine/internal is the engine's own; its subsystem folders are its surface")
+    elseif(file MATCHES "^app/")
+      # the executable may include any other header
     elseif(included MATCHES "^(app|tests|bench)/")
       report("${file} includes ${included}: the game does not include app/, tests/ or bench/")
     elseif(included MATCHES "^orvane/" AND NOT included_dir IN_LIST allowed_${id})

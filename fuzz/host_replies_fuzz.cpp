@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/host_reply.h"
 #include "orvane/sdk/sdk_manager.h"

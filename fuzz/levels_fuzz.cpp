@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "fuzz/content_files.h"
 #include "orvane/core/config_reader.h"
 #include "orvane/core/save_const.h"

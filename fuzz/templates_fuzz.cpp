@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "fuzz/content_files.h"
 #include "orvane/register.h"
 

@@ -1,6 +1,6 @@
 #include "orvane/register.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "engine/ui/ui_types.h"
 #include "orvane/core/core_types.h"
 #include "orvane/fx/sound_effects.h"

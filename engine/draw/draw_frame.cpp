@@ -5,12 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/debug_draw.h"
-#include "engine/effects.h"
-#include "engine/pose.h"
-#include "engine/render.h"
-#include "engine/transform.h"
+#include "engine/anim/pose.h"
+#include "engine/render/camera.h"
+#include "engine/render/debug_draw.h"
+#include "engine/render/effects.h"
+#include "engine/render/render.h"
+#include "engine/scene/transform.h"
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_order.h"
 #include "engine/ui/event_system.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 
 namespace engine {
 

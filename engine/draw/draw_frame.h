@@ -1,12 +1,12 @@
 #pragma once
-// The frame's draw list (engine/draw_list.h), built from a World after its frame:
+// The frame's draw list (engine/render/draw_list.h), built from a World after its frame:
 //
 //   engine::DrawList list;
 //   engine::BuildDrawList(world, list, {.screen = {540, 960}});
 //
 // World pass: every active, enabled SpriteRenderer and MeshRenderer outside the canvases,
-// through the first active Camera (engine/camera.h; without one, the default view), sorted by
-// sorting order with ties in tree order, each animator's pose applied (engine/pose.h); then
+// through the first active Camera (engine/render/camera.h; without one, the default view), sorted by
+// sorting order with ties in tree order, each animator's pose applied (engine/anim/pose.h); then
 // the labels in the world (a UI Text with no Canvas above it), laid out in font units of a tenth
 // of a world unit (a label of fontSize 10 is one unit high), upright, over the world's shapes.
 //
@@ -21,12 +21,12 @@
 // named by resource path), Texts as one command per styled run, and the focused input field's
 // caret (blinking: on for 0.53 s, off for 0.53 s of real time).
 //
-// Overlay pass, while the debug overlay is on (engine/debug_draw.h): the lines of the debug
+// Overlay pass, while the debug overlay is on (engine/render/debug_draw.h): the lines of the debug
 // drawers (the game's touch-area outlines among them), over everything.
 //
 // Building reads the scene and changes nothing in it but the poses' blend bookkeeping.
-#include "engine/draw_list.h"
-#include "engine/math.h"
+#include "engine/base/math.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 //   if (!changes.everything)
 //     for (engine::ScreenRect r : changes.areas) ...;  // draw the world again, clipped to r
 //
-// The world pass is the leading run of World commands (engine/draw_list.h). The two runs are
+// The world pass is the leading run of World commands (engine/render/draw_list.h). The two runs are
 // paired command by command in drawing order; each pair not drawn alike (shape, points, text,
 // colour, clip) adds the box either command reaches. Everything changed when the runs cannot be
 // paired (a command more or less), when the screen or the clear colour changed, or when a changed
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/draw_list.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 

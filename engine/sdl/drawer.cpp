@@ -12,9 +12,9 @@
 #include <limits>
 #include <string>
 
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
 #include "engine/draw/frame_changes.h"
-#include "engine/log.h"
-#include "engine/resources.h"
 
 namespace engine::sdl {
 namespace {

@@ -44,10 +44,10 @@
 #include <SDL.h>
 
 #include "engine/draw/draw_frame.h"
+#include "engine/render/tessellate.h"
+#include "engine/scene/world.h"
 #include "engine/sdl/glyph_cache.h"
 #include "engine/sdl/video.h"
-#include "engine/tessellate.h"
-#include "engine/world.h"
 
 namespace engine {
 class Resources;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine/audio.h"
-#include "engine/debug_draw.h"
-#include "engine/log.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/render/debug_draw.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/ttf_metrics.h"
 #include "engine/ui/ui_context.h"

@@ -28,10 +28,10 @@
 
 #include <SDL.h>
 
+#include "engine/scene/world.h"
 #include "engine/sdl/drawer.h"
 #include "engine/sdl/input_mapper.h"
 #include "engine/sdl/video.h"
-#include "engine/world.h"
 
 namespace engine::sdl {
 

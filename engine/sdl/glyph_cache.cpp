@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace engine::sdl {
 

@@ -23,7 +23,7 @@
 
 #include <SDL.h>
 
-#include "engine/math.h"
+#include "engine/base/math.h"
 
 typedef struct _TTF_Font TTF_Font;
 

@@ -17,9 +17,9 @@
 
 #include <SDL.h>
 
-#include "engine/input.h"
-#include "engine/input_record.h"
-#include "engine/letterbox.h"
+#include "engine/input/input.h"
+#include "engine/input/input_record.h"
+#include "engine/render/letterbox.h"
 
 namespace engine::sdl {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/files.h"
+#include "engine/platform/files.h"
 
 namespace engine::sdl {
 namespace {

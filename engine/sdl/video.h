@@ -17,8 +17,8 @@
 
 #include <SDL.h>
 
-#include "engine/letterbox.h"
-#include "engine/math.h"
+#include "engine/base/math.h"
+#include "engine/render/letterbox.h"
 
 namespace engine::sdl {
 

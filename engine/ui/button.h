@@ -7,7 +7,7 @@
 // A button needs a hit-tested Graphic on its object or below it to be pressed (usually an
 // Image on the same object). Drawing: its Image's drawColor() carries the normal, pressed and
 // disabled looks (Selectable::visualState).
-#include "engine/pointer.h"
+#include "engine/input/pointer.h"
 #include "engine/ui/persistent_calls.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event.h"

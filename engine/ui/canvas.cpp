@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_context.h"
-#include "engine/world.h"
 
 namespace engine::ui {
 namespace {

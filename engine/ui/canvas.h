@@ -22,8 +22,8 @@
 // they were enabled); inside one, objects draw in tree order (a parent before its children,
 // siblings first to last). VisitInDrawOrder (draw_order.h) walks that order with the clip
 // rectangles of the masks.
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/object.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/object.h"
+#include "engine/scene/object.h"
 #include "engine/ui/rect.h"
 
 namespace engine::ui {

@@ -6,7 +6,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"

@@ -1,7 +1,7 @@
 #pragma once
 // EventSystem: the UI's pointer path. Every frame, in the World's input phase, it takes the
 // pointer events queued on engine::Input (by the backend for mouse and touch, by scripts and by
-// tests alike), finds what each one hits and delivers the handler events of engine/pointer.h;
+// tests alike), finds what each one hits and delivers the handler events of engine/input/pointer.h;
 // then it hands typed text and editing keys to the focused input field.
 //
 //   world.input().QueuePointer({engine::PointerPhase::Down, {540, 960}});  // next frame's UI phase
@@ -36,10 +36,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/input.h"
-#include "engine/pointer.h"
-#include "engine/world.h"
+#include "engine/input/input.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/world.h"
 
 namespace engine::ui {
 

@@ -1,11 +1,11 @@
 #include "engine/ui/gestures.h"
 
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
-#include "engine/world.h"
 
 namespace engine::ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 class SceneObject;

@@ -10,8 +10,8 @@
 //
 // Drawing: a graphic is drawn while visible(); its colour on screen is drawColor() (the colour
 // tinted by the look of a Selectable on the same object: a pressed or non-interactable button).
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/object.h"
 
 namespace engine::ui {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_metrics.h"
 #include "engine/ui/ui_context.h"
-#include "engine/world.h"
 
 namespace engine::ui {
 

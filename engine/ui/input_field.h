@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event.h"

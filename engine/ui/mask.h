@@ -10,7 +10,7 @@
 // same rectangle to its visitor.
 #include <optional>
 
-#include "engine/object.h"
+#include "engine/scene/object.h"
 #include "engine/ui/rect.h"
 
 namespace engine::ui {

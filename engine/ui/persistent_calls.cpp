@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/json_read.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/json_read.h"
+#include "engine/scene/object.h"
+#include "engine/scene/world.h"
 
 namespace engine::ui {
 namespace {

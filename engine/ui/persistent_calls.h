@@ -1,6 +1,6 @@
 #pragma once
 // Calls a widget event makes that are authored in the template rather than added by code: each
-// one sends a by-name message (a registered method, see engine/types.h) to an object found by a
+// one sends a by-name message (a registered method, see engine/scene/types.h) to an object found by a
 // path from the widget's own object.
 //
 //   "onClick": [{"target": "../..", "method": "EditorButtonClick"}, {"target": "Label", "method": "Flash", "value": 2}]
@@ -19,8 +19,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/types.h"
-#include "engine/value.h"
+#include "engine/scene/types.h"
+#include "engine/scene/value.h"
 
 namespace engine {
 class SceneObject;

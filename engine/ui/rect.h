@@ -4,7 +4,7 @@
 //   engine::ui::Rect r = engine::ui::Rect::FromMinMax({0, 0}, {100, 50}); r.Contains({10, 10});
 #include <algorithm>
 
-#include "engine/math.h"
+#include "engine/base/math.h"
 
 namespace engine::ui {
 

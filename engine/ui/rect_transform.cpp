@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/world.h"
 #include "engine/ui/ui_context.h"
-#include "engine/world.h"
 
 namespace engine::ui {
 namespace {

@@ -32,8 +32,8 @@
 // corner, y up.
 #include <array>
 
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/object.h"
 #include "engine/ui/rect.h"
 
 namespace engine::ui {

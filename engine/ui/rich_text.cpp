@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/color.h"
+#include "engine/base/color.h"
 
 namespace engine::ui {
 namespace {

@@ -20,9 +20,9 @@
 // right; y 0 = bottom edge shown, 1 = top.
 #include <string>
 
-#include "engine/handle.h"
-#include "engine/pointer.h"
-#include "engine/types.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/types.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/ui_event.h"
 

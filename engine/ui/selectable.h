@@ -9,9 +9,9 @@
 // Drawing: visualState() is Normal, Pressed (a pointer is down on it) or Disabled (not
 // interactable); tint() is the authored colour of that state, which the Graphic on the same
 // object multiplies into its drawColor().
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/pointer.h"
+#include "engine/base/math.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/object.h"
 
 namespace engine::ui {
 

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/pointer.h"
-#include "engine/types.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/types.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event.h"
 

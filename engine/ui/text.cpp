@@ -4,10 +4,10 @@
 #include <array>
 #include <string_view>
 
+#include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/ui_context.h"
-#include "engine/world.h"
 
 namespace engine::ui {
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect.h"
 

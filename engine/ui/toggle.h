@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/pointer.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/handle.h"
 #include "engine/ui/persistent_calls.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/scene/world.h"
 #include "engine/ui/text_metrics.h"
-#include "engine/world.h"
 
 namespace engine::ui {
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/object.h"
+#include "engine/base/log.h"
+#include "engine/scene/object.h"
 
 namespace engine::ui {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/ui_types.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

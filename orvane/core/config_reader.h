@@ -23,8 +23,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/json_read.h"
-#include "engine/math.h"
+#include "engine/base/math.h"
+#include "engine/content/json_read.h"
 
 namespace Orvane {
 

@@ -1,6 +1,6 @@
 #include "orvane/core/core_types.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "orvane/core/timer_manager.h"
 
 namespace Orvane {

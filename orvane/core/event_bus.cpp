@@ -1,6 +1,6 @@
 #include "orvane/core/event_bus.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 
 #include <cxxabi.h>
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace Orvane {
 

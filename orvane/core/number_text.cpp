@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/decimal.h"
+#include "engine/base/decimal.h"
 
 namespace Orvane {
 

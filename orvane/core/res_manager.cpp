@@ -1,8 +1,8 @@
 #include "orvane/core/res_manager.h"
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/resources.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
 #include "orvane/core/save_const.h"
 
 namespace Orvane {

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "engine/types.h"
-#include "engine/world.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 
 namespace Orvane {
 

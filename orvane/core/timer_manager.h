@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/timers.h"
+#include "engine/time/timers.h"
 #include "orvane/core/singleton.h"
 
 namespace Orvane {

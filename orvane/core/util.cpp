@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/platform/files.h"
+#include "engine/scene/world.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/save_folder_lock.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/files.h"
+#include "engine/platform/files.h"
 #include "orvane/core/saved_record.h"
 
 namespace Orvane {

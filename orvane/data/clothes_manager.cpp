@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "engine/log.h"
-#include "engine/resources.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/core/singleton.h"
 #include "orvane/data/clothes_info_data.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // MoveConfig: one group of scrolling decorations, the asset at
 // SaveConst::MOVE_CONFIG_PATH + the name of the object carrying the mover.
-#include "engine/math.h"
+#include "engine/base/math.h"
 #include "orvane/core/config_reader.h"
 
 namespace Orvane {

@@ -3,9 +3,9 @@
 #include <string>
 #include <tuple>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/core/saturating.h"

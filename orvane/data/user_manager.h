@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/core/save_folder_lock.h"
 #include "orvane/core/singleton.h"
 #include "orvane/data/user_info_data.h"

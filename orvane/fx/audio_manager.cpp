@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/data/user_manager.h"
 

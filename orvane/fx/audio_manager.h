@@ -7,8 +7,8 @@
 // on the error log, until the object is found again.
 #include <functional>
 
-#include "engine/cached.h"
-#include "engine/routine.h"
+#include "engine/scene/cached.h"
+#include "engine/time/routine.h"
 #include "orvane/core/singleton.h"
 
 namespace engine {

@@ -1,9 +1,9 @@
 #include "orvane/fx/effect_manager.h"
 
-#include "engine/effects.h"
-#include "engine/log.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/render/effects.h"
+#include "engine/scene/world.h"
+#include "engine/time/tween.h"
 #include "orvane/data/user_manager.h"
 
 namespace Orvane {

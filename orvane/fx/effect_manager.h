@@ -4,7 +4,7 @@
 // hot-pixel switch) with its vignette and film grain. The switches are read at each call;
 // the objects are looked up among active objects on first use and cached. A missing object
 // makes the operation do nothing and is reported once on the error log until it is found.
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/core/singleton.h"
 
 namespace engine {

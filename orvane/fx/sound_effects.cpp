@@ -1,9 +1,9 @@
 #include "orvane/fx/sound_effects.h"
 
-#include "engine/audio.h"
-#include "engine/types.h"
+#include "engine/audio/audio.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/ui/selectable.h"
-#include "engine/world.h"
 #include "orvane/data/user_manager.h"
 
 namespace Orvane {

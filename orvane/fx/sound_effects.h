@@ -8,8 +8,8 @@
 // and is reported once.
 #include <string_view>
 
-#include "engine/object.h"
-#include "engine/pointer.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/object.h"
 
 namespace engine {
 class ComponentTypes;

@@ -3,12 +3,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/template.h"
-#include "engine/time.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/content/template.h"
+#include "engine/scene/world.h"
+#include "engine/time/time.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/number_text.h"
 #include "orvane/core/res_manager.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/cached.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
+#include "engine/time/routine.h"
 
 namespace engine {
 class Resources;

@@ -6,9 +6,9 @@
 // its nearest ancestor.
 #include <vector>
 
-#include "engine/cached.h"
-#include "engine/object.h"
-#include "engine/tween.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
+#include "engine/time/tween.h"
 #include "orvane/core/event_bus.h"
 
 namespace engine {

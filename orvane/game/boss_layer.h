@@ -9,9 +9,9 @@
 //   6.5 s  "ATK" false, light off, IS_BOSS_ATK false
 //   6.6 s  boss hides ("Hide" true), rain falling to 0.13
 // A started routine runs to its end unless the layer's object is deactivated or destroyed.
-#include "engine/cached.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
+#include "engine/time/routine.h"
 #include "orvane/core/event_bus.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 // It receives the pointers that no UI element takes: while enabled it is a fallback handler of
 // the World's UI event system (engine/ui/event_system.h), so a touch reaches it through the
 // same pointer queue as every click, and a touch on a button never reaches it.
-#include "engine/object.h"
-#include "engine/pointer.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/object.h"
 
 namespace Orvane {
 

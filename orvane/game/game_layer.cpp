@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/log.h"
-#include "engine/tween.h"
+#include "engine/base/log.h"
+#include "engine/time/tween.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/boss_layer.h"
 #include "orvane/game/player.h"

@@ -3,8 +3,8 @@
 // "RoleLayer", "BossLayer", "BarrierLayer" and "SceneBgLayer", looked up on first use.
 #include <functional>
 
-#include "engine/cached.h"
-#include "engine/object.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
 
 class SceneBgLayer;
 

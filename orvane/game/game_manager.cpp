@@ -1,6 +1,6 @@
 #include "orvane/game/game_manager.h"
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"

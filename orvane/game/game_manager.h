@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/core/singleton.h"
 
 namespace Orvane {

@@ -1,6 +1,6 @@
 #include "orvane/game/game_types.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "orvane/game/game_input.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/scene_bg_layer.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/log.h"
-#include "engine/render.h"
-#include "engine/resources.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/render/render.h"
+#include "engine/scene/world.h"
+#include "engine/time/time.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"

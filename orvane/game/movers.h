@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/object.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/object.h"
 
 namespace engine {
 struct Material;

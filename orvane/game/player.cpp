@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/animator.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/render.h"
+#include "engine/anim/animator.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"

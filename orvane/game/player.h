@@ -17,8 +17,8 @@
 // guide and stops the track; the touch that closes it holds the run; and a finger lifted in
 // safety while the boss is out (from its cue until its attack is over) shows the guide again
 // and keeps the character there, so a tap never walks it out into the attack.
-#include "engine/cached.h"
-#include "engine/object.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/role_state.h"
 

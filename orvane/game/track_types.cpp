@@ -1,4 +1,4 @@
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/barriers.h"
 #include "orvane/game/game_types.h"

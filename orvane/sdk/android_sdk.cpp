@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/sdk/host_setup.h"
 
 namespace Orvane {

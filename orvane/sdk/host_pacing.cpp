@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/sdk/sdk_manager.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/sdk/host_bridge.h"
 
 namespace Orvane {

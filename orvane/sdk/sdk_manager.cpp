@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/notable_events.h"
 #include "orvane/core/singleton.h"
 #include "orvane/sdk/android_sdk.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 namespace Orvane {
 

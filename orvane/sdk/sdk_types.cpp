@@ -1,6 +1,6 @@
 #include "orvane/sdk/sdk_types.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "orvane/sdk/android_sdk.h"
 #include "orvane/sdk/sdk_manager.h"
 #include "orvane/sdk/simulated_host_sdk.h"

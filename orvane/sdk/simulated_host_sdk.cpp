@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/platform/files.h"
+#include "engine/scene/world.h"
 #include "orvane/sdk/android_sdk.h"
 #include "orvane/sdk/host_reply.h"
 #include "orvane/sdk/host_setup.h"

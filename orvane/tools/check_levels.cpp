@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/resources.h"
-#include "engine/template.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/content/template.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/world.h"
 #include "orvane/core/config_reader.h"
 #include "orvane/core/save_const.h"
 #include "orvane/data/game_const.h"

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
-#include "engine/world.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
 #include "orvane/data/clothes_manager.h"

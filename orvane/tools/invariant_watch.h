@@ -33,7 +33,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/clothes_info_data.h"
 #include "orvane/data/user_info_data.h"

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/platform/files.h"
+#include "engine/scene/world.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
 #include "orvane/data/clothes_manager.h"

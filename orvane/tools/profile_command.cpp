@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
 #include "orvane/data/clothes_manager.h"

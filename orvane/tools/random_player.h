@@ -24,8 +24,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/cached.h"
-#include "engine/input_record.h"
+#include "engine/input/input_record.h"
+#include "engine/scene/cached.h"
 #include "orvane/sdk/host_setup.h"
 
 namespace engine {

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/files.h"
+#include "engine/platform/files.h"
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
-#include "engine/world.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/inbox.h"
-#include "engine/input_record.h"
+#include "engine/input/input_record.h"
+#include "engine/platform/inbox.h"
 
 namespace engine {
 class World;

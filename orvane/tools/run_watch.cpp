@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/core/notable_events.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/ui/ui_manager.h"

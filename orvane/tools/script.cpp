@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "engine/decimal.h"
+#include "engine/base/decimal.h"
 
 namespace Orvane {
 namespace {

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"

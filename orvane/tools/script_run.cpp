@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/files.h"
-#include "engine/world.h"
+#include "engine/platform/files.h"
+#include "engine/scene/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/host_pacing.h"
 #include "orvane/tools/run_watch.h"

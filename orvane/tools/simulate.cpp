@@ -8,11 +8,11 @@
 #include <optional>
 #include <ostream>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"

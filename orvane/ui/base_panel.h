@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/value.h"
+#include "engine/base/log.h"
+#include "engine/scene/object.h"
+#include "engine/scene/value.h"
 
 namespace Orvane {
 

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/template.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/content/template.h"
+#include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/world.h"
 #include "orvane/ui/list_view.h"
 
 namespace Orvane {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/object.h"
 
 namespace engine {
 struct Template;

@@ -13,7 +13,7 @@
 // and start index 0 (never a division by zero).
 #include <span>
 
-#include "engine/math.h"
+#include "engine/base/math.h"
 #include "orvane/core/enum_utils.h"
 
 namespace Orvane {

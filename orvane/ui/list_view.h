@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/pointer.h"
-#include "engine/types.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/object.h"
+#include "engine/scene/types.h"
 #include "orvane/ui/data_adapter.h"
 #include "orvane/ui/list_layout.h"
 

@@ -1,7 +1,7 @@
 #include "orvane/ui/ui_manager.h"
 
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cached.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/cached.h"
 #include "orvane/core/singleton.h"
 #include "orvane/data/ui_config.h"
 #include "orvane/ui/base_panel.h"

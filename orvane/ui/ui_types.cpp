@@ -1,6 +1,6 @@
 #include "orvane/ui/ui_types.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "orvane/ui/base_panel.h"
 #include "orvane/ui/list_view.h"
 #include "orvane/ui/ui_manager.h"

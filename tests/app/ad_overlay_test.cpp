@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/draw/draw_frame.h"
-#include "engine/log.h"
-#include "engine/pointer.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
 #include "engine/ui/event_system.h"
-#include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/simulated_host_sdk.h"
 #include "tests/support/offscreen.h"

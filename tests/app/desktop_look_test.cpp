@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/effects.h"
+#include "engine/render/effects.h"
 #include "engine/sdl/front_end.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"

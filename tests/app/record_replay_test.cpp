@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/ad_overlay.h"
+#include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/data/clothes_manager.h"

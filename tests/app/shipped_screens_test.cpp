@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/draw_list.h"
+#include "engine/render/draw_list.h"
 #include "engine/sdl/video.h"
 #include "orvane/data/user_manager.h"
 #include "tests/support/pixels.h"

@@ -18,11 +18,11 @@
 #include <variant>
 #include <vector>
 
-#include "engine/draw_list.h"
+#include "engine/render/draw_list.h"
+#include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/world.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/tools/script_run.h"

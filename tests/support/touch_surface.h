@@ -1,8 +1,8 @@
 #pragma once
 // The game's touch surface in a test: counts the pointers no UI element takes (it is one of the
 // event system's fallback handlers while enabled).
-#include "engine/object.h"
-#include "engine/pointer.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/object.h"
 #include "engine/ui/event_system.h"
 
 namespace testsupport {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "orvane/sdk/jni/jni_support.h"
 #include "orvane/sdk/jni/native_bridge.h"
 

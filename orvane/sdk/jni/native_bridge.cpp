@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "orvane/sdk/jni/jni_support.h"
 
 namespace Orvane {

@@ -10,7 +10,7 @@
 // This header does not need jni.h.
 #include <string>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/sdk/jni/java_vm_handle.h"
 
 namespace Orvane {

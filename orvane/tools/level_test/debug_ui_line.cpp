@@ -1,10 +1,10 @@
 #include "orvane/tools/level_test/debug_ui_line.h"
 
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_order.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
-#include "engine/world.h"
 
 namespace Orvane {
 

@@ -1,5 +1,5 @@
 #pragma once
-// DeBugUILine: the touch areas, outlined. While the debug overlay is on (engine/debug_draw.h:
+// DeBugUILine: the touch areas, outlined. While the debug overlay is on (engine/render/debug_draw.h:
 // a window started with --debug-ui, switched by F2) it draws a blue outline round every UI
 // graphic that takes pointers, so a level designer sees what a finger can hit. With the overlay
 // off it draws nothing: the running game never shows it.
@@ -15,9 +15,9 @@
 #include <array>
 #include <vector>
 
-#include "engine/debug_draw.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/render/debug_draw.h"
+#include "engine/scene/object.h"
 
 namespace Orvane {
 

@@ -9,8 +9,8 @@
 // scene does, with authored calls such as {"target": "..", "method": "EditorButtonClick"}.
 #include <string>
 
-#include "engine/cached.h"
-#include "engine/object.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
 
 namespace engine::ui {
 class Button;

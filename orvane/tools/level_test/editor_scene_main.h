@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/cached.h"
-#include "engine/object.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
 
 namespace engine::ui {
 class Button;

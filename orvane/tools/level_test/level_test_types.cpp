@@ -1,6 +1,6 @@
 #include "orvane/tools/level_test/level_test_types.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "orvane/tools/level_test/debug_ui_line.h"
 #include "orvane/tools/level_test/editor_panel.h"
 #include "orvane/tools/level_test/editor_scene_main.h"

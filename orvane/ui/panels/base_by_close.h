@@ -7,8 +7,8 @@
 // The reveal is a timer call under the one tag "CloseBtnInvokeShow" that every such panel
 // shares: disabling any close-button panel cancels every pending reveal, its own and the
 // others'. Screens that extend the disable hook run this one first.
-#include "engine/cached.h"
-#include "engine/object.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
 #include "orvane/ui/base_panel.h"
 
 namespace engine::ui {

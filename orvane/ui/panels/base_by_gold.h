@@ -8,8 +8,8 @@
 // counter); each enabling first refreshes the counter from the profile, so changes made while
 // it was hidden show at once. The gold button opens "ShopPanel" when no run is started; a gold
 // button that is not interactable when first looked up is a plain display and never opens it.
-#include "engine/cached.h"
-#include "engine/object.h"
+#include "engine/scene/cached.h"
+#include "engine/scene/object.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/ui/base_panel.h"
 

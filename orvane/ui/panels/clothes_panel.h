@@ -20,7 +20,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/data/clothes_manager.h"
 #include "orvane/ui/panels/base_by_gold.h"
 

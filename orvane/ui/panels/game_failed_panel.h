@@ -2,7 +2,7 @@
 // GameFailedPanel: the run is lost. Before its first frame it reports the failure, prepares a
 // new attempt at the same level, brings the main screen back to its idle look and closes
 // itself 3 s later. It has no buttons.
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/base_panel.h"
 
 namespace Orvane {

@@ -4,7 +4,7 @@
 // lets the track move again.
 #include <functional>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/ui/base_panel.h"
 

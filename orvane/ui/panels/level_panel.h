@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/data_adapter.h"
 #include "orvane/ui/list_view.h"
 #include "orvane/ui/panels/base_by_close.h"

@@ -1,6 +1,6 @@
 #include "orvane/ui/panels/loading_panel.h"
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
 

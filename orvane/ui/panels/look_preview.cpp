@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/log.h"
-#include "engine/pose.h"
+#include "engine/anim/pose.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/world.h"
 
 namespace Orvane {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render.h"
+#include "engine/render/render.h"
 
 namespace engine {
 class SceneObject;

@@ -1,6 +1,6 @@
 #include "orvane/ui/panels/main_entry.h"
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
 

@@ -2,7 +2,7 @@
 // Main: the entry component of the start scene. Before its first frame it keeps the screen
 // awake for as long as the game runs and asks for the loading panel, which hands over to the
 // main screen.
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 namespace Orvane {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/panels/base_by_gold.h"
 
 namespace engine {

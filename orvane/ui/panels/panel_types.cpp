@@ -1,6 +1,6 @@
 #include "orvane/ui/panels/panel_types.h"
 
-#include "engine/types.h"
+#include "engine/scene/types.h"
 #include "orvane/ui/panels/base_by_close.h"
 #include "orvane/ui/panels/base_by_gold.h"
 #include "orvane/ui/panels/guide_panel.h"

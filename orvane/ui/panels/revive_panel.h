@@ -11,7 +11,7 @@
 // has gone does nothing.
 #include <string>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/panels/base_by_close.h"
 
 namespace engine::ui {

@@ -2,7 +2,7 @@
 // RewardsPanel: an advertisement button ("AdsBtn") that grants nothing yet and a close button
 // revealed 2 s after the panel first shows; closing destroys it, so every opening waits afresh.
 // Nothing in the game opens it; UIManager::ShowPanel(PanelName::Rewards, 0) does.
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/panels/base_by_close.h"
 
 namespace engine::ui {

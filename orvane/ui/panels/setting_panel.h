@@ -10,7 +10,7 @@
 // screen changes nothing; from then on every change of a toggle, by a click or by code, stores
 // its flag (the profile saves itself) and applies it at once: music plays or pauses, the rain
 // and the volume show or hide. Sound is only stored. Closing saves the profile once more.
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/panels/base_by_close.h"
 
 namespace engine::ui {

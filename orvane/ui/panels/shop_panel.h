@@ -7,7 +7,7 @@
 //
 // The advertisement's outcome is handled by one callback that holds no panel: an advertisement
 // that ends after the shop has closed still pays. A failed or unanswered one pays nothing.
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/panels/base_by_gold.h"
 
 namespace engine::ui {

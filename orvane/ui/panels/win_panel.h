@@ -10,7 +10,7 @@
 // has gone, do nothing. A failed advertisement changes nothing.
 #include <string>
 
-#include "engine/cached.h"
+#include "engine/scene/cached.h"
 #include "orvane/ui/base_panel.h"
 
 namespace engine::ui {

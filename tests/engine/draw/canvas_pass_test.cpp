@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/debug_draw.h"
 #include "engine/draw/draw_frame.h"
+#include "engine/render/debug_draw.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_types.h"
-#include "engine/world.h"
 #include "tests/support/temp_assets.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/effects.h"
-#include "engine/log.h"
-#include "engine/render.h"
+#include "engine/base/log.h"
+#include "engine/render/effects.h"
+#include "engine/render/render.h"
+#include "engine/scene/world.h"
 #include "engine/ui/ui_types.h"
-#include "engine/world.h"
 #include "tests/support/temp_assets.h"
 
 namespace {

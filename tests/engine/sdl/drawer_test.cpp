@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
-#include "engine/world.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/temp_assets.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/log.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_types.h"
-#include "engine/world.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/offscreen.h"
 #include "tests/support/pixels.h"

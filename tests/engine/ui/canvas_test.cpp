@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources.h"
+#include "engine/content/resources.h"
 #include "engine/ui/draw_order.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/text.h"

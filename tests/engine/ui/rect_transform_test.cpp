@@ -5,7 +5,7 @@
 #include <memory>
 #include <ostream>
 
-#include "engine/resources.h"
+#include "engine/content/resources.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/temp_assets.h"
 

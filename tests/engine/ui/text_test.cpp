@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "engine/ui/rich_text.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/temp_assets.h"

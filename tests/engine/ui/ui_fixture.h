@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_context.h"
 #include "engine/ui/ui_types.h"
-#include "engine/world.h"
 
 namespace uitest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources.h"
+#include "engine/content/resources.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"

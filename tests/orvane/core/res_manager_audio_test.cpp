@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/res_manager.h"
 #include "tests/orvane/temp_data_dir.h"
 #include "tests/support/temp_assets.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "orvane/core/res_manager.h"
 #include "tests/support/temp_assets.h"
 

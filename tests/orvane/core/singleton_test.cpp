@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/register.h"
 #include "tests/support/temp_assets.h"
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/timers.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
+#include "engine/time/timers.h"
 #include "orvane/register.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/nrbf.h"
 #include "tests/orvane/temp_data_dir.h"
 

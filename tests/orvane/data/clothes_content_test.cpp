@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/data/clothes_manager.h"
 
 namespace Orvane {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/core/util.h"
 #include "orvane/data/clothes_manager.h"

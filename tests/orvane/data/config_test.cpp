@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/data/barrier_data.h"
 #include "orvane/data/clothes_config.h"

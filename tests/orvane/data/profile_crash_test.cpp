@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/core/util.h"
 #include "orvane/data/user_manager.h"

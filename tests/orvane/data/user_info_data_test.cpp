@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/core/util.h"
 #include "tests/orvane/data/profile_bytes.h"

@@ -11,8 +11,8 @@
 
 #include <sys/stat.h>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/core/save_folder_lock.h"

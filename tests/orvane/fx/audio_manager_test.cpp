@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/register.h"
 #include "tests/orvane/temp_data_dir.h"

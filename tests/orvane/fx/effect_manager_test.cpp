@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "engine/effects.h"
-#include "engine/log.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/render/effects.h"
+#include "engine/scene/world.h"
+#include "engine/time/tween.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/register.h"
 #include "tests/orvane/temp_data_dir.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/log.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "engine/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"

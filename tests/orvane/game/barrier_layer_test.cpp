@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "engine/ui/text.h"
 #include "orvane/data/level_config.h"
 #include "orvane/data/user_manager.h"

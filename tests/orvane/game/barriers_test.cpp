@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/log.h"
-#include "engine/physics.h"
+#include "engine/anim/animator.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_manager.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/effects.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/render/effects.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/ui/ui_manager.h"
 #include "tests/orvane/game/play_field.h"

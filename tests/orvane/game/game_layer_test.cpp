@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/tween.h"
+#include "engine/base/log.h"
+#include "engine/time/tween.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/scene_bg_layer.h"
 #include "tests/orvane/game/play_field.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/render.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/render/render.h"
+#include "engine/scene/world.h"
+#include "engine/time/time.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/move_config.h"
 #include "orvane/game/game_manager.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/render.h"
+#include "engine/anim/animator.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/boss_layer.h"

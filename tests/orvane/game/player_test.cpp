@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "engine/effects.h"
-#include "engine/log.h"
-#include "engine/physics.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/effects.h"
 #include "orvane/game/barriers.h"
 #include "orvane/ui/ui_manager.h"
 #include "tests/orvane/game/play_field.h"

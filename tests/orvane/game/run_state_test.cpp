@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/game/game_input.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 #include "orvane/game/barrier_layer.h"
 #include "tests/orvane/game/track_support.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
+#include "engine/time/time.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_manager.h"

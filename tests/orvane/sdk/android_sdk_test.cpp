@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/sdk/sdk_manager.h"
 #include "tests/orvane/sdk/sdk_support.h"

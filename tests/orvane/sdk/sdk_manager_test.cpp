@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "orvane/sdk/android_sdk.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/sdk/simulated_host_sdk.h"

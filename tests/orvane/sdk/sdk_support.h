@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/register.h"
 #include "orvane/sdk/base_sdk.h"
 #include "orvane/sdk/host_bridge.h"

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/log.h"
-#include "engine/types.h"
+#include "engine/base/log.h"
+#include "engine/scene/types.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/sdk/sdk_manager.h"
 #include "tests/orvane/sdk/sdk_support.h"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/data/level_config.h"
 #include "orvane/register.h"
 #include "tests/support/exit_code.h"

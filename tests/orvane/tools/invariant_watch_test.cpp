@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/gestures.h"
-#include "engine/world.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"

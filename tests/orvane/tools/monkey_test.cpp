@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/gestures.h"
-#include "engine/world.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/tools/random_player.h"

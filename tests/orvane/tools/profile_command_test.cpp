@@ -9,8 +9,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "orvane/core/nrbf.h"
 #include "orvane/data/clothes_info_data.h"
 #include "orvane/data/user_info_data.h"

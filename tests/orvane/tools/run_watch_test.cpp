@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/notable_events.h"
 #include "orvane/core/timer_manager.h"

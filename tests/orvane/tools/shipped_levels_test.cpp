@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/resources.h"
-#include "engine/world.h"
+#include "engine/content/resources.h"
+#include "engine/scene/world.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/data/game_const.h"
 #include "orvane/data/level_config.h"

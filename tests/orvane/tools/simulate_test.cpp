@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/core/notable_events.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"

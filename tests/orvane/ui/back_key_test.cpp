@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/input.h"
-#include "engine/world.h"
+#include "engine/input/input.h"
+#include "engine/scene/world.h"
 #include "orvane/register.h"
 #include "orvane/ui/panels/base_by_close.h"
 #include "orvane/ui/ui_manager.h"

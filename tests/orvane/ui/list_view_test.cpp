@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/gestures.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
-#include "engine/world.h"
 #include "orvane/register.h"
 #include "orvane/ui/data_adapter.h"
 #include "tests/support/temp_assets.h"

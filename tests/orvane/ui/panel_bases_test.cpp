@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/gestures.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "orvane/register.h"
 #include "orvane/ui/base_panel.h"
 #include "orvane/ui/ui_manager.h"

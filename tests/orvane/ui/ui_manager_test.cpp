@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/types.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/input/input.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/game/game_input.h"

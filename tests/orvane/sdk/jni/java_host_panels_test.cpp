@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "engine/ui/button.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/types.h"
+#include "engine/base/log.h"
+#include "engine/scene/types.h"
 #include "orvane/sdk/android_sdk.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/sdk/jni/java_vm.h"

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "engine/debug_draw.h"
 #include "engine/draw/draw_frame.h"
-#include "engine/draw_list.h"
-#include "engine/world.h"
+#include "engine/render/debug_draw.h"
+#include "engine/render/draw_list.h"
+#include "engine/scene/world.h"
 #include "orvane/register.h"
 #include "tests/support/temp_assets.h"
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/gestures.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/register.h"
 #include "orvane/tools/level_test/editor_panel.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/animator.h"
-#include "engine/log.h"
+#include "engine/anim/animator.h"
+#include "engine/base/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"

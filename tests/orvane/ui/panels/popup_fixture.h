@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/draw/draw_frame.h"
-#include "engine/draw_list.h"
+#include "engine/render/draw_list.h"
+#include "engine/scene/world.h"
 #include "engine/ui/gestures.h"
-#include "engine/world.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/sdk/host_setup.h"

@@ -2,7 +2,7 @@
 // advertisement, the failed panel, and the win panel's reward, paid once.
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "engine/ui/button.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"

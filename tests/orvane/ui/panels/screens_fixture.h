@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/notable_events.h"
 #include "orvane/data/user_manager.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/audio.h"
-#include "engine/effects.h"
+#include "engine/audio/audio.h"
+#include "engine/render/effects.h"
 #include "engine/ui/toggle.h"
 #include "orvane/core/save_const.h"
 #include "orvane/data/user_manager.h"

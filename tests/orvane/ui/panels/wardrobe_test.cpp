@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/render.h"
+#include "engine/render/render.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

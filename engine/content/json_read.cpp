@@ -1,0 +1,330 @@
+#include "engine/content/json_read.h"
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/color.h"
+#include "engine/base/decimal.h"
+#include "engine/base/log.h"
+
+namespace engine {
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kColourForms =
+    "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b(, a)] or {\"r\", \"g\", \"b\"(, \"a\")})";
+
+// Builds a document from the parser's events, as the library's own builder does, keeping the
+// open containers on a stack of its own: its room (reserved before a container is added) holds
+// the document's depth, so that Dismantle needs no memory.
+class DocumentBuilder {
+ public:
+  explicit DocumentBuilder(json& root) : root_(root) {}
+
+  bool null() { return Add(nullptr); }
+  bool boolean(bool v) { return Add(v); }
+  bool number_integer(json::number_integer_t v) { return Add(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return Add(v); }
+  bool number_float(json::number_float_t v, const json::string_t&) { return Add(v); }
+  bool string(json::string_t& v) { return Add(std::move(v)); }
+  bool binary(json::binary_t& v) { return Add(json::binary(std::move(v))); }
+  bool start_object(std::size_t) { return Open(json::object()); }
+  bool key(json::string_t& k) {
+    member_ = &open_.back()->get_ref<json::object_t&>()[std::move(k)];
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(json::array()); }
+  bool end_array() { return Close(); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+  // Empties the document leaf first: each value removed is a scalar or an empty container, whose
+  // destruction frees and never allocates.
+  void Dismantle() {
+    open_.clear();
+    open_.push_back(&root_);
+    while (!open_.empty()) {
+      json& n = *open_.back();
+      json* last = nullptr;
+      if (n.is_array() && !n.empty()) last = &n.back();
+      if (n.is_object() && !n.empty()) last = &std::prev(n.get_ref<json::object_t&>().end())->second;
+      if (!last) {
+        open_.pop_back();
+      } else if ((last->is_array() || last->is_object()) && !last->empty()) {
+        open_.push_back(last);
+      } else if (n.is_array()) {
+        n.get_ref<json::array_t&>().pop_back();
+      } else {
+        auto& members = n.get_ref<json::object_t&>();
+        members.erase(std::prev(members.end()));
+      }
+    }
+  }
+
+ private:
+  template <class Value>
+  json* Place(Value&& v) {
+    if (open_.empty()) {
+      root_ = std::forward<Value>(v);
+      return &root_;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.get_ref<json::array_t&>().emplace_back(std::forward<Value>(v));
+      return &parent.back();
+    }
+    *member_ = std::forward<Value>(v);
+    return member_;
+  }
+  template <class Value>
+  bool Add(Value&& v) {
+    Place(std::forward<Value>(v));
+    return true;
+  }
+  bool Open(json container) {
+    // Room for one more level first: a document as deep as the stack has been never outgrows it.
+    if (open_.size() + 1 >= open_.capacity()) open_.reserve(2 * open_.capacity() + 16);
+    open_.push_back(Place(std::move(container)));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json& root_;
+  std::vector<json*> open_;
+  json* member_ = nullptr;
+};
+
+}  // namespace
+
+json ParseJson(std::string_view text) {
+  json document;
+  DocumentBuilder builder(document);
+  try {
+    json::sax_parse(text, &builder);
+  } catch (const std::bad_alloc&) {
+    builder.Dismantle();
+    throw;
+  }
+  return document;
+}
+
+std::string JsonPath::str() const {
+  std::vector<const JsonPath*> links;
+  for (const JsonPath* p = this; p->parent_; p = p->parent_) links.push_back(p);
+  std::string out;
+  for (auto it = links.rbegin(); it != links.rend(); ++it) {
+    out += '/';
+    const JsonPath& l = **it;
+    if (l.index_ != kKey) {
+      out += std::to_string(l.index_);
+      continue;
+    }
+    for (char c : l.key_) {
+      if (c == '~')
+        out += "~0";
+      else if (c == '/')
+        out += "~1";
+      else
+        out += c;
+    }
+  }
+  return out;
+}
+
+JsonError::JsonError(std::string p, std::string what)
+    : std::runtime_error((p.empty() ? "/" : p) + ": " + what), path(std::move(p)), problem(std::move(what)) {}
+
+void JsonFail(const JsonPath& at, std::string problem) { throw JsonError(at.str(), std::move(problem)); }
+
+std::string JsonErrorLine(std::string_view kind, std::string_view file, const JsonError& e) {
+  std::string line = "Malformed ";
+  line += kind;
+  line += ' ';
+  line += file;
+  line += ": ";
+  // From the parts, not what(): a NUL in a name from content would end that text there.
+  line += e.path.empty() ? "/" : e.path;
+  line += ": ";
+  line += e.problem;
+  return Printable(line);  // keys, names and file names from content stay on the line
+}
+
+JsonReader::JsonReader(UnknownMember unknown) : unknown_(std::move(unknown)) {}
+
+bool JsonReader::ReadBool(const json& v, const JsonPath& at) const {
+  if (!v.is_boolean()) JsonFail(at, "expected true or false");
+  return v.get<bool>();
+}
+
+int JsonReader::ReadInt(const json& v, const JsonPath& at) const {
+  if (!v.is_number_integer()) JsonFail(at, "expected an integer");
+  if (v.is_number_unsigned()) {
+    if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+      JsonFail(at, "integer out of range");
+    return static_cast<int>(v.get<std::uint64_t>());
+  }
+  const std::int64_t i = v.get<std::int64_t>();
+  if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) JsonFail(at, "integer out of range");
+  return static_cast<int>(i);
+}
+
+int JsonReader::ReadInt(const json& v, const JsonPath& at, int min, int max) const {
+  const int i = ReadInt(v, at);
+  if (i < min || i > max)
+    JsonFail(at, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+  return i;
+}
+
+float JsonReader::ReadFloat(const json& v, const JsonPath& at) const {
+  if (!v.is_number()) JsonFail(at, "expected a number");
+  const double d = v.get<double>();
+  // Checked before the narrowing: a double beyond the float range has no float value.
+  if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    throw JsonNumberError(at.str(), "number out of range (not a finite 32-bit float)");
+  return static_cast<float>(d);
+}
+
+float JsonReader::ReadFloat(const json& v, const JsonPath& at, float min, float max) const {
+  const float f = ReadFloat(v, at);
+  if (f >= min && f <= max) return f;
+  constexpr float kHighest = std::numeric_limits<float>::max();
+  if (max >= kHighest) JsonFail(at, "expected a number, " + ShortestText(min) + " or more");
+  if (min <= -kHighest) JsonFail(at, "expected a number, " + ShortestText(max) + " or less");
+  JsonFail(at, "expected a number from " + ShortestText(min) + " to " + ShortestText(max));
+}
+
+std::string JsonReader::ReadString(const json& v, const JsonPath& at) const {
+  if (!v.is_string()) JsonFail(at, "expected a string");
+  return v.get<std::string>();
+}
+
+void JsonReader::ReadFloats(const json& v, const JsonPath& at, std::span<float> out, std::size_t required) const {
+  static constexpr std::string_view kAxes[] = {"x", "y", "z"};
+  const std::size_t n = out.size();
+  if (v.is_array()) {
+    if (v.size() < required || v.size() > n) {
+      const std::string count =
+          required == n ? std::to_string(n) : std::to_string(required) + " or " + std::to_string(n);
+      JsonFail(at, "expected " + count + " numbers");
+    }
+    for (std::size_t i = 0; i < v.size(); ++i) out[i] = ReadFloat(v[i], JsonPath(at, i));
+    return;
+  }
+  if (!v.is_object())
+    JsonFail(at, n == 2 ? "expected a vector ([x, y] or {\"x\", \"y\"})"
+                        : "expected a vector ([x, y, z] or {\"x\", \"y\", \"z\"})");
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const JsonPath here(at, it.key());
+    std::size_t axis = 0;
+    while (axis < n && kAxes[axis] != it.key()) ++axis;
+    if (axis == n)
+      Unknown(here);
+    else
+      out[axis] = ReadFloat(*it, here);
+  }
+}
+
+Vec2 JsonReader::ReadVec2(const json& v, const JsonPath& at, Vec2 keep) const {
+  float f[2] = {keep.x, keep.y};
+  ReadFloats(v, at, f, 2);
+  return {f[0], f[1]};
+}
+
+Vec3 JsonReader::ReadVec3(const json& v, const JsonPath& at, Vec3 keep, bool zOptional) const {
+  float f[3] = {keep.x, keep.y, keep.z};
+  ReadFloats(v, at, f, zOptional ? 2 : 3);
+  return {f[0], f[1], f[2]};
+}
+
+Color JsonReader::ReadColor(const json& v, const JsonPath& at) const {
+  float ch[4] = {1, 1, 1, 1};
+  if (v.is_string()) {
+    const std::string& s = v.get_ref<const std::string&>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') JsonFail(at, kColourForms);
+    const std::optional<Color> c = ParseHexColor(s);
+    if (!c) JsonFail(at, "bad hex digit in colour");
+    return *c;
+  }
+  if (v.is_array()) {
+    if (v.size() != 3 && v.size() != 4) JsonFail(at, kColourForms);
+    for (std::size_t i = 0; i < v.size(); ++i) ch[i] = ReadFloat(v[i], JsonPath(at, i), 0, 1);
+    return {ch[0], ch[1], ch[2], ch[3]};
+  }
+  if (v.is_object()) {
+    static constexpr std::string_view kChannels[] = {"r", "g", "b", "a"};
+    bool given[4] = {};
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const JsonPath here(at, it.key());
+      std::size_t c = 0;
+      while (c < 4 && kChannels[c] != it.key()) ++c;
+      if (c == 4) {
+        Unknown(here);
+        continue;
+      }
+      ch[c] = ReadFloat(*it, here, 0, 1);
+      given[c] = true;
+    }
+    if (!given[0] || !given[1] || !given[2]) JsonFail(at, "expected the channels \"r\", \"g\" and \"b\"");
+    return {ch[0], ch[1], ch[2], ch[3]};
+  }
+  JsonFail(at, kColourForms);
+}
+
+std::vector<float> JsonReader::ReadFloatList(const json& v, const JsonPath& at) const {
+  if (!v.is_array()) JsonFail(at, "expected a list of numbers");
+  std::vector<float> out;
+  out.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) out.push_back(ReadFloat(v[i], JsonPath(at, i)));
+  return out;
+}
+
+std::vector<std::string> JsonReader::ReadStringList(const json& v, const JsonPath& at) const {
+  if (!v.is_array()) JsonFail(at, "expected a list of strings");
+  std::vector<std::string> out;
+  out.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) out.push_back(ReadString(v[i], JsonPath(at, i)));
+  return out;
+}
+
+void JsonReader::ExpectObject(const json& v, const JsonPath& at) const {
+  if (!v.is_object()) JsonFail(at, "expected an object");
+}
+
+void JsonReader::ReadObject(const json& v, const JsonPath& at, const MemberRead& read) const {
+  ExpectObject(v, at);
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const JsonPath here(at, it.key());
+    if (!read(it.key(), *it, here)) Unknown(here);
+  }
+}
+
+void JsonReader::ExpectDepth(const json& v, const JsonPath& at, std::size_t limit) const {
+  // An explicit stack: the point is to refuse content too deep for recursion.
+  std::vector<std::pair<const json*, std::size_t>> stack{{&v, 0}};
+  while (!stack.empty()) {
+    const auto [j, depth] = stack.back();
+    stack.pop_back();
+    if (!j->is_structured()) continue;
+    if (depth + 1 > limit) JsonFail(at, "nested more than " + std::to_string(limit) + " levels deep");
+    for (const json& child : *j) stack.emplace_back(&child, depth + 1);
+  }
+}
+
+void JsonReader::Unknown(const JsonPath& at) const {
+  if (!unknown_) JsonFail(at, "unknown key");
+  unknown_(at);
+}
+
+}  // namespace engine

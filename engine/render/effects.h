@@ -1,0 +1,162 @@
+#pragma once
+// Screen effects: 2D rain and a post-processing volume with vignette and film-grain overrides.
+// These hold the parameters and visibility the game sets; a renderer reads them to draw.
+// An effect is shown while its object is active in the hierarchy and the component enabled.
+//
+//   { "type": "PostVolume", "profile": { "Vignette": { "intensity": 0.4 }, "FilmGrain": {} } }
+//
+// In an authored profile, every parameter given is overridden (in force); the rest keep their
+// defaults, not in force.
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/base/math.h"
+#include "engine/scene/object.h"
+#include "engine/scene/types.h"
+
+namespace engine {
+
+/// 2D rain over the scene; intensity 0 (none) to 1 (heaviest).
+class Rain2D : public Component {
+ public:
+  float intensity() const { return intensity_; }
+  /// Clamped to [0, 1]; a value that is not a number is ignored.
+  void SetIntensity(float intensity);
+  bool visible() const { return isActiveAndEnabled(); }
+
+ private:
+  float intensity_ = 0;
+};
+
+/// One parameter of an override: a value, and whether it is in force. Setting the value does
+/// not put it in force; Override does both.
+template <class T>
+struct VolumeParameter {
+  T value{};
+  bool overrideState = false;
+  void Override(T v) {
+    value = v;
+    overrideState = true;
+  }
+};
+
+/// A float parameter kept inside [min, max]; values that are not numbers are ignored.
+class ClampedFloatParameter {
+ public:
+  ClampedFloatParameter(float value, float min, float max) : min_(min), max_(max) { SetValue(value); }
+  float value() const { return value_; }
+  void SetValue(float v);
+  void Override(float v) {
+    SetValue(v);
+    overrideState = true;
+  }
+  float min() const { return min_; }
+  float max() const { return max_; }
+  bool overrideState = false;
+
+ private:
+  float value_ = 0;
+  float min_, max_;
+};
+
+/// One effect's settings inside a profile; `active` switches the whole override.
+class VolumeOverride {
+ public:
+  virtual ~VolumeOverride() = default;
+  bool active = true;
+  /// Puts every parameter in force (or out of it).
+  virtual void SetAllOverrides(bool state) = 0;
+};
+
+class Vignette : public VolumeOverride {
+ public:
+  ClampedFloatParameter intensity{0, 0, 1};
+  ClampedFloatParameter smoothness{0.2f, 0.01f, 1};
+  VolumeParameter<Color> color{{0, 0, 0, 1}};
+  VolumeParameter<Vec2> center{{0.5f, 0.5f}};
+  void SetAllOverrides(bool state) override;
+};
+
+class FilmGrain : public VolumeOverride {
+ public:
+  ClampedFloatParameter intensity{0, 0, 1};
+  ClampedFloatParameter response{0.8f, 0, 1};
+  void SetAllOverrides(bool state) override;
+};
+
+/// The overrides of a volume, at most one of each kind.
+class VolumeProfile {
+ public:
+  /// True and `out` set when the profile has a T.
+  template <class T>
+  bool TryGet(T*& out) const {
+    static_assert(std::is_base_of_v<VolumeOverride, T>);
+    for (const auto& o : overrides_)
+      if (auto* t = dynamic_cast<T*>(o.get())) return out = t, true;
+    out = nullptr;
+    return false;
+  }
+  template <class T>
+  bool Has() const {
+    T* t = nullptr;
+    return TryGet(t);
+  }
+  /// Adds a T with every parameter in force when `overrides`, else none (the default). A
+  /// profile that already has a T keeps it and returns it.
+  template <class T>
+  T& Add(bool overrides = false) {
+    T* existing = nullptr;
+    if (TryGet(existing)) return *existing;
+    auto o = std::make_unique<T>();
+    o->SetAllOverrides(overrides);
+    T& ref = *o;
+    overrides_.push_back(std::move(o));
+    return ref;
+  }
+  template <class T>
+  bool Remove() {
+    for (auto it = overrides_.begin(); it != overrides_.end(); ++it)
+      if (dynamic_cast<T*>(it->get())) {
+        overrides_.erase(it);
+        return true;
+      }
+    return false;
+  }
+  std::size_t size() const { return overrides_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<VolumeOverride>> overrides_;
+};
+
+/// Parses an authored profile; on a problem returns nullptr and fills `error` (a JSON pointer
+/// relative to the profile object). Keys: "Vignette" {active, intensity, smoothness, color, center},
+/// "FilmGrain" {active, intensity, response}.
+std::unique_ptr<VolumeProfile> ParseVolumeProfile(const nlohmann::json& j, FieldError* error);
+
+/// A post-processing volume; its profile belongs to this component (instances do not share it).
+class PostVolume : public Component {
+ public:
+  bool isGlobal = true;
+
+  PostVolume() : profile_(std::make_unique<VolumeProfile>()) {}
+  VolumeProfile& profile() { return *profile_; }
+  const VolumeProfile& profile() const { return *profile_; }
+  float weight() const { return weight_; }
+  void SetWeight(float w);
+  bool visible() const { return isActiveAndEnabled(); }
+
+  /// The template's "profile" field arrives here; malformed JSON is logged and leaves the
+  /// profile empty.
+  void SetProfileJson(const std::shared_ptr<const nlohmann::json>& json);
+  static std::optional<FieldError> CheckProfile(const std::shared_ptr<const nlohmann::json>& json);
+
+ private:
+  std::unique_ptr<VolumeProfile> profile_;
+  float weight_ = 1;
+};
+
+}  // namespace engine

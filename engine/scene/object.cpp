@@ -1,0 +1,173 @@
+#include "engine/scene/object.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+// ---- SceneObject -----------------------------------------------------------------------
+
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(world), name_(std::move(name)), tag_(&world.InternTag("Untagged")), transform_(*this) {}
+
+void SceneObject::SetTag(std::string tag) { tag_ = &world_.InternTag(std::move(tag)); }
+
+SceneObject::~SceneObject() {
+  *life_ = false;
+  // Children first, then own components, so nothing below outlives its parent.
+  children_.clear();
+  components_.clear();
+}
+
+bool SceneObject::activeInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  world_.Reconcile(*this);
+}
+
+bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
+  for (const SceneObject* o = parent_; o; o = o->parent_)
+    if (o == &ancestor) return true;
+  return false;
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
+  if (parent == this || (parent && parent->IsChildOf(*this))) {
+    LogError("SetParent: '" + name_ + "' cannot become a child of itself or of its own descendant");
+    return;
+  }
+  const Vec3 worldPos = transform_.position();
+  const float worldRot = transform_.rotation();
+  const Vec3 worldScale = transform_.lossyScale();
+
+  auto& from = parent_ ? parent_->children_ : world_.roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
+  if (it == from.end()) return;
+  std::unique_ptr<SceneObject> self = std::move(*it);
+  from.erase(it);
+  parent_ = parent;
+  (parent ? parent->children_ : world_.roots_).push_back(std::move(self));
+
+  if (keepWorld) transform_.SetWorldPlacement(worldPos, worldRot, worldScale);
+  transform_.Changed();  // a new parent, whether or not the local values changed
+  // Index walk: a hook may add components.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    try {
+      c.OnTransformParentChanged();
+    } catch (const std::exception& e) {
+      LogError("Exception in OnTransformParentChanged of '" + name_ + "': " + e.what());
+    } catch (...) {
+      LogError("Exception in OnTransformParentChanged of '" + name_ + "'");
+    }
+  }
+  world_.Reconcile(*this);
+}
+
+SceneObject* SceneObject::child(std::size_t index) const {
+  return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+std::size_t SceneObject::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : world_.roots_;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return i;
+  return 0;
+}
+
+void SceneObject::SetSiblingIndex(std::size_t index) {
+  auto& list = parent_ ? parent_->children_ : world_.roots_;
+  const std::size_t from = siblingIndex();
+  index = std::min(index, list.size() - 1);
+  if (from == index) return;
+  std::unique_ptr<SceneObject> self = std::move(list[from]);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+}
+
+void SceneObject::SetAsLastSibling() {
+  const auto& list = parent_ ? parent_->children_ : world_.roots_;
+  SetSiblingIndex(list.size() - 1);
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+  if (path.empty()) return nullptr;
+  const SceneObject* at = this;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const SceneObject* next = nullptr;
+    for (auto& c : at->children_)
+      if (c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+  }
+  return const_cast<SceneObject*>(at);
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> component) {
+  const Component& c = *component;
+  return Adopt(std::move(component), world_.types().FactsOf(typeid(c)));
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> component, FrameHooks hooks) {
+  const Component& c = *component;
+  return Adopt(std::move(component), world_.types().FactsOf(typeid(c), &hooks));
+}
+
+Component& SceneObject::Adopt(std::unique_ptr<Component> component, const TypeFacts& facts) {
+  Component& c = *component;
+  c.facts_ = &facts;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  world_.OnAttached(c);
+  return c;
+}
+
+bool SceneObject::IsComponentGone(const Component& c) { return c.destroyPending_; }
+
+int SceneObject::SendMessage(std::string_view name, const Value& value) {
+  return world_.CallMethod(*this, name, value);
+}
+
+// ---- Component -------------------------------------------------------------------------
+
+Component::~Component() { *life_ = false; }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  world().ReconcileComponent(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyPending_ && owner_->activeInHierarchy(); }
+
+void Component::Invoke(std::string_view method, float delay) { world().scheduler_.Invoke(*this, method, delay, -1); }
+
+void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
+  world().scheduler_.Invoke(*this, method, delay, std::max(interval, 0.0f));
+}
+
+void Component::CancelInvoke(std::string_view method) { world().scheduler_.CancelInvoke(*this, method); }
+
+bool Component::IsInvoking(std::string_view method) const { return world().scheduler_.IsInvoking(*this, method); }
+
+std::uint64_t Component::StartRoutine(Routine routine) { return world().scheduler_.Start(*this, std::move(routine)); }
+
+void Component::StopRoutine(std::uint64_t id) { world().scheduler_.Stop(id); }
+
+void Component::StopAllRoutines() { world().scheduler_.StopAllOf(*this); }
+
+}  // namespace engine

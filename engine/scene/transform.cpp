@@ -1,0 +1,111 @@
+#include "engine/scene/transform.h"
+
+#include <cmath>
+
+#include "engine/scene/object.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+namespace {
+
+float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+
+}  // namespace
+
+Affine2D operator*(const Affine2D& p, const Affine2D& l) {
+  Affine2D m;
+  m.a = p.a * l.a + p.b * l.c;
+  m.b = p.a * l.b + p.b * l.d;
+  m.c = p.c * l.a + p.d * l.c;
+  m.d = p.c * l.b + p.d * l.d;
+  m.tx = p.a * l.tx + p.b * l.ty + p.tx;
+  m.ty = p.c * l.tx + p.d * l.ty + p.ty;
+  m.sz = p.sz * l.sz;
+  m.tz = p.sz * l.tz + p.tz;
+  m.rotation = p.rotation + l.rotation;
+  m.sx = p.sx * l.sx;
+  m.sy = p.sy * l.sy;
+  return m;
+}
+
+void Transform::TellWatcher() {
+  if (TransformWatcher* w = owner_.world().transformWatcher()) w->Moved(owner_, watchTag_);
+}
+
+Affine2D Transform::localPlacement() const {
+  Affine2D m;
+  m.tx = localPosition_.x;
+  m.ty = localPosition_.y;
+  m.tz = localPosition_.z;
+  m.sz = localScale_.z;
+  m.rotation = localRotation_;
+  m.sx = localScale_.x;
+  m.sy = localScale_.y;
+  if (localRotation_ == 0) {  // the common case, exact and without trigonometry
+    m.a = localScale_.x;
+    m.d = localScale_.y;
+  } else {
+    const float r = localRotation_ * kDegToRad;
+    const float cr = std::cos(r), sr = std::sin(r);
+    m.a = cr * localScale_.x;
+    m.b = -sr * localScale_.y;
+    m.c = sr * localScale_.x;
+    m.d = cr * localScale_.y;
+  }
+  return m;
+}
+
+Affine2D Transform::worldPlacement() const {
+  const SceneObject* parent = owner_.parent();
+  return parent ? parent->transform().worldPlacement() * localPlacement() : localPlacement();
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const { return worldPlacement().Apply(local); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  const SceneObject* parent = owner_.parent();
+  return ParentToLocal(parent ? parent->transform().InverseTransformPoint(world) : world);
+}
+
+Vec3 Transform::ParentToLocal(Vec3 q) const {
+  // The inverse of this transform's own step: translate, turn back, unscale.
+  const Vec3 d = q - localPosition_;
+  const float r = -localRotation_ * kDegToRad;
+  const float c = localRotation_ == 0 ? 1 : std::cos(r), s = localRotation_ == 0 ? 0 : std::sin(r);
+  return {SafeDiv(d.x * c - d.y * s, localScale_.x), SafeDiv(d.x * s + d.y * c, localScale_.y),
+          SafeDiv(d.z, localScale_.z)};
+}
+
+Vec3 Transform::position() const {
+  const SceneObject* parent = owner_.parent();
+  return parent ? parent->transform().TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  const SceneObject* parent = owner_.parent();
+  localPosition_ = parent ? parent->transform().InverseTransformPoint(world) : world;
+  Changed();
+}
+
+float Transform::rotation() const { return worldPlacement().rotation; }
+
+Vec3 Transform::lossyScale() const {
+  const Affine2D m = worldPlacement();
+  return {m.sx, m.sy, m.sz};
+}
+
+void Transform::SetWorldPlacement(Vec3 position, float rotation, Vec3 scale) {
+  SetPosition(position);
+  const SceneObject* parent = owner_.parent();
+  if (!parent) {
+    localRotation_ = rotation;
+    localScale_ = scale;
+  } else {
+    const Affine2D p = parent->transform().worldPlacement();
+    localRotation_ = rotation - p.rotation;
+    localScale_ = {SafeDiv(scale.x, p.sx), SafeDiv(scale.y, p.sy), SafeDiv(scale.z, p.sz)};
+  }
+  Changed();
+}
+
+}  // namespace engine

@@ -1,0 +1,271 @@
+#pragma once
+// The World: owner of the scene tree and of everything that runs it — the frame loop, time,
+// the scheduler of delayed calls and routines, world systems (physics, tweens, ...), the
+// resource store and the platform services. One World is current at a time (the game's static
+// lookups use it).
+//
+//   engine::World world({.assetRoots = {"Assets/Resources"}});  world.LoadScene("Scenes/Main"); world.RunFor(5);
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/random.h"
+#include "engine/base/type_key.h"
+#include "engine/input/input.h"
+#include "engine/internal/scheduler.h"
+#include "engine/platform/inbox.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/object.h"
+#include "engine/scene/types.h"
+#include "engine/time/time.h"
+
+namespace engine {
+
+class Resources;
+struct Template;
+struct TemplateNode;
+
+/// A subsystem the frame loop drives at fixed points. Created on first use by World::System<T>(),
+/// which needs T(World&); T may set kOrder to run its Late phase before (< 0) or after (>= 0)
+/// the World's delayed calls and routines.
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void FixedStep(float /*step*/) {}  // after the fixed-step hooks (physics)
+  virtual void Input() {}                    // UI pointer events
+  virtual void Late(float /*dt*/) {}         // timers, tweens, animations
+  virtual void Render() {}
+};
+
+/// Backend seam: draws the World once per frame (the headless backend has none).
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void Render(World& world) = 0;
+};
+
+struct WorldOptions {
+  std::vector<std::filesystem::path> assetRoots = {};  // earlier roots win
+  std::filesystem::path dataDir = DefaultDataDir();
+  std::uint64_t seed = 0x0C0FFEE;
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The World whose frame is running; between frames, the World created last of those still
+  /// alive, whatever order Worlds are destroyed in (nullptr when none is alive).
+  static World* Current();
+
+  // Objects.
+  /// A new empty active object, a root or the last child of `parent`.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  /// Deep-copies a template (as a root, or the last child of `parent` keeping the template's
+  /// local values); its components are created and enabled before this returns when active.
+  SceneObject& Instantiate(const Template& t, SceneObject* parent = nullptr);
+  /// Loads the template at resource path `path`; nullptr (and nothing created) when missing or
+  /// malformed.
+  SceneObject* Instantiate(std::string_view path, SceneObject* parent = nullptr);
+  /// Marks the object and its subtree; the end-of-frame flush disables them, calls OnDestroy
+  /// (children first) and frees them. Safe to call twice or from any hook.
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+  /// Keeps a root object (and its subtree) through scene loads.
+  void SurviveSceneLoad(SceneObject& root);
+  /// Replaces every root not marked to survive with the roots of the scene file at `path`.
+  /// Inside a frame the swap happens at the end-of-frame flush, otherwise at once.
+  /// False (and nothing changed) when the scene is missing or malformed.
+  bool LoadScene(std::string_view path);
+
+  // Global lookups (active objects only, in tree order).
+  SceneObject* Find(std::string_view name) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  /// The first active object, in tree order, for which `pred` holds.
+  SceneObject* FindIf(const std::function<bool(const SceneObject&)>& pred) const;
+  template <class T>
+  std::vector<T*> FindAll() const {
+    std::vector<T*> out;
+    ForEachActive([&](SceneObject& o) {
+      for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        Component& c = *o.component(i);
+        if (T* t = c.As<T>(); t && !c.destroyPending()) out.push_back(t);
+      }
+    });
+    return out;
+  }
+  std::size_t rootCount() const { return roots_.size(); }
+  /// The one copy of a tag's text that the objects carrying it share.
+  const std::string& InternTag(std::string tag);
+  SceneObject* root(std::size_t i) const { return roots_[i].get(); }
+
+  // The frame loop.
+  /// Runs one frame of `frameSeconds` real time.
+  void Frame(float frameSeconds);
+  /// Runs frames of `frameSeconds` until `gameSeconds` of game time have passed (Time::Reached).
+  void RunFor(double gameSeconds, float frameSeconds = 1.0f / 60.0f);
+
+  // Services.
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  ComponentTypes& types() { return types_; }
+  Resources& resources() { return *resources_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Inbox& inbox() { return inbox_; }
+  Platform& platform() { return platform_; }
+  void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+  /// Hears of the changes of watched transforms (Transform::Watch); the physics system's index.
+  TransformWatcher* transformWatcher() const { return transformWatcher_; }
+  void SetTransformWatcher(TransformWatcher* watcher) { transformWatcher_ = watcher; }
+
+  template <class T>
+  T& System() {
+    if (T* found = FindSystem<T>()) return *found;
+    int order = 0;
+    if constexpr (requires { T::kOrder; }) order = T::kOrder;
+    auto s = std::make_unique<T>(*this);
+    T& ref = *s;
+    AddSystem(TypeKey<T>(), std::move(s), order);
+    return ref;
+  }
+  template <class T>
+  T* FindSystem() const {
+    const std::size_t key = TypeKey<T>();
+    return key < systemIndex_.size() ? static_cast<T*>(systemIndex_[key]) : nullptr;
+  }
+
+  /// Delivers a trigger contact to the enabled components of `target`; `other` is the collider
+  /// it touched. Used by the physics system after each step.
+  void DeliverTrigger(SceneObject& target, Collider2D& other, bool begin);
+
+  /// Calls `method` on every component of `object` whose type registers it; the count called.
+  /// A component whose method takes a value that `value` does not convert to is not called and
+  /// not counted (a warning names it).
+  int CallMethod(SceneObject& object, std::string_view method, const Value& value);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class Scheduler;
+
+  struct Delivery {
+    int answered = 0;   // components whose type registers the method
+    int delivered = 0;  // of those, the ones called
+  };
+  struct SystemEntry {
+    std::unique_ptr<WorldSystem> system;
+    int order;
+  };
+
+  void AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order);
+  SceneObject& Build(const TemplateNode& node, SceneObject* parent);
+  void ForEachActive(const std::function<void(SceneObject&)>& fn) const;
+
+  // Lifecycle plumbing.
+  /// Runs one hook of `c`; an exception it throws is logged with the hook and object named.
+  template <class F>
+  void CallHook(Component& c, std::string_view hook, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      HookFailed(c, hook, e.what());
+    } catch (...) {
+      HookFailed(c, hook, nullptr);
+    }
+  }
+  void HookFailed(Component& c, std::string_view hook, const char* what);
+  /// Pre-order handles of a subtree, for a walk whose hooks may change the tree. Walks nest (a
+  /// hook that activates something walks again), so each has a list of its own, borrowed from
+  /// a pool that keeps the room of small lists: a frame that activates objects allocates
+  /// nothing once warm.
+  class Snapshot {
+   public:
+    Snapshot(World& world, SceneObject& root);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+    auto rbegin() const { return list_.rbegin(); }
+    auto rend() const { return list_.rend(); }
+
+   private:
+    World& world_;
+    std::vector<Ref<SceneObject>> list_;
+  };
+  void OnAttached(Component& c);
+  void Reconcile(SceneObject& root);
+  void ReconcileComponent(Component& c);
+  void RunPendingStarts();
+  /// The components one walked hook (OnFixedStep, OnUpdate) is called on: those whose type has
+  /// the hook (TypeFacts), in the order they were enabled; a slot is null once its component is
+  /// freed. Component::walkSlot_[walk] is each member's slot.
+  struct Walk {
+    int index;  // into Component::walkSlot_
+    std::vector<Component*> members;
+    bool holes = false;  // a member was disabled or freed since the last compaction
+  };
+  /// Lists `c` in the walks of the hooks its type has (when enabled).
+  void JoinWalks(Component& c);
+  /// `c` no longer reports enabled: its slots are dropped at the next compaction.
+  void LeaveWalks(Component& c);
+  /// `c` is being freed: its slots read as null from now on.
+  void UnlistFromWalks(Component& c);
+  void RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name);
+  void Compact(Walk& walk);
+  Delivery Call(SceneObject& object, std::string_view method, const Value& value);
+  void DeliverInbox();
+  void FlushDestroyed();
+  /// Marks the object, its components and everything below for destruction.
+  void MarkDestroyed(SceneObject& object);
+  void Free(SceneObject& object);
+  /// Stops the routines of every component at or below `object` and takes them out of the walks.
+  void Unhook(SceneObject& object);
+  void UnlistSubtree(SceneObject& object);
+  void StopRoutinesBelow(SceneObject& object);
+  void FreeComponent(Component& c);
+  void ApplyPendingScene();
+
+  WorldOptions options_;
+  Time time_;
+  double accumulator_ = 0;
+  bool inFrame_ = false;
+  ComponentTypes types_;
+  std::unique_ptr<Resources> resources_;
+  Random random_;
+  Input input_;
+  Inbox inbox_;
+  Platform platform_;
+  Renderer* renderer_ = nullptr;
+  TransformWatcher* transformWatcher_ = nullptr;
+
+  std::unordered_set<std::string> tags_;  // before roots_: the objects refer to these texts
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  Walk fixedStepWalk_{0, {}};
+  Walk updateWalk_{1, {}};
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<std::vector<Ref<SceneObject>>> snapshotPool_;  // emptied lists for Snapshot
+  std::vector<Ref<SceneObject>> pendingDestroy_;
+  std::vector<Ref<Component>> pendingComponentDestroy_;
+  std::shared_ptr<const Template> pendingScene_;
+  Scheduler scheduler_{*this};
+  std::vector<WorldSystem*> systemIndex_;  // by TypeKey; null: none of that type
+  std::vector<SystemEntry> systems_;  // sorted by order
+  // What a phase walks: systems_ as it stood when the phase began, so a system created by a
+  // callback inside a phase neither shifts nor repeats the walk; it joins at the next phase.
+  std::vector<std::pair<WorldSystem*, int>> phaseSystems_;
+  bool systemsChanged_ = false;
+  const std::vector<std::pair<WorldSystem*, int>>& PhaseSystems();
+};
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// The physics system's index of static colliders: what a query finds as the tree moves under
+// it, and the nodes it keeps. (That the steps report the same events with it as with every
+// body placed is tested in physics_test.cpp.)
+#include "engine/internal/static_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/scene/world.h"
+
+namespace {
+
+using engine::Bounds;
+using engine::SceneObject;
+using engine::StaticIndex;
+using engine::Vec3;
+
+// A track of 200 one-unit zones one unit apart under barrier objects, under one root.
+class StaticIndexTest : public testing::Test {
+ protected:
+  StaticIndexTest() {
+    track = &w.CreateObject("Track");
+    for (std::uint32_t i = 0; i < 200; ++i) {
+      SceneObject& barrier = w.CreateObject("B" + std::to_string(i), track);
+      barrier.transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+      SceneObject& zone = w.CreateObject("Z", &barrier);
+      index.Add(i, zone, {0, 0}, {1, 1});
+      zones.push_back(&zone);
+    }
+  }
+  // The slots found within `reach` of a point box at (x, y).
+  std::vector<std::uint32_t> Near(float x, float y, float reach = 0.3f) {
+    std::vector<std::uint32_t> out;
+    index.Query({Bounds::Around(x, y, 0, 0)}, reach, out);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  engine::World w;
+  StaticIndex index{w};
+  SceneObject* track = nullptr;
+  std::vector<SceneObject*> zones;
+};
+
+bool Has(const std::vector<std::uint32_t>& v, std::uint32_t slot) {
+  return std::find(v.begin(), v.end(), slot) != v.end();
+}
+
+TEST_F(StaticIndexTest, FindsWhatIsNearAndLittleElseAsTheTreeMoves) {
+  struct Move {
+    const char* name;
+    std::function<void()> change;
+    float x, y;                  // the query point
+    std::uint32_t mustFind;      // the zone there
+  };
+  const Move moves[] = {
+      {"as built", [] {}, 50, 0, 50},
+      {"the track moved", [&] { track->transform().SetLocalPosition({-30, 0, 0}); }, 20, 0, 50},
+      {"the track turned", [&] { track->transform().SetLocalRotation(90); }, -30, 50, 50},
+      {"the track stretched",
+       [&] {
+         track->transform().SetLocalRotation(0);
+         track->transform().SetLocalPosition({0, 0, 0});
+         track->transform().SetLocalScale({2, 1, 1});
+       },
+       100, 0, 50},
+      {"a barrier moved", [&] { zones[120]->parent()->transform().SetLocalPosition({40, 3, 0}); }, 80, 3, 120},
+      {"a zone moved to another parent", [&] { zones[7]->SetParent(zones[150]->parent(), false); }, 300, 0, 7},
+      {"a zone reshaped", [&] { index.Reshape(90, {0, 10}, {1, 1}); }, 180, 10, 90},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    m.change();
+    const std::vector<std::uint32_t> found = Near(m.x, m.y);
+    EXPECT_TRUE(Has(found, m.mustFind));
+    EXPECT_LT(found.size(), 8u) << "a query looks at what is near, not at the whole track";
+  }
+  EXPECT_TRUE(Near(5000, 0).empty());
+}
+
+TEST_F(StaticIndexTest, NotFiniteCountsAsNear) {
+  zones[3]->transform().SetLocalPosition({std::numeric_limits<float>::quiet_NaN(), 0, 0});
+  EXPECT_TRUE(Has(Near(5000, 0), 3));
+  zones[3]->transform().SetLocalPosition({0, 0, 0});
+  EXPECT_FALSE(Has(Near(5000, 0), 3));
+  zones[4]->parent()->transform().SetLocalScale({0, 0, 1});  // no inverse: found the long way
+  EXPECT_TRUE(Has(Near(4, 0), 4));
+}
+
+TEST_F(StaticIndexTest, KeepsNodesOnlyForObjectsWithCollidersAtOrBelow) {
+  EXPECT_EQ(index.nodeCount(), 1u + 200 + 200);  // the track, the barriers, the zones
+  zones[0]->SetParent(nullptr);
+  EXPECT_EQ(index.nodeCount(), 1u + 199 + 200) << "the empty barrier is let go";
+  for (std::uint32_t i = 0; i < 200; ++i) index.Remove(i);
+  EXPECT_EQ(index.nodeCount(), 0u);
+  track->transform().SetLocalPosition({1, 0, 0});  // no longer watched: nothing to tell
+  EXPECT_TRUE(Near(1, 0).empty());
+}
+
+}  // namespace
