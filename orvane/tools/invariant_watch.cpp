@@ -14,6 +14,7 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/run_watch.h"
+#include "orvane/tools/simulate.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/shop_panel.h"
 #include "orvane/ui/panels/win_panel.h"
@@ -43,7 +44,7 @@ InvariantWatch::InvariantWatch(engine::World& world, SessionFacts& session, Play
       session_(session),
       figures_(figures),
       events_(std::make_unique<RunWatch>(world, [this](const nlohmann::ordered_json& line) { OnEvent(line); })),
-      lastProgress_(world.time().time) {
+      lastInPlay_(world.time().time) {
   EventBus::Instance().Register(*this);
 }
 
@@ -55,13 +56,19 @@ void InvariantWatch::DeclareHandlers(HandlerTable& table) const {
 
 void InvariantWatch::LevelProgress(float progress) {
   // The run advances towards its end; a new track starts again from 0.
-  if (progress > levelProgress_) Progress();
+  if (progress > levelProgress_) lastInPlay_ = world_.time().time;
   levelProgress_ = progress;
 }
 
-void InvariantWatch::Progress() { lastProgress_ = world_.time().time; }
+double InvariantWatch::SinceInPlay() const { return world_.time().time - lastInPlay_; }
 
-double InvariantWatch::SinceProgress() const { return world_.time().time - lastProgress_; }
+void InvariantWatch::CheckInPlay() {
+  // A run advancing says so on the bus; otherwise the start button is one tap from play. Looked
+  // at every few frames once play has been away for a moment (the search costs a hit test).
+  if (SinceInPlay() < 0.5 || world_.time().frameCount % 6 != 0) return;
+  std::string why;
+  if (PressableStartButton(world_, why)) lastInPlay_ = world_.time().time;
+}
 
 void InvariantWatch::Quit() { owed_.reset(); }
 
@@ -69,7 +76,7 @@ void InvariantWatch::BeforeFrame(bool rewardReplied) { rewardReplied_ = rewardRe
 
 void InvariantWatch::OnEvent(const nlohmann::ordered_json& line) {
   const std::string event = line.value("event", "");
-  if (event == "countdown") return;  // the game's clock, not the player's way on
+  if (event == "countdown") return;
   if (event == "host-call") {
     const std::string call = line.value("call", "");
     const std::string argument = line.value("argument", "");
@@ -77,13 +84,11 @@ void InvariantWatch::OnEvent(const nlohmann::ordered_json& line) {
       const UIManager* ui = UIManager::Existing();
       adRequester_ = !ui || ui->PopList().empty() ? std::string() : ui->PopList().back();
     } else if (call == "AddFirebaseEvent" && StartsWith(argument, "StarGame_")) {
-      Progress();
       if (owed_ && !broken_)
         broken_ = "the win of level " + std::to_string(owed_->level) + " was never paid: a new run started first";
     }
     return;
   }
-  Progress();
   if (event == "panel") {
     const std::string panel = line.value("panel", "");
     if (line.value("shown", false)) {
@@ -110,9 +115,10 @@ std::optional<std::string> InvariantWatch::AfterFrame() {
   if (auto b = CheckClothes()) return b;  // first: a purchase explains the gold it took
   if (auto b = CheckProfile()) return b;
   if (auto b = CheckCoveredRun()) return b;
-  if (SinceProgress() >= kDeadEndSeconds)
-    return "a dead end: nothing moved on for " + std::to_string(static_cast<int>(kDeadEndSeconds)) + " game seconds (" +
-           Situation() + ")";
+  CheckInPlay();
+  if (SinceInPlay() >= kDeadEndSeconds)
+    return "a dead end: no way back to play for " + std::to_string(static_cast<int>(kDeadEndSeconds)) +
+           " game seconds (" + Situation() + ")";
   return std::nullopt;
 }
 
@@ -132,7 +138,6 @@ std::optional<std::string> InvariantWatch::CheckProfile() {
   if (!user || !user->IsLoaded()) return std::nullopt;
   const UserInfoData& now = user->UserInfoData();
   if (profile_ && now == *profile_) return std::nullopt;
-  Progress();
 
   if (now.goldNum < 0) return "gold is negative: " + std::to_string(now.goldNum);
   if (now.unlockLevelIndex < session_.highestUnlocked)

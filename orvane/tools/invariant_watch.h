@@ -6,10 +6,10 @@
 //   world.LoadScene(...);
 //   while (...) { watch.BeforeFrame(replies); world.Frame(dt); if (auto broken = watch.AfterFrame()) ...; }
 //
-// - no dead end: something moves on (a panel comes or goes, the run advances towards its end,
-//   the profile changes, a run starts, dies, is revived or won, the game is started again) at
-//   least every kDeadEndSeconds; and a moving run never stays longer than kCoveredRunSeconds
-//   under a pop-up that takes every touch;
+// - no dead end: every path leads back to play within kDeadEndSeconds: a run advancing towards
+//   its end, or the main screen's start button ready to be pressed (the result panels, the
+//   advertisements, the pop-ups in between are ways through); and a moving run never stays
+//   longer than kCoveredRunSeconds under a pop-up that takes every touch;
 // - nothing earned is lost: a win is paid once (its gold, or six times its gold) and makes the
 //   next level current and unlocked, before anything else changes the level or starts a run,
 //   unless the game is quit first; gold changes only by a win's pay, the shop's reward or a
@@ -86,8 +86,8 @@ class InvariantWatch : public Subscriber {
   std::optional<std::string> AfterFrame();
   /// The player quits the game: a win not yet paid is forgiven.
   void Quit();
-  /// Game seconds since the game last moved on.
-  double SinceProgress() const;
+  /// Game seconds since the game was last in play (a run advancing, or the start button ready).
+  double SinceInPlay() const;
 
   void LevelProgress(float progress);
 
@@ -101,7 +101,7 @@ class InvariantWatch : public Subscriber {
     int paid = 0;  // gold added since
   };
   void OnEvent(const nlohmann::ordered_json& line);
-  void Progress();
+  void CheckInPlay();
   std::optional<std::string> CheckLog();
   std::optional<std::string> CheckProfile();
   std::optional<std::string> CheckClothes();
@@ -120,7 +120,7 @@ class InvariantWatch : public Subscriber {
   std::optional<Win> owed_;
   std::string adRequester_;  // the pop-up on top when the last advertisement was asked for
   bool rewardReplied_ = false;
-  double lastProgress_ = 0;
+  double lastInPlay_ = 0;
   float levelProgress_ = 0;
   std::optional<double> coveredSince_;
 };

@@ -133,7 +133,7 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
       }
       RandomPlayer hands(world, dice, options.adOutcome);
       while (played + world.time().time < options.seconds) {
-        if (hands.Act(options.frameSeconds, watch.SinceProgress()) == RandomPlayer::Move::Quit) {
+        if (hands.Act(options.frameSeconds, watch.SinceInPlay()) == RandomPlayer::Move::Quit) {
           watch.Quit();
           break;
         }

@@ -27,7 +27,10 @@ constexpr double kClickPerSecond = 0.8;
 constexpr double kDragPerSecond = 0.2;
 constexpr double kEscapePerSecond = 0.06;
 constexpr double kSkipPerSecond = 0.25;  // the skip button of a playing advertisement
+constexpr double kClosePerSecond = 0.005;  // the game closed, wherever the player is
 constexpr double kCarefulShare = 0.65;   // runs played as the reference player
+constexpr double kDoubleTapShare = 0.2;  // clicks tapped again a few frames later, impatiently
+constexpr int kDoubleTapFrames = 12;     // ... within this many frames
 constexpr double kWayOutEvery = 1.0;     // game seconds between attempts at a way on
 
 constexpr AdOutcome kOutcomes[] = {AdOutcome::Success, AdOutcome::Failure, AdOutcome::Never};
@@ -93,15 +96,18 @@ RandomPlayer::RandomPlayer(engine::World& world, Dice& dice, std::optional<AdOut
 
 RandomPlayer::~RandomPlayer() = default;
 
-RandomPlayer::Move RandomPlayer::Act(double frameSeconds, double sinceProgress) {
+RandomPlayer::Move RandomPlayer::Act(double frameSeconds, double sinceInPlay) {
   escape_ = false;
   if (world_.time().frameCount == 0) return Move::Play;  // nothing is shown before the first frame
+  // The window closed at any moment (also during an advertisement), unless the player is
+  // looking for a way on.
+  if (sinceInPlay < kWayOutSeconds && dice_.Chance(kClosePerSecond, frameSeconds)) return Move::Quit;
   WhileAdPlays(frameSeconds);
   if (adPlaying_) return Move::Play;
   if (GameManager::IsStart() && !wasStarted_) AtRunStart();
   wasStarted_ = GameManager::IsStart();
 
-  if (sinceProgress >= kWayOutSeconds) {
+  if (sinceInPlay >= kWayOutSeconds) {
     if (world_.time().time >= nextWayOut_) {
       nextWayOut_ = world_.time().time + kWayOutEvery;
       TryWayOut();
@@ -159,10 +165,19 @@ void RandomPlayer::PlayUi(double frameSeconds) {
     ContinueDrag();
     return;
   }
-  if (dice_.Chance(kClickPerSecond, frameSeconds)) {
+  if (again_ && --againIn_ <= 0) {
+    // The same element again, if a click still reaches it.
+    if (engine::SceneObject* target = again_.live()) engine::ui::QueueClick(world_, *target, kUiFinger);
+    again_.reset();
+  } else if (dice_.Chance(kClickPerSecond, frameSeconds)) {
     const std::vector<engine::SceneObject*> targets = ReachableClickTargets(world_);
-    if (!targets.empty())
-      engine::ui::QueueClick(world_, *targets[dice_.Below(static_cast<int>(targets.size()))], kUiFinger);
+    if (targets.empty()) return;
+    engine::SceneObject& target = *targets[dice_.Below(static_cast<int>(targets.size()))];
+    engine::ui::QueueClick(world_, target, kUiFinger);
+    if (dice_.Uniform() < kDoubleTapShare) {
+      again_ = target.ref();
+      againIn_ = 1 + dice_.Below(kDoubleTapFrames);
+    }
   } else if (dice_.Chance(kDragPerSecond, frameSeconds)) {
     const std::vector<engine::SceneObject*> targets = ReachableDragTargets(world_);
     if (!targets.empty()) StartDrag(*targets[dice_.Below(static_cast<int>(targets.size()))]);

@@ -5,19 +5,22 @@
 //
 //   Dice dice(seed);
 //   RandomPlayer hands(world, dice, std::nullopt);      // nullopt: each advertisement's answer at random
-//   if (hands.Act(watch.SinceProgress()) == RandomPlayer::Move::Quit) ...;  world.Frame(dt);
+//   if (hands.Act(dt, watch.SinceInPlay()) == RandomPlayer::Move::Quit) ...;  world.Frame(dt);
 //
 // - the game screen: presses and lifts a finger where no UI element is; for about two runs in
 //   three it plays as the reference player does (simulate's "bot": holds in a shelter while the
 //   boss threatens), otherwise it holds and lifts at random;
 // - any element a click would reach (a button, a toggle: CheckClick) is clicked now and then,
-//   also during a run; scroll views and sliders are dragged;
-// - Esc: closes the top pop-up; on the idle main screen it quits the game (Move::Quit);
+//   also during a run, and one click in five is tapped again a few frames later (before the
+//   game has answered the first); scroll views and sliders are dragged;
+// - Esc: closes the top pop-up; on the idle main screen it quits the game (Move::Quit); now and
+//   then the player closes the game wherever it is (Move::Quit too);
 // - a rewarded advertisement of the simulated host: while it plays the game gets nothing (the
 //   window's overlay takes the pointer and lifts what was held); Esc or the skip button ends it
 //   early; its answer is picked at random unless the outcome is fixed.
-// When nothing has moved on for kWayOutSeconds, it stops playing at random and tries each way
-// on in turn (a touch, Esc, every element a click reaches), so that only a real dead end lasts.
+// When the game has been out of play for kWayOutSeconds (InvariantWatch::SinceInPlay), it stops
+// playing at random and tries each way on in turn (a touch, Esc, every element a click
+// reaches), so that only a real dead end lasts.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,8 +70,9 @@ class RandomPlayer {
   RandomPlayer& operator=(const RandomPlayer&) = delete;
 
   /// Chooses the coming frame's input and queues it; Quit when the player closes the game
-  /// instead (nothing queued then).
-  Move Act(double frameSeconds, double sinceProgress);
+  /// instead (nothing queued then). `sinceInPlay`: game seconds the game has been away from
+  /// play (InvariantWatch::SinceInPlay).
+  Move Act(double frameSeconds, double sinceInPlay);
   /// What the coming frame gets from the player: the queued pointers and the keys pressed.
   std::vector<engine::InputRecord> FrameInput() const;
   int advertisements() const { return advertisements_; }
@@ -98,6 +102,8 @@ class RandomPlayer {
   bool gameFingerDown_ = false;
   bool escape_ = false;  // pressed for the coming frame
   std::unique_ptr<Drag> drag_;
+  engine::Ref<engine::SceneObject> again_;  // a click to tap again
+  int againIn_ = 0;                         // frames until then
   double nextWayOut_ = 0;  // game time of the next attempt at a way on
   int wayOutTurn_ = 0;
   int advertisements_ = 0;

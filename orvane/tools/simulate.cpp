@@ -83,8 +83,8 @@ class Finger {
   bool down_ = false;
 };
 
-/// The main screen's start button once a player could press it; otherwise null, and why in
-/// `problem`.
+}  // namespace
+
 engine::SceneObject* PressableStartButton(engine::World& world, std::string& problem) {
   MainPanel* main = nullptr;
   if (UIManager* ui = UIManager::Existing()) {
@@ -107,8 +107,6 @@ engine::SceneObject* PressableStartButton(engine::World& world, std::string& pro
   }
   return &start->object();
 }
-
-}  // namespace
 
 struct ReferencePlayer::State {
   State(engine::World& world, int passAt) : world(world), finger(world), passAt(passAt) {}

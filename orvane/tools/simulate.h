@@ -13,8 +13,9 @@
 #include <vector>
 
 namespace engine {
+class SceneObject;
 class World;
-}
+}  // namespace engine
 
 namespace Orvane {
 
@@ -92,6 +93,10 @@ class ReferencePlayer {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+/// The main screen's start button once a player could press it (CheckClick holds); otherwise
+/// null, and why in `problem`.
+engine::SceneObject* PressableStartButton(engine::World& world, std::string& problem);
 
 /// Brings a run of level N under way in `world`, which has just loaded the start scene, as a
 /// player does: the level becomes the profile's current one (unlocked, as for a player who

@@ -29,6 +29,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+UserManager& User() { return UserManager::Instance(); }
+
 /// The shipped game on a fresh profile, watched from before its scene loads.
 class WatchedGame {
  public:
@@ -57,6 +59,17 @@ class WatchedGame {
     }
     return std::nullopt;
   }
+  /// The main screen's start button pressed, as a finger presses it, past the guided first level.
+  void StartRun() {
+    User().SetUnlockLevelIndex(2);
+    Play(0.1);
+    std::string why;
+    engine::SceneObject* start = PressableStartButton(*world_, why);
+    ASSERT_NE(start, nullptr) << why;
+    ASSERT_TRUE(engine::ui::QueueClick(*world_, *start).ok);
+    Play(0.1);
+    ASSERT_TRUE(GameManager::IsStart());
+  }
   /// A win as the character makes it: the win panel is due, with `gold` collected.
   void Win(int gold) {
     GameManager::Instance().SetLevelGetGoleNum(gold);
@@ -83,7 +96,6 @@ struct Case {
   const char* broken;                        // a part of what breaks; nullptr: everything holds
 };
 
-UserManager& User() { return UserManager::Instance(); }
 ClothesManager& Clothes() { return ClothesManager::Instance(); }
 const ClothesItem& Rosa() { return *Clothes().Find(ClothesKind::Role, 2001002); }
 /// Gold to buy with, saved before the game starts again: no gold out of nowhere.
@@ -240,13 +252,36 @@ TEST(InvariantWatch, TheShopsRewardMustComeFromTheShop) {
   EXPECT_NE(broken->find("gold changed by 100 (0 to 100) with nothing to pay it"), std::string::npos) << *broken;
 }
 
-TEST(InvariantWatch, ADeadEndIsThirtySecondsWithNothingMovingOn) {
-  WatchedGame game;
-  EXPECT_EQ(game.Play(InvariantWatch::kDeadEndSeconds - 1), std::nullopt);
-  const std::optional<std::string> broken = game.Play(2);
-  ASSERT_TRUE(broken.has_value());
-  EXPECT_EQ(broken->rfind("a dead end: nothing moved on for 30 game seconds (no run; shown: MainPanel)", 0), 0u)
-      << *broken;
+TEST(InvariantWatch, ADeadEndIsThirtySecondsAwayFromPlay) {
+  struct DeadEndCase {
+    const char* name;
+    std::function<void(WatchedGame&)> set;
+    const char* broken;  // nullptr: in play all along
+  };
+  const DeadEndCase cases[] = {
+      {"the idle main screen: its start button is ready", [](WatchedGame&) {}, nullptr},
+      {"a run moving on", [](WatchedGame& g) { g.StartRun(); }, nullptr},
+      {"the settings left open", [](WatchedGame&) { UIManager::Instance().ShowPanel(PanelName::Setting, 0); },
+       "a dead end: no way back to play for 30 game seconds (no run; shown: MainPanel, SettingPanel)"},
+      {"a run that never advances",
+       [](WatchedGame& g) {
+         g.StartRun();
+         GameManager::Instance().SetMoveSpeed(0);
+       },
+       "a dead end: no way back to play for 30 game seconds (the run moving; shown: MainPanel)"},
+  };
+  for (const DeadEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedGame game;
+    game.Play(1);
+    c.set(game);
+    EXPECT_EQ(game.Play(InvariantWatch::kDeadEndSeconds - 1), std::nullopt);
+    const std::optional<std::string> broken = game.Play(2);
+    if (c.broken)
+      EXPECT_EQ(broken, std::optional<std::string>(c.broken));
+    else
+      EXPECT_EQ(broken, std::nullopt);
+  }
 }
 
 TEST(InvariantWatch, CountsWhatThePlayerSaw) {

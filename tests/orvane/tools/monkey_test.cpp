@@ -62,7 +62,7 @@ TEST(Monkey, TheSameSeedPlaysTheSameSessions) {
 TEST(Monkey, ABrokenInvariantLeavesAScriptThatReplaysToTheSameMoment) {
   // The settings' configuration is malformed: opening them writes an error line.
   testsupport::TempAssets scripts;
-  const MonkeyOptions o{.seed = 3, .sessions = 1, .seconds = 120, .scriptFolder = scripts.root()};
+  const MonkeyOptions o{.seed = 6, .sessions = 5, .seconds = 120, .scriptFolder = scripts.root()};
   const std::vector<std::filesystem::path> roots = {kOverlays / "error-line", ORVANE_ASSETS};
   MonkeyReport r;
   {
@@ -71,11 +71,11 @@ TEST(Monkey, ABrokenInvariantLeavesAScriptThatReplaysToTheSameMoment) {
   }
   ASSERT_TRUE(r.broken.has_value());
   EXPECT_EQ(r.broken->invariant.rfind("an error line: Malformed asset", 0), 0u) << r.broken->invariant;
-  EXPECT_EQ(r.broken->session, 1);
-  EXPECT_LT(r.gameSeconds, o.seconds) << "the session stops at the break";
-  ASSERT_EQ(r.broken->script, scripts.root() / "monkey-3-1.script");
+  EXPECT_EQ(r.sessions, r.broken->session) << "the run stops at the break";
+  const std::string session = std::to_string(r.broken->session);
+  ASSERT_EQ(r.broken->script, scripts.root() / ("monkey-6-" + session + ".script"));
   const std::string script = ReadText(r.broken->script);
-  EXPECT_EQ(script.rfind("# orvane monkey --seed 3, session 1, launch ", 0), 0u) << script.substr(0, 200);
+  EXPECT_EQ(script.rfind("# orvane monkey --seed 6, session " + session + ", launch ", 0), 0u) << script.substr(0, 200);
   EXPECT_NE(script.find("expect-profile curLevel"), std::string::npos) << "it ends checking the profile it reached";
 
 #ifdef ORVANE_BINARY
@@ -94,7 +94,7 @@ TEST(Monkey, ABrokenInvariantLeavesAScriptThatReplaysToTheSameMoment) {
 TEST(Monkey, ADeadEndIsWhereNoWayOnIsLeft) {
   // The settings are a full-screen shade with nothing to press, and Esc does not close them.
   testsupport::TempAssets scripts;
-  const MonkeyOptions o{.seed = 3, .sessions = 1, .seconds = 120, .scriptFolder = scripts.root()};
+  const MonkeyOptions o{.seed = 6, .sessions = 5, .seconds = 120, .scriptFolder = scripts.root()};
   MonkeyReport r;
   {
     const QuietLog quiet;
@@ -102,7 +102,7 @@ TEST(Monkey, ADeadEndIsWhereNoWayOnIsLeft) {
   }
   ASSERT_TRUE(r.broken.has_value());
   EXPECT_EQ(r.broken->invariant,
-            "a dead end: nothing moved on for 30 game seconds (no run; shown: MainPanel, SettingPanel)");
+            "a dead end: no way back to play for 30 game seconds (no run; shown: MainPanel, SettingPanel)");
   EXPECT_FALSE(r.broken->script.empty());
 }
 
