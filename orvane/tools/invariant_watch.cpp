@@ -200,7 +200,6 @@ std::optional<std::string> InvariantWatch::CheckClothes() {
   const ClothesManager* clothes = ClothesManager::Existing();
   const ClothesInfoData* now = clothes ? clothes->Loaded() : nullptr;
   if (!now || (clothes_ && *now == *clothes_)) return std::nullopt;
-  Progress();
   for (int id : session_.owned)
     if (!now->Owns(id)) return "item " + std::to_string(id) + ", bought before, is no longer owned";
   for (int id : now->owned)
