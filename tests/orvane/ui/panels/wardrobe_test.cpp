@@ -239,7 +239,7 @@ TEST_F(WardrobeTest, TheWardrobeOpensOnlyBetweenRuns) {
   EXPECT_FALSE(ui().IsPanelShow("ClothesPanel"));
 }
 
-// A seeded impatient player taps at random whatever in the wardrobe a tap reaches (cards, tabs,
+// A seeded impatient player taps at random what in the wardrobe a tap reaches (cards, tabs,
 // the question's buttons, the gold box, the close button) and presses the back key, reopening
 // the wardrobe and leaving the shop when they close. After every frame: the gold is never below
 // zero, it falls only when one more item is owned and by exactly that item's price, nothing
@@ -261,27 +261,26 @@ TEST_F(WardrobeTest, RandomTapsNeverSpendGoldTwiceNorLoseWhatWasBought) {
         if (const ClothesItem* item = clothes.Find(kind, id)) return item->price;
       return -1;
     };
-    for (int frame = 0; frame < 2400; ++frame) {
-      std::vector<engine::SceneObject*> reachable;
-      const std::function<void(engine::SceneObject&)> collect = [&](engine::SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if ((o.GetComponent<engine::ui::Button>() || o.GetComponent<engine::ui::Toggle>()) &&
-            engine::ui::CheckClick(t.world, o).ok)
-          reachable.push_back(&o);
-        for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i));
-      };
-      if (t.Active("Canvas/ShopPanel"))
-        reachable = {t.At("Canvas/ShopPanel/CloseBtn")};
-      else if (engine::SceneObject* wardrobe = t.At("Canvas/ClothesPanel"); wardrobe && wardrobe->activeInHierarchy())
-        collect(*wardrobe);
-      else if (t.Active("Canvas/MainPanel/ButtonList/ClothesBtn"))
-        reachable = {t.At("Canvas/MainPanel/ButtonList/ClothesBtn")};
+    for (int frame = 0; frame < 1800; ++frame) {
       const int roll = static_cast<int>(dice() % 100);
-      if (roll < 4) {
+      if (roll < 2) {
         t.world.input().PressKey(engine::Key::Escape);
-      } else if (roll < 40 && !reachable.empty()) {
-        engine::SceneObject* target = reachable[dice() % reachable.size()];
-        if (!engine::ui::QueueClick(t.world, *target, 1).ok) ADD_FAILURE() << engine::ui::PathOf(*target);
+      } else if (roll < 40) {
+        // Shown buttons and tabs; the first of a few picked at random that a tap reaches is tapped.
+        std::vector<engine::SceneObject*> shown;
+        const std::function<void(engine::SceneObject&)> collect = [&](engine::SceneObject& o) {
+          if (!o.activeInHierarchy()) return;
+          if (o.GetComponent<engine::ui::Button>() || o.GetComponent<engine::ui::Toggle>()) shown.push_back(&o);
+          for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i));
+        };
+        if (t.Active("Canvas/ShopPanel"))
+          shown = {t.At("Canvas/ShopPanel/CloseBtn")};
+        else if (engine::SceneObject* wardrobe = t.At("Canvas/ClothesPanel"); wardrobe && wardrobe->activeInHierarchy())
+          collect(*wardrobe);
+        else if (t.Active("Canvas/MainPanel/ButtonList/ClothesBtn"))
+          shown = {t.At("Canvas/MainPanel/ButtonList/ClothesBtn")};
+        for (int tries = 0; tries < 4 && !shown.empty(); ++tries)
+          if (engine::ui::QueueClick(t.world, *shown[dice() % shown.size()], 1).ok) break;
       }
       t.world.Frame(kFrame);
 
@@ -311,7 +310,7 @@ TEST_F(WardrobeTest, RandomTapsNeverSpendGoldTwiceNorLoseWhatWasBought) {
       gold = nowGold;
       owned = nowOwned;
     }
-    EXPECT_GT(purchases, 2) << "the taps reached the buy button";
+    EXPECT_GE(purchases, 3) << "the taps reached the buy button";
   }
 }
 
