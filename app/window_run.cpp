@@ -39,8 +39,9 @@ int RunWindow(const WindowRun& run, engine::WorldOptions worldOptions, const Hos
   fe.fixedFrame = shot ? engine::sdl::FrontEnd::kFrameSeconds : 0;
   fe.stopAfter = run.seconds;
   fe.screenshot = run.screenshot;
-  // Esc closes the top pop-up as its close button does (the panel manager, in the frame); on the
-  // idle main screen it quits; during a run it does nothing.
+  // Esc is the game's wherever it has a main screen (in the frame: the top pop-up closes as its
+  // close button does, a run pauses, the idle main screen asks before quitting); the game's
+  // own quit (its question answered yes) ends the run through Platform::quitRequested.
   fe.onBack = [] { return !Orvane::MainPanel::BackKeyQuits(); };
   engine::sdl::FrontEnd frontEnd(world, fe);
 

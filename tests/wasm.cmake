@@ -2,7 +2,8 @@
 # library, so that a portability fault fails a test. The programs see the machine's own files
 # (NODERAWFS): the fixtures, and the temporary folder the tests make their scratch folders in.
 #
-# A few tests need what a wasm program does not have. They are listed here by reason, labelled
+# A few tests need what a wasm program does not have (threads, subprocesses, locks against
+# another holder, named pipes, file size limits). They are listed here by reason, labelled
 # "needs-host" and disabled (ctest shows them as not run); every other test is labelled "wasm".
 # The tests of the orvane executable itself (those behind ORVANE_BINARY) are not built here: the
 # web build makes no such executable, and they start it as a subprocess.
@@ -12,14 +13,26 @@ set(orvane_wasm_needs_host
     TimeTest.InboxDeliversMessagesFromOtherThreadsOnTheMainThread
     PlainSingletonTest.RacingFirstCallersOfTheLockedVariantShareOneInstance
     SDKManagerTest.RepliesArriveThroughTheInboxFromAnyThreadOnTheNextFrame
-    # subprocesses (fork)
+    HostileContent.ContentAtTheDepthCapsFitsAPhoneThreadsStack
+    # subprocesses (fork), among them those run within a memory limit
     ProfileCrash.SavesKilledAtRandomMomentsLeaveAWholeProfileAndNoTemporaryFile
+    HostileContent.EachAssetCaseIsOneClearErrorWithinItsMemory
+    HostileContent.EachTemplateChainLoadsWithinItsMemory
+    LevelTrackBuild.ALevelPastTheObjectCapBuildsNothingWithOneErrorLine
+    FrontEndDrawing.EachImageCaseIsDrawnOrOneClearErrorWithinItsMemory
     # locks held against another holder: emscripten's flock always succeeds
     SaveFolderLock.OneHolderAtATimeAcrossAndWithinProcesses
     UserManagerTest.ASecondGameOnTheSameFolderKeepsItsProfileInMemory
     UserManagerTest.TheGameHoldingTheFolderRemovesTemporaryFilesOfInterruptedSaves
     # named pipes: emscripten's mkfifo makes a plain file
-    UserManagerTest.ANamedPipeInPlaceOfTheProfileIsLeftAlone)
+    UserManagerTest.ANamedPipeInPlaceOfTheProfileIsLeftAlone
+    UtilTest.FailedSavesAreLoggedAndLeaveNoTemporaryFile
+    Files.OnlyARegularFileOpensAndNothingBlocks
+    Files.ReplacingLeavesTheNewFileOrRefusesAndLeavesWhatIsThere
+    SimulatedHostTest.AnAnalyticsFileThatCannotBeWrittenIsOneErrorLineAndTheEventsStayInMemory
+    SimulatedHostTest.AnAnalyticsPipeWithAReaderGetsNothing
+    # file size limits (setrlimit): none in emscripten
+    Files.AWriteThatFailsLeavesTheOldFileAndNoPart)
 
 # node itself, not emcmake's emulator line (its thread flag is gone from node 20); without its
 # fetch, which emscripten 3.1.6's loader would take for a browser's and point at a file path.

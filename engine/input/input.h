@@ -15,7 +15,9 @@
 
 namespace engine {
 
-enum class Key : std::uint16_t { Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F3, A };
+/// Pause is the host's request that the game pause: the keyboard's Pause key, or the window
+/// losing its focus, or the app or page going to the background (a front end presses it).
+enum class Key : std::uint16_t { Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F3, A, Pause };
 
 /// The key's name as scripts and recordings write it: the enumerator ("Escape", "F2", "A").
 std::optional<Key> KeyFromName(std::string_view name);

@@ -1,9 +1,7 @@
 #include "engine/input/pointer.h"
 
-#include <exception>
-#include <string>
 
-#include "engine/base/log.h"
+#include "engine/scene/guarded_call.h"
 #include "engine/scene/object.h"
 
 namespace engine {
@@ -28,13 +26,7 @@ SceneObject* Deliver(SceneObject& hit, Propagation p, Call call) {
     Component* c = target->component(i);
     auto* h = dynamic_cast<Handler*>(c);
     if (!h || !c->isActiveAndEnabled()) continue;
-    try {
-      call(*h);
-    } catch (const std::exception& ex) {
-      LogError(std::string("Exception in pointer handler of '") + target->name() + "': " + ex.what());
-    } catch (...) {
-      LogError(std::string("Exception in pointer handler of '") + target->name() + "'");
-    }
+    GuardedCall("pointer handler", c, [&] { call(*h); });
   }
   return target;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/log.h"
+#include "engine/scene/guarded_call.h"
 #include "engine/scene/object.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -60,7 +61,7 @@ void Scheduler::RunDelayedCalls() {
       delayed_[i].cancelled = true;  // a repeating call would fail the same way every time
       continue;
     }
-    world_.CallHook(*c, method, [&] { m->call(*c, Value{}); });
+    GuardedCall(method, c, [&] { m->call(*c, Value{}); });
   }
 }
 
@@ -95,14 +96,7 @@ bool Scheduler::Resume(std::uint64_t id) {
   r = Find(id);
   r->running = false;
   if (std::exception_ptr error = h.promise().error) {
-    const std::string who = r->owner ? "'" + r->owner->object().name() + "'" : std::string("a destroyed component");
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      LogError("Exception in routine of " + who + ": " + e.what());
-    } catch (...) {
-      LogError("Exception in routine of " + who);
-    }
+    GuardedCall("routine", r->owner.get(), [&] { std::rethrow_exception(error); });
     r->stopped = true;
   }
   if (h.done() || r->stopped) {

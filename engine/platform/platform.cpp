@@ -1,29 +1,10 @@
 #include "engine/platform/platform.h"
 
 #include <cstdlib>
-#include <iterator>
 
-#include "engine/input/input.h"
 #include "engine/platform/inbox.h"
 
 namespace engine {
-namespace {
-
-constexpr std::string_view kKeyNames[] = {"Escape", "Space", "Return", "Backspace", "Left", "Right",
-                                          "Up",     "Down",  "F1",     "F2",        "F3",   "A"};
-
-}  // namespace
-
-std::optional<Key> KeyFromName(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kKeyNames); ++i)
-    if (kKeyNames[i] == name) return static_cast<Key>(i);
-  return std::nullopt;
-}
-
-std::string_view KeyName(Key key) {
-  const auto i = static_cast<std::size_t>(key);
-  return i < std::size(kKeyNames) ? kKeyNames[i] : std::string_view{};
-}
 
 std::filesystem::path DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && std::filesystem::path(xdg).is_absolute())
@@ -42,23 +23,6 @@ std::vector<InboxMessage> Inbox::Take() {
   std::lock_guard lock(mutex_);
   std::vector<InboxMessage> out;
   out.swap(waiting_);
-  return out;
-}
-
-void Input::DispatchPointers(const std::function<void(const PointerEvent&)>& dispatch) {
-  // The queue's storage and a spare one trade places, so queueing stops allocating once warm;
-  // pointers queued by the handlers go to the fresh queue, for the next frame.
-  std::vector<PointerEvent> events = std::move(spare_);
-  events.clear();
-  events.swap(pointers_);
-  for (const PointerEvent& e : events) dispatch(e);
-  events.clear();
-  spare_ = std::move(events);
-}
-
-std::string Input::TakeText() {
-  std::string out;
-  out.swap(text_);
   return out;
 }
 

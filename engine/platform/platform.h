@@ -1,6 +1,7 @@
 #pragma once
 // What the game asks of the device: where persistent data lives, whether the screen may sleep,
-// and how large the screen is; and what it tells the device: that the data folder changed.
+// how large the screen is; and what it tells the device: that the data folder changed, and
+// that the game is to end.
 //
 //   std::filesystem::path save = world.platform().persistentDataPath / "GAMEDATA";
 //   ...write a file there...; world.platform().DataWritten();
@@ -33,6 +34,9 @@ struct Platform {
   void DataWritten() const {
     if (onDataWritten) onDataWritten();
   }
+  /// Set by the game when the player chose to leave it (its quit question answered yes): the
+  /// host ends the session after the frame, as when the window is closed.
+  bool quitRequested = false;
 };
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 #include "engine/scene/object.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/base/log.h"
+#include "engine/internal/world_impl.h"
+#include "engine/scene/guarded_call.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ bool SceneObject::activeInHierarchy() const {
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  world_.Reconcile(*this);
+  world_.impl_->Reconcile(*this);
 }
 
 bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
@@ -48,28 +49,22 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   const float worldRot = transform_.rotation();
   const Vec3 worldScale = transform_.lossyScale();
 
-  auto& from = parent_ ? parent_->children_ : world_.roots_;
+  auto& from = parent_ ? parent_->children_ : world_.impl_->roots;
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
   if (it == from.end()) return;
   std::unique_ptr<SceneObject> self = std::move(*it);
   from.erase(it);
   parent_ = parent;
-  (parent ? parent->children_ : world_.roots_).push_back(std::move(self));
+  (parent ? parent->children_ : world_.impl_->roots).push_back(std::move(self));
 
   if (keepWorld) transform_.SetWorldPlacement(worldPos, worldRot, worldScale);
   transform_.Changed();  // a new parent, whether or not the local values changed
   // Index walk: a hook may add components.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
-    try {
-      c.OnTransformParentChanged();
-    } catch (const std::exception& e) {
-      LogError("Exception in OnTransformParentChanged of '" + name_ + "': " + e.what());
-    } catch (...) {
-      LogError("Exception in OnTransformParentChanged of '" + name_ + "'");
-    }
+    GuardedCall("OnTransformParentChanged", &c, [&] { c.OnTransformParentChanged(); });
   }
-  world_.Reconcile(*this);
+  world_.impl_->Reconcile(*this);
 }
 
 SceneObject* SceneObject::child(std::size_t index) const {
@@ -77,14 +72,14 @@ SceneObject* SceneObject::child(std::size_t index) const {
 }
 
 std::size_t SceneObject::siblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : world_.roots_;
+  const auto& list = parent_ ? parent_->children_ : world_.impl_->roots;
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == this) return i;
   return 0;
 }
 
 void SceneObject::SetSiblingIndex(std::size_t index) {
-  auto& list = parent_ ? parent_->children_ : world_.roots_;
+  auto& list = parent_ ? parent_->children_ : world_.impl_->roots;
   const std::size_t from = siblingIndex();
   index = std::min(index, list.size() - 1);
   if (from == index) return;
@@ -94,7 +89,7 @@ void SceneObject::SetSiblingIndex(std::size_t index) {
 }
 
 void SceneObject::SetAsLastSibling() {
-  const auto& list = parent_ ? parent_->children_ : world_.roots_;
+  const auto& list = parent_ ? parent_->children_ : world_.impl_->roots;
   SetSiblingIndex(list.size() - 1);
 }
 
@@ -132,7 +127,7 @@ Component& SceneObject::Adopt(std::unique_ptr<Component> component, const TypeFa
   c.facts_ = &facts;
   c.owner_ = this;
   components_.push_back(std::move(component));
-  world_.OnAttached(c);
+  world_.impl_->ReconcileComponent(c);
   return c;
 }
 
@@ -149,25 +144,25 @@ Component::~Component() { *life_ = false; }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  world().ReconcileComponent(*this);
+  world().impl_->ReconcileComponent(*this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyPending_ && owner_->activeInHierarchy(); }
 
-void Component::Invoke(std::string_view method, float delay) { world().scheduler_.Invoke(*this, method, delay, -1); }
+void Component::Invoke(std::string_view method, float delay) { world().impl_->scheduler.Invoke(*this, method, delay, -1); }
 
 void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
-  world().scheduler_.Invoke(*this, method, delay, std::max(interval, 0.0f));
+  world().impl_->scheduler.Invoke(*this, method, delay, std::max(interval, 0.0f));
 }
 
-void Component::CancelInvoke(std::string_view method) { world().scheduler_.CancelInvoke(*this, method); }
+void Component::CancelInvoke(std::string_view method) { world().impl_->scheduler.CancelInvoke(*this, method); }
 
-bool Component::IsInvoking(std::string_view method) const { return world().scheduler_.IsInvoking(*this, method); }
+bool Component::IsInvoking(std::string_view method) const { return world().impl_->scheduler.IsInvoking(*this, method); }
 
-std::uint64_t Component::StartRoutine(Routine routine) { return world().scheduler_.Start(*this, std::move(routine)); }
+std::uint64_t Component::StartRoutine(Routine routine) { return world().impl_->scheduler.Start(*this, std::move(routine)); }
 
-void Component::StopRoutine(std::uint64_t id) { world().scheduler_.Stop(id); }
+void Component::StopRoutine(std::uint64_t id) { world().impl_->scheduler.Stop(id); }
 
-void Component::StopAllRoutines() { world().scheduler_.StopAllOf(*this); }
+void Component::StopAllRoutines() { world().impl_->scheduler.StopAllOf(*this); }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/content/resources.h"
 #include "engine/content/template.h"
 #include "engine/internal/engine_types.h"
+#include "engine/internal/world_impl.h"
+#include "engine/scene/guarded_call.h"
 
 namespace engine {
 namespace {
@@ -44,10 +46,10 @@ constexpr std::size_t kKeptSnapshotRoom = 1024;
 }  // namespace
 
 World::World(WorldOptions options)
-    : options_(std::move(options)),
-      resources_(std::make_unique<Resources>(types_, options_.assetRoots)),
-      random_(options_.seed) {
-  platform_.persistentDataPath = options_.dataDir;
+    : resources_(std::make_unique<Resources>(types_, std::move(options.assetRoots))),
+      random_(options.seed),
+      impl_(std::make_unique<Impl>(*this)) {
+  platform_.persistentDataPath = std::move(options.dataDir);
   RegisterEngineTypes(types_);
   LiveWorlds().push_back(this);
 }
@@ -55,17 +57,17 @@ World::World(WorldOptions options)
 World::~World() {
   // Tear the scene down as a flush would: every object is disabled and gets its destroyed
   // hooks, so components leave process-wide services (the event bus) cleanly.
-  for (int round = 0; round < kTeardownRounds && !roots_.empty(); ++round) {
-    for (std::size_t i = 0; i < roots_.size(); ++i) Destroy(*roots_[i]);
-    FlushDestroyed();
+  for (int round = 0; round < kTeardownRounds && !impl_->roots.empty(); ++round) {
+    for (std::size_t i = 0; i < impl_->roots.size(); ++i) Destroy(*impl_->roots[i]);
+    impl_->FlushDestroyed();
   }
-  if (!roots_.empty())
+  if (!impl_->roots.empty())
     LogError("World teardown: objects were still being made after " + std::to_string(kTeardownRounds) +
              " rounds; freed without their hooks");
   // Routines left (on objects freed without hooks) end before anything they refer to goes.
-  scheduler_.Close();
-  roots_.clear();
-  systems_.clear();
+  impl_->scheduler.Close();
+  impl_->roots.clear();
+  impl_->systems.clear();
   std::erase(LiveWorlds(), this);
   if (g_framing == this) g_framing = nullptr;
 }
@@ -78,7 +80,11 @@ World* World::Current() {
 
 // ---- objects ---------------------------------------------------------------------------
 
-const std::string& World::InternTag(std::string tag) { return *tags_.insert(std::move(tag)).first; }
+std::size_t World::rootCount() const { return impl_->roots.size(); }
+
+SceneObject* World::root(std::size_t i) const { return impl_->roots[i].get(); }
+
+const std::string& World::InternTag(std::string tag) { return *impl_->tags.insert(std::move(tag)).first; }
 
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   auto obj = std::make_unique<SceneObject>(*this, std::move(name));
@@ -87,16 +93,16 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
     ref.parent_ = parent;
     parent->children_.push_back(std::move(obj));
   } else {
-    roots_.push_back(std::move(obj));
+    impl_->roots.push_back(std::move(obj));
   }
   return ref;
 }
 
-SceneObject& World::Build(const TemplateNode& node, SceneObject* parent) {
-  SceneObject& o = CreateObject(node.Name(), parent);
+SceneObject& World::Impl::Build(const TemplateNode& node, SceneObject* parent) {
+  SceneObject& o = world.CreateObject(node.Name(), parent);
   // Built inactive so that no hook runs until the whole tree exists.
   o.activeSelf_ = false;
-  o.tag_ = &InternTag(node.Tag());
+  o.tag_ = &world.InternTag(node.Tag());
   o.transform_.SetLocalPosition(node.position);
   o.transform_.SetLocalRotation(node.rotation);
   o.transform_.SetLocalScale(node.scale);
@@ -117,9 +123,9 @@ SceneObject& World::Build(const TemplateNode& node, SceneObject* parent) {
 
 SceneObject& World::Instantiate(const Template& t, SceneObject* parent) {
   const TemplateNode& node = t.roots.front();
-  SceneObject& o = Build(node, parent);
+  SceneObject& o = impl_->Build(node, parent);
   o.activeSelf_ = node.active;
-  Reconcile(o);
+  impl_->Reconcile(o);
   return o;
 }
 
@@ -131,11 +137,11 @@ SceneObject* World::Instantiate(std::string_view path, SceneObject* parent) {
 
 void World::Destroy(SceneObject& object) {
   if (object.destroyPending_) return;
-  MarkDestroyed(object);
-  pendingDestroy_.push_back(object.ref());
+  impl_->MarkDestroyed(object);
+  impl_->pendingDestroy.push_back(object.ref());
 }
 
-void World::MarkDestroyed(SceneObject& object) {
+void World::Impl::MarkDestroyed(SceneObject& object) {
   object.destroyPending_ = true;
   for (auto& c : object.components_) c->destroyPending_ = true;
   for (auto& child : object.children_) MarkDestroyed(*child);
@@ -144,7 +150,7 @@ void World::MarkDestroyed(SceneObject& object) {
 void World::Destroy(Component& component) {
   if (component.destroyPending_) return;
   component.destroyPending_ = true;
-  pendingComponentDestroy_.push_back(component.ref());
+  impl_->pendingComponentDestroy.push_back(component.ref());
 }
 
 void World::SurviveSceneLoad(SceneObject& object) {
@@ -159,16 +165,16 @@ bool World::LoadScene(std::string_view path) {
     LogError("Scene not loaded: " + std::string(path));
     return false;
   }
-  for (auto& r : roots_)
+  for (auto& r : impl_->roots)
     if (!r->surviveSceneLoad_) Destroy(*r);
-  pendingScene_ = std::move(scene);
-  if (!inFrame_) FlushDestroyed();
+  impl_->pendingScene = std::move(scene);
+  if (!impl_->inFrame) impl_->FlushDestroyed();
   return true;
 }
 
-void World::ApplyPendingScene() {
-  std::shared_ptr<const Template> scene = std::move(pendingScene_);
-  pendingScene_.reset();
+void World::Impl::ApplyPendingScene() {
+  std::shared_ptr<const Template> scene = std::move(pendingScene);
+  pendingScene.reset();
   // Build every root first, then activate them in order, so that the scene's hooks can find
   // each other's objects.
   std::vector<Ref<SceneObject>> built;
@@ -182,7 +188,7 @@ void World::ApplyPendingScene() {
 
 void World::ForEachActive(const std::function<void(SceneObject&)>& fn) const {
   std::vector<SceneObject*> stack;
-  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  for (auto it = impl_->roots.rbegin(); it != impl_->roots.rend(); ++it) stack.push_back(it->get());
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
@@ -213,33 +219,33 @@ void World::DeliverTrigger(SceneObject& target, Collider2D& other, bool begin) {
     Component& c = *target.components_[i];
     if (!c.notifiedEnabled_ || c.destroyPending_) continue;
     if (begin)
-      CallHook(c, "OnTriggerBegin", [&] { c.OnTriggerBegin(other); });
+      GuardedCall("OnTriggerBegin", &c, [&] { c.OnTriggerBegin(other); });
     else
-      CallHook(c, "OnTriggerEnd", [&] { c.OnTriggerEnd(other); });
+      GuardedCall("OnTriggerEnd", &c, [&] { c.OnTriggerEnd(other); });
   }
 }
 
 int World::CallMethod(SceneObject& object, std::string_view method, const Value& value) {
-  return Call(object, method, value).delivered;
+  return impl_->Call(object, method, value).delivered;
 }
 
-World::Delivery World::Call(SceneObject& object, std::string_view method, const Value& value) {
+World::Impl::Delivery World::Impl::Call(SceneObject& object, std::string_view method, const Value& value) {
   Delivery d;
   // Index walk: a handler may add components to the object.
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
     if (c.destroyPending_) continue;
-    const ComponentType* type = types_.Of(c);
+    const ComponentType* type = world.types_.Of(c);
     const MethodBinding* m = type ? type->FindMethod(method) : nullptr;
     if (!m) continue;
     ++d.answered;
     bool converted = true;  // stays true when the method throws: it was called
-    CallHook(c, method, [&] { converted = m->call(c, value); });
+    GuardedCall(method, &c, [&] { converted = m->call(c, value); });
     if (converted) {
       ++d.delivered;
       continue;
     }
-    LogWarning("Message '" + std::string(method) + "' for '" + object.name_ + "' (" + types_.NameOf(c) +
+    LogWarning("Message '" + std::string(method) + "' for '" + object.name_ + "' (" + world.types_.NameOf(c) +
                ") not delivered: " + std::string(DescribeValue(value)) + " does not convert to " +
                std::string(m->parameter));
   }
@@ -248,29 +254,21 @@ World::Delivery World::Call(SceneObject& object, std::string_view method, const 
 
 // ---- lifecycle -------------------------------------------------------------------------
 
-void World::HookFailed(Component& c, std::string_view hook, const char* what) {
-  std::string line = "Exception in " + std::string(hook) + " of '" + c.owner_->name_ + "' (" + types_.NameOf(c) + ")";
-  if (what) line += std::string(": ") + what;
-  LogError(line);
-}
-
-void World::OnAttached(Component& c) { ReconcileComponent(c); }
-
-World::Snapshot::Snapshot(World& world, SceneObject& root) : world_(world) {
-  if (!world_.snapshotPool_.empty()) {
-    list_ = std::move(world_.snapshotPool_.back());
-    world_.snapshotPool_.pop_back();
+World::Impl::Snapshot::Snapshot(Impl& impl, SceneObject& root) : impl_(impl) {
+  if (!impl_.snapshotPool.empty()) {
+    list_ = std::move(impl_.snapshotPool.back());
+    impl_.snapshotPool.pop_back();
   }
   list_.reserve(CountSubtree(root));
   Collect(root, list_);
 }
 
-World::Snapshot::~Snapshot() {
+World::Impl::Snapshot::~Snapshot() {
   list_.clear();
-  if (list_.capacity() <= kKeptSnapshotRoom) world_.snapshotPool_.push_back(std::move(list_));
+  if (list_.capacity() <= kKeptSnapshotRoom) impl_.snapshotPool.push_back(std::move(list_));
 }
 
-void World::Reconcile(SceneObject& root) {
+void World::Impl::Reconcile(SceneObject& root) {
   const Snapshot subtree(*this, root);
   for (auto& r : subtree) {
     SceneObject* o = r.get();
@@ -282,13 +280,13 @@ void World::Reconcile(SceneObject& root) {
 // Brings one component's reported state in line with its real state. Every hook is called only
 // on a real transition, so a walk that meets a component already handled by a nested change
 // (a hook that activated or deactivated something) calls nothing twice.
-void World::ReconcileComponent(Component& c) {
+void World::Impl::ReconcileComponent(Component& c) {
   Ref<Component> keep = c.ref();
   SceneObject& o = *c.owner_;
   const bool objectActive = o.activeInHierarchy();
   if (objectActive && !c.created_ && !c.destroyPending_) {
     c.created_ = true;
-    CallHook(c, "OnCreate", [&] { c.OnCreate(); });
+    GuardedCall("OnCreate", &c, [&] { c.OnCreate(); });
     if (!keep) return;
   }
   const bool wanted = c.created_ && c.enabled_ && !c.destroyPending_ && o.activeInHierarchy();
@@ -299,43 +297,43 @@ void World::ReconcileComponent(Component& c) {
       const FrameHooks hooks = c.facts_->hooks();
       if (hooks.start || hooks.fixedStep || hooks.update) {
         c.startQueued_ = true;
-        pendingStarts_.push_back(c.ref());
+        pendingStarts.push_back(c.ref());
       } else {
         c.started_ = true;  // nothing to call first and nothing to hold back: a zone, a sprite
       }
     }
-    CallHook(c, "OnEnable", [&] { c.OnEnable(); });
+    GuardedCall("OnEnable", &c, [&] { c.OnEnable(); });
   } else if (!wanted && c.notifiedEnabled_) {
     c.notifiedEnabled_ = false;
     LeaveWalks(c);
-    CallHook(c, "OnDisable", [&] { c.OnDisable(); });
+    GuardedCall("OnDisable", &c, [&] { c.OnDisable(); });
   }
-  if (keep && !o.activeInHierarchy()) scheduler_.StopAllOf(c);
+  if (keep && !o.activeInHierarchy()) scheduler.StopAllOf(c);
 }
 
-void World::RunPendingStarts() {
+void World::Impl::RunPendingStarts() {
   // Starts queued by these hooks run in this same pass.
-  for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
-    Component* c = pendingStarts_[i].get();
+  for (std::size_t i = 0; i < pendingStarts.size(); ++i) {
+    Component* c = pendingStarts[i].get();
     if (!c || c->started_) continue;
     if (!c->notifiedEnabled_ || c->destroyPending_) {
       c->startQueued_ = false;  // queued again when next enabled
       continue;
     }
     c->started_ = true;
-    CallHook(*c, "OnStart", [&] { c->OnStart(); });
+    GuardedCall("OnStart", c, [&] { c->OnStart(); });
   }
-  pendingStarts_.clear();
-  if (pendingStarts_.capacity() > kKeptSnapshotRoom) pendingStarts_.shrink_to_fit();  // a whole level was built
+  pendingStarts.clear();
+  if (pendingStarts.capacity() > kKeptSnapshotRoom) pendingStarts.shrink_to_fit();  // a whole level was built
 }
 
 // A component joins only the walks of the hooks its type has (TypeFacts::hooks): a zone that
 // never steps costs the walks nothing. It keeps its slot while disabled until the end-of-frame
 // compaction, so one that is disabled and enabled again within a frame keeps its place.
-void World::JoinWalks(Component& c) {
+void World::Impl::JoinWalks(Component& c) {
   const FrameHooks hooks = c.facts_->hooks();
-  for (Walk* walk : {&fixedStepWalk_, &updateWalk_}) {
-    const bool has = walk == &fixedStepWalk_ ? hooks.fixedStep : hooks.update;
+  for (Walk* walk : {&fixedStepWalk, &updateWalk}) {
+    const bool has = walk == &fixedStepWalk ? hooks.fixedStep : hooks.update;
     int& slot = c.walkSlot_[walk->index];
     if (!has || slot >= 0) continue;
     slot = static_cast<int>(walk->members.size());
@@ -343,13 +341,13 @@ void World::JoinWalks(Component& c) {
   }
 }
 
-void World::LeaveWalks(Component& c) {
-  for (Walk* walk : {&fixedStepWalk_, &updateWalk_})
+void World::Impl::LeaveWalks(Component& c) {
+  for (Walk* walk : {&fixedStepWalk, &updateWalk})
     if (c.walkSlot_[walk->index] >= 0) walk->holes = true;
 }
 
-void World::UnlistFromWalks(Component& c) {
-  for (Walk* walk : {&fixedStepWalk_, &updateWalk_})
+void World::Impl::UnlistFromWalks(Component& c) {
+  for (Walk* walk : {&fixedStepWalk, &updateWalk})
     if (int& slot = c.walkSlot_[walk->index]; slot >= 0) {
       walk->members[static_cast<std::size_t>(slot)] = nullptr;
       slot = -1;
@@ -360,18 +358,18 @@ void World::UnlistFromWalks(Component& c) {
 // The fixed-step and per-frame walks: `hook` of every started, enabled member, in the order
 // they were first enabled. Components enabled during the walk are appended past `n` and wait
 // for the next walk; slots freed or disabled during it are skipped.
-void World::RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name) {
+void World::Impl::RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name) {
   const std::size_t n = walk.members.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = walk.members[i];
     if (!c || !c->notifiedEnabled_ || !c->started_ || c->destroyPending_) continue;
-    CallHook(*c, name, [&] { (c->*hook)(); });
+    GuardedCall(name, c, [&] { (c->*hook)(); });
   }
 }
 
 // Drops freed slots and members no longer enabled; nothing to do in a frame that disabled and
 // freed none.
-void World::Compact(Walk& walk) {
+void World::Impl::Compact(Walk& walk) {
   if (!walk.holes) return;
   std::size_t w = 0;
   for (Component* c : walk.members) {
@@ -387,9 +385,9 @@ void World::Compact(Walk& walk) {
   walk.holes = false;
 }
 
-void World::DeliverInbox() {
-  for (InboxMessage& m : inbox_.Take()) {
-    SceneObject* target = Find(m.object);
+void World::Impl::DeliverInbox() {
+  for (InboxMessage& m : world.inbox_.Take()) {
+    SceneObject* target = world.Find(m.object);
     if (!target) {
       LogWarning("Message '" + m.method + "' for missing object '" + m.object + "' dropped");
       continue;
@@ -401,25 +399,25 @@ void World::DeliverInbox() {
 
 // ---- destruction -----------------------------------------------------------------------
 
-void World::FlushDestroyed() {
+void World::Impl::FlushDestroyed() {
   // Destroyed hooks may destroy more; loop until nothing is pending.
-  while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty() || pendingScene_) {
+  while (!pendingDestroy.empty() || !pendingComponentDestroy.empty() || pendingScene) {
     std::vector<Ref<Component>> comps;
-    comps.swap(pendingComponentDestroy_);
+    comps.swap(pendingComponentDestroy);
     for (auto& r : comps) {
       Component* c = r.get();
       if (!c) continue;
       if (c->notifiedEnabled_) {
         c->notifiedEnabled_ = false;
         LeaveWalks(*c);
-        CallHook(*c, "OnDisable", [&] { c->OnDisable(); });
+        GuardedCall("OnDisable", c, [&] { c->OnDisable(); });
       }
-      if (c->created_) CallHook(*c, "OnDestroy", [&] { c->OnDestroy(); });
+      if (c->created_) GuardedCall("OnDestroy", c, [&] { c->OnDestroy(); });
       FreeComponent(*c);
     }
 
     std::vector<Ref<SceneObject>> objs;
-    objs.swap(pendingDestroy_);
+    objs.swap(pendingDestroy);
     for (auto& r : objs) {
       SceneObject* root = r.get();
       if (!root) continue;
@@ -431,35 +429,35 @@ void World::FlushDestroyed() {
             if (c.notifiedEnabled_) {
               c.notifiedEnabled_ = false;
               LeaveWalks(c);
-              CallHook(c, "OnDisable", [&] { c.OnDisable(); });
+              GuardedCall("OnDisable", &c, [&] { c.OnDisable(); });
             }
           }
       for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)  // children first
         if (SceneObject* o = it->get())
           for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
-            if (c.created_) CallHook(c, "OnDestroy", [&] { c.OnDestroy(); });
+            if (c.created_) GuardedCall("OnDestroy", &c, [&] { c.OnDestroy(); });
           }
       if (r) Free(*root);
     }
-    if (pendingScene_ && pendingDestroy_.empty() && pendingComponentDestroy_.empty()) ApplyPendingScene();
+    if (pendingScene && pendingDestroy.empty() && pendingComponentDestroy.empty()) ApplyPendingScene();
   }
-  Compact(fixedStepWalk_);
-  Compact(updateWalk_);
-  scheduler_.Sweep();
+  Compact(fixedStepWalk);
+  Compact(updateWalk);
+  scheduler.Sweep();
 }
 
-void World::FreeComponent(Component& c) {
-  scheduler_.StopAllOf(c);
+void World::Impl::FreeComponent(Component& c) {
+  scheduler.StopAllOf(c);
   UnlistFromWalks(c);
   auto& list = c.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
   if (it != list.end()) list.erase(it);
 }
 
-void World::Free(SceneObject& object) {
+void World::Impl::Free(SceneObject& object) {
   Unhook(object);
-  auto& list = object.parent_ ? object.parent_->children_ : roots_;
+  auto& list = object.parent_ ? object.parent_->children_ : roots;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
   if (it != list.end()) list.erase(it);  // frees the subtree
 }
@@ -469,20 +467,20 @@ void World::Free(SceneObject& object) {
 // hold, which may run anything: the second walk goes by index and meets the components and
 // children those add (and takes those out of the walks too); a routine it misses (its object
 // moved within the tree meanwhile) ends once the scheduler finds its component gone.
-void World::Unhook(SceneObject& object) {
+void World::Impl::Unhook(SceneObject& object) {
   UnlistSubtree(object);
   StopRoutinesBelow(object);
 }
 
-void World::UnlistSubtree(SceneObject& object) {
+void World::Impl::UnlistSubtree(SceneObject& object) {
   for (auto& c : object.components_) UnlistFromWalks(*c);
   for (auto& child : object.children_) UnlistSubtree(*child);
 }
 
-void World::StopRoutinesBelow(SceneObject& object) {
+void World::Impl::StopRoutinesBelow(SceneObject& object) {
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
-    scheduler_.StopAllOf(c);
+    scheduler.StopAllOf(c);
     UnlistFromWalks(c);
   }
   for (std::size_t i = 0; i < object.children_.size(); ++i) StopRoutinesBelow(*object.children_[i]);
@@ -490,22 +488,26 @@ void World::StopRoutinesBelow(SceneObject& object) {
 
 // ---- systems ---------------------------------------------------------------------------
 
-void World::AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order) {
-  if (key >= systemIndex_.size()) systemIndex_.resize(key + 1, nullptr);
-  systemIndex_[key] = system.get();
-  auto pos = std::upper_bound(systems_.begin(), systems_.end(), order,
-                              [](int o, const SystemEntry& e) { return o < e.order; });
-  systems_.insert(pos, SystemEntry{std::move(system), order});
-  systemsChanged_ = true;
+WorldSystem* World::SystemAt(std::size_t key) const {
+  return key < impl_->systemIndex.size() ? impl_->systemIndex[key] : nullptr;
 }
 
-const std::vector<std::pair<WorldSystem*, int>>& World::PhaseSystems() {
-  if (systemsChanged_) {
-    phaseSystems_.clear();
-    for (const SystemEntry& e : systems_) phaseSystems_.emplace_back(e.system.get(), e.order);
-    systemsChanged_ = false;
+void World::AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order) {
+  if (key >= impl_->systemIndex.size()) impl_->systemIndex.resize(key + 1, nullptr);
+  impl_->systemIndex[key] = system.get();
+  auto pos = std::upper_bound(impl_->systems.begin(), impl_->systems.end(), order,
+                              [](int o, const Impl::SystemEntry& e) { return o < e.order; });
+  impl_->systems.insert(pos, Impl::SystemEntry{std::move(system), order});
+  impl_->systemsChanged = true;
+}
+
+const std::vector<std::pair<WorldSystem*, int>>& World::Impl::PhaseSystems() {
+  if (systemsChanged) {
+    phaseSystems.clear();
+    for (const SystemEntry& e : systems) phaseSystems.emplace_back(e.system.get(), e.order);
+    systemsChanged = false;
   }
-  return phaseSystems_;
+  return phaseSystems;
 }
 
 // ---- the frame -------------------------------------------------------------------------
@@ -513,7 +515,8 @@ const std::vector<std::pair<WorldSystem*, int>>& World::PhaseSystems() {
 void World::Frame(float frameSeconds) {
   World* saved = g_framing;
   g_framing = this;
-  inFrame_ = true;
+  Impl& impl = *impl_;
+  impl.inFrame = true;
   time_.unscaledDeltaTime = frameSeconds;
   // At most what the fixed steps of one frame cover, so that the track (fixed steps) and the
   // timers, routines and tweens (game time) agree after a hitch.
@@ -523,46 +526,46 @@ void World::Frame(float frameSeconds) {
   ++time_.frameCount;
 
   // 1. First-frame hooks of everything enabled since the last frame.
-  RunPendingStarts();
+  impl.RunPendingStarts();
 
   // 2. Fixed steps: as many as this frame's game time allows (kMaxStepsPerFrame at most, as the
   //    frame time is capped), each one running the fixed-step hooks, then the systems' step
   //    (physics, whose trigger events are delivered after it).
-  accumulator_ += time_.deltaTime;
-  while (accumulator_ + 1e-7 >= Time::kFixedStep) {
-    accumulator_ -= Time::kFixedStep;
+  impl.accumulator += time_.deltaTime;
+  while (impl.accumulator + 1e-7 >= Time::kFixedStep) {
+    impl.accumulator -= Time::kFixedStep;
     ++time_.fixedStepCount;
-    RunHooks(fixedStepWalk_, &Component::OnFixedStep, "OnFixedStep");
-    for (auto [system, order] : PhaseSystems()) system->FixedStep(Time::kFixedStep);
+    impl.RunHooks(impl.fixedStepWalk, &Component::OnFixedStep, "OnFixedStep");
+    for (auto [system, order] : impl.PhaseSystems()) system->FixedStep(Time::kFixedStep);
   }
 
   // 3. Messages from the host, then input and UI pointer events.
-  DeliverInbox();
-  for (auto [system, order] : PhaseSystems()) system->Input();
+  impl.DeliverInbox();
+  for (auto [system, order] : impl.PhaseSystems()) system->Input();
 
   // 4. First-frame hooks of what steps 2 and 3 enabled, so nothing misses its first update.
-  RunPendingStarts();
+  impl.RunPendingStarts();
 
   // 5. Per-frame hooks.
-  RunHooks(updateWalk_, &Component::OnUpdate, "OnUpdate");
+  impl.RunHooks(impl.updateWalk, &Component::OnUpdate, "OnUpdate");
 
   // 6. Timers (systems ordered before 0), delayed calls, routines, then tweens and animations.
-  const auto& late = PhaseSystems();
+  const auto& late = impl.PhaseSystems();
   for (auto [system, order] : late)
     if (order < 0) system->Late(time_.deltaTime);
-  scheduler_.RunDelayedCalls();
-  scheduler_.RunRoutines();
+  impl.scheduler.RunDelayedCalls();
+  impl.scheduler.RunRoutines();
   for (auto [system, order] : late)
     if (order >= 0) system->Late(time_.deltaTime);
 
   // 7. Render.
-  for (auto [system, order] : PhaseSystems()) system->Render();
+  for (auto [system, order] : impl.PhaseSystems()) system->Render();
   if (renderer_) renderer_->Render(*this);
 
   // 8. Deferred destruction: whatever this frame destroyed is gone before the next physics step.
-  FlushDestroyed();
+  impl.FlushDestroyed();
   input_.EndFrame();
-  inFrame_ = false;
+  impl.inFrame = false;
   g_framing = IsLive(saved) ? saved : nullptr;
 }
 

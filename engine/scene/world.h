@@ -6,19 +6,16 @@
 //
 //   engine::World world({.assetRoots = {"Assets/Resources"}});  world.LoadScene("Scenes/Main"); world.RunFor(5);
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/random.h"
 #include "engine/base/type_key.h"
 #include "engine/input/input.h"
-#include "engine/internal/scheduler.h"
 #include "engine/platform/inbox.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/object.h"
@@ -103,10 +100,10 @@ class World {
     });
     return out;
   }
-  std::size_t rootCount() const { return roots_.size(); }
+  std::size_t rootCount() const;
   /// The one copy of a tag's text that the objects carrying it share.
   const std::string& InternTag(std::string tag);
-  SceneObject* root(std::size_t i) const { return roots_[i].get(); }
+  SceneObject* root(std::size_t i) const;
 
   // The frame loop.
   /// Runs one frame of `frameSeconds` real time.
@@ -140,8 +137,7 @@ class World {
   }
   template <class T>
   T* FindSystem() const {
-    const std::size_t key = TypeKey<T>();
-    return key < systemIndex_.size() ? static_cast<T*>(systemIndex_[key]) : nullptr;
+    return static_cast<T*>(SystemAt(TypeKey<T>()));
   }
 
   /// Delivers a trigger contact to the enabled components of `target`; `other` is the collider
@@ -157,89 +153,14 @@ class World {
   friend class SceneObject;
   friend class Component;
   friend class Scheduler;
+  struct Impl;  // engine/internal/world_impl.h
 
-  struct Delivery {
-    int answered = 0;   // components whose type registers the method
-    int delivered = 0;  // of those, the ones called
-  };
-  struct SystemEntry {
-    std::unique_ptr<WorldSystem> system;
-    int order;
-  };
-
+  WorldSystem* SystemAt(std::size_t key) const;
   void AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order);
-  SceneObject& Build(const TemplateNode& node, SceneObject* parent);
   void ForEachActive(const std::function<void(SceneObject&)>& fn) const;
 
-  // Lifecycle plumbing.
-  /// Runs one hook of `c`; an exception it throws is logged with the hook and object named.
-  template <class F>
-  void CallHook(Component& c, std::string_view hook, F&& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      HookFailed(c, hook, e.what());
-    } catch (...) {
-      HookFailed(c, hook, nullptr);
-    }
-  }
-  void HookFailed(Component& c, std::string_view hook, const char* what);
-  /// Pre-order handles of a subtree, for a walk whose hooks may change the tree. Walks nest (a
-  /// hook that activates something walks again), so each has a list of its own, borrowed from
-  /// a pool that keeps the room of small lists: a frame that activates objects allocates
-  /// nothing once warm.
-  class Snapshot {
-   public:
-    Snapshot(World& world, SceneObject& root);
-    ~Snapshot();
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-    auto begin() const { return list_.begin(); }
-    auto end() const { return list_.end(); }
-    auto rbegin() const { return list_.rbegin(); }
-    auto rend() const { return list_.rend(); }
-
-   private:
-    World& world_;
-    std::vector<Ref<SceneObject>> list_;
-  };
-  void OnAttached(Component& c);
-  void Reconcile(SceneObject& root);
-  void ReconcileComponent(Component& c);
-  void RunPendingStarts();
-  /// The components one walked hook (OnFixedStep, OnUpdate) is called on: those whose type has
-  /// the hook (TypeFacts), in the order they were enabled; a slot is null once its component is
-  /// freed. Component::walkSlot_[walk] is each member's slot.
-  struct Walk {
-    int index;  // into Component::walkSlot_
-    std::vector<Component*> members;
-    bool holes = false;  // a member was disabled or freed since the last compaction
-  };
-  /// Lists `c` in the walks of the hooks its type has (when enabled).
-  void JoinWalks(Component& c);
-  /// `c` no longer reports enabled: its slots are dropped at the next compaction.
-  void LeaveWalks(Component& c);
-  /// `c` is being freed: its slots read as null from now on.
-  void UnlistFromWalks(Component& c);
-  void RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name);
-  void Compact(Walk& walk);
-  Delivery Call(SceneObject& object, std::string_view method, const Value& value);
-  void DeliverInbox();
-  void FlushDestroyed();
-  /// Marks the object, its components and everything below for destruction.
-  void MarkDestroyed(SceneObject& object);
-  void Free(SceneObject& object);
-  /// Stops the routines of every component at or below `object` and takes them out of the walks.
-  void Unhook(SceneObject& object);
-  void UnlistSubtree(SceneObject& object);
-  void StopRoutinesBelow(SceneObject& object);
-  void FreeComponent(Component& c);
-  void ApplyPendingScene();
-
-  WorldOptions options_;
+  // The services handed out above; the rest is the Impl's.
   Time time_;
-  double accumulator_ = 0;
-  bool inFrame_ = false;
   ComponentTypes types_;
   std::unique_ptr<Resources> resources_;
   Random random_;
@@ -248,24 +169,7 @@ class World {
   Platform platform_;
   Renderer* renderer_ = nullptr;
   TransformWatcher* transformWatcher_ = nullptr;
-
-  std::unordered_set<std::string> tags_;  // before roots_: the objects refer to these texts
-  std::vector<std::unique_ptr<SceneObject>> roots_;
-  Walk fixedStepWalk_{0, {}};
-  Walk updateWalk_{1, {}};
-  std::vector<Ref<Component>> pendingStarts_;
-  std::vector<std::vector<Ref<SceneObject>>> snapshotPool_;  // emptied lists for Snapshot
-  std::vector<Ref<SceneObject>> pendingDestroy_;
-  std::vector<Ref<Component>> pendingComponentDestroy_;
-  std::shared_ptr<const Template> pendingScene_;
-  Scheduler scheduler_{*this};
-  std::vector<WorldSystem*> systemIndex_;  // by TypeKey; null: none of that type
-  std::vector<SystemEntry> systems_;  // sorted by order
-  // What a phase walks: systems_ as it stood when the phase began, so a system created by a
-  // callback inside a phase neither shifts nor repeats the walk; it joins at the next phase.
-  std::vector<std::pair<WorldSystem*, int>> phaseSystems_;
-  bool systemsChanged_ = false;
-  const std::vector<std::pair<WorldSystem*, int>>& PhaseSystems();
+  std::unique_ptr<Impl> impl_;  // last: the scene goes before the services it uses
 };
 
 }  // namespace engine

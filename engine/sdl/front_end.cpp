@@ -81,14 +81,25 @@ bool FrontEnd::Open(std::string* error) {
 void FrontEnd::Suspend(bool suspended) {
   if (suspended == suspended_) return;
   suspended_ = suspended;
-  if (suspended) input_.ReleaseAll(world_.input(), &frameInput_);  // fingers are lifted when the app goes away
+  if (suspended) {
+    input_.ReleaseAll(world_.input(), &frameInput_);  // fingers are lifted when the app goes away
+    RequestPause();  // and the game is found paused when it comes back
+  }
   world_.System<Audio>().device().SetSuspended(suspended);
   if (!suspended) resumed_ = true;
 }
 
+void FrontEnd::RequestPause() {
+  Input& input = world_.input();
+  if (world_.time().frameCount == 0 || input.GetKeyDown(Key::Pause)) return;
+  input.PressKey(Key::Pause);
+  frameInput_.emplace_back(std::in_place_type<Key>, Key::Pause);
+}
+
 void FrontEnd::KeyDown(const SDL_KeyboardEvent& k) {
   if (k.repeat) return;
-  if (k.keysym.sym == SDLK_ESCAPE && (!options_.onBack || !options_.onBack())) quit_ = true;
+  const bool back = k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_AC_BACK;
+  if (back && (!options_.onBack || !options_.onBack())) quit_ = true;
   if (k.keysym.sym == SDLK_F2) ToggleDebugOverlay();
 }
 
@@ -115,6 +126,7 @@ void FrontEnd::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED: Suspend(false); break;
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: RequestPause(); break;
         default: break;
       }
       break;
@@ -131,7 +143,7 @@ void FrontEnd::Handle(const SDL_Event& e) {
                          e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION;
     if (pointer) return;
     // Esc is the modal's too: it must not close the pop-up below it, nor quit.
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
+    if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
       if (!e.key.repeat) modal_->Back();
       return;
     }
@@ -179,7 +191,7 @@ float FrontEnd::NextFrameTime(double realSeconds) {
 bool FrontEnd::RunFrame() {
   if (over_) return false;
   PollEvents();
-  if (quit_) {
+  if (quitRequested()) {
     over_ = true;
     return false;
   }
@@ -189,7 +201,8 @@ bool FrontEnd::RunFrame() {
   lastFrame_ = now;
   Step(dt);
   const bool stopped = options_.afterFrame && !options_.afterFrame();
-  const bool done = stopped || (options_.stopAfter >= 0 && world_.time().time + 1e-9 >= options_.stopAfter);
+  const bool done = stopped || world_.platform().quitRequested ||
+                    (options_.stopAfter >= 0 && world_.time().time + 1e-9 >= options_.stopAfter);
   if (done && !options_.screenshot.empty()) {
     std::string error;
     if (!video_->SavePng(options_.screenshot, &error)) {

@@ -14,8 +14,11 @@
 // animation frame. While the window is minimised or hidden (or the app is in the background, or
 // the page hidden) no frame runs, sound is suspended and held pointers are lifted; the first
 // frame afterwards counts one frame's time, not the pause.
-// Pointers and keys go through the InputMapper. Esc asks `onBack` first (a pop-up to close) and
-// quits when it declines; F2 switches the debug overlay; closing the window quits.
+// Pointers and keys go through the InputMapper. Esc (a phone's back key) asks `onBack` first
+// (whether the game takes it) and quits when it declines; F2 switches the debug overlay; closing
+// the window quits, and so does the game's Platform::quitRequested. Losing the focus, and
+// going away (minimised, hidden, the background, the page hidden), is the host's pause request:
+// the game hears Key::Pause in the next frame it runs, and a recording keeps it like any key.
 //
 // A fixed frame time (screenshots, tests) runs frames back to back without waiting.
 #include <chrono>
@@ -116,7 +119,12 @@ class FrontEnd {
   /// the real time up to kMaxFrame.
   float NextFrameTime(double realSeconds);
 
-  bool quitRequested() const { return quit_; }
+  /// The window was closed, Esc quit, or the game asked to end.
+  bool quitRequested() const { return quit_ || world_.platform().quitRequested; }
+  /// The host's pause request (RequestPause below is how every host makes it): Key::Pause
+  /// reaches the game in the next frame, recorded with that frame's input. Nothing before the
+  /// first frame (nothing is shown to pause yet).
+  void RequestPause();
   bool suspended() const { return suspended_; }
   /// The debug overlay's switch (F2).
   bool debugOverlay() const;

@@ -9,7 +9,8 @@ namespace {
 
 std::optional<Key> KeyOf(SDL_Keycode k) {
   switch (k) {
-    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;  // a phone's back key
     case SDLK_SPACE: return Key::Space;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return Key::Return;
@@ -22,6 +23,7 @@ std::optional<Key> KeyOf(SDL_Keycode k) {
     case SDLK_F2: return Key::F2;
     case SDLK_F3: return Key::F3;
     case SDLK_a: return Key::A;
+    case SDLK_PAUSE: return Key::Pause;
     default: return std::nullopt;
   }
 }

@@ -10,8 +10,8 @@
 // that starts on a bar outside the viewport is ignored together with its moves and its up; a
 // held pointer that wanders onto a bar reports the nearest point inside. Synthetic events (a
 // mouse made from a touch, or a touch from the mouse) are dropped, so no press counts twice.
-// Keys: Escape, Space, Return, Backspace, the arrows, F1 to F3 and A; typed text goes to the
-// focused input field.
+// Keys: Escape (and a phone's back key), Space, Return, Backspace, the arrows, F1 to F3, A and
+// Pause; typed text goes to the focused input field.
 #include <unordered_map>
 #include <vector>
 

@@ -39,6 +39,7 @@ struct VideoOptions {
   int width = 0, height = 0;  // window size in points; 0: fit the display
   bool hidden = false;        // never shown (screenshots, tests)
   bool software = false;      // the software renderer
+  bool highDpi = true;        // one output pixel per display pixel, not per point
   bool vsync = true;
 };
 

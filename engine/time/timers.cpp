@@ -1,11 +1,9 @@
 #include "engine/time/timers.h"
 
 #include <algorithm>
-#include <exception>
-#include <string>
 
-#include "engine/base/log.h"
 #include "engine/internal/block_pool.h"
+#include "engine/scene/guarded_call.h"
 
 namespace engine {
 
@@ -88,13 +86,7 @@ void TimerScheduler::Late(float) {
     TimerCallback callback = std::move(e->callback_);
     e->callback_ = nullptr;
     if (!callback) continue;
-    try {
-      callback();
-    } catch (const std::exception& ex) {
-      LogError(std::string("Exception in timer callback: ") + ex.what());
-    } catch (...) {
-      LogError("Exception in timer callback");
-    }
+    GuardedCall("timer callback", CallSite{}, callback);
   }
   advancing_ = false;
   // Ended events leave here, never during the walk; releasing a cancelled event's callback may

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string>
 
-#include "engine/base/log.h"
 #include "engine/internal/small_vector.h"
+#include "engine/scene/guarded_call.h"
 
 namespace engine {
 
@@ -50,6 +49,12 @@ struct Tweens::Record {
       if (!c || c->destroyPending()) return false;
     return true;
   }
+  /// What an error line names: the bound component, else the bound object.
+  CallSite Site() const {
+    if (!components.empty()) return components[0].get();
+    if (!objects.empty()) return objects[0].get();
+    return {};
+  }
   void Begin() {
     if (transform)
       from = transform->localPosition();
@@ -84,24 +89,6 @@ namespace {
 constexpr double kEndTolerance = 1e-6;  // float frame times summed over many frames
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-void LogTweenError(const char* what, const std::string& detail) {
-  LogError(std::string("Exception in tween ") + what + (detail.empty() ? "" : ": " + detail));
-}
-
-// Runs a tween callback; false when it threw (already logged).
-template <class F>
-bool Guarded(const char* what, F&& f) {
-  try {
-    f();
-    return true;
-  } catch (const std::exception& e) {
-    LogTweenError(what, e.what());
-  } catch (...) {
-    LogTweenError(what, "");
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -248,7 +235,7 @@ void Tweens::Late(float dt) {
     }
     if (!r.started) {
       r.started = true;
-      if (!Guarded("start", [&] { r.Begin(); })) {
+      if (!GuardedCall("tween start", [&r] { return r.Site(); }, [&] { r.Begin(); })) {
         Retire(r);
         continue;
       }
@@ -256,14 +243,14 @@ void Tweens::Late(float dt) {
     r.elapsed += dt;
     const bool end = !(r.duration > 0) || r.elapsed + kEndTolerance >= r.duration;
     const float eased = end ? 1.0f : Evaluate(r.ease, static_cast<float>(r.elapsed / r.duration));
-    if (!Guarded("step", [&] { r.Write(eased, end); })) {
+    if (!GuardedCall("tween step", [&r] { return r.Site(); }, [&] { r.Write(eased, end); })) {
       Retire(r);
       continue;
     }
     if (!end || r.dead) continue;  // a step may kill its own tween: no completion then
     Retire(r);
     std::function<void()> done = std::move(r.done);
-    if (done) Guarded("completion", done);
+    if (done) GuardedCall("tween completion", [&r] { return r.Site(); }, done);
   }
   Sweep();
 }

@@ -16,7 +16,7 @@ namespace engine::ui {
 
 class Button : public Selectable, public PointerClickHandler {
  public:
-  Button() : onClick(this, "onClick") {}
+  Button() : onClick(this, "onClick listener") {}
 
   UiEvent<> onClick;
   /// Authored calls, see persistent_calls.h.

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string>
 #include <typeinfo>
 
-#include "engine/base/log.h"
+#include "engine/scene/guarded_call.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
@@ -172,17 +171,13 @@ void EventSystem::ToFallbacks(bool down, const PointerEventData& e) {
   for (const Ref<Component>& r : handlers) {
     Component* c = r.get();
     if (!c || !c->isActiveAndEnabled()) continue;
-    try {
+    GuardedCall("pointer handler", c, [&] {
       if (down) {
         if (auto* h = dynamic_cast<PointerDownHandler*>(c)) h->OnPointerDown(e);
       } else if (auto* h = dynamic_cast<PointerUpHandler*>(c)) {
         h->OnPointerUp(e);
       }
-    } catch (const std::exception& ex) {
-      LogError("Exception in pointer handler of '" + c->object().name() + "': " + ex.what());
-    } catch (...) {
-      LogError("Exception in pointer handler of '" + c->object().name() + "'");
-    }
+    });
   }
 }
 

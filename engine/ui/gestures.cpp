@@ -7,6 +7,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 
+#include <algorithm>
+
 namespace engine::ui {
 namespace {
 
@@ -32,6 +34,19 @@ std::optional<Vec2> ScreenCenter(const SceneObject& target) {
   const Rect r = rt->rect();
   const Vec3 c = rt->transform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0});
   return canvas->CanvasToScreen({c.x, c.y});
+}
+
+std::optional<ScreenRect> ScreenBounds(const SceneObject& target) {
+  const RectTransform* rt = RectTransform::Of(target);
+  const Canvas* canvas = Canvas::Of(target);
+  if (!rt || !canvas) return std::nullopt;
+  Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+  for (const Vec3& c : rt->worldCorners()) {
+    const Vec2 s = canvas->CanvasToScreen({c.x, c.y});
+    lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+    hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+  }
+  return ScreenRect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 ClickCheck CheckClick(World& world, SceneObject& target) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/base/math.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 class SceneObject;
@@ -19,6 +20,8 @@ namespace engine::ui {
 /// The centre of `target`'s rectangle in screen pixels; nullopt when it has no RectTransform or
 /// is on no canvas.
 std::optional<Vec2> ScreenCenter(const SceneObject& target);
+/// The screen rectangle around `target`'s four corners, under the same conditions.
+std::optional<ScreenRect> ScreenBounds(const SceneObject& target);
 
 struct ClickCheck {
   bool ok = false;

@@ -38,7 +38,7 @@ class InputField : public Selectable {
  public:
   static constexpr float kCaretWidth = 3;  // canvas units
 
-  InputField() : onValueChanged(this, "onValueChanged"), onEndEdit(this, "onEndEdit") {}
+  InputField() : onValueChanged(this, "onValueChanged listener"), onEndEdit(this, "onEndEdit listener") {}
 
   UiEvent<const std::string&> onValueChanged;
   UiEvent<const std::string&> onEndEdit;

@@ -38,7 +38,7 @@ class ScrollRect : public Component,
                    public DragHandler,
                    public EndDragHandler {
  public:
-  ScrollRect() : onValueChanged(this, "onValueChanged") {}
+  ScrollRect() : onValueChanged(this, "onValueChanged listener") {}
 
   UiEvent<Vec2> onValueChanged;
 

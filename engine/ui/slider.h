@@ -30,7 +30,7 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 
 class Slider : public Selectable, public DragHandler {
  public:
-  Slider() : onValueChanged(this, "onValueChanged") {}
+  Slider() : onValueChanged(this, "onValueChanged listener") {}
 
   UiEvent<float> onValueChanged;
 

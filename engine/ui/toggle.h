@@ -32,7 +32,7 @@ class ToggleGroup;
 
 class Toggle : public Selectable, public PointerClickHandler {
  public:
-  Toggle() : onValueChanged(this, "onValueChanged") {}
+  Toggle() : onValueChanged(this, "onValueChanged listener") {}
 
   UiEvent<bool> onValueChanged;
 

@@ -8,14 +8,13 @@
 // added meanwhile are called from the next call on. An exception thrown by a listener is
 // logged with the widget's object named, and the remaining listeners still run.
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "engine/scene/guarded_call.h"
 #include "engine/scene/object.h"
 
 namespace engine::ui {
@@ -27,8 +26,8 @@ class UiEvent {
  public:
   using Listener = std::function<void(Args...)>;
 
-  /// `owner` and `name` only label error lines ("onClick of 'StartBtn'").
-  UiEvent(const Component* owner = nullptr, const char* name = "event") : owner_(owner), name_(name) {}
+  /// `owner` and `name` only label error lines ("Exception in onClick listener of 'StartBtn' (Button)").
+  UiEvent(const Component* owner = nullptr, const char* name = "event listener") : owner_(owner), name_(name) {}
   UiEvent(const UiEvent&) = delete;
   UiEvent& operator=(const UiEvent&) = delete;
 
@@ -55,13 +54,7 @@ class UiEvent {
     const std::vector<std::shared_ptr<Entry>> snapshot = listeners_;
     for (const auto& e : snapshot) {
       if (!e->live) continue;
-      try {
-        e->fn(args...);
-      } catch (const std::exception& ex) {
-        LogError(Where() + ": " + ex.what());
-      } catch (...) {
-        LogError(Where());
-      }
+      GuardedCall(name_, owner_, [&] { e->fn(args...); });
     }
   }
 
@@ -71,9 +64,6 @@ class UiEvent {
     Listener fn;
     bool live;
   };
-  std::string Where() const {
-    return std::string("Exception in ") + name_ + " listener" + (owner_ ? " of '" + owner_->object().name() + "'" : "");
-  }
   const Component* owner_;
   const char* name_;
   ListenerId lastId_ = 0;

@@ -171,4 +171,13 @@ void BossLayer::UpdateLayer() {
   boss->SetActive(false);
 }
 
+void BossLayer::StopCycle() {
+  StopAllRoutines();
+  TimerManager::Instance().CancelCountdown(kAttackTag);
+  if (!Boss()) return;
+  SetAttack(false);
+  SetLight(false);
+  if (isBossShow) BossShow(false);
+}
+
 }  // namespace Orvane

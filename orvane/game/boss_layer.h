@@ -8,7 +8,8 @@
 //          the track)
 //   6.5 s  "ATK" false, light off, IS_BOSS_ATK false
 //   6.6 s  boss hides ("Hide" true), rain falling to 0.13
-// A started routine runs to its end unless the layer's object is deactivated or destroyed.
+// A started routine runs to its end unless the layer's object is deactivated or destroyed, or
+// the run is left (StopCycle).
 #include "engine/scene/cached.h"
 #include "engine/scene/object.h"
 #include "engine/time/routine.h"
@@ -44,6 +45,10 @@ class BossLayer : public engine::Component, public Subscriber {
   /// The boss the profile asks for now (InitRoleObject), hidden and deactivated for a new run;
   /// a running cycle goes on to its end.
   void UpdateLayer();
+  /// The run the cycle belongs to was left before its end (the pause panel's Restart or Home):
+  /// the cycle stops where it stands, a start still pending included, so that its attack never
+  /// lands on the next run; the light goes off and the boss hides.
+  void StopCycle();
 
  protected:
   void DeclareHandlers(HandlerTable& table) const override;

@@ -1,5 +1,7 @@
 #include "orvane/game/game_input.h"
 
+#include "engine/input/input.h"
+#include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/game/game_manager.h"
@@ -7,16 +9,19 @@
 namespace Orvane {
 namespace {
 
-void Touch(bool moving) {
-  if (!GameManager::isStart) return;
+void Touch(const engine::Component& surface, bool moving) {
+  if (!GameManager::isStart || GameManager::IsPaused()) return;
+  // The host lifts the fingers it held when it asks for a pause (the window lost its focus or
+  // went away): those lifts are not the player's, and the run stays as the pause finds it.
+  if (surface.world().input().GetKeyDown(engine::Key::Pause) && GameManager::CanPause()) return;
   GameManager::isMove = moving;
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
 }
 
 }  // namespace
 
-void GameInput::OnPointerDown(const engine::PointerEventData&) { Touch(false); }
-void GameInput::OnPointerUp(const engine::PointerEventData&) { Touch(true); }
+void GameInput::OnPointerDown(const engine::PointerEventData&) { Touch(*this, false); }
+void GameInput::OnPointerUp(const engine::PointerEventData&) { Touch(*this, true); }
 
 void GameInput::OnEnable() { engine::ui::EventSystem::Of(world()).AddFallback(*this); }
 

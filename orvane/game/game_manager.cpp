@@ -4,7 +4,9 @@
 #include "orvane/core/timer_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"
+#include "orvane/game/boss_layer.h"
 #include "orvane/game/game_layer.h"
+#include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 
@@ -29,9 +31,40 @@ void GameManager::GameStart() {
   GameLayerReset();
 }
 
+void GameManager::LeaveRun() {
+  if (Orvane::GameLayer* field = GameLayer())
+    if (Orvane::BossLayer* boss = field->BossLayer()) boss->StopCycle();
+  GameStart();
+}
+
 bool GameManager::ResultPending() {
   const TimerManager* timers = TimerManager::Existing();
   return timers && (timers->IsPending(kShowWinPanel) || timers->IsPending(kShowRevivePanel));
+}
+
+bool GameManager::CanPause() {
+  if (IsPaused() || !(isStart || ResultPending())) return false;
+  const UIManager* ui = UIManager::Existing();
+  return !ui || ui->PopList().empty();
+}
+
+void GameManager::Pause() {
+  if (paused) return;
+  paused = true;
+  float& scale = world().time().timeScale;
+  scaleBeforePause = scale;
+  scale = 0;
+}
+
+void GameManager::Resume() {
+  if (!paused) return;
+  paused = false;
+  world().time().timeScale = scaleBeforePause;
+}
+
+bool GameManager::IsPaused() {
+  const GameManager* game = Existing();
+  return game && game->paused;
 }
 
 std::string GameManager::WhyRunCannotStart() {

@@ -4,6 +4,11 @@
 // Run state (isStart, isMove): Idle (false, false), Running (true, true), Held (true, false),
 // Dead (false, as before). moveSpeed scales all scrolling: 1 normally, a speed zone's factor,
 // 0 while the first-level guide holds the track.
+//
+// A pause stops game time (the World's time scale 0): the track, the boss, the timers, the
+// result panels to come and every animation stand still, and the game screen hears no touch,
+// so the run goes on exactly as the pause found it (a held run stays held until a finger is
+// lifted again). The pause panel pauses while it is shown.
 #include <functional>
 #include <string>
 
@@ -41,9 +46,22 @@ class GameManager : public MonoSingleton<GameManager> {
   /// Prepares a new run: flags off, revive unused, speed 1, no gold; drops result panels still
   /// pending from the previous run; resets the play field.
   void GameStart();
+  /// A run left before its end (the pause panel's Restart and Home): what it set going that
+  /// would reach the next run (the boss's cycle) stops, then GameStart().
+  void LeaveRun();
   /// The run has ended and its result panel is still to come: the win panel in the 3 s after
   /// the end, the revive (or failed) panel in the 3 s after a death.
   static bool ResultPending();
+  /// Whether a pause is possible now: a run is in play (started, moving or held, also while the
+  /// guide holds it; or ended with its result still to come), no pop-up is up (a result screen
+  /// covering its own count-down) and the game is not paused already.
+  static bool CanPause();
+  /// Stops game time, keeping the time scale it had (slow motion too) for Resume. Twice is once.
+  void Pause();
+  /// Game time runs again at the scale it had before Pause; nothing when not paused.
+  void Resume();
+  static bool IsPaused();
+
   /// Why the prepared run cannot start ("Level 0 cannot be played: no usable level
   /// configuration at or below Config/Level/00000"); empty when it can, or when there is no play
   /// field (the run state then works on its own).
@@ -58,6 +76,8 @@ class GameManager : public MonoSingleton<GameManager> {
 
  private:
   engine::Cached<Orvane::GameLayer> gameLayer;
+  bool paused = false;
+  float scaleBeforePause = 1;
 };
 
 }  // namespace Orvane

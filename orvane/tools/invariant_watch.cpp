@@ -14,6 +14,7 @@
 #include "orvane/game/game_manager.h"
 #include "orvane/tools/profile_command.h"
 #include "orvane/tools/run_watch.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/shop_panel.h"
@@ -44,7 +45,7 @@ InvariantWatch::InvariantWatch(engine::World& world, SessionFacts& session, Play
       session_(session),
       figures_(figures),
       events_(std::make_unique<RunWatch>(world, [this](const nlohmann::ordered_json& line) { OnEvent(line); })),
-      lastInPlay_(world.time().time) {
+      lastInPlay_(ScriptTime(world)) {
   EventBus::Instance().Register(*this);
 }
 
@@ -56,18 +57,19 @@ void InvariantWatch::DeclareHandlers(HandlerTable& table) const {
 
 void InvariantWatch::LevelProgress(float progress) {
   // The run advances towards its end; a new track starts again from 0.
-  if (progress > levelProgress_) lastInPlay_ = world_.time().time;
+  if (progress > levelProgress_) lastInPlay_ = ScriptTime(world_);
   levelProgress_ = progress;
 }
 
-double InvariantWatch::SinceInPlay() const { return world_.time().time - lastInPlay_; }
+// Seconds of play, not game seconds: a pause that is never left stops game time, and is a dead end.
+double InvariantWatch::SinceInPlay() const { return ScriptTime(world_) - lastInPlay_; }
 
 void InvariantWatch::CheckInPlay() {
   // A run advancing says so on the bus; otherwise the start button is one tap from play. Looked
   // at every few frames once play has been away for a moment (the search costs a hit test).
   if (SinceInPlay() < 0.5 || world_.time().frameCount % 6 != 0) return;
   std::string why;
-  if (PressableStartButton(world_, why)) lastInPlay_ = world_.time().time;
+  if (PressableStartButton(world_, why)) lastInPlay_ = ScriptTime(world_);
 }
 
 void InvariantWatch::Quit() { owed_.reset(); }
@@ -118,7 +120,7 @@ std::optional<std::string> InvariantWatch::AfterFrame() {
   CheckInPlay();
   if (SinceInPlay() >= kDeadEndSeconds)
     return "a dead end: no way back to play for " + std::to_string(static_cast<int>(kDeadEndSeconds)) +
-           " game seconds (" + Situation() + ")";
+           " seconds of play (" + Situation() + ")";
   return std::nullopt;
 }
 
@@ -228,7 +230,9 @@ std::optional<std::string> InvariantWatch::CheckClothes() {
 std::optional<std::string> InvariantWatch::CheckCoveredRun() {
   const GameManager* game = GameManager::Existing();
   const UIManager* ui = UIManager::Existing();
-  const bool moving = game && GameManager::IsStart() && GameManager::IsMove() && game->MoveSpeed() > 0;
+  // A paused run stands (the pause panel covers it on purpose).
+  const bool moving =
+      game && GameManager::IsStart() && GameManager::IsMove() && game->MoveSpeed() > 0 && !GameManager::IsPaused();
   std::string cover;
   if (moving && ui) {
     // Only a pop-up up over the run can take every touch; the search of the screen comes after.
@@ -250,7 +254,10 @@ std::string InvariantWatch::Situation() const {
   if (UIManager* ui = UIManager::Existing())
     for (const auto& [name, panel] : ui->CurScenePanel())
       if (ui->IsPanelShow(name)) shown += (shown.empty() ? "" : ", ") + name;
-  const char* run = !GameManager::IsStart() ? "no run" : GameManager::IsMove() ? "the run moving" : "the run held";
+  const char* run = !GameManager::IsStart()   ? "no run"
+                    : GameManager::IsPaused() ? "the run paused"
+                    : GameManager::IsMove()   ? "the run moving"
+                                              : "the run held";
   return std::string(run) + "; shown: " + (shown.empty() ? "nothing" : shown);
 }
 

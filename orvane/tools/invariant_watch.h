@@ -6,10 +6,11 @@
 //   world.LoadScene(...);
 //   while (...) { watch.BeforeFrame(replies); world.Frame(dt); if (auto broken = watch.AfterFrame()) ...; }
 //
-// - no dead end: every path leads back to play within kDeadEndSeconds: a run advancing towards
-//   its end, or the main screen's start button ready to be pressed (the result panels, the
-//   advertisements, the pop-ups in between are ways through); and a moving run never stays
-//   longer than kCoveredRunSeconds under a pop-up that takes every touch;
+// - no dead end: every path leads back to play within kDeadEndSeconds of play (a pause counts,
+//   though its game time stands): a run advancing towards its end, or the main screen's start
+//   button ready to be pressed (the result panels, the advertisements, the pause, the pop-ups
+//   in between are ways through); and a moving run never stays longer than kCoveredRunSeconds
+//   under a pop-up that takes every touch (a paused run does not move);
 // - nothing earned is lost: a win is paid once (its gold, or six times its gold) and makes the
 //   next level current and unlocked, before anything else changes the level or starts a run,
 //   unless the game is quit first; gold changes only by a win's pay, the shop's reward or a

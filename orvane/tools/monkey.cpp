@@ -17,6 +17,7 @@
 #include "orvane/register.h"
 #include "orvane/sdk/host_reply.h"
 #include "orvane/tools/profile_command.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/random_player.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/scratch_data_dir.h"
@@ -114,7 +115,7 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
     }
     const std::optional<UserInfoData> start = PickStartingProfile(dice);
     SessionFacts facts;
-    double played = 0;  // game seconds of the session's earlier launches
+    double played = 0;  // seconds of play of the session's earlier launches
     for (int launch = 1; played < options.seconds; ++launch) {
       ++report.launches;
       engine::World world(engine::WorldOptions{.assetRoots = assetRoots, .dataDir = folder->path()});
@@ -132,7 +133,7 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
         return report;
       }
       RandomPlayer hands(world, dice, options.adOutcome);
-      while (played + world.time().time < options.seconds) {
+      while (played + ScriptTime(world) < options.seconds) {
         if (hands.Act(options.frameSeconds, watch.SinceInPlay()) == RandomPlayer::Move::Quit) {
           watch.Quit();
           break;
@@ -142,14 +143,14 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
         world.Frame(options.frameSeconds);
         ++report.frames;
         if (std::optional<std::string> broken = watch.AfterFrame()) {
-          MonkeyBreak b{session, played + world.time().time, world.time().time, std::move(*broken), {}, {}};
+          MonkeyBreak b{session, played + ScriptTime(world), ScriptTime(world), std::move(*broken), {}, {}};
           if (auto file = WriteBrokenScript(options, b, launch, recorder, b.scriptError)) b.script = *file;
           report.broken = std::move(b);
           break;
         }
       }
       report.figures.advertisements += hands.advertisements();
-      played += world.time().time;
+      played += ScriptTime(world);
       if (report.broken) break;
     }
     report.gameSeconds += played;

@@ -32,7 +32,7 @@ class Dice;
 struct MonkeyOptions {
   std::uint64_t seed = 1;
   int sessions = 1;
-  double seconds = 120;                // game seconds per session
+  double seconds = 120;                // seconds of play per session (ScriptTime: a pause counts)
   std::optional<AdOutcome> adOutcome = std::nullopt;  // nothing: each advertisement's answer at random
   float frameSeconds = 1.0f / 60.0f;
   std::filesystem::path scriptFolder = ".";  // where a broken session's script goes
@@ -40,8 +40,8 @@ struct MonkeyOptions {
 
 struct MonkeyBreak {
   int session = 0;            // 1-based
-  double sessionSeconds = 0;  // game time into the session
-  double scriptSeconds = 0;   // game time into the written script (its launch)
+  double sessionSeconds = 0;  // seconds of play into the session (ScriptTime)
+  double scriptSeconds = 0;   // seconds of play into the written script (its launch)
   std::string invariant;
   std::filesystem::path script;  // empty when it could not be written
   std::string scriptError;
@@ -50,7 +50,7 @@ struct MonkeyBreak {
 struct MonkeyReport {
   int sessions = 0;  // played, the broken one included
   int launches = 0;
-  double gameSeconds = 0;
+  double gameSeconds = 0;  // seconds of play (ScriptTime): game seconds, and the paused ones
   std::uint64_t frames = 0;
   PlayFigures figures;
   std::optional<MonkeyBreak> broken;

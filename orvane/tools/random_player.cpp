@@ -12,8 +12,11 @@
 #include "orvane/sdk/sdk_manager.h"
 #include "orvane/sdk/simulated_host_sdk.h"
 #include "orvane/tools/fingers.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
+#include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/main_panel.h"
+#include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 namespace {
@@ -31,7 +34,9 @@ constexpr double kClosePerSecond = 0.005;  // the game closed, wherever the play
 constexpr double kCarefulShare = 0.65;   // runs played as the reference player
 constexpr double kDoubleTapShare = 0.2;  // clicks tapped again a few frames later, impatiently
 constexpr int kDoubleTapFrames = 12;     // ... within this many frames
-constexpr double kWayOutEvery = 1.0;     // game seconds between attempts at a way on
+constexpr double kWayOutEvery = 1.0;     // seconds of play between attempts at a way on
+constexpr double kPausePerSecond = 0.03;  // the pause button during a run (its only button)
+constexpr double kResumeShare = 0.9;      // on the pause panel: Resume, else any of its buttons
 
 constexpr AdOutcome kOutcomes[] = {AdOutcome::Success, AdOutcome::Failure, AdOutcome::Never};
 
@@ -99,6 +104,7 @@ RandomPlayer::~RandomPlayer() = default;
 RandomPlayer::Move RandomPlayer::Act(double frameSeconds, double sinceInPlay) {
   escape_ = false;
   if (world_.time().frameCount == 0) return Move::Play;  // nothing is shown before the first frame
+  if (world_.platform().quitRequested) return Move::Quit;  // the quit question answered yes
   // The window closed at any moment (also during an advertisement), unless the player is
   // looking for a way on.
   if (sinceInPlay < kWayOutSeconds && dice_.Chance(kClosePerSecond, frameSeconds)) return Move::Quit;
@@ -108,8 +114,8 @@ RandomPlayer::Move RandomPlayer::Act(double frameSeconds, double sinceInPlay) {
   wasStarted_ = GameManager::IsStart();
 
   if (sinceInPlay >= kWayOutSeconds) {
-    if (world_.time().time >= nextWayOut_) {
-      nextWayOut_ = world_.time().time + kWayOutEvery;
+    if (ScriptTime(world_) >= nextWayOut_) {
+      nextWayOut_ = ScriptTime(world_) + kWayOutEvery;
       TryWayOut();
     }
     if (escape_ && !PressEscape()) return Move::Quit;
@@ -169,10 +175,17 @@ void RandomPlayer::PlayUi(double frameSeconds) {
     // The same element again, if a click still reaches it.
     if (engine::SceneObject* target = again_.live()) engine::ui::QueueClick(world_, *target, kUiFinger);
     again_.reset();
-  } else if (dice_.Chance(kClickPerSecond, frameSeconds)) {
+  } else if (dice_.Chance(GameManager::IsStart() && !GameManager::IsPaused() ? kPausePerSecond : kClickPerSecond,
+                          frameSeconds)) {
+    // A player pauses now and then, not at every click (in a run the pause button is the one to
+    // press), and mostly goes on after a pause.
     const std::vector<engine::SceneObject*> targets = ReachableClickTargets(world_);
     if (targets.empty()) return;
-    engine::SceneObject& target = *targets[dice_.Below(static_cast<int>(targets.size()))];
+    engine::SceneObject* pick = targets[dice_.Below(static_cast<int>(targets.size()))];
+    if (UIManager::Instance().IsPanelShow(PanelName::Pause) && dice_.Uniform() < kResumeShare)
+      for (engine::SceneObject* t : targets)
+        if (t->name() == "ResumeBtn") pick = t;
+    engine::SceneObject& target = *pick;
     engine::ui::QueueClick(world_, target, kUiFinger);
     if (dice_.Uniform() < kDoubleTapShare) {
       again_ = target.ref();

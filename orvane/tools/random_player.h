@@ -11,10 +11,12 @@
 //   three it plays as the reference player does (simulate's "bot": holds in a shelter while the
 //   boss threatens), otherwise it holds and lifts at random;
 // - any element a click would reach (a button, a toggle: CheckClick) is clicked now and then,
-//   also during a run, and one click in five is tapped again a few frames later (before the
-//   game has answered the first); scroll views and sliders are dragged;
-// - Esc: closes the top pop-up; on the idle main screen it quits the game (Move::Quit); now and
-//   then the player closes the game wherever it is (Move::Quit too);
+//   also during a run (the pause button, more rarely; on the pause panel it mostly resumes),
+//   and one click in five is tapped again a few frames later (before the game has answered the
+//   first); scroll views and sliders are dragged;
+// - Esc: closes the top pop-up, pauses a run, and on the idle main screen asks whether to quit:
+//   the question's Yes, clicked as any button, ends the launch (Move::Quit); now and then the
+//   player closes the game wherever it is (Move::Quit too);
 // - a rewarded advertisement of the simulated host: while it plays the game gets nothing (the
 //   window's overlay takes the pointer and lifts what was held); Esc or the skip button ends it
 //   early; its answer is picked at random unless the outcome is fixed.
@@ -70,7 +72,7 @@ class RandomPlayer {
   RandomPlayer& operator=(const RandomPlayer&) = delete;
 
   /// Chooses the coming frame's input and queues it; Quit when the player closes the game
-  /// instead (nothing queued then). `sinceInPlay`: game seconds the game has been away from
+  /// instead (nothing queued then). `sinceInPlay`: seconds of play the game has been away from
   /// play (InvariantWatch::SinceInPlay).
   Move Act(double frameSeconds, double sinceInPlay);
   /// What the coming frame gets from the player: the queued pointers and the keys pressed.

@@ -185,7 +185,7 @@ SessionRecorder::SessionRecorder(engine::World& world) : world_(world) {
 }
 
 void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
-  Frame f{world_.time().time, frameSeconds, {}};
+  Frame f{ScriptTime(world_), frameSeconds, {}};
   // The host's messages are delivered this frame; they are looked at and put back in order.
   std::vector<engine::InboxMessage> messages = world_.inbox().Take();
   if (input.empty() && messages.empty()) {  // most frames
@@ -234,8 +234,8 @@ std::string SessionRecorder::Text(const std::vector<std::string>& closing) const
     for (std::size_t i = first; i < end; ++i)
       if (!frames_[i].inputs.empty()) out << Exact(frames_[i].before) << " inputs " << frames_[i].inputs << '\n';
   }
-  for (const std::string& line : closing) out << Exact(world_.time().time) << ' ' << line << '\n';
-  out << Exact(world_.time().time) << " quit\n";
+  for (const std::string& line : closing) out << Exact(ScriptTime(world_)) << ' ' << line << '\n';
+  out << Exact(ScriptTime(world_)) << " quit\n";
   return out.str();
 }
 

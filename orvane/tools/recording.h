@@ -18,7 +18,8 @@
 //   T inputs JSON         what reached the game for the frame after T: pointer events (in pixels
 //                         of the UI's 1080x1920 reference screen), keys, typed text, host messages
 //   T quit                the session's end
-// T is the game time after the frame before, written so that it reads back exactly. Every
+// T is the script time (ScriptTime: the frames' seconds, running on through a pause) after
+// the frame before, written so that it reads back exactly. Every
 // frame's time is in the script but the first, which is 1/60 s in a session as in a replay.
 #include <cstdint>
 #include <filesystem>
@@ -49,7 +50,7 @@ class SessionRecorder {
   /// Before each frame: the frame's time and the input the front end queued for it. The host
   /// messages waiting in the World's inbox are noted too (and left there, in order).
   void BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input);
-  /// The whole recording as script text, ending at the current game time; `closing` lines
+  /// The whole recording as script text, ending at the current script time; `closing` lines
   /// (actions, such as checks of what the session reached) run there, before its quit.
   std::string Text(const std::vector<std::string>& closing = {}) const;
   /// Writes Text() to `file`, replacing it whole (engine::ReplaceFile); false and `error` set when
@@ -59,7 +60,7 @@ class SessionRecorder {
 
  private:
   struct Frame {
-    double before;  // game time before the frame
+    double before;  // script time before the frame
     float seconds;
     std::string inputs;  // JSON array, empty when nothing came
   };

@@ -12,7 +12,9 @@
 
 namespace Orvane {
 
-double ScriptContext::now() const { return world.time().time; }
+double ScriptTime(const engine::World& world) { return world.time().unscaledTime; }
+
+double ScriptContext::now() const { return ScriptTime(world); }
 
 void ScriptActions::Add(const std::string& name, ScriptActionSyntax syntax, ScriptStep step) {
   syntax_[name] = std::move(syntax);
@@ -29,16 +31,27 @@ ScriptRun::ScriptRun(engine::World& world, Script script, const ScriptActions& a
       script_(std::move(script)),
       actions_(actions),
       watch_(std::make_unique<RunWatch>(world, events)),
-      lastFinish_(world.time().time) {}
+      lastFinish_(ScriptTime(world)) {}
 
 ScriptRun::~ScriptRun() = default;
 
 void ScriptRun::Update() {
   if (finished_) return;
   watch_->Poll();
+  // The game asked to end (its quit question answered yes): the session is over, so a line
+  // still to run, or still waiting, cannot hold any more.
+  const auto quitBefore = [&](const ScriptLine& line) {
+    failure_ = ScriptFailure{line.number, line.source, "the game still running", "the game quit"};
+    Finish();
+  };
   while (next_ < script_.lines.size()) {
     const ScriptLine& line = script_.lines[next_];
-    const double now = world_.time().time;
+    const double now = ScriptTime(world_);
+    const bool quit = world_.platform().quitRequested;
+    if (!started_ && quit) {
+      if (line.action == "quit") return Finish();  // ends where the game did (a recording's last line)
+      return quitBefore(line);
+    }
     if (!started_) {
       const double due = line.relative ? lastFinish_ + line.time : line.time;
       if (now + 1e-9 < due) return;
@@ -52,7 +65,9 @@ void ScriptRun::Update() {
     const StepResult r = step ? (*step)(context) : StepResult::Failed("a known action", line.action);
     ++calls_;
     switch (r.kind) {
-      case StepResult::Kind::Pending: return;
+      case StepResult::Kind::Pending:
+        if (quit) quitBefore(line);
+        return;
       case StepResult::Kind::Failed:
         failure_ = ScriptFailure{line.number, line.source, r.expected, r.found};
         Finish();

@@ -13,7 +13,11 @@
 // start hooks run). A line that acts on the game through its input (a touch, a click, a key, a
 // host reply) finishes only once the next frame has delivered it, so the line after it sees
 // its effect. A wait finishes when its condition holds. A "+S" line is due S seconds after the
-// line above finished (the first line: after the game time at which the run was made).
+// line above finished (the first line: after the time at which the run was made).
+//
+// A script's seconds are the frames' own (ScriptTime): game seconds while the time scale is 1,
+// and going on while the game is paused (time scale 0) or slowed, so that a script can wait
+// under the pause panel and every frame of a recorded pause has its own time.
 //
 // The action table is open: a front end adds or replaces actions (a real screenshot) with Add()
 // before parsing. A line may also set the times of the frames to come (a recording's "frames"
@@ -57,7 +61,7 @@ struct StepResult {
 struct ScriptContext {
   engine::World& world;
   const ScriptLine& line;
-  double startedAt;  // game time at which the line started
+  double startedAt;  // ScriptTime at which the line started
   int calls;         // how often the step ran before for this line (0 the first time)
   std::any& state;   // the step's own state for this line, empty at its first run
   RunWatch& watch;   // to report an event of the step's own
@@ -66,6 +70,10 @@ struct ScriptContext {
 };
 
 using ScriptStep = std::function<StepResult(ScriptContext&)>;
+
+/// The clock of scripts and recordings: the seconds of every frame `world` has run, whatever
+/// its time scale (engine::Time::unscaledTime).
+double ScriptTime(const engine::World& world);
 
 class ScriptActions {
  public:

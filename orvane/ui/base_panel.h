@@ -21,7 +21,8 @@ class BasePanel : public engine::Component {
   virtual void ShowPanel();
   /// A message hook for screens; the base only logs that no screen overrides it.
   virtual void ReceiveMsg(const engine::Value& obj);
-  /// The back key while this panel is the top pop-up (UIManager::Back); nothing by default.
+  /// The back key while this panel is the top pop-up, or the top layer with no pop-up up
+  /// (UIManager::Back); nothing by default.
   virtual void OnBackKey() {}
 
   /// The descendant of `root` (the panel itself when null) at the slash path `path`, or null.

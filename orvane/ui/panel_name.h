@@ -17,6 +17,8 @@ struct PanelName {
   static constexpr const char* Capsule = "CapsulePanel";
   static constexpr const char* Clothes = "ClothesPanel";
   static constexpr const char* Guide = "GuidePanel";
+  static constexpr const char* Pause = "PausePanel";
+  static constexpr const char* Quit = "QuitPanel";
 };
 
 }  // namespace Orvane

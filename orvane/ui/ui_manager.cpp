@@ -156,8 +156,9 @@ void UIManager::DesPanel(const std::string& name) {
 }
 
 bool UIManager::Back() {
-  if (_PopList.empty()) return false;
-  if (BasePanel* top = LivePanel(_PopList.back())) top->OnBackKey();
+  const std::vector<std::string>& stack = _PopList.empty() ? _LayerList : _PopList;
+  if (stack.empty()) return false;
+  if (BasePanel* top = LivePanel(stack.back())) top->OnBackKey();
   return true;
 }
 

@@ -75,8 +75,10 @@ class UIManager : public MonoSingleton<UIManager> {
   bool IsPanelShow(const std::string& name) const;
 
   /// The back key (Esc in the window, Back on a phone): the top pop-up's OnBackKey (a close
-  /// button's panel closes as that button does). True when a pop-up is up; with none the key
-  /// is the front end's (the window quits). Runs by itself in the frame the key goes down.
+  /// button's panel closes as that button does); with no pop-up up, the top layer's (the main
+  /// screen pauses a run or asks about quitting). True when a panel was there to take it; with
+  /// none the key is the front end's (the window quits). Runs by itself in the frame the key
+  /// goes down.
   bool Back();
   /// The registered panel as T; null, with the error line "GetPanel[name] is null", when the
   /// name is not registered. A panel of another class is a programming error (null here).

@@ -1,6 +1,6 @@
 // A window session of the shipped game recorded from injected SDL events, with frame times that
 // vary as a real machine's do (a death, a revive through the simulated host's advertisement, a
-// win), replays headless to the same outcome, event by event, and the same profile bytes.
+// win, pauses), replays headless to the same outcome, event by event, and the same profile bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +26,7 @@
 #include "orvane/tools/recording.h"
 #include "orvane/tools/run_watch.h"
 #include "orvane/tools/script_run.h"
+#include "orvane/ui/panels/main_panel.h"
 #include "tests/orvane/temp_data_dir.h"
 #include "tests/support/offscreen.h"
 
@@ -80,6 +81,9 @@ enum class Plan {
   ReviveAndWin,     // never holds: caught by the attack; revived through the advertisement; wins
   SkipTheAd,        // caught by the attack; skips the advertisement, gives up: the failed panel
   HideAndWin,       // holds in the shelter through the attack, like the reference player; wins
+  PauseTwiceAndWin, // as HideAndWin, but the window loses its focus as the attack begins (the
+                    // finger lifted under the pause panel, Resume, held again), and later the
+                    // pause button, Esc to go on
   DressAndWin,      // in the wardrobe first: puts on a character owned before, buys a hat; as HideAndWin
 };
 
@@ -124,7 +128,8 @@ class WindowPlayer : public Subscriber {
     if (plan_ == Plan::SkipTheAd && adAsked_ && TryClick("Canvas/RevivePanel/CloseBtn")) gaveUp_ = true;
     if (gaveUp_ && Active("Canvas/GameFailedPanel")) done_ = true;
     if (TryClick("Canvas/WinPanel/NextBtn")) done_ = true;
-    if (plan_ == Plan::HideAndWin || plan_ == Plan::DressAndWin) {
+    if (plan_ == Plan::PauseTwiceAndWin && Pauses()) return;
+    if (plan_ == Plan::HideAndWin || plan_ == Plan::PauseTwiceAndWin || plan_ == Plan::DressAndWin) {
       const bool hide = threats_ > 0 && Safe();
       if (hide != held_) {
         if (hide) heldAt_ = *engine::ui::EventSystem::Of(world_).FindUncoveredPoint();
@@ -143,11 +148,44 @@ class WindowPlayer : public Subscriber {
  private:
   void BossShow(bool) { ++threats_; }
   void BossAttack(bool isATK) {
+    attacked_ |= isATK;
     if (!isATK && threats_ > 0) --threats_;
   }
   bool Safe() const {
     const std::vector<Player*> players = world_.FindAll<Player>();
     return !players.empty() && players.front()->IsSafety();
+  }
+  // The pauses of PauseTwiceAndWin; true while the player is busy with one.
+  bool Pauses() {
+    if (Active("Canvas/PausePanel")) {
+      if (++pausedFrames_ == 40 && held_) Mouse(SDL_MOUSEBUTTONUP, heldAt_);  // lifted: the game hears nothing
+      if (pausedFrames_ == 40) held_ = false;
+      if (pausedFrames_ == 90) {
+        if (pauses_ == 1) {
+          TryClick("Canvas/PausePanel/ResumeBtn");
+        } else {
+          SDL_Event esc{};
+          esc.type = SDL_KEYDOWN;
+          esc.key.keysym.sym = SDLK_ESCAPE;
+          frontEnd_.Handle(esc);
+        }
+      }
+      return true;
+    }
+    pausedFrames_ = 0;
+    if (pauses_ == 0 && attacked_) {
+      SDL_Event focus{};
+      focus.type = SDL_WINDOWEVENT;
+      focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      frontEnd_.Handle(focus);
+      ++pauses_;
+      return true;
+    }
+    if (pauses_ == 1 && attacked_ && threats_ == 0 && ++sinceAttack_ == 60 && TryClick("Canvas/MainPanel/PauseBtn")) {
+      ++pauses_;
+      return true;
+    }
+    return false;
   }
   engine::SceneObject* At(const std::string& path) const {
     const std::size_t slash = path.find('/');
@@ -182,7 +220,8 @@ class WindowPlayer : public Subscriber {
   engine::sdl::FrontEnd& frontEnd_;
   Plan plan_;
   int threats_ = 0;  // boss cycles begun and not yet over
-  bool started_ = false, adAsked_ = false, gaveUp_ = false, held_ = false, done_ = false;
+  bool started_ = false, adAsked_ = false, gaveUp_ = false, held_ = false, done_ = false, attacked_ = false;
+  int pauses_ = 0, pausedFrames_ = 0, sinceAttack_ = 0;
   std::size_t dressed_ = 0;  // taps of kDressing done
   engine::Vec2 heldAt_{};
 };
@@ -203,6 +242,7 @@ Outcome RecordSession(const std::filesystem::path& dataDir, Plan plan, const std
     engine::sdl::FrontEndOptions o;
     o.video = {.width = 180, .height = 320, .hidden = true, .software = true};  // small: drawing is not what is tested
     o.sound = false;
+    o.onBack = [] { return !MainPanel::BackKeyQuits(); };  // as the window's: Esc is the game's
     engine::sdl::FrontEnd frontEnd(world, o);
     std::string error;
     EXPECT_TRUE(frontEnd.Open(&error)) << error;
@@ -305,12 +345,14 @@ TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
     const char* story;  // the deaths, revives and wins, in order
     const char* panel;  // a panel the session showed
     int goldAfter;  // the profile's gold at the end (7 at the start)
+    int pauses = 0;  // times the pause panel came up
   };
   const Case cases[] = {
       {"a death, a revive through the advertisement, a win", Plan::ReviveAndWin, "death revive win", "WinPanel", 7 + 3},
       {"a death, the advertisement skipped, the failed panel", Plan::SkipTheAd, "death", "GameFailedPanel", 7},
       {"hidden from the attack, a win", Plan::HideAndWin, "win", "WinPanel", 7 + 3},
-      {"a character put on, a hat bought, a win", Plan::DressAndWin, "win", "ClothesPanel", 100 - 60 + 3},
+      {"paused as the attack begins and again later, a win", Plan::PauseTwiceAndWin, "win", "PausePanel", 7 + 3, 2},
+      {"a character put on, a hat bought, a win", Plan::DressAndWin, "win", "ClothesPanel", 100 - 60 + 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,6 +372,11 @@ TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
     EXPECT_EQ(replay.profile, session.profile) << "the same profile bytes";
     EXPECT_EQ(replay.clothes, session.clothes) << "the same wardrobe";
     EXPECT_EQ(LastGold(session.events), c.goldAfter) << session.events;
+    std::size_t pauses = 0;
+    for (std::size_t at = 0; (at = session.events.find(R"("panel":"PausePanel","shown":true)", at)) != std::string::npos;
+         ++at)
+      ++pauses;
+    EXPECT_EQ(pauses, static_cast<std::size_t>(c.pauses)) << session.events;
   }
 }
 

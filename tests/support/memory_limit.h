@@ -45,6 +45,7 @@ inline Limited RunWithMemoryLimit(std::size_t extra, const std::function<std::st
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
+#if defined(__GLIBC__)
     // Every larger block mapped afresh, so that the limit counts it; and the free memory earlier
     // tests left in the heap taken first, as it would serve blocks without the limit seeing them.
     ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
@@ -56,6 +57,7 @@ inline Limited RunWithMemoryLimit(std::size_t extra, const std::function<std::st
         size /= 2;
       }
     }
+#endif
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));

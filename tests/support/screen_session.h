@@ -22,6 +22,7 @@
 #include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/gestures.h"
 #include "engine/ui/rect_transform.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
@@ -103,16 +104,7 @@ class ScreenSession {
     const std::size_t slash = path.find('/');
     const engine::SceneObject* root = world_->Find(path.substr(0, slash));
     const engine::SceneObject* o = root && slash != std::string::npos ? root->Find(path.substr(slash + 1)) : root;
-    const engine::ui::RectTransform* rt = o ? engine::ui::RectTransform::Of(*o) : nullptr;
-    const engine::ui::Canvas* canvas = o ? engine::ui::Canvas::Of(*o) : nullptr;
-    if (!rt || !canvas) return std::nullopt;
-    engine::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-    for (const engine::Vec3& c : rt->worldCorners()) {
-      const engine::Vec2 s = canvas->CanvasToScreen({c.x, c.y});
-      lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
-      hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
-    }
-    return engine::ScreenRect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    return o ? engine::ui::ScreenBounds(*o) : std::nullopt;
   }
 
  private:

@@ -16,6 +16,12 @@
 namespace testsupport {
 
 inline std::size_t RunOnStack(std::size_t size, const std::function<void()>& body) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // The web build has no threads (its suites skip the tests that use this: tests/wasm.cmake).
+  (void)size;
+  (void)body;
+  return 0;
+#else
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   size = (size + page - 1) / page * page;
   void* mapping = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -44,6 +50,7 @@ inline std::size_t RunOnStack(std::size_t size, const std::function<void()>& bod
   ::pthread_attr_destroy(&attr);
   ::munmap(mapping, size + page);
   return used;
+#endif
 }
 
 }  // namespace testsupport

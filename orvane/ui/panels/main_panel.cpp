@@ -17,6 +17,7 @@
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/level_event.h"
 #include "orvane/ui/panels/number_label.h"
+#include "orvane/ui/panels/pause_panel.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
@@ -26,23 +27,34 @@ void SetActive(engine::Component* c, bool active) {
   if (c) c->object().SetActive(active);
 }
 
-/// The hit-tested graphics of `o` and below it, inactive objects included.
-void TouchAreas(engine::SceneObject& o, std::vector<engine::ui::Graphic*>& out) {
+/// The hit-tested graphics of `o` and below it, inactive objects included, but none of `keep`'s
+/// subtree.
+void TouchAreas(engine::SceneObject& o, const engine::SceneObject* keep, std::vector<engine::ui::Graphic*>& out) {
+  if (&o == keep) return;
   for (engine::ui::Graphic* g : o.GetComponents<engine::ui::Graphic>())
     if (g->raycastTarget()) out.push_back(g);
-  for (std::size_t i = 0; i < o.childCount(); ++i) TouchAreas(*o.child(i), out);
+  for (std::size_t i = 0; i < o.childCount(); ++i) TouchAreas(*o.child(i), keep, out);
 }
 
 }  // namespace
 
 bool MainPanel::BackKeyQuits() {
-  const UIManager* ui = UIManager::Existing();
+  UIManager* ui = UIManager::Existing();
   if (!ui) return true;
   if (!ui->PopList().empty()) return false;
-  MainPanel* main = ui->GetPanelByName<MainPanel>(PanelName::Main);
-  if (!main || !main->object().activeInHierarchy()) return true;
-  engine::ui::Button* start = main->StartBtn();
-  return start && start->object().activeInHierarchy();
+  const auto& panels = ui->CurScenePanel();
+  const auto main = panels.find(PanelName::Main);
+  return main == panels.end() || !main->second.live() || !main->second->object().activeInHierarchy();
+}
+
+void MainPanel::OnBackKey() {
+  if (GameManager::CanPause()) {
+    PausePanel::PauseRun();
+    return;
+  }
+  engine::ui::Button* start = StartBtn();
+  if (start && start->object().activeInHierarchy() && !GameManager::IsStart() && !GameManager::ResultPending())
+    UIManager::Instance().ShowPanel(PanelName::Quit, 0);
 }
 
 engine::ui::Button* MainPanel::StartBtn() {
@@ -111,6 +123,10 @@ engine::ui::Text* MainPanel::NoticeTXT() {
   });
 }
 
+engine::ui::Button* MainPanel::PauseBtn() {
+  return pauseBtn.Get([this] { return GetChildComponent<engine::ui::Button>("PauseBtn"); });
+}
+
 void MainPanel::ShowNotice(const std::string& text) {
   engine::SceneObject* holder = Notice();
   if (!holder) return;
@@ -132,6 +148,7 @@ void MainPanel::GameOver() {
 void MainPanel::IsGameStart(bool isStart) {
   FollowRunForTouches();
   SetActive(StartBtn(), !isStart);
+  SetActive(PauseBtn(), isStart);
   if (engine::SceneObject* list = ButtonList()) list->SetActive(!isStart);
   if (!isStart) {
     ShowTitleEffect(true);
@@ -171,10 +188,11 @@ void MainPanel::OnStart() {
   // The listeners reach the panel through a weak handle: a button may outlive it in a frame.
   if (engine::ui::Button* start = StartBtn())
     start->onClick.AddListener([self = refAs<MainPanel>()] {
-      if (MainPanel* panel = self.live()) panel->StartBtnClick();
+      if (MainPanel* panel = self.live()) panel->StartRun();
     });
   if (engine::ui::Button* setting = SettingBtn())
     setting->onClick.AddListener([] { UIManager::Instance().ShowPanel(PanelName::Setting, 0); });
+  if (engine::ui::Button* pause = PauseBtn()) pause->onClick.AddListener([] { PausePanel::PauseRun(); });
   // The level select and the wardrobe only between runs, and not while a result panel is to
   // come: a level chosen then threw the win (or the revive) away, a panel opened then came back
   // over the next run.
@@ -207,7 +225,9 @@ void MainPanel::TakeTouches(bool take) {
     return;
   }
   std::vector<engine::ui::Graphic*> areas;
-  TouchAreas(object(), areas);
+  // The pause button is the one element of the heads-up display a run's finger can press.
+  engine::ui::Button* pause = PauseBtn();
+  TouchAreas(object(), pause ? &pause->object() : nullptr, areas);
   for (engine::ui::Graphic* g : areas) {
     g->SetRaycastTarget(false);
     touchAreasOff.push_back(g->refAs<engine::ui::Graphic>());
@@ -216,12 +236,14 @@ void MainPanel::TakeTouches(bool take) {
 
 void MainPanel::OnUpdate() {
   FollowRunForTouches();
-  if (!world().input().GetKeyDown(engine::Key::A)) return;
+  const engine::Input& input = world().input();
+  if (input.GetKeyDown(engine::Key::Pause)) PausePanel::PauseRun();
+  if (!input.GetKeyDown(engine::Key::A) || GameManager::IsPaused()) return;  // paused: time is the pause's
   float& scale = world().time().timeScale;
   scale = scale == 1 ? 0.1f : 1;
 }
 
-void MainPanel::StartBtnClick() {
+void MainPanel::StartRun() {
   if (const std::string why = GameManager::Instance().WhyRunCannotStart(); !why.empty()) {
     engine::LogError(why);
     ShowNotice(why);

@@ -2,18 +2,22 @@
 // MainPanel: the home screen between runs and the heads-up display during one. It shows the
 // gold (BaseByGold), the current and next level and the level's progress; between runs it
 // offers the start button, the level button and the button list (settings, the wardrobe), and a run's start
-// plays the title effect once.
+// plays the title effect once and shows the pause button.
 //
 // Children (looked up on first use, again once gone): "StartBtn", "Level" with "LevelNumTXT",
 // "ButtonList" with "SettingBtn" and "ClothesBtn" (the wardrobe), "Title/titleEffect" (an Animator with the trigger
 // "IsTrigger"), "LevelProgress" (a Slider) with "CurLevelNum" and "NextLevelNum", "Notice" with
-// "NoticeTXT" (why the start button did not start a run; hidden until then); from BaseByGold
-// "Gold" with "GoldNumTXT".
+// "NoticeTXT" (why the start button did not start a run; hidden until then), "PauseBtn" (shown
+// in the running look); from BaseByGold "Gold" with "GoldNumTXT".
 //
 // It also ends runs for the result screens: GameOver() stops the run and brings back the idle
-// look. While a run is started the panel takes no touches (its hit-tested graphics are off), so
-// a finger on the gold or the level box holds the run like one anywhere else on the screen. While enabled it follows LEVEL_CHANGE and LEVEL_PROGRESS on the bus. The key A switches
-// the time scale between 1 and 0.1 (a slow-motion look at a run).
+// look. While a run is started the panel takes no touches but the pause button's (its other
+// hit-tested graphics are off), so a finger on the gold or the level box holds the run like one
+// anywhere else on the screen. While enabled it follows LEVEL_CHANGE and LEVEL_PROGRESS on the
+// bus. With no pop-up up the back key is the main screen's: during a run (and until its result
+// panel comes) it pauses, on the idle screen it asks whether to quit (QuitPanel). The host's
+// pause request (Key::Pause: the window lost its focus) pauses a run too. The key A switches
+// the time scale between 1 and 0.1 (a slow-motion look at a run), except while paused.
 #include <string>
 #include <vector>
 
@@ -44,6 +48,7 @@ class MainPanel : public BaseByGold {
   engine::ui::Slider* LevelProgress();
   engine::SceneObject* Notice();
   engine::ui::Text* NoticeTXT();  // under the notice
+  engine::ui::Button* PauseBtn();
 
   /// The profile's current level into the labels, then the gold.
   void UpdateUserInfo();
@@ -58,11 +63,20 @@ class MainPanel : public BaseByGold {
   /// LEVEL_PROGRESS: the progress slider's value.
   void LevelProgressChange(float progress);
 
-  /// Whether the back key ends the game: only on the idle main screen (its start button shown)
-  /// with no pop-up up, or where there is no main screen at all. Over a pop-up the panel
-  /// manager closes it; during a run (also while the guide holds it, or a death waits for its
-  /// panel) the key does nothing.
+  /// The start button's press: the prepared run starts moving, unless it cannot start (no
+  /// track for the level): then the reason goes to the notice and the error log, and nothing
+  /// else happens. The failed panel's retry and the pause panel's restart start a run so too.
+  /// A pop-up waiting to come back (hidden under one that just closed) is dropped: nothing may
+  /// come back over the run.
+  void StartRun();
+
+  /// Whether the back key ends the game at once: only where there is no main screen at all
+  /// (the level test scene). With one, the key is the game's (UIManager::Back): the top pop-up,
+  /// else this panel's OnBackKey.
   static bool BackKeyQuits();
+  /// The back key with no pop-up up: pauses a run in play, asks about quitting on the idle
+  /// screen; nothing else.
+  void OnBackKey() override;
 
  protected:
   void DeclareHandlers(HandlerTable& table) const override;
@@ -70,14 +84,10 @@ class MainPanel : public BaseByGold {
   void OnUpdate() override;
 
  private:
-  /// The start button: the run starts moving, unless it cannot start (no track for the level):
-  /// then the reason goes to the notice and the error log, and nothing else happens. A pop-up
-  /// waiting to come back (hidden under one that just closed) is dropped: nothing may come back
-  /// over the run.
-  void StartBtnClick();
   /// Shows `text` in the notice; an empty text hides it.
   void ShowNotice(const std::string& text);
-  /// Turns the panel's hit-tested graphics off while a run is started, back on when it is not.
+  /// Turns the panel's hit-tested graphics but the pause button's off while a run is started,
+  /// back on when it is not.
   void FollowRunForTouches();
   void TakeTouches(bool take);
 
@@ -93,6 +103,7 @@ class MainPanel : public BaseByGold {
   engine::Cached<engine::ui::Slider> _LevelProgress;
   engine::Cached<engine::SceneObject> notice;
   engine::Cached<engine::ui::Text> noticeTXT;
+  engine::Cached<engine::ui::Button> pauseBtn;
   std::vector<engine::Ref<engine::ui::Graphic>> touchAreasOff;  // turned off while a run is started
   bool takesTouches = true;
 };

@@ -4,12 +4,15 @@
 #include "orvane/ui/panels/base_by_close.h"
 #include "orvane/ui/panels/base_by_gold.h"
 #include "orvane/ui/panels/guide_panel.h"
-// The entry, the loading and main screens, the result screens and the level select.
+// The entry, the loading and main screens, the result screens, the level select, the pause
+// and the quit question.
 #include "orvane/ui/panels/game_failed_panel.h"
 #include "orvane/ui/panels/level_panel.h"
 #include "orvane/ui/panels/loading_panel.h"
 #include "orvane/ui/panels/main_entry.h"
 #include "orvane/ui/panels/main_panel.h"
+#include "orvane/ui/panels/pause_panel.h"
+#include "orvane/ui/panels/quit_panel.h"
 #include "orvane/ui/panels/revive_panel.h"
 #include "orvane/ui/panels/win_panel.h"
 // Settings, shop, rewards, clothes and capsule.
@@ -27,7 +30,8 @@ void RegisterPanelTypes(engine::ComponentTypes& types) {
   types.Register<BaseByGold>("BaseByGold").Method("UpdateGoldTXT", &BaseByGold::UpdateGoldTXT);
   types.Register<GuidePanel>("GuidePanel");
 
-  // The entry, the loading and main screens, the result screens and the level select.
+  // The entry, the loading and main screens, the result screens, the level select, the pause
+  // and the quit question.
   types.Register<Main>("Main");
   types.Register<LoadingPanel>("LoadingPanel").Method("ShowMainPanel", &LoadingPanel::ShowMainPanel);
   types.Register<MainPanel>("MainPanel").Inherits<BaseByGold>(types);
@@ -36,6 +40,8 @@ void RegisterPanelTypes(engine::ComponentTypes& types) {
   types.Register<WinPanel>("WinPanel");
   types.Register<LevelPanel>("LevelPanel").Inherits<BaseByClose>(types);
   types.Register<LevelListItem>("LevelListItem").Inherits<UIListViewItem>(types);
+  types.Register<PausePanel>("PausePanel");
+  types.Register<QuitPanel>("QuitPanel");
 
   // Settings, shop, rewards, clothes and capsule.
   types.Register<SettingPanel>("SettingPanel").Inherits<BaseByClose>(types);

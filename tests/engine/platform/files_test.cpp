@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/temp_assets.h"
@@ -112,7 +113,7 @@ TEST(Files, ReadingToTheEndKeepsToItsBound) {
   FileDescriptor f = OpenRegularFile(file, O_RDONLY, Links::Refuse, error);
   Bytes out;
   EXPECT_EQ(ReadToEnd(f, file, 1 << 20, out, error, [] { return EIO; }), ReadEnd::Failed);
-  EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
+  EXPECT_NE(error.find(std::error_code(EIO, std::generic_category()).message()), std::string::npos) << error;
 }
 
 TEST(Files, ReplacingLeavesTheNewFileOrRefusesAndLeavesWhatIsThere) {

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -397,8 +398,8 @@ TEST(FrontEndLoop, EscClosesAPopUpFirstAndQuitsOtherwise) {
   EXPECT_FALSE(popUpOpen);
   EXPECT_FALSE(fe.quitRequested()) << "the pop-up closed instead";
   EXPECT_TRUE(w.world->input().GetKeyDown(engine::Key::Escape));
-  fe.Handle(Key(SDLK_ESCAPE));
-  EXPECT_TRUE(fe.quitRequested()) << "on the main screen Esc quits";
+  fe.Handle(Key(SDLK_AC_BACK));
+  EXPECT_TRUE(fe.quitRequested()) << "with nothing to take it, Esc (a phone's back key) quits";
 
   Window closing(kCamera);
   closing.frontEnd->Handle(WindowEvent(SDL_WINDOWEVENT_CLOSE));
@@ -408,6 +409,51 @@ TEST(FrontEndLoop, EscClosesAPopUpFirstAndQuitsOtherwise) {
   Window quitting(kCamera);
   quitting.frontEnd->Handle(quit);
   EXPECT_TRUE(quitting.frontEnd->quitRequested());
+}
+
+// Losing the focus, or going away, is the host's pause request: the game hears Key::Pause in
+// the next frame it runs (with the lifts of what was held), and the frame's recorded input has it.
+TEST(FrontEndLoop, LosingTheFocusOrGoingAwayAsksThePlayToPause) {
+  Window w(kCamera);
+  FrontEnd& fe = *w.frontEnd;
+  std::vector<std::vector<engine::InputRecord>> recorded;
+  fe.SetBeforeFrame([&](float, const std::vector<engine::InputRecord>& input) { recorded.push_back(input); });
+  const engine::Input& input = w.world->input();
+  fe.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_FALSE(input.GetKeyDown(engine::Key::Pause)) << "nothing is shown to pause before the first frame";
+  w.Frame();
+  const auto pausesRecorded = [&] {
+    return std::count_if(recorded.back().begin(), recorded.back().end(), [](const engine::InputRecord& r) {
+      const auto* key = std::get_if<engine::Key>(&r);
+      return key && *key == engine::Key::Pause;
+    });
+  };
+  for (Uint8 away : {Uint8(SDL_WINDOWEVENT_FOCUS_LOST), Uint8(SDL_WINDOWEVENT_MINIMIZED)}) {
+    fe.Handle(WindowEvent(away));
+    fe.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));  // both at once: one request
+    fe.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_TRUE(input.GetKeyDown(engine::Key::Pause)) << int(away);
+    w.Frame();
+    EXPECT_EQ(pausesRecorded(), 1) << int(away);
+    EXPECT_FALSE(input.GetKeyDown(engine::Key::Pause)) << "one frame's key";
+  }
+  fe.RequestPause();  // as a host without those events asks (a browser page hidden)
+  EXPECT_TRUE(input.GetKeyDown(engine::Key::Pause));
+  w.Frame();
+  EXPECT_EQ(pausesRecorded(), 1);
+  EXPECT_FALSE(fe.quitRequested());
+}
+
+TEST(FrontEndLoop, TheGameEndsTheRunWhenItAsksToQuit) {
+  Window w(kCamera);
+  int frames = 0;
+  w.frontEnd->SetAfterFrame([&] {
+    if (++frames == 3) w.world->platform().quitRequested = true;  // its quit question answered yes
+    return frames < 100;
+  });
+  EXPECT_EQ(w.frontEnd->Run(), 0);
+  EXPECT_EQ(frames, 3);
+  EXPECT_TRUE(w.frontEnd->quitRequested());
 }
 
 TEST(FrontEndLoop, F2TogglesTheDebugOverlay) {

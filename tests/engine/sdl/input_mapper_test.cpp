@@ -176,6 +176,14 @@ TEST(InputMapping, KeysAndTypedText) {
   key.key.keysym.sym = SDLK_KP_ENTER;
   m.Handle(key, view, input);
   EXPECT_TRUE(input.GetKeyDown(engine::Key::Return));
+  input.EndFrame();
+  for (const auto& [sdl, want] : {std::pair{SDLK_ESCAPE, engine::Key::Escape}, {SDLK_AC_BACK, engine::Key::Escape},
+                                  {SDLK_PAUSE, engine::Key::Pause}}) {
+    key.key.keysym.sym = sdl;  // a phone's back key is Esc; the keyboard's Pause is the pause
+    m.Handle(key, view, input);
+    EXPECT_TRUE(input.GetKeyDown(want)) << SDL_GetKeyName(sdl);
+    input.EndFrame();
+  }
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
   SDL_strlcpy(text.text.text, "7ü", sizeof text.text.text);

@@ -343,7 +343,7 @@ TEST_F(PointerRules, AThrowingListenerIsLoggedAndTheOthersStillRun) {
   Tap(kOnButton);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(after, 1);
-  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "onClick listener of 'Btn': boom"), 1u);
+  EXPECT_EQ(logs.Count(engine::LogLevel::Error, "Exception in onClick listener of 'Btn' (Button): boom"), 1u);
 }
 
 TEST_F(PointerRules, ListenersAreRemovedOneByOneOrAllAtOnceAlsoWhileClicking) {

@@ -17,6 +17,7 @@
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/panels/level_event.h"
@@ -50,9 +51,9 @@ class WatchedGame {
     EXPECT_TRUE(world_->LoadScene(kStartScene));
   }
 
-  /// Plays `seconds` of frames; the first broken invariant, if one broke.
+  /// Plays `seconds` of frames (also while paused); the first broken invariant, if one broke.
   std::optional<std::string> Play(double seconds, bool rewardReplied = false) {
-    for (const double until = world_->time().time + seconds; world_->time().time + 1e-9 < until;) {
+    for (const double until = ScriptTime(*world_) + seconds; ScriptTime(*world_) + 1e-9 < until;) {
       watch_->BeforeFrame(rewardReplied);
       world_->Frame(kFrame);
       if (auto broken = watch_->AfterFrame()) return broken;
@@ -169,6 +170,12 @@ TEST(InvariantWatch, BreaksWhatThePlayerWouldCallBrokenAndNothingElse) {
        "the run moves on under ShopPanel, which takes every touch"},
       {"a held run under the shop", [](WatchedGame&) { GameManager::SetIsStart(true); },
        [](WatchedGame&) { UIManager::Instance().ShowPanel(PanelName::Shop, 0); }, nullptr},
+      {"a run paused under the pause panel",
+       [](WatchedGame&) {
+         GameManager::SetIsStart(true);
+         GameManager::SetIsMove(true);
+       },
+       [](WatchedGame&) { UIManager::Instance().ShowPanel(PanelName::Pause, 0); }, nullptr},
       {"a purchase paid once", WithGold,
        [](WatchedGame&) { Clothes().Buy(Rosa()); }, nullptr},
       {"a purchase paid twice", WithGold,
@@ -262,13 +269,19 @@ TEST(InvariantWatch, ADeadEndIsThirtySecondsAwayFromPlay) {
       {"the idle main screen: its start button is ready", [](WatchedGame&) {}, nullptr},
       {"a run moving on", [](WatchedGame& g) { g.StartRun(); }, nullptr},
       {"the settings left open", [](WatchedGame&) { UIManager::Instance().ShowPanel(PanelName::Setting, 0); },
-       "a dead end: no way back to play for 30 game seconds (no run; shown: MainPanel, SettingPanel)"},
+       "a dead end: no way back to play for 30 seconds of play (no run; shown: MainPanel, SettingPanel)"},
       {"a run that never advances",
        [](WatchedGame& g) {
          g.StartRun();
          GameManager::Instance().SetMoveSpeed(0);
        },
-       "a dead end: no way back to play for 30 game seconds (the run moving; shown: MainPanel)"},
+       "a dead end: no way back to play for 30 seconds of play (the run moving; shown: MainPanel)"},
+      {"a pause never left: game time stands, the seconds of play do not",
+       [](WatchedGame& g) {
+         g.StartRun();
+         UIManager::Instance().ShowPanel(PanelName::Pause, 0);
+       },
+       "a dead end: no way back to play for 30 seconds of play (the run paused; shown: MainPanel, PausePanel)"},
   };
   for (const DeadEndCase& c : cases) {
     SCOPED_TRACE(c.name);

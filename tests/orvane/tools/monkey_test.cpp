@@ -48,14 +48,14 @@ std::string ReadText(const std::filesystem::path& file) {
 
 TEST(Monkey, TheSameSeedPlaysTheSameSessions) {
   testsupport::TempAssets scripts;
-  MonkeyOptions o{.seed = 4, .sessions = 2, .seconds = 90, .scriptFolder = scripts.root()};
+  MonkeyOptions o{.seed = 5, .sessions = 2, .seconds = 90, .scriptFolder = scripts.root()};
   const std::string first = Played(o, {ORVANE_ASSETS});
   EXPECT_EQ(Played(o, {ORVANE_ASSETS}), first);
-  o.seed = 5;
+  o.seed = 6;
   EXPECT_NE(Played(o, {ORVANE_ASSETS}), first);
   const nlohmann::json j = nlohmann::json::parse(first);
   EXPECT_EQ(j["sessions"], 2);
-  EXPECT_GT(j["launches"].get<int>(), 2) << "its players quit on the main screen and come back";
+  EXPECT_GT(j["launches"].get<int>(), 2) << "its players quit (the quit question's Yes, the window closed) and come back";
   EXPECT_GT(j["advertisements"].get<int>(), 0);
 }
 
@@ -102,7 +102,7 @@ TEST(Monkey, ADeadEndIsWhereNoWayOnIsLeft) {
   }
   ASSERT_TRUE(r.broken.has_value());
   EXPECT_EQ(r.broken->invariant,
-            "a dead end: no way back to play for 30 game seconds (no run; shown: MainPanel, SettingPanel)");
+            "a dead end: no way back to play for 30 seconds of play (no run; shown: MainPanel, SettingPanel)");
   EXPECT_FALSE(r.broken->script.empty());
 }
 

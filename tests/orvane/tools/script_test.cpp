@@ -335,6 +335,63 @@ TEST_F(ScriptRunTest, QuitEndsTheRunWithEveryLineHeld) {
   EXPECT_LT(frames, 70);
 }
 
+// A script counts the frames' own seconds: under a pause (time scale 0) and in slow motion its
+// lines come at the same frames as at full speed, while game time stands or crawls.
+TEST_F(ScriptRunTest, LinesCountTheFramesSecondsWhateverTheTimeScale) {
+  actions.Add("scale", {{{ScriptArgKind::Number, "SCALE"}}}, [](ScriptContext& c) {
+    c.world.time().timeScale = static_cast<float>(c.line.Num(0));
+    return StepResult::Done();
+  });
+  Play("0.5 scale 0\n+2 mark\n+0 scale 0.1\n+1 mark\n+0 scale 1\n+1 mark");
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_NEAR(marks[0], FrameEndAtOrAfter(2.5), 1e-6) << "two seconds of frames under the pause";
+  EXPECT_NEAR(marks[1], marks[0] + 1, 1e-6);
+  EXPECT_NEAR(marks[2], marks[1] + 1, 1e-6);
+  EXPECT_NEAR(world.time().time, 0.5 + 0.1 + 1, 0.05) << "game time: none paused, a tenth slowed";
+}
+
+// The game asked to end (its quit question answered yes): the session is over there. A line
+// still to run fails, and so does one still waiting; a last "quit" line (a recording's) holds.
+TEST_F(ScriptRunTest, AGameThatQuitEndsTheRun) {
+  actions.Add("leave", {}, [](ScriptContext& c) {
+    c.world.platform().quitRequested = true;
+    return StepResult::Done();
+  });
+  struct Leaver : engine::Component {  // the game quitting at 1 s, while a line waits
+    void OnUpdate() override {
+      if (world().time().time >= 1) world().platform().quitRequested = true;
+    }
+  };
+  struct Case {
+    const char* script;
+    int failedLine;  // 0: the run holds
+    bool leaver = false;
+  };
+  const Case cases[] = {{"0.5 leave\n+0 mark\n", 2},
+                        {"0.5 leave\n3 mark\n", 2},
+                        {"0.5 wait-active Canvas/Off 3\n+0 mark\n", 1, true},
+                        {"0.5 leave\n+0 quit\n+0 mark\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    world.platform().quitRequested = false;
+    engine::SceneObject* leaver = c.leaver ? &world.CreateObject("Leaver") : nullptr;
+    if (leaver) leaver->AddComponent<Leaver>();
+    const int frames = Play(c.script);
+    if (leaver) world.Destroy(*leaver);
+    EXPECT_LT(frames, 70) << "no waiting on a game that is over";
+    EXPECT_TRUE(marks.empty());
+    if (c.failedLine == 0) {
+      EXPECT_EQ(run->exitCode(), 0);
+      continue;
+    }
+    EXPECT_EQ(run->exitCode(), 1);
+    ASSERT_TRUE(run->failure());
+    EXPECT_EQ(run->failure()->line, c.failedLine);
+    EXPECT_EQ(run->failure()->expected, "the game still running");
+    EXPECT_EQ(run->failure()->found, "the game quit");
+  }
+}
+
 TEST_F(ScriptRunTest, TheResultLineTellsTheFailure) {
   Play("0.25 expect-active Canvas/Off");
   const std::string out = events.str();

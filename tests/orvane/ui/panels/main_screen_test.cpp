@@ -148,32 +148,21 @@ TEST_F(MainScreenTest, MenuButtonsOpenTheirPanelsByName) {
   EXPECT_TRUE(ui().IsPanelShow("MainPanel")) << "pop-ups cover the main screen without hiding it";
 }
 
-// The back key quits only from the idle main screen: never over a pop-up (that one closes), and
-// never while a run goes on, a death waiting for its panel included.
-TEST_F(MainScreenTest, TheBackKeyQuitsOnlyFromTheIdleMainScreen) {
+// With a main screen the back key is the game's (a pop-up closes, a run pauses, the idle screen
+// asks first: pause_panel_test.cpp); only without one does it quit at once.
+TEST_F(MainScreenTest, TheBackKeyQuitsAtOnceOnlyWithoutAMainScreen) {
   EXPECT_TRUE(MainPanel::BackKeyQuits()) << "no panels at all: nothing to keep the game";
   Unlocked(2);
   Open();
-  EXPECT_TRUE(MainPanel::BackKeyQuits());
+  EXPECT_FALSE(MainPanel::BackKeyQuits()) << "the idle main screen asks";
   ASSERT_EQ(Click("Canvas/MainPanel/ButtonList/SettingBtn"), "");
   EXPECT_FALSE(MainPanel::BackKeyQuits()) << "over the settings";
-  ui().Back();
-  Run(1);
-  ASSERT_TRUE(ui().PopList().empty()) << "the settings closed on the back key";
-  EXPECT_TRUE(MainPanel::BackKeyQuits());
-
+  ui().HidePanel("SettingPanel", true, 0);
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
   EXPECT_FALSE(MainPanel::BackKeyQuits()) << "during the run";
-  while (GameManager::IsStart() && world.time().time < 30) world.Frame(kFrame);
-  ASSERT_FALSE(GameManager::IsStart()) << "the attack caught the character";
-  ASSERT_FALSE(Active("Canvas/RevivePanel"));
-  EXPECT_FALSE(MainPanel::BackKeyQuits()) << "a death waiting for its panel";
-  ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 4));
-  EXPECT_FALSE(MainPanel::BackKeyQuits()) << "over the revive panel";
-  main().GameOver();
-  ui().HidePanel("RevivePanel", true, 0);
+  ui().HidePanel("MainPanel", true, 0);
   world.Frame(kFrame);
-  EXPECT_TRUE(MainPanel::BackKeyQuits()) << "idle again";
+  EXPECT_TRUE(MainPanel::BackKeyQuits()) << "the main screen gone";
 }
 
 TEST_F(MainScreenTest, KeyASwitchesToSlowMotionAndBack) {
@@ -194,7 +183,7 @@ TEST_F(MainScreenTest, KeyASwitchesToSlowMotionAndBack) {
 
 // Only buttons take the pointer: a touch anywhere else on the main screen reaches the game,
 // idle or running; while a run is started the buttons too (the gold box and the level box) let
-// every touch through, and a finger on them holds the run.
+// every touch through, and a finger on them holds the run; only the pause button takes one.
 TEST_F(MainScreenTest, TheHudLetsTouchesThroughToTheGame) {
   Open();
   engine::ui::EventSystem& events = engine::ui::EventSystem::Of(world);
@@ -205,9 +194,11 @@ TEST_F(MainScreenTest, TheHudLetsTouchesThroughToTheGame) {
   for (const auto& [x, y] : {std::pair{540.0f, 960.0f}, {540.0f, 200.0f}, {540.0f, 600.0f}, {100.0f, 1700.0f}})
     EXPECT_FALSE(hitsAt(x, y)) << "idle, at " << x << ", " << y;
   for (const char* box : {"Canvas/MainPanel/Gold", "Canvas/MainPanel/Level"}) EXPECT_TRUE(hitsBox(box)) << "idle";
+  EXPECT_FALSE(Active("Canvas/MainPanel/PauseBtn")) << "idle: nothing to pause";
   ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
   for (const auto& [x, y] : {std::pair{540.0f, 960.0f}, {540.0f, 1400.0f}, {540.0f, 250.0f}})
     EXPECT_FALSE(hitsAt(x, y)) << "running, at " << x << ", " << y;
+  EXPECT_TRUE(hitsBox("Canvas/MainPanel/PauseBtn")) << "the one element of the HUD a run's finger can press";
   for (const char* box : {"Canvas/MainPanel/Gold", "Canvas/MainPanel/Level"}) {
     EXPECT_FALSE(hitsBox(box)) << "running, " << box;
     world.input().QueuePointer({engine::PointerPhase::Down, *engine::ui::ScreenCenter(*At(box)), 0});

@@ -2,7 +2,10 @@
 // advertisement, the failed panel, and the win panel's reward, paid once.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/base/log.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
@@ -210,6 +213,84 @@ TEST_F(ScreensTest, TheFailedPanelPreparesTheSameLevelAgainAndGoesAfterThreeSeco
   Run(0.15);
   EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
   EXPECT_TRUE(ui().PopList().empty());
+}
+
+// A player who has seen enough: a tap anywhere on the failed panel (its card, the shade around
+// it) or the back key closes it at once, to the idle main screen with the level prepared.
+TEST_F(ScreensTest, ATapOrTheBackKeyClosesTheFailedPanelAtOnce) {
+  UserManager::Instance().SetUnlockLevelIndex(3);
+  UserManager::Instance().SetCurLevel(2);
+  Open();
+  const std::vector<std::pair<const char*, std::function<std::string()>>> ways = {
+      {"a tap on the card", [&] { return Click("Canvas/GameFailedPanel/Card"); }},
+      {"a tap beside it", [&] {
+         for (auto phase : {engine::PointerPhase::Down, engine::PointerPhase::Up})
+           world.input().QueuePointer({phase, {60, 200}, 1});  // the shade, well away from the card
+         world.Frame(kFrame);
+         return std::string();
+       }},
+      {"the back key", [&] {
+         world.input().PressKey(engine::Key::Escape);
+         world.Frame(kFrame);
+         return std::string();
+       }}};
+  for (const auto& [name, way] : ways) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+    Run(0.5);
+    GameManager::isStart = false;  // as a death leaves it
+    ui().ShowPanel("GameFailedPanel", 0);
+    Run(0.5);
+    ASSERT_EQ(way(), "");
+    EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+    EXPECT_TRUE(ui().PopList().empty());
+    EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn"));
+    EXPECT_FALSE(GameManager::IsStart()) << "back to the main screen, no run started";
+    EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
+  }
+  EXPECT_EQ(Count("AddFirebaseEvent FailedLevel_2"), 3);
+}
+
+// The back key in the very frame the panel comes up (its count-down ran out as Esc was pressed)
+// closes it before its first frame: it still reports the failure and prepares the new attempt,
+// and the main screen is idle, where it had stayed in its running look with no run.
+TEST_F(ScreensTest, TheFailedPanelClosedBeforeItsFirstFramePreparesTheAttemptAllTheSame) {
+  Unlocked(2);
+  Open();
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  Run(0.5);
+  GameManager::isStart = false;
+  ui().ShowPanel("GameFailedPanel", 0);
+  ui().Back();  // as the back key does later in that frame
+  world.Frame(kFrame);
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_TRUE(Active("Canvas/MainPanel/StartBtn")) << "the idle main screen";
+  EXPECT_FALSE(Active("Canvas/MainPanel/PauseBtn"));
+  EXPECT_EQ(Count("AddFirebaseEvent FailedLevel_1"), 1);
+  EXPECT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  EXPECT_TRUE(GameManager::IsStart());
+}
+
+TEST_F(ScreensTest, TheFailedPanelsRetryStartsTheSameLevelAtOnce) {
+  UserManager::Instance().SetUnlockLevelIndex(3);
+  UserManager::Instance().SetCurLevel(2);
+  Open();
+  ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
+  Run(0.5);
+  GameManager::isStart = false;
+  ui().ShowPanel("GameFailedPanel", 0);
+  world.Frame(kFrame);
+  EXPECT_TRUE(Active("Canvas/GameFailedPanel/RetryBtn"));
+  ASSERT_EQ(Click("Canvas/GameFailedPanel/RetryBtn"), "");
+  EXPECT_FALSE(ui().IsPanelShow("GameFailedPanel"));
+  EXPECT_TRUE(GameManager::IsStart());
+  EXPECT_TRUE(GameManager::IsMove());
+  EXPECT_EQ(GameManager::Instance().LevelGetGoleNum(), 0) << "a new attempt";
+  EXPECT_FALSE(Active("Canvas/MainPanel/StartBtn"));
+  EXPECT_TRUE(Active("Canvas/MainPanel/PauseBtn"));
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
+  EXPECT_EQ(Count("AddFirebaseEvent StarGame_2"), 2);
+  EXPECT_TRUE(RunUntilActive("Canvas/WinPanel", 7.5)) << "the fixture's level 2 is won in 4 s, its panel 3 s later";
 }
 
 // ---- win ------------------------------------------------------------------------------------

@@ -171,7 +171,8 @@ TEST_F(WardrobeTest, TheBackKeyClosesTheConfirmationThenTheWardrobe) {
   EXPECT_EQ(UserManager::Instance().GoldNum(), 500) << "cancelled";
   back();
   EXPECT_FALSE(Active("Canvas/ClothesPanel"));
-  EXPECT_TRUE(MainPanel::BackKeyQuits()) << "back on the idle main screen, where the key quits";
+  back();
+  EXPECT_TRUE(Active("Canvas/QuitPanel")) << "back on the idle main screen, where the key asks about quitting";
 }
 
 TEST_F(WardrobeTest, WhatIsOwnedIsPutOnWithATapAndHatsAreWornOnTheCharacter) {
