@@ -175,8 +175,13 @@ class TemplateParser {
       std::optional<FieldValue> value;
       Lenient([&] { value = Field(*f, *it, here); });
       if (!value) continue;
-      if (f->check)
-        if (std::optional<FieldError> e = f->check(*value)) throw JsonError(here.str() + e->path, e->problem);
+      if (f->prepare)
+        if (std::optional<FieldError> e = f->prepare(*value)) {
+          const JsonError error(here.str() + e->path, e->problem);
+          if (!e->keepDefault) throw error;
+          LogWarning(JsonErrorLine(kind_, file_, error) + "; the default is kept");
+          continue;
+        }
       c.fields.emplace_back(f, std::move(*value));
     }
     node.components.push_back(std::move(c));

@@ -70,46 +70,25 @@ void ReadFilmGrain(const JsonReader& reader, FilmGrain& o, const json& j, const 
 
 }  // namespace
 
-std::unique_ptr<VolumeProfile> ParseVolumeProfile(const json& j, FieldError* error) {
-  try {
-    const JsonReader reader;
-    const JsonPath root;
-    reader.ExpectObject(j, root);
-    auto p = std::make_unique<VolumeProfile>();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const JsonPath here(root, it.key());
-      if (it.key() == "Vignette")
-        ReadVignette(reader, p->Add<Vignette>(), *it, here);
-      else if (it.key() == "FilmGrain")
-        ReadFilmGrain(reader, p->Add<FilmGrain>(), *it, here);
-      else
-        JsonFail(here, "unknown override");
-    }
-    return p;
-  } catch (const JsonError& e) {
-    if (error) *error = {e.path, e.problem};
-  } catch (const json::exception& e) {
-    if (error) *error = {"", e.what()};
+VolumeProfile ParseVolumeProfile(const json& j) {
+  const JsonReader reader;
+  const JsonPath root;
+  reader.ExpectObject(j, root);
+  VolumeProfile p;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const JsonPath here(root, it.key());
+    if (it.key() == "Vignette")
+      ReadVignette(reader, p.Add<Vignette>(), *it, here);
+    else if (it.key() == "FilmGrain")
+      ReadFilmGrain(reader, p.Add<FilmGrain>(), *it, here);
+    else
+      JsonFail(here, "unknown override");
   }
-  return nullptr;
+  return p;
 }
 
-std::optional<FieldError> PostVolume::CheckProfile(const std::shared_ptr<const json>& j) {
-  if (!j) return FieldError{"", "expected a profile"};
-  FieldError e;
-  if (!ParseVolumeProfile(*j, &e)) return e;
-  return std::nullopt;
-}
-
-void PostVolume::SetProfileJson(const std::shared_ptr<const json>& j) {
-  FieldError e{"", "expected a profile"};
-  std::unique_ptr<VolumeProfile> p = j ? ParseVolumeProfile(*j, &e) : nullptr;
-  if (!p) {
-    LogError("Volume profile: " + std::string(JsonError(e.path, e.problem).what()));
-    profile_ = std::make_unique<VolumeProfile>();
-    return;
-  }
-  profile_ = std::move(p);
+void PostVolume::SetProfile(std::shared_ptr<const VolumeProfile> profile) {
+  profile_ = profile ? std::make_unique<VolumeProfile>(*profile) : std::make_unique<VolumeProfile>();
 }
 
 }  // namespace engine

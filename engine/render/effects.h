@@ -70,6 +70,7 @@ class VolumeOverride {
   bool active = true;
   /// Puts every parameter in force (or out of it).
   virtual void SetAllOverrides(bool state) = 0;
+  virtual std::unique_ptr<VolumeOverride> Clone() const = 0;
 };
 
 class Vignette : public VolumeOverride {
@@ -79,6 +80,7 @@ class Vignette : public VolumeOverride {
   VolumeParameter<Color> color{{0, 0, 0, 1}};
   VolumeParameter<Vec2> center{{0.5f, 0.5f}};
   void SetAllOverrides(bool state) override;
+  std::unique_ptr<VolumeOverride> Clone() const override { return std::make_unique<Vignette>(*this); }
 };
 
 class FilmGrain : public VolumeOverride {
@@ -86,11 +88,22 @@ class FilmGrain : public VolumeOverride {
   ClampedFloatParameter intensity{0, 0, 1};
   ClampedFloatParameter response{0.8f, 0, 1};
   void SetAllOverrides(bool state) override;
+  std::unique_ptr<VolumeOverride> Clone() const override { return std::make_unique<FilmGrain>(*this); }
 };
 
-/// The overrides of a volume, at most one of each kind.
+/// The overrides of a volume, at most one of each kind. A copy has overrides of its own.
 class VolumeProfile {
  public:
+  VolumeProfile() = default;
+  VolumeProfile(const VolumeProfile& other) {
+    for (const auto& o : other.overrides_) overrides_.push_back(o->Clone());
+  }
+  VolumeProfile(VolumeProfile&&) = default;
+  VolumeProfile& operator=(VolumeProfile other) {
+    overrides_ = std::move(other.overrides_);
+    return *this;
+  }
+
   /// True and `out` set when the profile has a T.
   template <class T>
   bool TryGet(T*& out) const {
@@ -132,10 +145,10 @@ class VolumeProfile {
   std::vector<std::unique_ptr<VolumeOverride>> overrides_;
 };
 
-/// Parses an authored profile; on a problem returns nullptr and fills `error` (a JSON pointer
-/// relative to the profile object). Keys: "Vignette" {active, intensity, smoothness, color, center},
+/// Parses an authored profile; a problem throws JsonError at its path (a JSON pointer relative
+/// to the profile object). Keys: "Vignette" {active, intensity, smoothness, color, center},
 /// "FilmGrain" {active, intensity, response}.
-std::unique_ptr<VolumeProfile> ParseVolumeProfile(const nlohmann::json& j, FieldError* error);
+VolumeProfile ParseVolumeProfile(const nlohmann::json& j);
 
 /// A post-processing volume; its profile belongs to this component (instances do not share it).
 class PostVolume : public Component {
@@ -149,10 +162,8 @@ class PostVolume : public Component {
   void SetWeight(float w);
   bool visible() const { return isActiveAndEnabled(); }
 
-  /// The template's "profile" field arrives here; malformed JSON is logged and leaves the
-  /// profile empty.
-  void SetProfileJson(const std::shared_ptr<const nlohmann::json>& json);
-  static std::optional<FieldError> CheckProfile(const std::shared_ptr<const nlohmann::json>& json);
+  /// The template's "profile" field arrives here; the volume takes a copy of its own.
+  void SetProfile(std::shared_ptr<const VolumeProfile> profile);
 
  private:
   std::unique_ptr<VolumeProfile> profile_;

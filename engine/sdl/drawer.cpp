@@ -367,7 +367,10 @@ void Drawer::Fill(const DrawCommand& c) {
     if (Upright(e->rotation) || std::abs(rx - ry) < 0.5f) {
       filledEllipseRGBA(r, Px(ctr.x), Px(ctr.y), Px(rx), Px(ry), cr, cg, cb, ca);
       // The smoothed edge goes over the fill's: on a translucent shape it would show as a ring.
-      if (ca == 255) aaellipseRGBA(r, Px(ctr.x), Px(ctr.y), Px(rx), Px(ry), cr, cg, cb, ca);
+      // Below two pixels of radius SDL2_gfx's smoothed edge is four corner pixels around an
+      // empty middle (an X on an eye or a coin's shine in a small window): the fill alone then.
+      if (ca == 255 && Px(rx) >= 2 && Px(ry) >= 2)
+        aaellipseRGBA(r, Px(ctr.x), Px(ctr.y), Px(rx), Px(ry), cr, cg, cb, ca);
       return;
     }
     Outline(*e, origin_, outline_);

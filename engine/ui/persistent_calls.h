@@ -19,7 +19,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/scene/types.h"
 #include "engine/scene/value.h"
 
 namespace engine {
@@ -31,10 +30,9 @@ namespace engine::ui {
 class PersistentCalls {
  public:
   static constexpr std::string_view kSetActive = "SetActive";
-  using Json = std::shared_ptr<const nlohmann::json>;
 
-  void SetJson(const Json& json);
-  static std::optional<FieldError> Check(const Json& json);
+  /// The calls of an authored list; a problem throws JsonError at its path (relative to the list).
+  static PersistentCalls Parse(const nlohmann::json& json);
   bool empty() const { return calls_.empty(); }
   std::size_t size() const { return calls_.size(); }
 

@@ -17,6 +17,7 @@ std::string_view SoundEffectClip(SoundEffect effect) {
     case SoundEffect::Death: return "Audio/Sfx/death";
     case SoundEffect::Revive: return "Audio/Sfx/revive";
     case SoundEffect::Win: return "Audio/Sfx/win";
+    case SoundEffect::Locked: return "Audio/Sfx/locked";
   }
   return {};
 }

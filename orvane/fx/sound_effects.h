@@ -17,7 +17,7 @@ class ComponentTypes;
 
 namespace Orvane {
 
-enum class SoundEffect { Button, Gold, BossCue, BossAttack, Death, Revive, Win };
+enum class SoundEffect { Button, Gold, BossCue, BossAttack, Death, Revive, Win, Locked };
 
 /// The resource path of an effect's clip.
 std::string_view SoundEffectClip(SoundEffect effect);

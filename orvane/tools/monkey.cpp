@@ -17,10 +17,10 @@
 #include "orvane/register.h"
 #include "orvane/sdk/host_reply.h"
 #include "orvane/tools/profile_command.h"
-#include "orvane/tools/script_run.h"
 #include "orvane/tools/random_player.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/scratch_data_dir.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
 namespace Orvane {

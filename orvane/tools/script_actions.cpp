@@ -333,18 +333,23 @@ struct ClickState {
   bool clicked = false;
 };
 
-StepResult Click(ScriptContext& c) {
+// A click, or (`refusable`) a tap that the widget may refuse: a down and an up at its centre
+// that reach it, whether or not it is interactable (a closed level's button).
+StepResult Click(ScriptContext& c, bool refusable) {
   if (!c.state.has_value()) c.state = ClickState{};
   ClickState& s = std::any_cast<ClickState&>(c.state);
   if (s.clicked) return StepResult::Done();
   const std::string& path = c.line.Str(0);
+  const std::string expected = (refusable ? "a tap on " : "a click on ") + path;
   // In a scroll view, the player first scrolls the target into view.
   if (BringIntoView(c, path, s.scroll).kind == StepResult::Kind::Pending) return StepResult::Pending();
   engine::SceneObject* target = FindPath(c.world, path);
-  if (!target) return StepResult::Failed("a click on " + path, "no such object");
+  if (!target) return StepResult::Failed(expected, "no such object");
   // The real pointer path: a down and an up at the centre, only when they would reach it.
-  const engine::ui::ClickCheck check = engine::ui::QueueClick(c.world, *target, kUiFinger);
-  if (!check.ok) return StepResult::Failed("a click on " + path, path + " " + check.problem);
+  const engine::ui::ClickCheck check = engine::ui::CheckClick(c.world, *target);
+  if (!check.ok && !(refusable && check.problem == "is not interactable"))
+    return StepResult::Failed(expected, path + " " + check.problem);
+  engine::ui::QueueTap(c.world, check.screen, kUiFinger);
   s.clicked = true;
   return StepResult::Pending();
 }
@@ -407,9 +412,9 @@ ScriptActions ScriptActions::Default() {
   a.Add("down", {}, [](ScriptContext& c) { return Touch(c, true); });
   a.Add("up", {}, [](ScriptContext& c) { return Touch(c, false); });
   a.Add("down-at", {{{Kind::Path, "PATH"}}}, TouchAt);
-  a.Add("click", {{{Kind::Path, "PATH"}}}, Click);
+  a.Add("click", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return Click(c, false); });
+  a.Add("tap", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return Click(c, true); });
   a.Add("double-tap", {{{Kind::Path, "PATH"}}}, DoubleTap);
-
   a.Add("scroll-to", {{{Kind::Path, "PATH"}}}, ScrollTo);
   a.Add("drag", {{{Kind::Path, "PATH"}, {Kind::Number, "DX"}, {Kind::Number, "DY"}}}, Drag);
   a.Add("type", {{{Kind::Path, "PATH"}, {Kind::Text, "TEXT"}}}, Type);

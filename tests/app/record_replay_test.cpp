@@ -373,8 +373,8 @@ TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
     EXPECT_EQ(replay.clothes, session.clothes) << "the same wardrobe";
     EXPECT_EQ(LastGold(session.events), c.goldAfter) << session.events;
     std::size_t pauses = 0;
-    for (std::size_t at = 0; (at = session.events.find(R"("panel":"PausePanel","shown":true)", at)) != std::string::npos;
-         ++at)
+    for (std::size_t at = 0;
+         (at = session.events.find(R"("panel":"PausePanel","shown":true)", at)) != std::string::npos; ++at)
       ++pauses;
     EXPECT_EQ(pauses, static_cast<std::size_t>(c.pauses)) << session.events;
   }

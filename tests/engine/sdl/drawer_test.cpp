@@ -17,6 +17,7 @@
 #include "engine/scene/world.h"
 #include "engine/sdl/front_end.h"
 #include "tests/support/offscreen.h"
+#include "tests/support/pixels.h"
 #include "tests/support/temp_assets.h"
 
 namespace {
@@ -258,6 +259,26 @@ TEST(KeptWorld, TheClearColourShowsOnlyWhereNoBandCoversTheScreen) {
   EXPECT_NE(p.at(5, 300), clear) << "the sky";
   EXPECT_NE(p.at(5, 700), clear) << "the road";
   EXPECT_EQ(p.at(5, 620 - 21), p.at(5, 300)) << "the sky reaches down to its edge";
+}
+
+// Dots of a pixel or two (a character's eyes, a coin's shine, in a small window) are dots: lit
+// in their middle, not four corner pixels around a hole (an X), upright or turned.
+TEST(Shapes, TinyCirclesAreDotsNotCrosses) {
+  Screen screen;
+  DrawList l;
+  l.SetScreen({540, 960});
+  l.clearColor = {0, 0, 0, 1};
+  const Vec2 centres[] = {{100, 100}, {140, 100}, {180, 100}, {220, 100}};
+  const Vec2 sizes[] = {{1.2f, 1.4f}, {2.0f, 2.0f}, {2.6f, 2.2f}, {2.2f, 1.4f}};
+  for (int i = 0; i < 4; ++i)
+    l.Add(CircleShape{centres[i], sizes[i], i == 3 ? 30.0f : 0}, {1, 1, 1, 1}, DrawPass::World);
+  const Picture p = screen.Draw(l);
+  for (int i = 0; i < 4; ++i) {
+    const int x = static_cast<int>(centres[i].x), y = static_cast<int>(centres[i].y);
+    EXPECT_GT(testsupport::Brightness(p.at(x, y)), 600) << "dot " << i << ": its middle";
+    for (const auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+      EXPECT_LT(testsupport::Brightness(p.at(x + dx, y + dy)), 300) << "dot " << i << ": corner " << dx << ", " << dy;
+  }
 }
 
 }  // namespace

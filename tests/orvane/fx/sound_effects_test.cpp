@@ -61,7 +61,7 @@ struct Field {
 TEST(SoundEffects, EveryEffectHasAShippedClip) {
   engine::World w(engine::WorldOptions{.assetRoots = {ORVANE_ASSETS}});
   for (SoundEffect e : {SoundEffect::Button, SoundEffect::Gold, SoundEffect::BossCue, SoundEffect::BossAttack,
-                        SoundEffect::Death, SoundEffect::Revive, SoundEffect::Win}) {
+                        SoundEffect::Death, SoundEffect::Revive, SoundEffect::Win, SoundEffect::Locked}) {
     auto clip = w.System<engine::Audio>().LoadClip(SoundEffectClip(e));
     ASSERT_NE(clip, nullptr) << SoundEffectClip(e);
     EXPECT_GT(clip->length, 0.05) << SoundEffectClip(e);

@@ -223,7 +223,8 @@ TEST_F(ScreensTest, ATapOrTheBackKeyClosesTheFailedPanelAtOnce) {
   Open();
   const std::vector<std::pair<const char*, std::function<std::string()>>> ways = {
       {"a tap on the card", [&] { return Click("Canvas/GameFailedPanel/Card"); }},
-      {"a tap beside it", [&] {
+      {"a tap beside it",
+       [&] {
          for (auto phase : {engine::PointerPhase::Down, engine::PointerPhase::Up})
            world.input().QueuePointer({phase, {60, 200}, 1});  // the shade, well away from the card
          world.Frame(kFrame);
