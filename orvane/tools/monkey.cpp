@@ -104,6 +104,8 @@ std::optional<UserInfoData> PickStartingProfile(Dice& dice) {
 
 MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::filesystem::path>& assetRoots) {
   MonkeyReport report;
+  // Every launch reads the same files: parsed once for all of them.
+  const std::shared_ptr<engine::Content> content = MakeGameContent(assetRoots);
   for (int session = 1; session <= options.sessions; ++session) {
     ++report.sessions;
     Dice dice(SessionSeed(options.seed, session));
@@ -118,8 +120,7 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
     double played = 0;  // seconds of play of the session's earlier launches
     for (int launch = 1; played < options.seconds; ++launch) {
       ++report.launches;
-      engine::World world(engine::WorldOptions{.assetRoots = assetRoots, .dataDir = folder->path()});
-      RegisterTypes(world.types());
+      engine::World world(engine::WorldOptions{.content = content, .dataDir = folder->path(), .scratchData = true});
       world.System<HostSetup>().adOutcome = options.adOutcome.value_or(AdOutcome::Success);
       // The player's profile, saved as the game saves it, for the game to find when it starts.
       if (launch == 1 && start) Util::SavaData(SaveConst::USER_DATA, *start);
