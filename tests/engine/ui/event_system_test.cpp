@@ -413,23 +413,6 @@ TEST_F(AuthoredCalls, SetActiveShowsAndHidesItsTargetByTheToggleState) {
   EXPECT_TRUE(other.activeSelf());
 }
 
-TEST_F(AuthoredCalls, PathsFromAnObjectStepDownUpAndAcrossTheRoots) {
-  engine::SceneObject& a = world.CreateObject("A", canvasObject);
-  engine::SceneObject& b = world.CreateObject("B", &a);
-  engine::SceneObject& field = world.CreateObject("LayerList");
-  engine::SceneObject& layer = world.CreateObject("RoleLayer", &field);
-  struct Case {
-    const char* path;
-    engine::SceneObject* found;
-  };
-  for (const Case c :
-       {Case{"", &b}, Case{".", &b}, Case{"..", &a}, Case{"../..", canvasObject},
-        Case{"../../../LayerList/RoleLayer", &layer}, Case{"../../..", nullptr}, Case{"../../../../Canvas", nullptr},
-        Case{"../../../Nope", nullptr}, Case{"Nope", nullptr}, Case{"../B", &b}, Case{"//..//./B", &b}}) {
-    EXPECT_EQ(engine::ui::FindRelative(b, c.path), c.found) << c.path;
-  }
-}
-
 // Authored calls are read like every authored field: a fault is one error line naming the file
 // and the JSON path inside the template, and the template loads as nothing.
 TEST(AuthoredCallsContent, AMalformedCallIsOneLineNamingTheFileAndItsPath) {

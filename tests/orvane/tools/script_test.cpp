@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -251,7 +253,7 @@ TEST_F(ScriptRunTest, ChecksHoldOrFailWithWhatWasExpectedAndFound) {
       {"expect-active Canvas/Off", false, "Canvas/Off active", "inactive"},
       {"expect-active Canvas/Nope", false, "Canvas/Nope active", "no such object"},
       {"expect-active Canvas/Off/Child", false, "Canvas/Off/Child active", "no such object"},
-      {"expect-active Canvas//Label", false, "Canvas//Label active", "no such object"},
+      {"expect-active Canvas//Label/", true, "", ""},  // empty segments stay, as in every slash path
       {"expect-inactive Canvas/Off", true, "", ""},
       {"expect-inactive Canvas/Nope", true, "", ""},
       {"expect-inactive Canvas/Label", false, "Canvas/Label inactive", "active"},
@@ -279,7 +281,8 @@ TEST_F(ScriptRunTest, ChecksHoldOrFailWithWhatWasExpectedAndFound) {
       EXPECT_EQ(run->failure()->found, c.found);
     }
   }
-  EXPECT_EQ(marks.size(), 7u) << "a failed line ends the run: the line after it never runs";
+  const auto held = std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.holds; });
+  EXPECT_EQ(marks.size(), static_cast<std::size_t>(held)) << "a failed line ends the run: the line after it never runs";
 }
 
 TEST_F(ScriptRunTest, AWaitHoldsAsSoonAsItsConditionDoesAndFailsAfterItsSeconds) {
