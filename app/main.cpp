@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/host_session.h"
@@ -222,10 +223,12 @@ int main(int argc, char** argv) {
     };
     if (*simulate) {
       for (const auto& a : simAssets) common.assets.push_back(a);
-      const engine::WorldOptions wo = MakeWorldOptions(common, executable);
+      engine::WorldOptions wo = MakeWorldOptions(common, executable);
       const auto dataDir = dataDirOrScratch(!simDataDir.empty() ? simDataDir : common.dataDir, "simulate");
       if (!dataDir) return 1;
-      return Orvane::RunSimulateCommand(sim, wo.assetRoots, *dataDir, simJson, std::cout, std::cerr);
+      wo.dataDir = *dataDir;
+      wo.scratchData = scratch != nullptr;  // a folder the player named keeps every flush
+      return Orvane::RunSimulateCommand(sim, std::move(wo), simJson, std::cout, std::cerr);
     }
     if (*checkLevels) {
       for (const auto& a : checkAssets) common.assets.push_back(a);

@@ -7,6 +7,9 @@
 //   (benchfixture::PlayedLevel).
 // - BM_LevelRun60: one whole 60 s run with the reference player, from an empty World (scene
 //   load and level build included) to the end of the minute.
+// - BM_LevelStartUp: from an empty World to the run under way (the start scene loaded, the
+//   level read and built, the start button pressed: StartLevel), then the World torn down;
+//   `start_ms` and `teardown_ms` split it.
 //
 // The steps report the heap allocations per step (allocs/step) and the share of steps with the
 // run going (running, 1 when nobody died or won); with the reference player also the boss
@@ -18,10 +21,15 @@
 // ones should not, and neither should a step of the engine alone.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
+
 #include "bench/alloc_count.h"
 #include "bench/level_fixture.h"
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
+#include "engine/time/time.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/tools/simulate.h"
@@ -86,5 +94,36 @@ void BM_LevelRun60(benchmark::State& state) {
   engine::SetLogEcho(true);
 }
 BENCHMARK(BM_LevelRun60)->ArgName("zones")->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_LevelStartUp(benchmark::State& state) {
+  const int zones = static_cast<int>(state.range(0));
+  engine::SetLogEcho(false);
+  using Clock = std::chrono::steady_clock;
+  double start = 0, teardown = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    testsupport::TempAssets data;
+    state.ResumeTiming();
+    const Clock::time_point t0 = Clock::now();
+    std::optional<engine::World> world(std::in_place, benchfixture::LevelOptions(data));
+    Orvane::RegisterTypes(world->types());
+    world->LoadScene(Orvane::kStartScene);
+    double begin = 0;
+    std::string problem;
+    if (!Orvane::StartLevel(*world, {.level = zones, .frameSeconds = engine::Time::kFixedStep}, begin, problem))
+      state.SkipWithError(problem.c_str());
+    const Clock::time_point t1 = Clock::now();
+    world.reset();
+    const Clock::time_point t2 = Clock::now();
+    start += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    teardown += std::chrono::duration<double, std::milli>(t2 - t1).count();
+  }
+  using benchmark::Counter;
+  state.counters["start_ms"] = Counter(start, Counter::kAvgIterations);
+  state.counters["teardown_ms"] = Counter(teardown, Counter::kAvgIterations);
+  Orvane::GameManager::isStart = Orvane::GameManager::isMove = false;
+  engine::SetLogEcho(true);
+}
+BENCHMARK(BM_LevelStartUp)->ArgName("zones")->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "orvane/register.h"
 
+#include <utility>
+
+#include "engine/content/content.h"
 #include "engine/scene/types.h"
 #include "engine/ui/ui_types.h"
 #include "orvane/core/core_types.h"
@@ -23,6 +26,12 @@ void RegisterTypes(engine::ComponentTypes& types) {
   RegisterSdkTypes(types);
   RegisterPanelTypes(types);
   RegisterLevelTestTypes(types);
+}
+
+std::shared_ptr<engine::Content> MakeGameContent(std::vector<std::filesystem::path> roots) {
+  auto content = std::make_shared<engine::Content>(std::move(roots));
+  RegisterTypes(content->types);
+  return content;
 }
 
 }  // namespace Orvane

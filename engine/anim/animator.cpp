@@ -26,7 +26,7 @@ void Known(const JsonReader& reader, const std::string& key, std::initializer_li
 
 class ControllerParser {
  public:
-  std::shared_ptr<const AnimatorController> Parse(const json& j, const JsonPath& at) {
+  AnimatorController Parse(const json& j, const JsonPath& at) {
     reader_.ExpectObject(j, at);
     for (auto it = j.begin(); it != j.end(); ++it)
       Known(reader_, it.key(), {"parameters", "states", "default", "transitions"}, JsonPath(at, it.key()));
@@ -42,7 +42,7 @@ class ControllerParser {
       if (!it->is_array()) JsonFail(here, "expected a list of transitions");
       for (std::size_t i = 0; i < it->size(); ++i) Transition((*it)[i], JsonPath(here, i));
     }
-    return c_;
+    return std::move(*c_);
   }
 
  private:
@@ -184,33 +184,7 @@ class ControllerParser {
 
 }  // namespace
 
-std::shared_ptr<const AnimatorController> ParseAnimatorController(const json& j, FieldError* error) {
-  try {
-    return ControllerParser().Parse(j, JsonPath());
-  } catch (const JsonError& e) {
-    if (error) *error = {e.path, e.problem};
-  } catch (const json::exception& e) {
-    if (error) *error = {"", e.what()};
-  }
-  return nullptr;
-}
-
-std::optional<FieldError> Animator::CheckController(const std::shared_ptr<const json>& j) {
-  if (!j) return FieldError{"", "expected a controller"};
-  FieldError e;
-  if (!ParseAnimatorController(*j, &e)) return e;
-  return std::nullopt;
-}
-
-void Animator::SetControllerJson(const std::shared_ptr<const json>& j) {
-  FieldError e{"", "expected a controller"};
-  std::shared_ptr<const AnimatorController> c = j ? ParseAnimatorController(*j, &e) : nullptr;
-  if (!c) {
-    LogError("Animator controller: " + std::string(JsonError(e.path, e.problem).what()));
-    return;
-  }
-  SetController(std::move(c));
-}
+AnimatorController ParseAnimatorController(const json& j) { return ControllerParser().Parse(j, JsonPath()); }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);

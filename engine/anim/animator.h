@@ -61,9 +61,9 @@ struct AnimatorController {
   std::vector<Transition> transitions;
 };
 
-/// Parses a controller; on a problem returns nullptr and fills `error` (a JSON pointer relative
-/// to the controller object).
-std::shared_ptr<const AnimatorController> ParseAnimatorController(const nlohmann::json& j, FieldError* error);
+/// Parses a controller; a problem throws JsonError at its path (a JSON pointer relative to the
+/// controller object).
+AnimatorController ParseAnimatorController(const nlohmann::json& j);
 
 class Animator : public Component {
  public:
@@ -82,14 +82,11 @@ class Animator : public Component {
 
   const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
   /// Installs a controller (resets parameters to its declared defaults); the template's
-  /// "controller" field arrives here. Malformed JSON is logged and leaves no controller.
-  void SetControllerJson(const std::shared_ptr<const nlohmann::json>& json);
+  /// "controller" field arrives here, parsed once for every instance of the template.
   void SetController(std::shared_ptr<const AnimatorController> controller);
 
   /// Runs the state machine for one frame of `dt` game seconds (the Animators system does this).
   void Evaluate(float dt);
-
-  static std::optional<FieldError> CheckController(const std::shared_ptr<const nlohmann::json>& json);
 
  protected:
   void OnEnable() override;

@@ -51,22 +51,14 @@ Pose Pose::Blend(const Pose& a, const Pose& b, float t) {
   return p;
 }
 
-std::optional<std::vector<std::pair<std::string, Pose>>> ParsePoses(const json& j, FieldError* error) {
-  try {
-    const JsonReader reader;
-    const JsonPath root;
-    reader.ExpectDepth(j, root);
-    if (!j.is_object()) JsonFail(root, "expected an object of state names");
-    std::vector<std::pair<std::string, Pose>> out;
-    for (auto it = j.begin(); it != j.end(); ++it)
-      out.emplace_back(it.key(), ReadPose(reader, *it, JsonPath(root, it.key())));
-    return out;
-  } catch (const JsonError& e) {
-    if (error) *error = {e.path, e.problem};
-  } catch (const json::exception& e) {
-    if (error) *error = {"", e.what()};
-  }
-  return std::nullopt;
+PoseStates ParsePoses(const json& j) {
+  const JsonReader reader;
+  const JsonPath root;
+  reader.ExpectDepth(j, root);
+  if (!j.is_object()) JsonFail(root, "expected an object of state names");
+  PoseStates out;
+  for (auto it = j.begin(); it != j.end(); ++it) out.emplace_back(it.key(), ReadPose(reader, *it, JsonPath(root, it.key())));
+  return out;
 }
 
 void Poses::SetBlend(float seconds) {
@@ -78,24 +70,10 @@ std::optional<FieldError> Poses::CheckBlend(float seconds) {
   return FieldError{"", "expected a number of seconds, 0 or more"};
 }
 
-std::optional<FieldError> Poses::CheckStates(const std::shared_ptr<const json>& j) {
-  if (!j) return FieldError{"", "expected an object of state names"};
-  FieldError e;
-  if (!ParsePoses(*j, &e)) return e;
-  return std::nullopt;
-}
-
-void Poses::SetStatesJson(const std::shared_ptr<const json>& j) {
-  FieldError e{"", "expected an object of state names"};
-  auto parsed = j ? ParsePoses(*j, &e) : std::nullopt;
-  states_.clear();
+void Poses::SetStates(std::shared_ptr<const PoseStates> states) {
+  states_ = states ? std::move(states) : std::make_shared<const PoseStates>();
   switched_.clear();
-  if (!parsed) {
-    LogError("Poses: " + std::string(JsonError(e.path, e.problem).what()));
-    return;
-  }
-  states_ = std::move(*parsed);
-  for (const auto& [state, pose] : states_)
+  for (const auto& [state, pose] : *states_)
     for (const std::string& child : pose.show)
       if (std::find(switched_.begin(), switched_.end(), child) == switched_.end()) switched_.push_back(child);
 }
@@ -108,13 +86,13 @@ void Poses::OnCreate() {
     return;
   }
   const auto& names = animator->controller()->states;
-  for (const auto& [state, pose] : states_)
+  for (const auto& [state, pose] : *states_)
     if (std::find(names.begin(), names.end(), state) == names.end())
       LogWarning("Poses on '" + object().name() + "': the animator has no state '" + state + "'");
 }
 
 const Pose* Poses::Find(std::string_view state) const {
-  for (const auto& [name, pose] : states_)
+  for (const auto& [name, pose] : *states_)
     if (name == state) return &pose;
   return nullptr;
 }

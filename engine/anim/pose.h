@@ -41,15 +41,17 @@ struct Pose {
   static Pose Blend(const Pose& a, const Pose& b, float t);
 };
 
+/// The authored pose of each state, by state name.
+using PoseStates = std::vector<std::pair<std::string, Pose>>;
+
 class Poses : public Component {
  public:
   float blend() const { return blend_; }
   void SetBlend(float seconds);
   static std::optional<FieldError> CheckBlend(float seconds);
 
-  /// The template's "states" field arrives here; malformed JSON is logged and leaves none.
-  void SetStatesJson(const std::shared_ptr<const nlohmann::json>& json);
-  static std::optional<FieldError> CheckStates(const std::shared_ptr<const nlohmann::json>& json);
+  /// The pose of each state by name; the template's "states" field arrives here.
+  void SetStates(std::shared_ptr<const PoseStates> states);
 
   /// The authored pose of `state`; nullptr when it has none.
   const Pose* Find(std::string_view state) const;
@@ -62,7 +64,7 @@ class Poses : public Component {
   void OnCreate() override;
 
  private:
-  std::vector<std::pair<std::string, Pose>> states_;
+  std::shared_ptr<const PoseStates> states_ = std::make_shared<const PoseStates>();
   std::vector<std::string> switched_;  // every child some state shows
   Pose drawn_, from_;
   std::string state_;
@@ -71,7 +73,7 @@ class Poses : public Component {
   float blend_ = 0.12f;
 };
 
-/// Parses a "states" table; on a problem returns nullopt and fills `error` (path relative to it).
-std::optional<std::vector<std::pair<std::string, Pose>>> ParsePoses(const nlohmann::json& j, FieldError* error);
+/// Parses a "states" table; a problem throws JsonError at its path (relative to the table).
+PoseStates ParsePoses(const nlohmann::json& j);
 
 }  // namespace engine

@@ -175,8 +175,13 @@ class TemplateParser {
       std::optional<FieldValue> value;
       Lenient([&] { value = Field(*f, *it, here); });
       if (!value) continue;
-      if (f->check)
-        if (std::optional<FieldError> e = f->check(*value)) throw JsonError(here.str() + e->path, e->problem);
+      if (f->prepare)
+        if (std::optional<FieldError> e = f->prepare(*value)) {
+          const JsonError error(here.str() + e->path, e->problem);
+          if (!e->keepDefault) throw error;
+          LogWarning(JsonErrorLine(kind_, file_, error) + "; the default is kept");
+          continue;
+        }
       c.fields.emplace_back(f, std::move(*value));
     }
     node.components.push_back(std::move(c));
@@ -222,6 +227,7 @@ void Resources::SetRoots(std::vector<fs::path> roots) {
   cache_.clear();
   rejected_.clear();
   lru_.clear();
+  cachedBytes_ = 0;
 }
 
 namespace {
@@ -311,7 +317,13 @@ std::shared_ptr<const void> Resources::Cached(const std::string& key) {
 
 void Resources::Store(const std::string& key, std::shared_ptr<const void> data, std::size_t bytes) {
   lru_.push_front(key);
-  cache_[key] = Entry{std::move(data), lru_.begin(), bytes};
+  auto [it, added] = cache_.try_emplace(key);
+  if (!added) {
+    lru_.erase(it->second.lru);
+    cachedBytes_ -= it->second.bytes;
+  }
+  it->second = Entry{std::move(data), lru_.begin(), bytes};
+  cachedBytes_ += bytes;
 }
 
 namespace {
@@ -463,7 +475,14 @@ std::shared_ptr<const Template> Resources::LoadTree(std::string_view path, std::
   return t;
 }
 
+void Resources::SetUnusedBudget(std::size_t files, std::size_t bytes) {
+  keepUnused_ = files;
+  keepUnusedBytes_ = bytes;
+}
+
 void Resources::UnloadUnused() {
+  // Called after every load: when the whole cache fits the budget, so do its unused files.
+  if (cache_.size() <= keepUnused_ && cachedBytes_ <= keepUnusedBytes_) return;
   std::size_t keptUnused = 0, keptBytes = 0;
   for (auto it = lru_.begin(); it != lru_.end();) {
     auto entry = cache_.find(*it);
@@ -472,12 +491,13 @@ void Resources::UnloadUnused() {
       ++it;
       continue;
     }
-    if (keptUnused < kKeepUnused && keptBytes + bytes <= kKeepUnusedBytes) {
+    if (keptUnused < keepUnused_ && bytes <= keepUnusedBytes_ - keptBytes) {
       ++keptUnused;
       keptBytes += bytes;
       ++it;
       continue;
     }
+    cachedBytes_ -= bytes;
     cache_.erase(entry);
     it = lru_.erase(it);
   }

@@ -79,8 +79,11 @@ class Resources {
   std::shared_ptr<const Template> LoadScene(std::string_view path);
 
   /// Drops cached files nobody holds, beyond the kKeepUnused most recently used (and beyond
-  /// kKeepUnusedBytes of their text).
+  /// kKeepUnusedBytes of their text), or the budget SetUnusedBudget gave.
   void UnloadUnused();
+  /// How many unused files, and bytes of their text, UnloadUnused keeps from now on: a tool
+  /// whose Worlds share this store one after another keeps what the next one reads again.
+  void SetUnusedBudget(std::size_t files, std::size_t bytes);
   std::size_t cachedCount() const { return cache_.size(); }
   /// Files parsed since construction (a cache hit does not count).
   std::uint64_t parseCount() const { return parseCount_; }
@@ -116,6 +119,8 @@ class Resources {
   mutable std::vector<std::filesystem::path> realRoots_;
   std::unordered_map<std::string, Entry> cache_;
   std::list<std::string> lru_;  // most recent first
+  std::size_t cachedBytes_ = 0;  // of every cached file's text
+  std::size_t keepUnused_ = kKeepUnused, keepUnusedBytes_ = kKeepUnusedBytes;
   std::uint64_t parseCount_ = 0;
   std::vector<std::string> loading_;  // template paths being parsed (cycle and chain guard)
   std::unordered_map<std::string, std::string> rejected_;  // malformed file -> the line of its fault

@@ -13,11 +13,11 @@ namespace engine {
 
 void RegisterEngineTypes(ComponentTypes& types) {
   // Engine components that templates can name (colliders, animator, renderers, audio, ...).
-  types.Register<Animator>("Animator").Field("controller", &Animator::SetControllerJson, &Animator::CheckController);
+  types.Register<Animator>("Animator").JsonField("controller", &Animator::SetController, &ParseAnimatorController);
 
   types.Register<Poses>("Poses")
       .Field("blend", &Poses::SetBlend, &Poses::CheckBlend)
-      .Field("states", &Poses::SetStatesJson, &Poses::CheckStates);
+      .JsonField("states", &Poses::SetStates, &ParsePoses);
 
   types.Register<AudioSource>("AudioSource")
       .Field("clip", &AudioSource::SetClipName)
@@ -30,12 +30,17 @@ void RegisterEngineTypes(ComponentTypes& types) {
 
   types.Register<Rain2D>("Rain2D").Field("intensity", &Rain2D::SetIntensity);
   types.Register<PostVolume>("PostVolume")
-      .Field("profile", &PostVolume::SetProfileJson, &PostVolume::CheckProfile)
+      .JsonField("profile", &PostVolume::SetProfile, &ParseVolumeProfile)
       .Field("isGlobal", &PostVolume::isGlobal)
       .Field("weight", &PostVolume::SetWeight);
+  types.Register<ShadeOutside>("ShadeOutside")
+      .Field("points", &ShadeOutside::SetPointList, &ShadeOutside::CheckPointList)
+      .Field("color", &ShadeOutside::color);
+  types.Register<ScreenShake>("ScreenShake");
+  types.Register<ScreenFlash>("ScreenFlash");
 
   types.Register<SpriteRenderer>("SpriteRenderer")
-      .Field("shape", &SpriteRenderer::SetShapeName, &SpriteRenderer::CheckShapeName)
+      .EnumField("shape", &SpriteRenderer::shape, kSpriteShapeNames)
       .Field("image", &SpriteRenderer::image)
       .Field("color", &SpriteRenderer::color)
       .Field("size", &SpriteRenderer::size)
@@ -48,7 +53,7 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .Field("color", &MeshRenderer::color)
       .Field("size", &MeshRenderer::size)
       .Field("order", &MeshRenderer::order)
-      .Field("parts", &MeshRenderer::SetPartsJson, &MeshRenderer::CheckParts);
+      .JsonField("parts", &MeshRenderer::SetParts, &ParseShapeParts);
 
   types.Register<Camera>("Camera")
       .Field("orthographicSize", &Camera::SetOrthographicSize, &Camera::CheckOrthographicSize)
@@ -58,7 +63,8 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .Field("size", &BoxCollider2D::SetSize)
       .Field<Vec2>("offset", &BoxCollider2D::SetOffset)
       .Field<bool>("isTrigger", &BoxCollider2D::isTrigger);
-  types.Register<Rigidbody2D>("Rigidbody2D").Field("bodyType", &Rigidbody2D::bodyType);
+  types.Register<Rigidbody2D>("Rigidbody2D")
+      .EnumField("bodyType", &Rigidbody2D::bodyType, kBodyTypeNames, UnknownName::KeepDefault);
 }
 
 }  // namespace engine

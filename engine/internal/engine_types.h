@@ -1,5 +1,5 @@
 #pragma once
-// Registers the engine's own component types; every World does this when it is made. The UI
+// Registers the engine's own component types; every Content does this when it is made. The UI
 // types register separately (engine/ui/ui_types.h).
 //
 //   engine::ComponentTypes types; engine::RegisterEngineTypes(types);  // Camera, Animator, BoxCollider2D, ...

@@ -24,25 +24,13 @@ constexpr float kJoinClearance = 0.05f;
 // ...and keeps it until it is this far from every dynamic collider and touches nothing.
 constexpr float kLeaveClearance = 0.15f;
 
-enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
-
-b2BodyType ToBox2D(BodyKind k) {
+b2BodyType ToBox2D(BodyType k) {
   switch (k) {
-    case BodyKind::Dynamic: return b2_dynamicBody;
-    case BodyKind::Kinematic: return b2_kinematicBody;
-    case BodyKind::Static: break;
+    case BodyType::Dynamic: return b2_dynamicBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Static: break;
   }
   return b2_staticBody;
-}
-
-BodyKind ParseBodyType(const std::string& text, const SceneObject& where, bool warn = true) {
-  std::string t = text;
-  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (t == "dynamic") return BodyKind::Dynamic;
-  if (t == "kinematic") return BodyKind::Kinematic;
-  if (t == "static") return BodyKind::Static;
-  if (warn) LogWarning("Rigidbody2D on '" + where.name() + "': unknown body type '" + text + "', using dynamic");
-  return BodyKind::Dynamic;
 }
 
 // World placements along the last chain of objects walked, root first. Colliders are visited
@@ -186,7 +174,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     std::uint32_t listAt = kNone;     // place in movers or statics
     std::uint32_t presentAt = kNone;  // place in present: a static collider with a body
     std::uint32_t refusedAt = kNone;  // place in refused: its pose is not finite
-    BodyKind kind = BodyKind::Static;
+    BodyType kind = BodyType::Static;
   };
   struct Body {
     b2Body* body = nullptr;  // nullptr while the slot is free
@@ -321,7 +309,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     b.placed = p;
     b.placedBox = BoundsOf(p);
     ++stats.bodiesMoved;
-    if (e.kind == BodyKind::Static)
+    if (e.kind == BodyType::Static)
       Insert(present, slot, [&](std::uint32_t s) -> auto& { return entries[s].presentAt; });
   }
 
@@ -357,7 +345,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
         continue;
       }
       Erase(refused, slot, [&](std::uint32_t s) -> auto& { return entries[s].refusedAt; });
-      if (e.kind != BodyKind::Static || exact) CreateBody(slot, p);
+      if (e.kind != BodyType::Static || exact) CreateBody(slot, p);
     }
   }
 
@@ -439,10 +427,10 @@ void Physics2D::Register(Collider2D& collider) {
   if (collider.handle_ != 0 || m.b2.IsLocked()) return;
 
   Rigidbody2D* rb = NearestRigidbody(collider);
-  BodyKind kind = BodyKind::Static;
+  BodyType kind = BodyType::Static;
   std::uint64_t group = 0;
   if (rb) {
-    kind = ParseBodyType(rb->bodyType, rb->object());
+    kind = rb->bodyType;
     if (rb->id_ == 0) rb->id_ = m.nextGroup++;
     group = rb->id_;
   }
@@ -460,12 +448,12 @@ void Physics2D::Register(Collider2D& collider) {
   e.serial = m.nextSerial++;
   e.group = group;
   e.kind = kind;
-  Insert(kind == BodyKind::Static ? m.statics : m.movers, slot,
+  Insert(kind == BodyType::Static ? m.statics : m.movers, slot,
          [&](std::uint32_t s) -> auto& { return m.entries[s].listAt; });
   collider.handle_ = Impl::Id(slot, e.generation);
   collider.rigidbody_ = rb ? rb->refAs<Rigidbody2D>() : Ref<Rigidbody2D>{};
 
-  if (kind == BodyKind::Static) {
+  if (kind == BodyType::Static) {
     m.index.Add(slot, collider.object(), collider.offset(), collider.boxSize());
     if (!m.exact) return;  // a body once something dynamic comes near
   }
@@ -488,8 +476,8 @@ void Physics2D::Unregister(Collider2D& collider) {
   auto refusedAt = [&](std::uint32_t s) -> auto& { return m.entries[s].refusedAt; };
   if (e.body != kNone) m.DestroyBody(slot);  // its contacts end; nobody hears of it
   if (e.refusedAt != kNone) Erase(m.refused, slot, refusedAt);
-  if (e.kind == BodyKind::Static) m.index.Remove(slot);
-  Erase(e.kind == BodyKind::Static ? m.statics : m.movers, slot,
+  if (e.kind == BodyType::Static) m.index.Remove(slot);
+  Erase(e.kind == BodyType::Static ? m.statics : m.movers, slot,
         [&](std::uint32_t s) -> auto& { return m.entries[s].listAt; });
 
   const std::uint32_t generation = e.generation == UINT32_MAX ? 1 : e.generation + 1;
@@ -502,7 +490,7 @@ void Physics2D::Reshaped(Collider2D& collider) {
   Impl& m = *impl_;
   if (collider.handle_ == 0) return;
   const std::uint32_t slot = Impl::SlotOf(collider.handle_);
-  if (m.entries[slot].kind == BodyKind::Static) m.index.Reshape(slot, collider.offset(), collider.boxSize());
+  if (m.entries[slot].kind == BodyType::Static) m.index.Reshape(slot, collider.offset(), collider.boxSize());
 }
 
 void Physics2D::Rebuild(SceneObject& object) {
@@ -521,7 +509,7 @@ void Physics2D::Rebuild(SceneObject& object) {
     // Colliders that keep their body (a nearer Rigidbody2D decides for them) keep their contacts.
     Rigidbody2D* rb = NearestRigidbody(*c);
     const Impl::Entry& e = m.entries[Impl::SlotOf(c->handle_)];
-    const BodyKind kind = rb ? ParseBodyType(rb->bodyType, rb->object(), false) : BodyKind::Static;
+    const BodyType kind = rb ? rb->bodyType : BodyType::Static;
     if (rb == c->attachedRigidbody() && kind == e.kind) continue;
     Unregister(*c);
     Register(*c);
@@ -546,7 +534,7 @@ void Physics2D::PlaceBodies() {
       continue;
     }
     m.Follow(m.BodyOf(e), p);
-    if (e.kind != BodyKind::Dynamic) continue;  // static bodies meet dynamic ones only
+    if (e.kind != BodyType::Dynamic) continue;  // static bodies meet dynamic ones only
     // Widened a little beyond rounding, so that "apart" here is apart for Box2D too.
     const Bounds& b = m.BodyOf(e).placedBox;
     const float reach = std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minY), std::abs(b.maxY)});

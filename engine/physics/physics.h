@@ -35,6 +35,7 @@
 
 #include "engine/base/math.h"
 #include "engine/scene/object.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -87,13 +88,20 @@ class BoxCollider2D final : public Collider2D {
   Vec2 size_{1, 1};
 };
 
+/// How a body moves: a dynamic body meets every other body, a kinematic or static one only
+/// dynamic ones. Read when the Rigidbody2D is enabled.
+enum class BodyType : std::uint8_t { Static, Kinematic, Dynamic };
+inline constexpr EnumName<BodyType> kBodyTypeNames[] = {
+    {BodyType::Dynamic, "dynamic"}, {BodyType::Kinematic, "kinematic"}, {BodyType::Static, "static"}};
+
 /// Gives the colliders on its object and below a moving body. No gravity, never sleeps, no
 /// forces: the body only follows its object. Enabling or disabling it re-creates the bodies of
 /// those colliders (their contacts end silently and begin anew).
 class Rigidbody2D final : public Component {
  public:
-  /// "dynamic" (default), "kinematic" or "static"; read when the component is enabled.
-  std::string bodyType = "dynamic";
+  /// Authored "dynamic" (the default; also for a name not in kBodyTypeNames, with a warning),
+  /// "kinematic" or "static"; read when the component is enabled.
+  BodyType bodyType = BodyType::Dynamic;
 
  protected:
   void OnEnable() override;

@@ -144,7 +144,7 @@ bool CanReplace(const fs::path& target, std::string& error) {
 }
 
 bool ReplaceFile(const fs::path& target, std::span<const std::uint8_t> bytes, std::string& error,
-                 const ReplaceStepHook& hook) {
+                 const ReplaceStepHook& hook, Flush flush) {
   if (!CanReplace(target, error)) return false;
   static unsigned counter = 0;
   fs::path temp;
@@ -173,9 +173,10 @@ bool ReplaceFile(const fs::path& target, std::span<const std::uint8_t> bytes, st
   if (!proceed(ReplaceStep::TempCreated)) return true;
   if (int code = WriteAll(file.get(), bytes)) return fail("cannot write", code);
   if (!proceed(ReplaceStep::TempWritten)) return true;
-  if (::fsync(file.get()) != 0) return fail("cannot flush", errno);
+  const bool toDisk = flush == Flush::ToDisk;
+  if (toDisk && ::fsync(file.get()) != 0) return fail("cannot flush", errno);
   if (int code = file.Close()) return fail("cannot close", code);
-  if (!proceed(ReplaceStep::TempFlushed)) return true;
+  if (toDisk && !proceed(ReplaceStep::TempFlushed)) return true;
 
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int code = errno;
@@ -184,6 +185,7 @@ bool ReplaceFile(const fs::path& target, std::span<const std::uint8_t> bytes, st
     error = "cannot replace " + Quoted(target) + ": " + Describe(code);
     return false;
   }
+  if (!toDisk) return true;
   // The rename itself reaches the disk only with the folder's entry.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

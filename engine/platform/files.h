@@ -78,19 +78,26 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes);
 /// says what is in its place.
 bool CanReplace(const std::filesystem::path& target, std::string& error);
 
-/// Points of ReplaceFile at which a test can stop it as if the process had died there.
+/// Points of ReplaceFile at which a test can stop it as if the process had died there
+/// (TempFlushed only when the replacement is flushed).
 enum class ReplaceStep { TempCreated, TempWritten, TempFlushed };
 /// Called at each ReplaceStep with the temporary file; false abandons the replacement there,
 /// leaving the temporary file behind and the target untouched (ReplaceFile then returns true).
 using ReplaceStepHook = std::function<bool(ReplaceStep step, const std::filesystem::path& tempFile)>;
 
+/// Whether a replacement waits for the disk: ToDisk for every file that must outlive a crash;
+/// NotFlushed only in a folder that is thrown away anyway (Platform::scratchData).
+enum class Flush { ToDisk, NotFlushed };
+
 /// Replaces `target` with `bytes`: they go to a new temporary file beside it (TemporaryName),
 /// which is written, flushed to disk, closed and renamed over `target`, and then the folder's
 /// entry is flushed; a crash leaves either the old file or the new one. Every step is checked:
 /// on failure `error` says which and why, the temporary file is removed and `target` is as it
-/// was. A target that is not a regular file (CanReplace) is refused and left as it is.
+/// was. A target that is not a regular file (CanReplace) is refused and left as it is. With
+/// Flush::NotFlushed the two flushes are left out: other readers still see the old file or the
+/// new one whole, but after a crash of the system the file may be neither.
 bool ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string& error,
-                 const ReplaceStepHook& hook = {});
+                 const ReplaceStepHook& hook = {}, Flush flush = Flush::ToDisk);
 /// True when `entryName` is a name ReplaceFile gives the temporary files of `fileName`:
 /// "<fileName>.tmp.<pid>.<n>".
 bool IsTemporaryNameOf(std::string_view entryName, std::string_view fileName);

@@ -24,6 +24,10 @@ struct ScreenSize {
 
 struct Platform {
   std::filesystem::path persistentDataPath = DefaultDataDir();
+  /// The data folder is a tool's throw-away one (a simulation's, a level check's, a random
+  /// player's), removed when the tool ends: files replaced there are not flushed to the disk,
+  /// for nothing of them has to outlive a crash. A player's data folder never is.
+  bool scratchData = false;
   bool screenNeverSleeps = false;
   ScreenSize screen{};
   /// The host's, called by DataWritten (may be empty): where the data folder lives in memory (a

@@ -28,25 +28,6 @@ void SpriteRenderer::SetTextureOffset(const Vec2& offset) {
     textureOffset_ = offset;
 }
 
-std::optional<SpriteShape> SpriteRenderer::ShapeFromName(const std::string& name) {
-  if (name == "rect") return SpriteShape::Rect;
-  if (name == "roundedRect") return SpriteShape::RoundedRect;
-  if (name == "circle") return SpriteShape::Circle;
-  if (name == "polygon") return SpriteShape::Polygon;
-  if (name == "line") return SpriteShape::Line;
-  if (name == "image") return SpriteShape::Image;
-  return std::nullopt;
-}
-
-std::optional<FieldError> SpriteRenderer::CheckShapeName(const std::string& name) {
-  if (ShapeFromName(name)) return std::nullopt;
-  return FieldError{"", "expected \"rect\", \"roundedRect\", \"circle\", \"polygon\", \"line\" or \"image\""};
-}
-
-void SpriteRenderer::SetShapeName(const std::string& name) {
-  if (auto s = ShapeFromName(name)) shape = *s;
-}
-
 std::optional<FieldError> SpriteRenderer::CheckPointList(const std::vector<float>& xy) {
   if (xy.size() % 2 != 0) return FieldError{"", "expected pairs of numbers [x0, y0, x1, y1, ...]"};
   for (float f : xy)
@@ -69,9 +50,9 @@ ShapePart ReadPart(const JsonReader& r, const json& j, const JsonPath& at) {
     if (key == "name") {
       p.name = r.ReadString(v, here);
     } else if (key == "shape") {
-      const std::string name = r.ReadString(v, here);
-      if (auto e = SpriteRenderer::CheckShapeName(name)) JsonFail(here, e->problem);
-      p.shape = *SpriteRenderer::ShapeFromName(name);
+      const std::optional<SpriteShape> shape = EnumFromName(kSpriteShapeNames, r.ReadString(v, here));
+      if (!shape) JsonFail(here, ExpectedNamesOf(kSpriteShapeNames));
+      p.shape = *shape;
     } else if (key == "size") {
       p.size = r.ReadVec2(v, here);
     } else if (key == "offset") {
@@ -105,39 +86,21 @@ ShapePart ReadPart(const JsonReader& r, const json& j, const JsonPath& at) {
 
 }  // namespace
 
-std::optional<std::vector<ShapePart>> ParseShapeParts(const json& j, FieldError* error) {
-  try {
-    const JsonReader reader;
-    const JsonPath root;
-    reader.ExpectDepth(j, root);
-    if (!j.is_array()) JsonFail(root, "expected a list of parts");
-    std::vector<ShapePart> parts;
-    for (std::size_t i = 0; i < j.size(); ++i) parts.push_back(ReadPart(reader, j[i], JsonPath(root, i)));
-    return parts;
-  } catch (const JsonError& e) {
-    if (error) *error = {e.path, e.problem};
-  } catch (const json::exception& e) {
-    if (error) *error = {"", e.what()};
-  }
-  return std::nullopt;
+std::vector<ShapePart> ParseShapeParts(const json& j) {
+  const JsonReader reader;
+  const JsonPath root;
+  reader.ExpectDepth(j, root);
+  if (!j.is_array()) JsonFail(root, "expected a list of parts");
+  std::vector<ShapePart> parts;
+  for (std::size_t i = 0; i < j.size(); ++i) parts.push_back(ReadPart(reader, j[i], JsonPath(root, i)));
+  return parts;
 }
 
-std::optional<FieldError> MeshRenderer::CheckParts(const std::shared_ptr<const json>& j) {
-  if (!j) return FieldError{"", "expected a list of parts"};
-  FieldError e;
-  if (!ParseShapeParts(*j, &e)) return e;
-  return std::nullopt;
-}
-
-void MeshRenderer::SetPartsJson(const std::shared_ptr<const json>& j) {
-  FieldError e{"", "expected a list of parts"};
-  std::optional<std::vector<ShapePart>> p = j ? ParseShapeParts(*j, &e) : std::nullopt;
-  if (!p) {
-    LogError("Mesh parts: " + std::string(JsonError(e.path, e.problem).what()));
+void MeshRenderer::SetParts(std::shared_ptr<const std::vector<ShapePart>> authored) {
+  if (authored)
+    parts = *authored;
+  else
     parts.clear();
-    return;
-  }
-  parts = std::move(*p);
 }
 
 }  // namespace engine

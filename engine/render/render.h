@@ -31,6 +31,9 @@ struct Material {
 };
 
 enum class SpriteShape { Rect, RoundedRect, Circle, Polygon, Line, Image };
+inline constexpr EnumName<SpriteShape> kSpriteShapeNames[] = {
+    {SpriteShape::Rect, "rect"},       {SpriteShape::RoundedRect, "roundedRect"}, {SpriteShape::Circle, "circle"},
+    {SpriteShape::Polygon, "polygon"}, {SpriteShape::Line, "line"},               {SpriteShape::Image, "image"}};
 
 /// One shape in its object's local units. Box shapes (rect, rounded rect, circle — an ellipse
 /// when the size is not square — and image) are `size` centred on `offset`; a polygon fills the
@@ -72,10 +75,7 @@ class SpriteRenderer : public Component {
   Vec2 textureOffset() const;
   void SetTextureOffset(const Vec2& offset);
 
-  void SetShapeName(const std::string& name);
   void SetPointList(const std::vector<float>& xy);
-  static std::optional<SpriteShape> ShapeFromName(const std::string& name);
-  static std::optional<FieldError> CheckShapeName(const std::string& name);
   static std::optional<FieldError> CheckPointList(const std::vector<float>& xy);
 
  private:
@@ -95,13 +95,11 @@ class MeshRenderer : public Component {
   std::vector<ShapePart> parts;
   bool visible() const { return isActiveAndEnabled(); }
 
-  /// The template's "parts" field arrives here; malformed JSON is logged and leaves no parts.
-  void SetPartsJson(const std::shared_ptr<const nlohmann::json>& json);
-  static std::optional<FieldError> CheckParts(const std::shared_ptr<const nlohmann::json>& json);
+  /// The template's "parts" field arrives here.
+  void SetParts(std::shared_ptr<const std::vector<ShapePart>> authored);
 };
 
-/// Parses a list of shape parts; on a problem returns nullopt and fills `error` (path relative
-/// to the list).
-std::optional<std::vector<ShapePart>> ParseShapeParts(const nlohmann::json& j, FieldError* error);
+/// Parses a list of shape parts; a problem throws JsonError at its path (relative to the list).
+std::vector<ShapePart> ParseShapeParts(const nlohmann::json& j);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/internal/world_impl.h"
 #include "engine/scene/guarded_call.h"
+#include "engine/scene/scene_path.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -94,22 +95,7 @@ void SceneObject::SetAsLastSibling() {
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
-  if (path.empty()) return nullptr;
-  const SceneObject* at = this;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    const SceneObject* next = nullptr;
-    for (auto& c : at->children_)
-      if (c->name_ == part) {
-        next = c.get();
-        break;
-      }
-    if (!next) return nullptr;
-    at = next;
-  }
-  return const_cast<SceneObject*>(at);
+  return path.empty() ? nullptr : FindScenePath(world_, const_cast<SceneObject*>(this), path);
 }
 
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {

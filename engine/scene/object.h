@@ -63,8 +63,9 @@ class SceneObject {
   std::size_t siblingIndex() const;
   void SetSiblingIndex(std::size_t index);
   void SetAsLastSibling();
-  /// Direct child by name, or a descendant by slash path ("Spine/EndEffect"); nullptr if none.
-  /// Inactive objects are found too.
+  /// Direct child by name, or a descendant by slash path ("Spine/EndEffect"); nullptr if none
+  /// or for an empty path. The rules of engine/scene/scene_path.h: inactive objects are found,
+  /// objects marked for destruction are not.
   SceneObject* Find(std::string_view path) const;
   bool IsChildOf(const SceneObject& ancestor) const;
 

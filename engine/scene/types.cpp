@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/content/json_read.h"
 #include "engine/scene/object.h"
 
 namespace engine {
@@ -19,6 +22,31 @@ const FieldBinding* ComponentType::FindField(std::string_view n) const {
 const MethodBinding* ComponentType::FindMethod(std::string_view n) const {
   auto it = methods.find(std::string(n));
   return it == methods.end() ? nullptr : &it->second;
+}
+
+std::string ExpectedNames(const std::vector<std::string_view>& names) {
+  std::string out = "expected ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+    out += '"';
+    out += names[i];
+    out += '"';
+  }
+  return out;
+}
+
+std::optional<FieldError> ParseJsonField(FieldValue& v,
+                                         const std::function<std::shared_ptr<const void>(const nlohmann::json&)>& parse) {
+  const auto& json = std::get<std::shared_ptr<const nlohmann::json>>(v);
+  try {
+    std::shared_ptr<const void> parsed = parse(*json);
+    v = std::move(parsed);
+    return std::nullopt;
+  } catch (const JsonError& e) {
+    return FieldError{e.path, e.problem};
+  } catch (const nlohmann::json::exception& e) {
+    return FieldError{"", e.what()};
+  }
 }
 
 bool ConvertValue(const Value& v, bool& out) {

@@ -4,7 +4,16 @@
 // (delayed calls, messages, host messages).
 //
 //   types.Register<Mover>("Mover").Field("speed", &Mover::speed).Method("Stop", &Mover::Stop);
+//
+// A field is one declaration, however its value is authored: a plain value (Field), a name
+// from a list (EnumField: `{"shape": "circle"}`), a JSON subtree parsed into the component's
+// own type (JsonField: an animator controller, a list of calls). Names and JSON are read when
+// the template is parsed, once; a fault there refuses the template, naming the field's path.
+//
+//   .EnumField("movementType", &ScrollRect::movementType, kMovementTypeNames)
+//   .JsonField("controller", &Animator::SetController, &ParseAnimatorController)
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +22,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,9 +36,11 @@ namespace engine {
 
 class Component;
 
-/// An authored field value, converted from the template's JSON when the template is parsed.
+/// An authored field value, converted from the template's JSON when the template is parsed. An
+/// enum field holds its value as an int; a JSON field its parsed form (shared by every instance).
 using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, std::vector<float>,
-                                std::vector<std::string>, std::shared_ptr<const nlohmann::json>>;
+                                std::vector<std::string>, std::shared_ptr<const nlohmann::json>,
+                                std::shared_ptr<const void>>;
 
 enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, FloatList, StringList, Json };
 
@@ -37,15 +49,49 @@ enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, FloatList, S
 struct FieldError {
   std::string path;
   std::string problem;
+  bool keepDefault = false;  // the template loads without the field (a warning), not refused
 };
 
 struct FieldBinding {
   std::string name;
-  FieldKind kind;
+  FieldKind kind;  // how the template's JSON is read
   std::function<void(Component&, const FieldValue&)> set;
-  /// Optional: run when the template is parsed; an error makes the whole template load as nothing.
-  std::function<std::optional<FieldError>(const FieldValue&)> check;
+  /// Optional: run when the template is parsed, on the value read. It checks the value and may
+  /// replace it with what `set` takes (an enum's value for its name, a JSON subtree parsed); an
+  /// error makes the whole template load as nothing.
+  std::function<std::optional<FieldError>(FieldValue&)> prepare;
 };
+
+/// A name an enum field's value is authored as.
+template <class E>
+struct EnumName {
+  E value;
+  std::string_view name;
+};
+
+/// What an enum field does with a name not in its list: refuse the template (as every other
+/// fault), or keep the field's default with a warning.
+enum class UnknownName { Refuse, KeepDefault };
+
+/// The value named `name` in a table of EnumName (or of anything with `value` and `name`).
+template <class Names>
+auto EnumFromName(const Names& names, std::string_view name) -> std::optional<decltype(std::begin(names)->value)> {
+  for (const auto& n : names)
+    if (name == n.name) return n.value;
+  return std::nullopt;
+}
+/// The problem of a name not in `names`: "expected \"a\", \"b\" or \"c\"".
+std::string ExpectedNames(const std::vector<std::string_view>& names);
+template <class Names>
+std::string ExpectedNamesOf(const Names& names) {
+  std::vector<std::string_view> listed;
+  for (const auto& n : names) listed.emplace_back(n.name);
+  return ExpectedNames(listed);
+}
+/// Parses a JSON field's value in place (`v` holds the subtree; afterwards its parsed form); a
+/// JsonError thrown by `parse` becomes the field's error at the fault's path.
+std::optional<FieldError> ParseJsonField(FieldValue& v,
+                                         const std::function<std::shared_ptr<const void>(const nlohmann::json&)>& parse);
 
 struct MethodBinding {
   bool takesValue = false;
@@ -148,7 +194,43 @@ class TypeBuilder {
                    KindOf<V>(),
                    [setter](Component& c, const FieldValue& v) { (static_cast<T&>(c).*setter)(std::get<V>(v)); },
                    {}};
-    if (check) b.check = [check = std::move(check)](const FieldValue& v) { return check(std::get<V>(v)); };
+    if (check) b.prepare = [check = std::move(check)](FieldValue& v) { return check(std::get<V>(v)); };
+    t_.fields.push_back(std::move(b));
+    return *this;
+  }
+
+  /// A field authored as one of `names` (a table of EnumName<E>, or of the game's enum members),
+  /// stored in `member` or passed to `setter`.
+  template <class E, class Names>
+  TypeBuilder& EnumField(std::string name, E T::* member, const Names& names, UnknownName unknown = UnknownName::Refuse) {
+    return Enum<E>(std::move(name), names, unknown,
+                   [member](Component& c, const FieldValue& v) { static_cast<T&>(c).*member = static_cast<E>(std::get<int>(v)); });
+  }
+  template <class E, class Names>
+  TypeBuilder& EnumField(std::string name, void (T::*setter)(E), const Names& names,
+                         UnknownName unknown = UnknownName::Refuse) {
+    return Enum<E>(std::move(name), names, unknown, [setter](Component& c, const FieldValue& v) {
+      (static_cast<T&>(c).*setter)(static_cast<E>(std::get<int>(v)));
+    });
+  }
+
+  /// A field authored as a JSON subtree and parsed once, when its template is parsed: `parse`
+  /// reads it into a P, throwing JsonError (engine/content/json_read.h) at the path of a fault;
+  /// `setter` receives the parsed P, which every instance of the template shares.
+  template <class P, class A>
+  TypeBuilder& JsonField(std::string name, void (T::*setter)(A), P (*parse)(const nlohmann::json&)) {
+    static_assert(std::is_same_v<std::remove_cvref_t<A>, std::shared_ptr<const P>>,
+                  "a JSON field's setter takes the parsed value as std::shared_ptr<const P>");
+    FieldBinding b{std::move(name), FieldKind::Json,
+                   [setter](Component& c, const FieldValue& v) {
+                     (static_cast<T&>(c).*setter)(std::static_pointer_cast<const P>(std::get<std::shared_ptr<const void>>(v)));
+                   },
+                   {}};
+    b.prepare = [parse](FieldValue& v) {
+      return ParseJsonField(v, [parse](const nlohmann::json& j) -> std::shared_ptr<const void> {
+        return std::make_shared<const P>(parse(j));
+      });
+    };
     t_.fields.push_back(std::move(b));
     return *this;
   }
@@ -173,6 +255,23 @@ class TypeBuilder {
   }
 
  private:
+  template <class E, class Names, class Set>
+  TypeBuilder& Enum(std::string name, const Names& table, UnknownName unknown, Set set) {
+    std::vector<std::pair<std::string_view, int>> names;
+    for (const auto& n : table) names.emplace_back(n.name, static_cast<int>(static_cast<E>(n.value)));
+    FieldBinding b{std::move(name), FieldKind::String, std::move(set), {}};
+    b.prepare = [names = std::move(names), problem = ExpectedNamesOf(table), unknown](FieldValue& v) -> std::optional<FieldError> {
+      const std::string& text = std::get<std::string>(v);
+      for (const auto& [n, value] : names)
+        if (n == text) {
+          v = value;
+          return std::nullopt;
+        }
+      return FieldError{"", problem, unknown == UnknownName::KeepDefault};
+    };
+    t_.fields.push_back(std::move(b));
+    return *this;
+  }
   template <class A>
   static constexpr std::string_view ParameterName() {
     if constexpr (std::is_same_v<A, bool>)

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/base/log.h"
+#include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/content/template.h"
-#include "engine/internal/engine_types.h"
 #include "engine/internal/world_impl.h"
 #include "engine/scene/guarded_call.h"
 
@@ -46,11 +46,12 @@ constexpr std::size_t kKeptSnapshotRoom = 1024;
 }  // namespace
 
 World::World(WorldOptions options)
-    : resources_(std::make_unique<Resources>(types_, std::move(options.assetRoots))),
+    : content_(options.content ? std::move(options.content)
+                               : std::make_shared<Content>(std::move(options.assetRoots))),
       random_(options.seed),
       impl_(std::make_unique<Impl>(*this)) {
   platform_.persistentDataPath = std::move(options.dataDir);
-  RegisterEngineTypes(types_);
+  platform_.scratchData = options.scratchData;
   LiveWorlds().push_back(this);
 }
 
@@ -71,6 +72,9 @@ World::~World() {
   std::erase(LiveWorlds(), this);
   if (g_framing == this) g_framing = nullptr;
 }
+
+ComponentTypes& World::types() { return content_->types; }
+Resources& World::resources() { return content_->resources; }
 
 World* World::Current() {
   if (g_framing) return g_framing;
@@ -130,7 +134,7 @@ SceneObject& World::Instantiate(const Template& t, SceneObject* parent) {
 }
 
 SceneObject* World::Instantiate(std::string_view path, SceneObject* parent) {
-  std::shared_ptr<const Template> t = resources_->LoadTemplate(path);
+  std::shared_ptr<const Template> t = content_->resources.LoadTemplate(path);
   if (!t) return nullptr;
   return &Instantiate(*t, parent);
 }
@@ -160,7 +164,7 @@ void World::SurviveSceneLoad(SceneObject& object) {
 }
 
 bool World::LoadScene(std::string_view path) {
-  std::shared_ptr<const Template> scene = resources_->LoadScene(path);
+  std::shared_ptr<const Template> scene = content_->resources.LoadScene(path);
   if (!scene) {
     LogError("Scene not loaded: " + std::string(path));
     return false;
@@ -235,7 +239,7 @@ World::Impl::Delivery World::Impl::Call(SceneObject& object, std::string_view me
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
     if (c.destroyPending_) continue;
-    const ComponentType* type = world.types_.Of(c);
+    const ComponentType* type = world.content_->types.Of(c);
     const MethodBinding* m = type ? type->FindMethod(method) : nullptr;
     if (!m) continue;
     ++d.answered;
@@ -245,7 +249,7 @@ World::Impl::Delivery World::Impl::Call(SceneObject& object, std::string_view me
       ++d.delivered;
       continue;
     }
-    LogWarning("Message '" + std::string(method) + "' for '" + object.name_ + "' (" + world.types_.NameOf(c) +
+    LogWarning("Message '" + std::string(method) + "' for '" + object.name_ + "' (" + world.content_->types.NameOf(c) +
                ") not delivered: " + std::string(DescribeValue(value)) + " does not convert to " +
                std::string(m->parameter));
   }

@@ -24,6 +24,7 @@
 
 namespace engine {
 
+struct Content;
 class Resources;
 struct Template;
 struct TemplateNode;
@@ -49,7 +50,12 @@ class Renderer {
 
 struct WorldOptions {
   std::vector<std::filesystem::path> assetRoots = {};  // earlier roots win
+  /// Content shared with other Worlds (engine/content/content.h), its asset roots in place of
+  /// `assetRoots`; none: the World makes its own over `assetRoots`.
+  std::shared_ptr<Content> content = nullptr;
   std::filesystem::path dataDir = DefaultDataDir();
+  /// `dataDir` is a tool's throw-away folder (Platform::scratchData).
+  bool scratchData = false;
   std::uint64_t seed = 0x0C0FFEE;
 };
 
@@ -114,8 +120,8 @@ class World {
   // Services.
   Time& time() { return time_; }
   const Time& time() const { return time_; }
-  ComponentTypes& types() { return types_; }
-  Resources& resources() { return *resources_; }
+  ComponentTypes& types();
+  Resources& resources();
   Random& random() { return random_; }
   Input& input() { return input_; }
   Inbox& inbox() { return inbox_; }
@@ -161,8 +167,7 @@ class World {
 
   // The services handed out above; the rest is the Impl's.
   Time time_;
-  ComponentTypes types_;
-  std::unique_ptr<Resources> resources_;
+  std::shared_ptr<Content> content_;
   Random random_;
   Input input_;
   Inbox inbox_;

@@ -4,7 +4,7 @@ namespace engine::ui {
 
 void Button::OnPointerClick(const PointerEventData&) {
   if (!IsInteractable()) return;
-  calls_.Invoke(object());
+  if (calls_) calls_->Invoke(object());
   onClick.Invoke();
 }
 

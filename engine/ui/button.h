@@ -20,12 +20,12 @@ class Button : public Selectable, public PointerClickHandler {
 
   UiEvent<> onClick;
   /// Authored calls, see persistent_calls.h.
-  void SetClickCalls(const PersistentCalls::Json& json) { calls_.SetJson(json); }
+  void SetClickCalls(std::shared_ptr<const PersistentCalls> calls) { calls_ = std::move(calls); }
 
   void OnPointerClick(const PointerEventData& e) override;
 
  private:
-  PersistentCalls calls_;
+  std::shared_ptr<const PersistentCalls> calls_;  // authored; shared by the template's instances
 };
 
 }  // namespace engine::ui

@@ -16,20 +16,6 @@ void InputField::SetContentType(InputContentType t) {
   Replace(std::string(text_), true);
 }
 
-void InputField::SetContentTypeName(const std::string& name) {
-  if (name == "standard")
-    SetContentType(InputContentType::Standard);
-  else if (name == "integerNumber")
-    SetContentType(InputContentType::IntegerNumber);
-  else if (name == "decimalNumber")
-    SetContentType(InputContentType::DecimalNumber);
-}
-
-std::optional<FieldError> InputField::CheckContentTypeName(const std::string& name) {
-  if (name == "standard" || name == "integerNumber" || name == "decimalNumber") return std::nullopt;
-  return FieldError{"", "expected standard, integerNumber or decimalNumber"};
-}
-
 void InputField::SetCharacterLimit(int limit) {
   limit = std::max(limit, 0);
   if (limit == limit_) return;

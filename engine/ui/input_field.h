@@ -33,6 +33,9 @@ namespace engine::ui {
 class Text;
 
 enum class InputContentType { Standard, IntegerNumber, DecimalNumber };
+inline constexpr EnumName<InputContentType> kInputContentTypeNames[] = {{InputContentType::Standard, "standard"},
+                                                                        {InputContentType::IntegerNumber, "integerNumber"},
+                                                                        {InputContentType::DecimalNumber, "decimalNumber"}};
 
 class InputField : public Selectable {
  public:
@@ -51,8 +54,6 @@ class InputField : public Selectable {
   InputContentType contentType() const { return contentType_; }
   void SetContentType(InputContentType t);
   /// "standard", "integerNumber", "decimalNumber".
-  void SetContentTypeName(const std::string& name);
-  static std::optional<FieldError> CheckContentTypeName(const std::string& name);
   int characterLimit() const { return limit_; }
   void SetCharacterLimit(int limit);
 

@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/content/json_read.h"
 #include "engine/scene/object.h"
+#include "engine/scene/scene_path.h"
 #include "engine/scene/world.h"
 
 namespace engine::ui {
@@ -21,82 +22,38 @@ Value ReadCallValue(const JsonReader& reader, const nlohmann::json& v, const Jso
 
 }  // namespace
 
-SceneObject* FindRelative(SceneObject& from, std::string_view path) {
-  SceneObject* at = &from;
-  bool atScene = false;  // stepped up from a root: the next name is a root's
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (atScene) {
-      if (part == "..") return nullptr;
-      at = nullptr;
-      World& world = from.world();
-      for (std::size_t i = 0; i < world.rootCount() && !at; ++i)
-        if (SceneObject* root = world.root(i); root->name() == part && !root->destroyPending()) at = root;
-      atScene = false;
-    } else if (part == "..") {
-      atScene = !at->parent();
-      at = at->parent();
-      continue;
-    } else {
-      at = at->Find(part);
-    }
-    if (!at) return nullptr;
-  }
-  return atScene ? nullptr : at;
-}
-
-std::optional<FieldError> PersistentCalls::Check(const Json& json) {
-  if (!json) return FieldError{"", "expected a list of calls"};
-  try {
-    const JsonReader reader;
-    const JsonPath root;
-    if (!json->is_array()) JsonFail(root, "expected a list of calls");
-    for (std::size_t i = 0; i < json->size(); ++i) {
-      const nlohmann::json& c = (*json)[i];
-      const JsonPath at(root, i);
-      if (!c.is_object()) JsonFail(at, "expected a call {\"target\", \"method\", \"value\"}");
-      bool method = false;
-      reader.ReadObject(c, at, [&](const std::string& key, const nlohmann::json& v, const JsonPath& here) {
-        if (key == "target") {
-          reader.ReadString(v, here);
-        } else if (key == "method") {
-          if (reader.ReadString(v, here).empty()) JsonFail(here, "expected a method name");
-          method = true;
-        } else if (key == "value") {
-          ReadCallValue(reader, v, here);
-        } else {
-          return false;
-        }
-        return true;
-      });
-      if (!method) JsonFail(JsonPath(at, "method"), "expected a method name");
-    }
-  } catch (const JsonError& e) {
-    return FieldError{e.path, e.problem};
-  }
-  return std::nullopt;
-}
-
-void PersistentCalls::SetJson(const Json& json) {
-  calls_.clear();
-  if (Check(json)) return;
+PersistentCalls PersistentCalls::Parse(const nlohmann::json& json) {
   const JsonReader reader;
   const JsonPath root;
-  for (const nlohmann::json& c : *json) {
+  if (!json.is_array()) JsonFail(root, "expected a list of calls");
+  PersistentCalls out;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const nlohmann::json& c = json[i];
+    const JsonPath at(root, i);
+    if (!c.is_object()) JsonFail(at, "expected a call {\"target\", \"method\", \"value\"}");
     Call call;
-    call.target = c.value("target", "");
-    call.method = c.at("method").get<std::string>();
-    if (auto v = c.find("value"); v != c.end()) call.value = ReadCallValue(reader, *v, root);
-    calls_.push_back(std::move(call));
+    reader.ReadObject(c, at, [&](const std::string& key, const nlohmann::json& v, const JsonPath& here) {
+      if (key == "target") {
+        call.target = reader.ReadString(v, here);
+      } else if (key == "method") {
+        call.method = reader.ReadString(v, here);
+        if (call.method.empty()) JsonFail(here, "expected a method name");
+      } else if (key == "value") {
+        call.value = ReadCallValue(reader, v, here);
+      } else {
+        return false;
+      }
+      return true;
+    });
+    if (call.method.empty()) JsonFail(JsonPath(at, "method"), "expected a method name");
+    out.calls_.push_back(std::move(call));
   }
+  return out;
 }
 
 void PersistentCalls::Invoke(SceneObject& from, const Value& eventValue) const {
   for (const Call& c : calls_) {
-    SceneObject* target = FindRelative(from, c.target);
+    SceneObject* target = FindScenePath(from.world(), &from, c.target);
     if (!target) {
       LogWarning("UI call '" + c.method + "' from '" + from.name() + "': no object at \"" + c.target + "\"");
       continue;

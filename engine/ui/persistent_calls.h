@@ -5,8 +5,8 @@
 //
 //   "onClick": [{"target": "../..", "method": "EditorButtonClick"}, {"target": "Label", "method": "Flash", "value": 2}]
 //
-// "target": slash path from the widget's object; ".." steps up to the parent (and from a root to
-// the scene, whose children are the roots); empty or absent is the widget's object itself. "method": the method name.
+// "target": slash path from the widget's object (engine/scene/scene_path.h); ".." steps up to the
+// parent (and from a root to the scene, whose children are the roots); empty or absent is the widget's object itself. "method": the method name.
 // "value" (optional): true/false, a number or a string passed to the method; without it the event's own value is passed
 // (a toggle's new state), or nothing. A target or receiver that is missing is a warning line. "SetActive" is the one
 // method of the object itself: it shows or hides the target by the value (a tab's toggle showing its page: {"target":
@@ -19,7 +19,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/scene/types.h"
 #include "engine/scene/value.h"
 
 namespace engine {
@@ -31,10 +30,9 @@ namespace engine::ui {
 class PersistentCalls {
  public:
   static constexpr std::string_view kSetActive = "SetActive";
-  using Json = std::shared_ptr<const nlohmann::json>;
 
-  void SetJson(const Json& json);
-  static std::optional<FieldError> Check(const Json& json);
+  /// The calls of an authored list; a problem throws JsonError at its path (relative to the list).
+  static PersistentCalls Parse(const nlohmann::json& json);
   bool empty() const { return calls_.empty(); }
   std::size_t size() const { return calls_.size(); }
 
@@ -49,11 +47,5 @@ class PersistentCalls {
   };
   std::vector<Call> calls_;
 };
-
-/// The object at `path` from `from`: names step down to a child, ".." up to the parent (from a
-/// root, up to the scene, whose children are its roots: "../../LayerList" from a child of the
-/// root "Canvas"), empty segments and "." stay. nullptr when a step finds nothing or the path
-/// ends at the scene.
-SceneObject* FindRelative(SceneObject& from, std::string_view path);
 
 }  // namespace engine::ui

@@ -62,20 +62,6 @@ RectTransform* ScrollRect::viewport() const {
   return RectTransform::Of(object());
 }
 
-void ScrollRect::SetMovementTypeName(const std::string& name) {
-  if (name == "unrestricted")
-    movementType = MovementType::Unrestricted;
-  else if (name == "elastic")
-    movementType = MovementType::Elastic;
-  else if (name == "clamped")
-    movementType = MovementType::Clamped;
-}
-
-std::optional<FieldError> ScrollRect::CheckMovementTypeName(const std::string& name) {
-  if (name == "unrestricted" || name == "elastic" || name == "clamped") return std::nullopt;
-  return FieldError{"", "expected unrestricted, elastic or clamped"};
-}
-
 ScrollRect::Bounds ScrollRect::ComputeBounds() const {
   Bounds b;
   const RectTransform* view = viewport();

@@ -31,6 +31,8 @@ namespace engine::ui {
 class RectTransform;
 
 enum class MovementType { Unrestricted, Elastic, Clamped };
+inline constexpr EnumName<MovementType> kMovementTypeNames[] = {
+    {MovementType::Unrestricted, "unrestricted"}, {MovementType::Elastic, "elastic"}, {MovementType::Clamped, "clamped"}};
 
 class ScrollRect : public Component,
                    public InitializePotentialDragHandler,
@@ -56,8 +58,6 @@ class ScrollRect : public Component,
   /// The viewport (authored "viewport", a path below the scroll view); default its own rectangle.
   RectTransform* viewport() const;
   void SetViewportPath(const std::string& path) { viewportPath_ = path; }
-  void SetMovementTypeName(const std::string& name);
-  static std::optional<FieldError> CheckMovementTypeName(const std::string& name);
 
   Vec2 velocity() const { return velocity_; }
   bool dragging() const { return dragging_; }

@@ -1,34 +1,12 @@
 #include "engine/ui/slider.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
-namespace {
-
-constexpr std::array<const char*, 4> kDirectionNames = {"leftToRight", "rightToLeft", "bottomToTop", "topToBottom"};
-
-}  // namespace
-
-std::optional<SliderDirection> Slider::DirectionFromName(const std::string& name) {
-  for (std::size_t i = 0; i < kDirectionNames.size(); ++i)
-    if (name == kDirectionNames[i]) return static_cast<SliderDirection>(i);
-  return std::nullopt;
-}
-
-std::optional<FieldError> Slider::CheckDirectionName(const std::string& name) {
-  if (DirectionFromName(name)) return std::nullopt;
-  return FieldError{"", "expected leftToRight, rightToLeft, bottomToTop or topToBottom"};
-}
-
-void Slider::SetDirectionName(const std::string& name) {
-  if (auto d = DirectionFromName(name)) SetDirection(*d);
-}
-
 void Slider::SetDirection(SliderDirection d) {
   direction_ = d;
   UpdateVisuals();

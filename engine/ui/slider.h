@@ -27,6 +27,10 @@ namespace engine::ui {
 class RectTransform;
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+inline constexpr EnumName<SliderDirection> kSliderDirectionNames[] = {{SliderDirection::LeftToRight, "leftToRight"},
+                                                                       {SliderDirection::RightToLeft, "rightToLeft"},
+                                                                       {SliderDirection::BottomToTop, "bottomToTop"},
+                                                                       {SliderDirection::TopToBottom, "topToBottom"}};
 
 class Slider : public Selectable, public DragHandler {
  public:
@@ -49,10 +53,6 @@ class Slider : public Selectable, public DragHandler {
   void SetMaxValue(float v);
   void SetWholeNumbers(bool on);
   void SetDirection(SliderDirection d);
-  /// "leftToRight", "rightToLeft", "bottomToTop", "topToBottom".
-  void SetDirectionName(const std::string& name);
-  static std::optional<SliderDirection> DirectionFromName(const std::string& name);
-  static std::optional<FieldError> CheckDirectionName(const std::string& name);
 
   void SetFillPath(std::string path);
   void SetHandlePath(std::string path);

@@ -1,7 +1,6 @@
 #include "engine/ui/text.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "engine/scene/world.h"
@@ -11,10 +10,6 @@
 
 namespace engine::ui {
 namespace {
-
-constexpr std::array<const char*, 9> kAlignmentNames = {"upperLeft",  "upperCenter",  "upperRight",
-                                                        "middleLeft", "middleCenter", "middleRight",
-                                                        "lowerLeft",  "lowerCenter",  "lowerRight"};
 
 /// A piece of one style without line breaks; `space` pieces hold only spaces.
 struct Piece {
@@ -98,23 +93,6 @@ void Text::SetAlignment(TextAlignment a) {
   if (a == alignment_) return;
   alignment_ = a;
   layoutValid_ = false;
-}
-
-std::optional<TextAlignment> Text::AlignmentFromName(const std::string& name) {
-  for (std::size_t i = 0; i < kAlignmentNames.size(); ++i)
-    if (name == kAlignmentNames[i]) return static_cast<TextAlignment>(i);
-  return std::nullopt;
-}
-
-std::optional<FieldError> Text::CheckAlignmentName(const std::string& name) {
-  if (AlignmentFromName(name)) return std::nullopt;
-  return FieldError{"",
-                    "expected upperLeft, upperCenter, upperRight, middleLeft, middleCenter, middleRight, "
-                    "lowerLeft, lowerCenter or lowerRight"};
-}
-
-void Text::SetAlignmentName(const std::string& name) {
-  if (auto a = AlignmentFromName(name)) SetAlignment(*a);
 }
 
 void Text::SetRichText(bool on) {

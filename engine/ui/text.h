@@ -38,6 +38,13 @@ enum class TextAlignment {
   LowerCenter,
   LowerRight,
 };
+/// The names a template writes: the enumerator, first letter lower case.
+inline constexpr EnumName<TextAlignment> kTextAlignmentNames[] = {
+    {TextAlignment::UpperLeft, "upperLeft"},   {TextAlignment::UpperCenter, "upperCenter"},
+    {TextAlignment::UpperRight, "upperRight"}, {TextAlignment::MiddleLeft, "middleLeft"},
+    {TextAlignment::MiddleCenter, "middleCenter"}, {TextAlignment::MiddleRight, "middleRight"},
+    {TextAlignment::LowerLeft, "lowerLeft"},   {TextAlignment::LowerCenter, "lowerCenter"},
+    {TextAlignment::LowerRight, "lowerRight"}};
 
 /// One stretch of one style on one line.
 struct TextRun {
@@ -74,10 +81,6 @@ class Text : public Graphic {
   void SetFontSize(int size);
   TextAlignment alignment() const { return alignment_; }
   void SetAlignment(TextAlignment a);
-  /// "upperLeft", "middleCenter", "lowerRight", ... (the enumerator, first letter lower case).
-  void SetAlignmentName(const std::string& name);
-  static std::optional<TextAlignment> AlignmentFromName(const std::string& name);
-  static std::optional<FieldError> CheckAlignmentName(const std::string& name);
   /// Off: tags are shown as written (an input field's text). Default on.
   bool richText() const { return richText_; }
   void SetRichText(bool on);

@@ -33,7 +33,7 @@ void Toggle::Set(bool on, bool notify) {
 }
 
 void Toggle::Notify() {
-  calls_.Invoke(object(), Value(isOn_));
+  if (calls_) calls_->Invoke(object(), Value(isOn_));
   onValueChanged.Invoke(isOn_);
 }
 

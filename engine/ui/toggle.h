@@ -50,7 +50,7 @@ class Toggle : public Selectable, public PointerClickHandler {
   void SetGroup(ToggleGroup* group);
   /// Authored "group": join the nearest ancestor's ToggleGroup when enabled.
   void SetJoinsParentGroup(bool on) { joinsParentGroup_ = on; }
-  void SetValueCalls(const PersistentCalls::Json& json) { calls_.SetJson(json); }
+  void SetValueCalls(std::shared_ptr<const PersistentCalls> calls) { calls_ = std::move(calls); }
 
   void OnPointerClick(const PointerEventData& e) override;
 
@@ -69,7 +69,7 @@ class Toggle : public Selectable, public PointerClickHandler {
   bool joinsParentGroup_ = false;
   std::string graphicPath_;
   Ref<ToggleGroup> group_;
-  PersistentCalls calls_;
+  std::shared_ptr<const PersistentCalls> calls_;  // authored; shared by the template's instances
 };
 
 class ToggleGroup : public Component {

@@ -50,19 +50,19 @@ void RegisterTypes(ComponentTypes& types) {
   GraphicFields(text)
       .Field("text", &Text::SetText)
       .Field("fontSize", &Text::SetFontSize)
-      .Field("alignment", &Text::SetAlignmentName, &Text::CheckAlignmentName)
+      .EnumField("alignment", &Text::SetAlignment, kTextAlignmentNames)
       .Field("richText", &Text::SetRichText)
       .Field("wrap", &Text::SetWrap);
 
   auto button = types.Register<Button>("Button");
-  SelectableFields(button).Field("onClick", &Button::SetClickCalls, &PersistentCalls::Check);
+  SelectableFields(button).JsonField("onClick", &Button::SetClickCalls, &PersistentCalls::Parse);
 
   auto toggle = types.Register<Toggle>("Toggle");
   SelectableFields(toggle)
       .Field("isOn", &Toggle::SetIsOnWithoutNotify)
       .Field("graphic", &Toggle::SetGraphicPath)
       .Field("group", &Toggle::SetJoinsParentGroup)
-      .Field("onValueChanged", &Toggle::SetValueCalls, &PersistentCalls::Check)
+      .JsonField("onValueChanged", &Toggle::SetValueCalls, &PersistentCalls::Parse)
       .Method("SetIsOn", &Toggle::SetIsOn);
   types.Register<ToggleGroup>("ToggleGroup").Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
 
@@ -72,7 +72,7 @@ void RegisterTypes(ComponentTypes& types) {
       .Field("maxValue", &Slider::SetMaxValue)
       .Field("wholeNumbers", &Slider::SetWholeNumbers)
       .Field("value", &Slider::SetValueWithoutNotify)
-      .Field("direction", &Slider::SetDirectionName, &Slider::CheckDirectionName)
+      .EnumField("direction", &Slider::SetDirection, kSliderDirectionNames)
       .Field("fillRect", &Slider::SetFillPath)
       .Field("handleRect", &Slider::SetHandlePath)
       .Method("SetValue", &Slider::SetValue);
@@ -82,7 +82,7 @@ void RegisterTypes(ComponentTypes& types) {
       .Field("viewport", &ScrollRect::SetViewportPath)
       .Field("horizontal", &ScrollRect::horizontal)
       .Field("vertical", &ScrollRect::vertical)
-      .Field("movementType", &ScrollRect::SetMovementTypeName, &ScrollRect::CheckMovementTypeName)
+      .EnumField("movementType", &ScrollRect::movementType, kMovementTypeNames)
       .Field("elasticity", &ScrollRect::elasticity)
       .Field("inertia", &ScrollRect::inertia)
       .Field("decelerationRate", &ScrollRect::decelerationRate);
@@ -92,7 +92,7 @@ void RegisterTypes(ComponentTypes& types) {
   auto input = types.Register<InputField>("InputField");
   SelectableFields(input)
       .Field("text", &InputField::SetTextWithoutNotify)
-      .Field("contentType", &InputField::SetContentTypeName, &InputField::CheckContentTypeName)
+      .EnumField("contentType", &InputField::SetContentType, kInputContentTypeNames)
       .Field("characterLimit", &InputField::SetCharacterLimit)
       .Field("textComponent", &InputField::SetTextComponentPath)
       .Field("placeholder", &InputField::SetPlaceholderPath);

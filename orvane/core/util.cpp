@@ -101,8 +101,11 @@ void Util::SavaData(const std::string& dataName, const SavedRecord& record) {
   }
   try {
     std::string error;
-    if (engine::ReplaceFile(*path, Nrbf::Write(record), error, StepHook()))
-      engine::World::Current()->platform().DataWritten();
+    // A tool's throw-away folder needs no flush; a player's profile gets every one.
+    const engine::Platform& platform = engine::World::Current()->platform();
+    const engine::Flush flush = platform.scratchData ? engine::Flush::NotFlushed : engine::Flush::ToDisk;
+    if (engine::ReplaceFile(*path, Nrbf::Write(record), error, StepHook(), flush))
+      platform.DataWritten();
     else
       engine::LogError("SavaData(\"" + dataName + "\"): " + error);
   } catch (const std::exception& e) {

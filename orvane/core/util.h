@@ -28,7 +28,8 @@ class Util {
   /// Writes `data` to the save file `dataName`, creating the folder when missing. The file is
   /// replaced whole (engine::ReplaceFile): the stream goes to a temporary file in the same
   /// folder, which is flushed to disk and renamed over the old one, so a crash leaves either the
-  /// old or the new file; anything but a regular file in its place is left as it is.
+  /// old or the new file; anything but a regular file in its place is left as it is. In a
+  /// tool's throw-away data folder (Platform::scratchData) nothing is flushed.
   template <SavedType T>
   static void SavaData(const std::string& dataName, const T& data) {
     SavaData(dataName, ToRecord(data));

@@ -1,5 +1,7 @@
 #include "orvane/game/barrier_layer.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <unordered_map>
 
@@ -90,6 +92,7 @@ void BarrierLayer::CreateLayer() {
   const int level = UserManager::Instance().CurLevel();
   const LevelTrack track = LoadLevelTrack(level);
   std::shared_ptr<const LevelConfig> config = track.config;
+  goldPlaced = 0;
   if (!config) {
     noTrack = "no usable level configuration at or below " + LevelConfigKey(level);
     engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
@@ -103,6 +106,7 @@ void BarrierLayer::CreateLayer() {
     return;
   }
   noTrack.clear();
+  goldPlaced = static_cast<int>(std::min<std::size_t>(config->goldPosXList.size(), INT_MAX));
 
   for (const BarrierData& entry : config->barrierList) {
     const std::string id = std::to_string(entry.id);

@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/base/log.h"
+#include "engine/render/effects.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
@@ -133,9 +134,12 @@ void BossLayer::SetAttack(bool on) {
 }
 
 void BossLayer::SetLight(bool on) {
-  if (engine::SceneObject* light = BossLight())
+  if (engine::SceneObject* light = BossLight()) {
     light->SetActive(on);
-  else if (engine::SceneObject* boss = Boss())
+    // The screen darkens a little outside the beam, behind the screen-effects switch.
+    if (auto* shade = light->GetComponent<engine::ShadeOutside>(); shade && on)
+      EffectManager::Instance().SetShadeShow(*shade);
+  } else if (engine::SceneObject* boss = Boss())
     Missing(*boss, "child \"Light\"");
   else
     Missing(object(), "boss to light");

@@ -4,8 +4,9 @@
 //   0 s    boss shown, rain rising to 0.4, the attack scheduled under timer tag "BossATKTime"
 //   0.5 s  attack routine starts
 //   2.5 s  animator "ATK" true
-//   3.5 s  light on, IS_BOSS_ATK true (on the guided first level, held while the guide holds
-//          the track)
+//   3.5 s  light on (with the screen-effects switch on, the screen darkens a little outside its
+//          beam: the light's ShadeOutside), IS_BOSS_ATK true (on the guided first level, held
+//          while the guide holds the track)
 //   6.5 s  "ATK" false, light off, IS_BOSS_ATK false
 //   6.6 s  boss hides ("Hide" true), rain falling to 0.13
 // A started routine runs to its end unless the layer's object is deactivated or destroyed, or

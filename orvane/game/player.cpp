@@ -17,6 +17,7 @@
 #include "orvane/game/boss_layer.h"
 #include "orvane/game/game_layer.h"
 #include "orvane/game/game_manager.h"
+#include "orvane/sdk/sdk_manager.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
 
@@ -25,6 +26,18 @@ namespace {
 
 void Missing(const engine::SceneObject& where, std::string_view what) {
   engine::LogError("'" + where.name() + "': no " + std::string(what));
+}
+
+// What a death feels like: its sound and a short double buzz (both behind the sound switch),
+// and a shake and a red flash of the world's picture (behind the screen-effects switch).
+void DeathFeedback() {
+  PlaySoundEffect(SoundEffect::Death);
+  if (UserManager::Instance().SoundValue())
+    SDKManager::Instance().StartVibrator(
+        Player::kDeathVibration, {Player::kDeathVibrationPattern.begin(), Player::kDeathVibrationPattern.end()});
+  EffectManager& effects = EffectManager::Instance();
+  effects.Shake(Player::kDeathShake, Player::kDeathShakeSeconds);
+  effects.Flash(Player::kDeathFlash, Player::kDeathFlashSeconds);
 }
 
 }  // namespace
@@ -94,7 +107,7 @@ void Player::IsPaush(RoleState isDie) {
       }
       break;
     case RoleState::Death:
-      PlaySoundEffect(SoundEffect::Death);
+      DeathFeedback();
       animator->SetTrigger("isDie");
       TimerManager::Instance().VPInvoke(3, GameManager::kShowRevivePanel, [] {
         const bool used = GameManager::Instance().reviveCount;

@@ -17,6 +17,12 @@
 // guide and stops the track; the touch that closes it holds the run; and a finger lifted in
 // safety while the boss is out (from its cue until its attack is over) shows the guide again
 // and keeps the character there, so a tap never walks it out into the attack.
+// A death sounds and vibrates (the sound switch) and shakes and flashes the screen red (the
+// screen-effects switch, the profile's hot pixel); the character falls where the camera sees it.
+#include <array>
+#include <cstdint>
+
+#include "engine/base/math.h"
 #include "engine/scene/cached.h"
 #include "engine/scene/object.h"
 #include "orvane/core/event_bus.h"
@@ -32,6 +38,15 @@ namespace Orvane {
 
 class Player : public engine::Component, public Subscriber {
  public:
+  /// A death's vibration (through the platform services): its index and pattern (milliseconds
+  /// off, on, off, on).
+  static constexpr int kDeathVibration = 1;
+  static constexpr std::array<std::int64_t, 4> kDeathVibrationPattern = {0, 70, 50, 140};
+  /// A death's shake (pixels of a 1920-high screen) and red flash.
+  static constexpr float kDeathShake = 28, kDeathShakeSeconds = 0.4f;
+  static constexpr engine::Color kDeathFlash{1, 0.12f, 0.1f, 0.36f};
+  static constexpr float kDeathFlashSeconds = 0.35f;
+
   /// Inside a safe zone. Cleared each time the component is enabled.
   bool IsSafety() const { return isSafety; }
   void SetIsSafety(bool value) { isSafety = value; }

@@ -160,4 +160,10 @@ void SDKManager::StartVibrator(int index) {
   if (BaseSDK* s = Target("StartVibrator")) s->StartVibrator(index, std::nullopt);
 }
 
+void SDKManager::StartVibrator(int index, std::vector<std::int64_t> pattern) {
+  std::string text;
+  for (std::int64_t ms : pattern) text += (text.empty() ? "" : ",") + std::to_string(ms);
+  if (BaseSDK* s = Target("StartVibrator", text)) s->StartVibrator(index, std::move(pattern));
+}
+
 }  // namespace Orvane

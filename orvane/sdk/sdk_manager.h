@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/object.h"
 
@@ -62,6 +63,8 @@ class SDKManager : public engine::Component {
   void OpenAPPinMarket(const std::string& appid);
   /// Vibrates with the default pattern (0, 150).
   void StartVibrator(int index);
+  /// Vibrates with `pattern`: milliseconds off, on, off, on, ...
+  void StartVibrator(int index, std::vector<std::int64_t> pattern);
 
  protected:
   void OnCreate() override;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/content/template.h"
 #include "engine/physics/physics.h"
@@ -33,6 +34,10 @@ constexpr double kRunExtraSeconds = 10;  // never touching cannot take longer th
 // One physics step per frame: the players decide between every two steps, and no frame runs
 // without one.
 constexpr float kFrame = 0.02f;
+// What the plays keep parsed between them: all the content a check reads (the shipped game's
+// is under 1 MB of text), within the most a single template may expand to, four times over.
+constexpr std::size_t kKeptFiles = 4096;
+constexpr std::size_t kKeptBytes = 4 * engine::Resources::kMaxBytes;
 
 const engine::TemplateComponent* FindComponent(const engine::TemplateNode& node, std::type_index type) {
   const engine::TemplateComponent* found = nullptr;
@@ -207,8 +212,9 @@ std::shared_ptr<const LevelConfig> ReadLevel(engine::Resources& resources, int l
   return config;
 }
 
-// One simulation on a fresh profile of its own.
-std::optional<SimulateResult> Play(const SimulateOptions& o, const std::vector<std::filesystem::path>& roots,
+// One simulation on a fresh profile of its own, in a folder removed when it ends, over the
+// content every play shares.
+std::optional<SimulateResult> Play(const SimulateOptions& o, const std::shared_ptr<engine::Content>& content,
                                    const std::filesystem::path& dataDir, std::string* error) {
   std::string name = "level-" + std::to_string(o.level) + "-" + o.policy;
   if (o.passShelterAtCue > 0) name += "-pass-" + std::to_string(o.passShelterAtCue);
@@ -216,7 +222,8 @@ std::optional<SimulateResult> Play(const SimulateOptions& o, const std::vector<s
   std::error_code ec;
   std::filesystem::remove_all(profile, ec);
   std::filesystem::create_directories(profile, ec);
-  std::optional<SimulateResult> r = SimulateLevel(o, roots, profile, error);
+  std::optional<SimulateResult> r =
+      SimulateLevel(o, {.content = content, .dataDir = profile, .scratchData = true}, error);
   std::filesystem::remove_all(profile, ec);
   return r;
 }
@@ -273,7 +280,7 @@ SimulateOptions BotOptions(int level) {
 // by another one before the next cue is played again on the far line; the far line winning, with
 // the character in that next shelter at the attack, makes the two a choice.
 std::vector<LevelChoice> FindChoices(int level, const SimulateResult& bot, const Layout& l,
-                                     const std::vector<std::filesystem::path>& roots,
+                                     const std::shared_ptr<engine::Content>& content,
                                      const std::filesystem::path& dataDir, std::string* error) {
   std::vector<std::pair<double, LevelChoice>> found;  // by track x
   int lastNear = -1;
@@ -289,7 +296,7 @@ std::vector<LevelChoice> FindChoices(int level, const SimulateResult& bot, const
     if (nearBarrier < 0 || farBarrier < 0 || nearBarrier == farBarrier) continue;
     SimulateOptions o = BotOptions(level);
     o.passShelterAtCue = static_cast<int>(a) + 1;
-    const std::optional<SimulateResult> line = Play(o, roots, dataDir, error);
+    const std::optional<SimulateResult> line = Play(o, content, dataDir, error);
     if (!line || line->result != "win" || line->attacksSeen.size() <= a) continue;
     const AttackSeen& met = line->attacksSeen[a];
     if (met.stretch < 0) continue;
@@ -348,16 +355,15 @@ std::vector<std::string> Features(const LevelReport& r, const Layout& l) {
 
 // Plays a level whose invariants were checked: the reference player, the "run" policy (when
 // `withRun`), the far line of each choice; then its features.
-void PlayLevel(LevelReport& report, const Layout& layout, bool withRun,
-               const std::vector<std::filesystem::path>& roots, const std::filesystem::path& dataDir,
-               std::string* error) {
-  report.bot = Play(BotOptions(report.level), roots, dataDir, error);
+void PlayLevel(LevelReport& report, const Layout& layout, bool withRun, const std::shared_ptr<engine::Content>& content,
+               const std::filesystem::path& dataDir, std::string* error) {
+  report.bot = Play(BotOptions(report.level), content, dataDir, error);
   if (!report.bot) return;
   const SimulateResult& bot = *report.bot;
   if (withRun) {
     const double runLimit = std::min(kBotSeconds, bot.seconds + kRunExtraSeconds);
     report.run = Play({.level = report.level, .policy = "run", .maxSeconds = runLimit, .frameSeconds = kFrame},
-                      roots, dataDir, error);
+                      content, dataDir, error);
   }
   char detail[160];
   if (bot.result != "win") {
@@ -370,7 +376,7 @@ void PlayLevel(LevelReport& report, const Layout& layout, bool withRun,
                     report.facts.goldPlaced);
       report.problems.push_back({LevelProblem::Where::Level, -1, "gold-missed", detail});
     }
-    report.choices = FindChoices(report.level, bot, layout, roots, dataDir, error);
+    report.choices = FindChoices(report.level, bot, layout, content, dataDir, error);
   }
   report.features = Features(report, layout);
 }
@@ -427,9 +433,11 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
   const bool echo = engine::SetLogEcho(false);
   std::vector<LevelReport> reports, unreported;
   std::vector<std::optional<Layout>> layouts;  // none for a level that cannot be read
+  // Every play reads the same files: parsed once, and kept for the next play.
+  const std::shared_ptr<engine::Content> content = MakeGameContent(assetRoots);
+  content->resources.SetUnusedBudget(kKeptFiles, kKeptBytes);
   {
-    engine::World store(engine::WorldOptions{.assetRoots = assetRoots, .dataDir = dataDir});
-    RegisterTypes(store.types());
+    engine::World store(engine::WorldOptions{.content = content, .dataDir = dataDir, .scratchData = true});
     BarrierTemplates templates(store.resources());
     for (int level : levels) reports.emplace_back().level = level;
     if (options.play && options.teaches)
@@ -448,7 +456,7 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
     if (!layouts[i]) continue;  // a missing level would play the one before it
     const bool reported = i < reports.size();
     LevelReport& report = reported ? reports[i] : unreported[i - reports.size()];
-    PlayLevel(report, *layouts[i], reported, assetRoots, dataDir, error);
+    PlayLevel(report, *layouts[i], reported, content, dataDir, error);
     if (!report.bot) {
       reports.clear();  // the play field itself is missing: no level can be played
       break;

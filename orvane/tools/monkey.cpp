@@ -16,10 +16,10 @@
 #include "orvane/register.h"
 #include "orvane/sdk/host_reply.h"
 #include "orvane/tools/profile_command.h"
-#include "orvane/tools/script_run.h"
 #include "orvane/tools/random_player.h"
 #include "orvane/tools/recording.h"
 #include "orvane/tools/scratch_data_dir.h"
+#include "orvane/tools/script_run.h"
 #include "orvane/tools/simulate.h"
 
 namespace Orvane {
@@ -99,6 +99,8 @@ std::optional<UserInfoData> PickStartingProfile(Dice& dice) {
 
 MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::filesystem::path>& assetRoots) {
   MonkeyReport report;
+  // Every launch reads the same files: parsed once for all of them.
+  const std::shared_ptr<engine::Content> content = MakeGameContent(assetRoots);
   for (int session = 1; session <= options.sessions; ++session) {
     ++report.sessions;
     Dice dice(SessionSeed(options.seed, session));
@@ -113,8 +115,7 @@ MonkeyReport RunMonkey(const MonkeyOptions& options, const std::vector<std::file
     double played = 0;  // seconds of play of the session's earlier launches
     for (int launch = 1; played < options.seconds; ++launch) {
       ++report.launches;
-      engine::World world(engine::WorldOptions{.assetRoots = assetRoots, .dataDir = folder->path()});
-      RegisterTypes(world.types());
+      engine::World world(engine::WorldOptions{.content = content, .dataDir = folder->path(), .scratchData = true});
       world.System<HostSetup>().adOutcome = options.adOutcome.value_or(AdOutcome::Success);
       // The player's profile, saved as the game saves it, for the game to find when it starts.
       if (launch == 1 && start) Util::SavaData(SaveConst::USER_DATA, *start);

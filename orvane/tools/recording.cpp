@@ -1,12 +1,15 @@
 #include "orvane/tools/recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <span>
 #include <sstream>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/json_read.h"
 #include "engine/platform/files.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -71,52 +74,111 @@ std::optional<std::vector<float>> ParseFrameTimes(const std::string& text, std::
   return out;
 }
 
-// The events of an "inputs" line, checked: each one object of a known kind.
-std::optional<json> ParseInputs(const std::string& text, std::string* why) {
-  const auto fail = [&](std::string reason) -> std::optional<json> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-  };
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_array()) return fail("expected a JSON list of input events");
-  for (const json& e : j) {
-    if (!e.is_object()) return fail("an input event is a JSON object");
-    if (auto p = e.find("pointer"); p != e.end()) {
-      const bool known = p->is_string() && (*p == "down" || *p == "move" || *p == "up");
-      if (!known || !e.value("x", json()).is_number() || !e.value("y", json()).is_number() ||
-          !e.value("id", json()).is_number_integer())
-        return fail("a pointer event has \"pointer\" (down, move or up), \"x\", \"y\" and \"id\"");
-    } else if (auto k = e.find("key"); k != e.end()) {
-      if (!k->is_string() || !engine::KeyFromName(k->get<std::string>())) return fail("unknown key " + k->dump());
-    } else if (auto t = e.find("text"); t != e.end()) {
-      if (!t->is_string()) return fail("typed text is a string");
-    } else if (auto m = e.find("message"); m != e.end()) {
-      if (!m->is_object() || !m->value("object", json()).is_string() || !m->value("method", json()).is_string() ||
-          !m->value("text", json()).is_string())
-        return fail("a host message has \"object\", \"method\" and \"text\"");
+// What an "inputs" line holds: pointers, keys, typed text and the host's messages, in order.
+using RecordedEvent = std::variant<engine::PointerEvent, engine::Key, std::string, engine::InboxMessage>;
+
+engine::PointerEvent ReadPointer(const engine::JsonReader& reader, const nlohmann::json& e, const engine::JsonPath& at) {
+  engine::PointerEvent p;
+  int members = 0;
+  reader.ReadObject(e, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
+    if (key == "pointer") {
+      const auto phase = std::find(std::begin(kPhaseNames), std::end(kPhaseNames), reader.ReadString(v, here));
+      if (phase == std::end(kPhaseNames)) engine::JsonFail(here, "expected down, move or up");
+      p.phase = static_cast<engine::PointerPhase>(phase - std::begin(kPhaseNames));
+    } else if (key == "x") {
+      p.screen.x = reader.ReadFloat(v, here);
+    } else if (key == "y") {
+      p.screen.y = reader.ReadFloat(v, here);
+    } else if (key == "id") {
+      p.pointerId = reader.ReadInt(v, here);
     } else {
-      return fail("an input event is a pointer, a key, text or a message");
+      return false;
     }
-  }
-  return j;
+    ++members;
+    return true;
+  });
+  if (members != 4) engine::JsonFail(at, "a pointer event has \"pointer\" (down, move or up), \"x\", \"y\" and \"id\"");
+  return p;
 }
 
-void Deliver(const json& events, engine::World& world) {
-  for (const json& e : events) {
-    if (auto p = e.find("pointer"); p != e.end()) {
-      const std::string phase = p->get<std::string>();
-      const auto ph = phase == "down"   ? engine::PointerPhase::Down
-                      : phase == "move" ? engine::PointerPhase::Move
-                                        : engine::PointerPhase::Up;
-      world.input().QueuePointer({ph, {e["x"].get<float>(), e["y"].get<float>()}, e["id"].get<int>()});
-    } else if (auto k = e.find("key"); k != e.end()) {
-      world.input().PressKey(*engine::KeyFromName(k->get<std::string>()));
-    } else if (auto t = e.find("text"); t != e.end()) {
-      world.input().QueueText(t->get<std::string>());
-    } else if (auto m = e.find("message"); m != e.end()) {
-      world.inbox().Post(
-          {(*m)["object"].get<std::string>(), (*m)["method"].get<std::string>(), (*m)["text"].get<std::string>()});
+engine::InboxMessage ReadMessage(const engine::JsonReader& reader, const nlohmann::json& m, const engine::JsonPath& at) {
+  engine::InboxMessage out;
+  int members = 0;
+  if (!m.is_object()) engine::JsonFail(at, "a host message has \"object\", \"method\" and \"text\"");
+  reader.ReadObject(m, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
+    std::string* field = key == "object" ? &out.object : key == "method" ? &out.method : key == "text" ? &out.text : nullptr;
+    if (!field) return false;
+    *field = reader.ReadString(v, here);
+    ++members;
+    return true;
+  });
+  if (members != 3) engine::JsonFail(at, "a host message has \"object\", \"method\" and \"text\"");
+  return out;
+}
+
+// The events of an "inputs" line, read as every authored value is (engine/content/json_read.h):
+// coordinates finite 32-bit numbers, pointer ids 32-bit integers, nothing unknown. A fault
+// throws JsonError at its path in the line's list.
+std::vector<RecordedEvent> ReadInputs(const std::string& text) {
+  const engine::JsonReader reader;
+  const engine::JsonPath root;
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_array()) engine::JsonFail(root, "expected a JSON list of input events");
+  std::vector<RecordedEvent> out;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const nlohmann::json& e = j[i];
+    const engine::JsonPath at(root, i);
+    if (!e.is_object()) engine::JsonFail(at, "an input event is a JSON object");
+    if (e.contains("pointer")) {
+      out.emplace_back(ReadPointer(reader, e, at));
+    } else if (e.contains("key")) {
+      reader.ReadObject(e, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
+        if (key != "key") return false;
+        const std::string name = reader.ReadString(v, here);
+        const std::optional<engine::Key> k = engine::KeyFromName(name);
+        if (!k) engine::JsonFail(here, "unknown key \"" + name + "\"");
+        out.emplace_back(*k);
+        return true;
+      });
+    } else if (e.contains("text")) {
+      reader.ReadObject(e, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
+        if (key != "text") return false;
+        out.emplace_back(reader.ReadString(v, here));
+        return true;
+      });
+    } else if (e.contains("message")) {
+      reader.ReadObject(e, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
+        if (key != "message") return false;
+        out.emplace_back(ReadMessage(reader, v, here));
+        return true;
+      });
+    } else {
+      engine::JsonFail(at, "an input event is a pointer, a key, text or a message");
     }
+  }
+  return out;
+}
+
+// Why the line cannot be replayed ("/0/x: expected a finite number"), or nothing.
+std::optional<std::string> CheckInputs(const std::string& text) {
+  try {
+    ReadInputs(text);
+    return std::nullopt;
+  } catch (const engine::JsonError& e) {
+    return (e.path.empty() ? std::string("/") : e.path) + ": " + e.problem;
+  }
+}
+
+void Deliver(const std::vector<RecordedEvent>& events, engine::World& world) {
+  for (const RecordedEvent& e : events) {
+    if (const auto* p = std::get_if<engine::PointerEvent>(&e))
+      world.input().QueuePointer(*p);
+    else if (const auto* k = std::get_if<engine::Key>(&e))
+      world.input().PressKey(*k);
+    else if (const auto* t = std::get_if<std::string>(&e))
+      world.input().QueueText(*t);
+    else
+      world.inbox().Post(std::get<engine::InboxMessage>(e));
   }
 }
 
@@ -251,14 +313,10 @@ void AddRecordingActions(ScriptActions& actions) {
               });
   actions.Add("inputs",
               {{{Kind::Text, "JSON"}},
-               [](const ScriptLine& l) -> std::optional<std::string> {
-                 std::string why;
-                 if (!ParseInputs(l.Str(0), &why)) return why;
-                 return std::nullopt;
-               }},
+               [](const ScriptLine& l) { return CheckInputs(l.Str(0)); }},
               [](ScriptContext& c) {
                 // Delivered by the next frame, as the session's front end queued it.
-                if (c.calls == 0) Deliver(*ParseInputs(c.line.Str(0), nullptr), c.world);
+                if (c.calls == 0) Deliver(ReadInputs(c.line.Str(0)), c.world);
                 return c.calls == 0 ? StepResult::Pending() : StepResult::Done();
               });
 }

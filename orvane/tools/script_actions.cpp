@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/input/input.h"
+#include "engine/scene/scene_path.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -34,40 +35,9 @@ constexpr int kDragSteps = 10;
 
 // ---- finding things ---------------------------------------------------------------------
 
-/// How far a scene path "Root/Child/..." leads: the first root of that name, then children by
-/// name (objects being destroyed are skipped). `object` is the last one found (null: not even
-/// the root); `whole` when it is the path's own.
-struct PathEnd {
-  engine::SceneObject* object = nullptr;
-  bool whole = false;
-};
-
-PathEnd WalkPath(engine::World& world, std::string_view path) {
-  PathEnd end;
-  while (true) {
-    const std::size_t slash = path.find('/');
-    const std::string_view name = path.substr(0, slash);
-    if (name.empty()) return end;
-    engine::SceneObject* next = nullptr;
-    const std::size_t n = end.object ? end.object->childCount() : world.rootCount();
-    for (std::size_t i = 0; i < n && !next; ++i) {
-      engine::SceneObject* o = end.object ? end.object->child(i) : world.root(i);
-      if (!o->destroyPending() && o->name() == name) next = o;
-    }
-    if (!next) return end;
-    end.object = next;
-    if (slash == std::string_view::npos) {
-      end.whole = true;
-      return end;
-    }
-    path.remove_prefix(slash + 1);
-  }
-}
-
-/// The object at a scene path, or null.
+/// The object at a scene path from the roots (engine/scene/scene_path.h), or null.
 engine::SceneObject* FindPath(engine::World& world, std::string_view path) {
-  const PathEnd end = WalkPath(world, path);
-  return end.whole ? end.object : nullptr;
+  return engine::FindScenePath(world, nullptr, path);
 }
 
 /// Why `o` is not active in the hierarchy ("no such object", "inactive", "inactive under X").
@@ -147,7 +117,7 @@ bool Same(engine::Vec2 a, engine::Vec2 b) { return std::abs(a.x - b.x) < 1e-4f &
 /// view goes, or searched end to end without finding it: the caller tells what it finds).
 StepResult BringIntoView(ScriptContext& c, const std::string& path, ScrollSearch& s) {
   if (s.moves >= kMaxScrollSteps) return StepResult::Done();
-  const PathEnd end = WalkPath(c.world, path);
+  const engine::PathWalk end = engine::WalkScenePath(c.world, nullptr, path);
   engine::ui::ScrollRect* view = end.object ? ScrollViewOf(*end.object) : nullptr;
   if (!view || !view->content()) return StepResult::Done();
   const engine::Vec2 now = view->normalizedPosition();
@@ -286,18 +256,23 @@ struct ClickState {
   bool clicked = false;
 };
 
-StepResult Click(ScriptContext& c) {
+// A click, or (`refusable`) a tap that the widget may refuse: a down and an up at its centre
+// that reach it, whether or not it is interactable (a closed level's button).
+StepResult Click(ScriptContext& c, bool refusable) {
   if (!c.state.has_value()) c.state = ClickState{};
   ClickState& s = std::any_cast<ClickState&>(c.state);
   if (s.clicked) return StepResult::Done();
   const std::string& path = c.line.Str(0);
+  const std::string expected = (refusable ? "a tap on " : "a click on ") + path;
   // In a scroll view, the player first scrolls the target into view.
   if (BringIntoView(c, path, s.scroll).kind == StepResult::Kind::Pending) return StepResult::Pending();
   engine::SceneObject* target = FindPath(c.world, path);
-  if (!target) return StepResult::Failed("a click on " + path, "no such object");
+  if (!target) return StepResult::Failed(expected, "no such object");
   // The real pointer path: a down and an up at the centre, only when they would reach it.
-  const engine::ui::ClickCheck check = engine::ui::QueueClick(c.world, *target, kUiFinger);
-  if (!check.ok) return StepResult::Failed("a click on " + path, path + " " + check.problem);
+  const engine::ui::ClickCheck check = engine::ui::CheckClick(c.world, *target);
+  if (!check.ok && !(refusable && check.problem == "is not interactable"))
+    return StepResult::Failed(expected, path + " " + check.problem);
+  engine::ui::QueueTap(c.world, check.screen, kUiFinger);
   s.clicked = true;
   return StepResult::Pending();
 }
@@ -360,7 +335,8 @@ ScriptActions ScriptActions::Default() {
   a.Add("down", {}, [](ScriptContext& c) { return Touch(c, true); });
   a.Add("up", {}, [](ScriptContext& c) { return Touch(c, false); });
   a.Add("down-at", {{{Kind::Path, "PATH"}}}, TouchAt);
-  a.Add("click", {{{Kind::Path, "PATH"}}}, Click);
+  a.Add("click", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return Click(c, false); });
+  a.Add("tap", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return Click(c, true); });
   a.Add("scroll-to", {{{Kind::Path, "PATH"}}}, ScrollTo);
   a.Add("drag", {{{Kind::Path, "PATH"}, {Kind::Number, "DX"}, {Kind::Number, "DY"}}}, Drag);
   a.Add("type", {{{Kind::Path, "PATH"}, {Kind::Text, "TEXT"}}}, Type);

@@ -277,14 +277,11 @@ std::string FormatResult(const SimulateOptions& o, const SimulateResult& r, bool
   return line;
 }
 
-std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
-                                            const std::vector<std::filesystem::path>& assetRoots,
-                                            const std::filesystem::path& dataDir, std::string* error) {
-  engine::WorldOptions wo;
-  wo.assetRoots = assetRoots;
-  if (!dataDir.empty()) wo.dataDir = dataDir;
-  engine::World world(wo);
-  RegisterTypes(world.types());
+std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options, engine::WorldOptions wo,
+                                            std::string* error) {
+  const bool shared = wo.content != nullptr;
+  engine::World world(std::move(wo));
+  if (!shared) RegisterTypes(world.types());
   if (!world.LoadScene(kStartScene)) {
     if (error)
       *error = std::string("No start scene: ") + kStartScene + " is missing or malformed under the asset roots";
@@ -298,10 +295,19 @@ std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
   return r;
 }
 
-int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
-                       const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err) {
+std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
+                                            const std::vector<std::filesystem::path>& assetRoots,
+                                            const std::filesystem::path& dataDir, std::string* error) {
+  engine::WorldOptions wo;
+  wo.assetRoots = assetRoots;
+  if (!dataDir.empty()) wo.dataDir = dataDir;
+  return SimulateLevel(options, std::move(wo), error);
+}
+
+int RunSimulateCommand(const SimulateOptions& options, engine::WorldOptions world, bool json, std::ostream& out,
+                       std::ostream& err) {
   std::string error;
-  const std::optional<SimulateResult> r = SimulateLevel(options, assetRoots, dataDir, &error);
+  const std::optional<SimulateResult> r = SimulateLevel(options, std::move(world), &error);
   if (!r) {
     err << error << '\n';
     return 1;

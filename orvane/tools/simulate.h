@@ -15,6 +15,7 @@
 namespace engine {
 class SceneObject;
 class World;
+struct WorldOptions;
 }  // namespace engine
 
 namespace Orvane {
@@ -112,16 +113,20 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options);
 
 std::string FormatResult(const SimulateOptions& options, const SimulateResult& r, bool json);
 
-/// One simulation in a World of its own over `assetRoots` and `dataDir`, on the start scene;
-/// nothing (and the reason in `error`) when the scene cannot be loaded or the level cannot be
-/// started.
+/// One simulation in a World of its own made from `world` (its asset roots, or a Content it
+/// shares, which has the game's types registered: MakeGameContent; its data folder), on the
+/// start scene; nothing (and the reason in `error`) when the scene cannot be loaded or the
+/// level cannot be started.
+std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options, engine::WorldOptions world,
+                                            std::string* error);
+/// The same over `assetRoots` and `dataDir`.
 std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options,
                                             const std::vector<std::filesystem::path>& assetRoots,
                                             const std::filesystem::path& dataDir, std::string* error);
 
 /// The command: SimulateLevel, one line on `out`. Returns 0 whatever the outcome; 1 when the
 /// scene cannot be loaded or the level cannot be started (the reason on `err`).
-int RunSimulateCommand(const SimulateOptions& options, const std::vector<std::filesystem::path>& assetRoots,
-                       const std::filesystem::path& dataDir, bool json, std::ostream& out, std::ostream& err);
+int RunSimulateCommand(const SimulateOptions& options, engine::WorldOptions world, bool json, std::ostream& out,
+                       std::ostream& err);
 
 }  // namespace Orvane

@@ -35,15 +35,6 @@ std::shared_ptr<const engine::Template> UIBaseListView::LoadItemGo() const {
 
 engine::ui::RectTransform* UIBaseListView::Content() const { return content.live(); }
 
-void UIBaseListView::SetDirectionName(const std::string& name) {
-  if (std::optional<Direction> d = EnumUtils::FromName<Direction>(name)) direction = *d;
-}
-
-std::optional<engine::FieldError> UIBaseListView::CheckDirectionName(const std::string& name) {
-  if (EnumUtils::FromName<Direction>(name)) return std::nullopt;
-  return engine::FieldError{"", "expected Vertical or Horizontal"};
-}
-
 void UIBaseListView::Init() {
   engine::ui::ScrollRect* scroll = GetComponent<engine::ui::ScrollRect>();
   if (scroll) {
@@ -188,13 +179,25 @@ void UIListView::HideNonuseableItems() {
     if (engine::SceneObject* go = lstItems[i].live(); go && go->activeSelf()) go->SetActive(false);
 }
 
-void UIListView::SetAlignmentName(const std::string& name) {
-  if (std::optional<Alignment> a = EnumUtils::FromName<Alignment>(name)) alignment = *a;
-}
-
-std::optional<engine::FieldError> UIListView::CheckAlignmentName(const std::string& name) {
-  if (EnumUtils::FromName<Alignment>(name)) return std::nullopt;
-  return engine::FieldError{"", "expected Left, Mid, Right, Top or Bottom"};
+void UIListView::ShowElement(int index) {
+  engine::ui::RectTransform* holder = Content();
+  if (!holder || index < 0 || index >= GetDataCount()) return;
+  const ListGeometry g = Geometry();
+  const engine::Vec2 size = ListLayout::ContentSize(g);
+  const engine::Vec2 at = ListLayout::ItemAnchorPos(g, index, size);  // from the content's centre, y up
+  // The content moves up (vertical) or left (horizontal) as the list scrolls: by the element's
+  // centre from the content's start, less half the view, within what the view does not show.
+  const auto along = [](float fromStart, float content, float view) {
+    return std::clamp(fromStart - view / 2, 0.0f, std::max(0.0f, content - view));
+  };
+  engine::Vec2 pos = holder->anchoredPosition();
+  if (direction == Direction::Vertical)
+    pos.y = along(size.y / 2 - at.y, size.y, g.viewSize.y);
+  else if (direction == Direction::Horizontal)
+    pos.x = -along(size.x / 2 + at.x, size.x, g.viewSize.x);
+  holder->SetAnchoredPosition(pos);
+  RefreshListView();
+  lastStartInex = GetStartIndex();
 }
 
 // ---- items -----------------------------------------------------------------------------------

@@ -75,9 +75,6 @@ class UIBaseListView : public engine::Component, public engine::PointerClickHand
   virtual void HideNonuseableItems() = 0;
   virtual engine::Vec2 GetItemSize(int index) const = 0;
 
-  void SetDirectionName(const std::string& name);
-  static std::optional<engine::FieldError> CheckDirectionName(const std::string& name);
-
  protected:
   std::shared_ptr<BaseDataAdapter> adapter;
   engine::Ref<engine::ui::ScrollRect> scrollRect;
@@ -109,8 +106,10 @@ class UIListView : public UIBaseListView {
   void HideNonuseableItems() override;
   engine::Vec2 GetItemSize(int index) const override;
 
-  void SetAlignmentName(const std::string& name);
-  static std::optional<engine::FieldError> CheckAlignmentName(const std::string& name);
+  /// Scrolls so that data element `index` sits in the middle of the view, as near as the
+  /// content's ends allow (the first elements stay at the top or left), and draws; nothing
+  /// before the list is set up, or for an index out of the data.
+  void ShowElement(int index);
 
  private:
   ListGeometry Geometry() const;

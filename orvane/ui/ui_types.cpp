@@ -13,13 +13,13 @@ void RegisterUiTypes(engine::ComponentTypes& types) {
   types.Register<BasePanel>("BasePanel");
 
   types.Register<UIBaseListView>("UIBaseListView")
-      .Field("direction", &UIBaseListView::SetDirectionName, &UIBaseListView::CheckDirectionName)
+      .EnumField("direction", &UIBaseListView::direction, kDirectionMembers)
       .Field("spacing", &UIBaseListView::spacing)
       .Field("needMask", &UIBaseListView::needMask)
       .Method("RefreshListView", &UIBaseListView::RefreshListView);
   types.Register<UIListView>("UIListView")
       .Inherits<UIBaseListView>(types)
-      .Field("alignment", &UIListView::SetAlignmentName, &UIListView::CheckAlignmentName);
+      .EnumField("alignment", &UIListView::alignment, kAlignmentMembers);
   types.Register<UIListViewItem>("UIListViewItem").Method("BtnClick", &UIListViewItem::BtnClick);
 }
 

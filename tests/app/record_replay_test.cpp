@@ -344,8 +344,8 @@ TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
     EXPECT_EQ(replay.profile, session.profile) << "the same profile bytes";
     EXPECT_EQ(LastGold(session.events), c.goldAfter) << session.events;
     std::size_t pauses = 0;
-    for (std::size_t at = 0; (at = session.events.find(R"("panel":"PausePanel","shown":true)", at)) != std::string::npos;
-         ++at)
+    for (std::size_t at = 0;
+         (at = session.events.find(R"("panel":"PausePanel","shown":true)", at)) != std::string::npos; ++at)
       ++pauses;
     EXPECT_EQ(pauses, static_cast<std::size_t>(c.pauses)) << session.events;
   }

@@ -6,13 +6,18 @@
 // The panel's child "LevelList" carries the UIListView; rows come from the template
 // "Prefabs/UI/Item/LevelItems", whose root carries a LevelListItem and whose children
 // "Item_1" .. "Item_4" are buttons with a label "LevelNum" (and, optionally, a "Lock" shown
-// while the level is closed). Each opening builds the rows afresh from the profile, and so does
-// each showing again (a panel over it, such as the win panel, gone).
+// while the level is closed); an optional "Current", drawn before them, is moved under the
+// current level's button in the row that has it (a ring around it) and hidden in the others.
+// Each opening builds the rows afresh from the profile, and so does each showing again (a
+// panel over it, such as the win panel, gone); the list then scrolls the current level's row
+// into the middle of the view. A tap on a closed level is refused visibly: the tile shakes and
+// the locked sound plays (LockedLevelTap).
 #include <array>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "engine/input/pointer.h"
 #include "engine/scene/cached.h"
 #include "orvane/ui/data_adapter.h"
 #include "orvane/ui/list_view.h"
@@ -58,6 +63,30 @@ class LevelPanel : public BaseByClose {
 
   engine::Cached<UIListView> listView;
   std::shared_ptr<DataAdapter<LevelArray>> adapter;
+};
+
+/// On each level button of the list (added by the row): a tap the button refuses, its level
+/// still closed, shakes the tile sideways for kShakeSeconds of game time and plays
+/// SoundEffect::Locked; the tile is back in its place afterwards. An open level's tap is the
+/// button's alone.
+class LockedLevelTap : public engine::Component, public engine::PointerClickHandler {
+ public:
+  static constexpr float kShakeSeconds = 0.4f;
+  static constexpr float kShakeWidth = 18;  // canvas units, at its widest
+  static constexpr float kShakesPerSecond = 5;
+
+  void OnPointerClick(const engine::PointerEventData& e) override;
+  bool shaking() const { return shakeLeft > 0; }
+  /// Puts the tile back in its place at once (the row shows other levels now).
+  void Stop();
+
+ protected:
+  void OnUpdate() override;
+  void OnDisable() override { Stop(); }
+
+ private:
+  float shakeLeft = 0;
+  engine::Vec2 rest{};
 };
 
 /// A row of the level list.

@@ -14,6 +14,7 @@
 #include "orvane/ui/panels/pause_panel.h"
 #include "orvane/ui/panels/quit_panel.h"
 #include "orvane/ui/panels/revive_panel.h"
+#include "orvane/ui/panels/run_gold.h"
 #include "orvane/ui/panels/win_panel.h"
 // Settings, shop, rewards, clothes and capsule.
 #include "orvane/ui/panels/capsule_panel.h"
@@ -35,6 +36,7 @@ void RegisterPanelTypes(engine::ComponentTypes& types) {
   types.Register<Main>("Main");
   types.Register<LoadingPanel>("LoadingPanel").Method("ShowMainPanel", &LoadingPanel::ShowMainPanel);
   types.Register<MainPanel>("MainPanel").Inherits<BaseByGold>(types);
+  types.Register<RunGold>("RunGold");
   types.Register<RevivePanel>("RevivePanel").Inherits<BaseByClose>(types).Method("HideSelf", &RevivePanel::HideSelf);
   types.Register<GameFailedPanel>("GameFailedPanel").Method("HideSelf", &GameFailedPanel::HideSelf);
   types.Register<WinPanel>("WinPanel");

@@ -23,6 +23,12 @@ engine::ui::Button* RevivePanel::AdsBtn() {
   return _AdsBtn.Get([this] { return GetChildComponent<engine::ui::Button>("AdsBtn"); });
 }
 
+void RevivePanel::OnCreate() {
+  // The ring holds the count-down's first number from the panel's first frame on; the count-down
+  // itself starts before the panel's first update and reads that number a frame later.
+  if (engine::ui::Text* label = DowmTimeTXT()) label->SetText(std::to_string(kCountdownSeconds - 1));
+}
+
 void RevivePanel::OnStart() {
   if (engine::ui::Button* ads = AdsBtn()) {
     ads->onClick.AddListener([self = refAs<RevivePanel>()] {
@@ -31,7 +37,6 @@ void RevivePanel::OnStart() {
     ads->object().SetActive(true);
   }
   SendLevelEvent("ReviveLevel_");
-  if (engine::ui::Text* label = DowmTimeTXT()) label->SetText("");
   CloseBtnInit(2, true);
   StartCountdown(kCountdownSeconds);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// SettingPanel: the four switches of the profile — music, sound, weather (the rain) and hot
-// pixel (the post-processing volume with its vignette and film grain) — opened from the main
-// screen and destroyed when closed, so each opening is a fresh instance.
+// SettingPanel: the four switches of the profile — music, sound (the game's sounds and the
+// vibration of a death), weather (the rain) and hot pixel (the screen effects: the
+// post-processing volume with its vignette and film grain, a death's shake and flash, the shade
+// outside the boss's beam) — opened from the main screen and destroyed when closed, so each
+// opening is a fresh instance.
 //
 //   UIManager::Instance().ShowPanel(PanelName::Setting, 0);
 //

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -56,6 +57,14 @@ engine::ui::Text* WinPanel::AdNextGoldNumTXT() {
   });
 }
 
+engine::ui::Text* WinPanel::GoldTakenTXT() {
+  return goldTakenTXT.Get([this] { return GetChildComponent<engine::ui::Text>("GoldTakenTXT"); });
+}
+
+std::string WinPanel::GoldTakenText(int taken, int placed) {
+  return std::to_string(taken) + " of " + std::to_string(placed);
+}
+
 void WinPanel::OnStart() {
   const engine::Ref<WinPanel> self = refAs<WinPanel>();
   if (engine::ui::Button* ads = NextAdsBtn())
@@ -84,6 +93,8 @@ void WinPanel::OnStart() {
     if (engine::ui::Button* next = NextBtn()) next->object().SetActive(true);
   }
   SetNumber(NextGoldNumTXT(), getGoldNum);
+  if (engine::ui::Text* taken = GoldTakenTXT())
+    taken->SetText(GoldTakenText(getGoldNum, GameManager::Instance().LevelGoldPlaced()));
 }
 
 void WinPanel::OnDisable() {

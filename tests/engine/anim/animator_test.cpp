@@ -266,13 +266,14 @@ TEST(AnimatorController, WithoutControllerKeepsParametersAndHasNoState) {
   EXPECT_EQ(a.CurrentState(), "");
 }
 
-TEST(AnimatorController, DirectMalformedJsonIsLoggedAndLeavesNoController) {
-  engine::LogCapture log;
-  engine::World w;
-  auto& a = w.CreateObject("o").AddComponent<Animator>();
-  a.SetControllerJson(nullptr);
-  EXPECT_EQ(a.controller(), nullptr);
-  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Animator controller"), 1u);
+TEST(AnimatorController, InstancesOfATemplateShareTheControllerParsedOnceAndKeepParametersOfTheirOwn) {
+  Fixture f;
+  Animator& a = f.Spawn();
+  Animator& b = f.Spawn();
+  ASSERT_NE(a.controller(), nullptr);
+  EXPECT_EQ(a.controller(), b.controller());
+  a.SetBool("isDown", false);
+  EXPECT_TRUE(b.GetBool("isDown"));
 }
 
 TEST(AnimatorLifecycle, DestroyedAnimatorIsDroppedFromEvaluation) {

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/content/template.h"
 #include "engine/scene/world.h"
@@ -219,6 +225,58 @@ TEST(ResourcesTest, TemplateCarriesNamesTransformsFieldsAndNestedTemplates) {
   // Each instantiation is a deep copy.
   g1->GetComponent<Probe>()->value = 99;
   EXPECT_EQ(w.Instantiate("Prefabs/Row")->child(0)->GetComponent<Probe>()->value, 7);
+}
+
+// Worlds handed one Content one after another: each file is parsed once for all of them, each
+// World builds its own copies, and nothing a World did to its objects reaches the next one.
+TEST(ResourcesTest, WorldsSharingContentParseEachFileOnceAndBuildTheirOwnCopies) {
+  testsupport::TempAssets dir, dataA, dataB;
+  dir.Write("Prefabs/Gold.prefab", R"({"name":"Gold","components":[{"type":"Probe","value":7}]})");
+  dir.Write("Config/Level.asset", R"({"length": 3})");
+  auto content = std::make_shared<engine::Content>(std::vector<std::filesystem::path>{dir.root()});
+  RegisterProbe(content->types);
+  for (int play = 0; play < 3; ++play) {
+    SCOPED_TRACE(play);
+    World w(engine::WorldOptions{.content = content, .dataDir = play % 2 ? dataA.root() : dataB.root()});
+    EXPECT_EQ(&w.resources(), &content->resources);
+    EXPECT_EQ(&w.types(), &content->types);
+    engine::SceneObject* gold = w.Instantiate("Prefabs/Gold");
+    ASSERT_NE(gold, nullptr);
+    ASSERT_NE(gold->GetComponent<Probe>(), nullptr) << "the type registered once serves every World";
+    EXPECT_EQ(gold->GetComponent<Probe>()->value, 7) << "a copy of the template, not of the last World's";
+    gold->GetComponent<Probe>()->value = 99;
+    EXPECT_EQ(w.FindAll<Probe>().size(), 1u);
+    EXPECT_EQ((*w.resources().LoadAsset("Config/Level"))["length"], 3);
+    EXPECT_EQ(content->resources.parseCount(), 2u);
+  }
+  // A World of its own parses for itself.
+  World own(engine::WorldOptions{.assetRoots = {dir.root()}});
+  EXPECT_NE(&own.resources(), &content->resources);
+  ASSERT_NE(own.resources().LoadAsset("Config/Level"), nullptr);
+  EXPECT_EQ(own.resources().parseCount(), 1u);
+}
+
+// A store whose Worlds share it keeps a larger budget of files nobody holds; the files beyond
+// any budget still go, least recently used first.
+TEST(ResourcesTest, TheBudgetOfUnusedFilesCanBeSet) {
+  testsupport::TempAssets dir;
+  for (int i = 0; i < 6; ++i) dir.Write("Config/A" + std::to_string(i) + ".asset", R"({"pad": "0123456789"})");
+  World w(engine::WorldOptions{.assetRoots = {dir.root()}});
+  auto& r = w.resources();
+  for (int i = 0; i < 6; ++i) r.LoadAsset("Config/A" + std::to_string(i));
+  r.UnloadUnused();
+  EXPECT_EQ(r.cachedCount(), 6u) << "within the default budget";
+  r.SetUnusedBudget(4, SIZE_MAX);
+  r.UnloadUnused();
+  EXPECT_EQ(r.cachedCount(), 4u);
+  const auto before = r.parseCount();
+  r.LoadAsset("Config/A5");  // among the most recent: kept
+  EXPECT_EQ(r.parseCount(), before);
+  r.LoadAsset("Config/A0");  // the least recent: it went
+  EXPECT_EQ(r.parseCount(), before + 1);
+  r.SetUnusedBudget(SIZE_MAX, 0);  // no text at all
+  r.UnloadUnused();
+  EXPECT_EQ(r.cachedCount(), 0u);
 }
 
 TEST(ResourcesTest, UnloadUnusedKeepsNoMoreThanItsBudgetOfTextForFilesNobodyHolds) {

@@ -12,6 +12,7 @@
 
 #include "engine/base/log.h"
 #include "engine/scene/world.h"
+#include "tests/support/temp_assets.h"
 
 namespace {
 
@@ -538,12 +539,12 @@ class BodyTypes : public PhysicsTest, public testing::WithParamInterface<Pairing
 TEST_P(BodyTypes, ContactsNeedADynamicBody) {
   const Pairing& p = GetParam();
   SceneObject& target = w.CreateObject("Target");
-  if (*p.target) target.AddComponent<Rigidbody2D>().bodyType = p.target;
+  if (*p.target) target.AddComponent<Rigidbody2D>().bodyType = *engine::EnumFromName(engine::kBodyTypeNames, p.target);
   AddBox(target, {1, 1});
   target.AddComponent<Recorder>(journal);
   SceneObject& mover = w.CreateObject("Mover");
   mover.transform().SetLocalPosition({3.03f, 0, 0});
-  if (*p.mover) mover.AddComponent<Rigidbody2D>().bodyType = p.mover;
+  if (*p.mover) mover.AddComponent<Rigidbody2D>().bodyType = *engine::EnumFromName(engine::kBodyTypeNames, p.mover);
   AddBox(mover, {1, 1});
   mover.AddComponent<Recorder>(journal);
   mover.AddComponent<Mover>(Vec3{-5, 0, 0});
@@ -554,7 +555,7 @@ TEST_P(BodyTypes, ContactsNeedADynamicBody) {
 INSTANTIATE_TEST_SUITE_P(Pairs, BodyTypes,
                          testing::Values(Pairing{"dynamic", "", true}, Pairing{"", "dynamic", true},
                                          Pairing{"dynamic", "dynamic", true}, Pairing{"kinematic", "dynamic", true},
-                                         Pairing{"dynamic", "static", true}, Pairing{"Dynamic", "", true},
+                                         Pairing{"dynamic", "static", true},
                                          Pairing{"kinematic", "", false}, Pairing{"kinematic", "kinematic", false},
                                          Pairing{"static", "", false}, Pairing{"", "", false}),
                          [](const testing::TestParamInfo<Pairing>& i) {
@@ -697,7 +698,7 @@ Journal RunBusyTrack(bool exact, int dynamics) {
 
   SceneObject& sweeper = w.CreateObject("Sweeper");  // a kinematic body crossing the track
   sweeper.transform().SetLocalPosition({-6, -2, 0});
-  sweeper.AddComponent<Rigidbody2D>().bodyType = "kinematic";
+  sweeper.AddComponent<Rigidbody2D>().bodyType = engine::BodyType::Kinematic;
   AddBox(sweeper, {0.5f, 0.5f});
   sweeper.AddComponent<Recorder>(journal);
   sweeper.AddComponent<Mover>(Vec3{1.1f, 0.3f, 0});
@@ -829,7 +830,7 @@ TEST(Physics2DAuthoring, TemplatesSetTheFields) {
   ASSERT_NE(o, nullptr);
   auto* rb = o->GetComponent<Rigidbody2D>();
   ASSERT_NE(rb, nullptr);
-  EXPECT_EQ(rb->bodyType, "kinematic");
+  EXPECT_EQ(rb->bodyType, engine::BodyType::Kinematic);
   auto* box = o->GetComponent<BoxCollider2D>();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->size(), (Vec2{0.5f, 1.5f}));
@@ -840,14 +841,20 @@ TEST(Physics2DAuthoring, TemplatesSetTheFields) {
 }
 
 TEST(Physics2DAuthoring, UnknownBodyTypeWarnsAndIsDynamic) {
+  testsupport::TempAssets assets;
+  assets.Write("Prefabs/Odd.prefab", R"({ "name": "Odd", "components": [ { "type": "Rigidbody2D", "bodyType": "wobbly" } ] })");
   engine::LogCapture log;
   Journal journal;
-  World w;
-  SceneObject& a = w.CreateObject("Odd");
-  a.AddComponent<Rigidbody2D>().bodyType = "wobbly";
+  World w({.assetRoots = {assets.root()}});
+  SceneObject* odd = w.Instantiate("Prefabs/Odd");
+  ASSERT_NE(odd, nullptr) << "the template loads";
+  SceneObject& a = *odd;
+  EXPECT_EQ(a.GetComponent<Rigidbody2D>()->bodyType, engine::BodyType::Dynamic);
   AddBox(a, {1, 1});
   a.AddComponent<Recorder>(journal);
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "unknown body type 'wobbly'"), 1u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning,
+                      "/components/0/bodyType: expected \"dynamic\", \"kinematic\" or \"static\"; the default is kept"),
+            1u);
   SceneObject& z = w.CreateObject("Zone");
   z.transform().SetLocalPosition({0.5f, 0, 0});
   AddBox(z, {1, 1});

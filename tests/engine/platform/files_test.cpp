@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_assets.h"
@@ -138,29 +139,42 @@ TEST(Files, ReplacingLeavesTheNewFileOrRefusesAndLeavesWhatIsThere) {
        "is a named pipe, not a regular file; it was left as it is"},
   };
   const Bytes bytes = {'n', 'e', 'w'};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    testsupport::TempAssets dir;
-    const fs::path target = dir.root() / "out.png";
-    c.make(target, dir.root());
-    const fs::file_type before = fs::symlink_status(target).type();
-    std::vector<std::string> names = Names(dir.root());
-    std::string error;
-    const bool ok = ReplaceFile(target, bytes, error);
-    EXPECT_EQ(ok, c.refused == nullptr) << error;
-    if (c.refused) {
-      EXPECT_NE(error.find("\"" + target.string() + "\" " + c.refused), std::string::npos) << error;
-      EXPECT_EQ(fs::symlink_status(target).type(), before);
-    } else {
-      EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::regular);
-      EXPECT_EQ(ReadAll(target), bytes);
-      if (names.empty()) names.push_back("out.png");
+  // Unflushed (a throw-away folder's files) the replacement is the same but for the flushes:
+  // the step after the flush is never reached.
+  const std::pair<Flush, std::vector<ReplaceStep>> flushes[] = {
+      {Flush::ToDisk, {ReplaceStep::TempCreated, ReplaceStep::TempWritten, ReplaceStep::TempFlushed}},
+      {Flush::NotFlushed, {ReplaceStep::TempCreated, ReplaceStep::TempWritten}}};
+  for (const auto& [flush, steps] : flushes)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (flush == Flush::ToDisk ? ", flushed" : ", not flushed"));
+      testsupport::TempAssets dir;
+      const fs::path target = dir.root() / "out.png";
+      c.make(target, dir.root());
+      const fs::file_type before = fs::symlink_status(target).type();
+      std::vector<std::string> names = Names(dir.root());
+      std::string error;
+      std::vector<ReplaceStep> seen;
+      const auto record = [&seen](ReplaceStep step, const fs::path&) {
+        seen.push_back(step);
+        return true;
+      };
+      const bool ok = ReplaceFile(target, bytes, error, record, flush);
+      EXPECT_EQ(ok, c.refused == nullptr) << error;
+      if (c.refused) {
+        EXPECT_NE(error.find("\"" + target.string() + "\" " + c.refused), std::string::npos) << error;
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+        EXPECT_TRUE(seen.empty());
+      } else {
+        EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::regular);
+        EXPECT_EQ(ReadAll(target), bytes);
+        EXPECT_EQ(seen, steps);
+        if (names.empty()) names.push_back("out.png");
+      }
+      EXPECT_EQ(Names(dir.root()), names) << "no temporary file left";
+      if (fs::exists(dir.root() / "theirs")) {
+        EXPECT_EQ(ReadAll(dir.root() / "theirs"), kTheirs);
+      }
     }
-    EXPECT_EQ(Names(dir.root()), names) << "no temporary file left";
-    if (fs::exists(dir.root() / "theirs")) {
-      EXPECT_EQ(ReadAll(dir.root() / "theirs"), kTheirs);
-    }
-  }
   std::string error;
   EXPECT_FALSE(ReplaceFile("/dev/null", bytes, error));
   EXPECT_NE(error.find("\"/dev/null\" is a device, not a regular file"), std::string::npos) << error;

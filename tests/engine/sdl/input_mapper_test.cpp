@@ -177,7 +177,8 @@ TEST(InputMapping, KeysAndTypedText) {
   m.Handle(key, view, input);
   EXPECT_TRUE(input.GetKeyDown(engine::Key::Return));
   input.EndFrame();
-  for (const auto& [sdl, want] : {std::pair{SDLK_ESCAPE, engine::Key::Escape}, {SDLK_AC_BACK, engine::Key::Escape},
+  for (const auto& [sdl, want] : {std::pair{SDLK_ESCAPE, engine::Key::Escape},
+                                  {SDLK_AC_BACK, engine::Key::Escape},
                                   {SDLK_PAUSE, engine::Key::Pause}}) {
     key.key.keysym.sym = sdl;  // a phone's back key is Esc; the keyboard's Pause is the pause
     m.Handle(key, view, input);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/scene/world.h"
@@ -219,6 +220,30 @@ TEST_F(UtilTest, ASaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
 
   Util::SavaData("Gem", Gem{6, false});  // leftovers do not get in the way of the next save
   EXPECT_EQ(ReadBytes(File("Gem")), next);
+}
+
+// A player's save waits for the disk at every step; in a tool's throw-away data folder the
+// same save (the same file, replaced whole) is not flushed: the step after the flush never comes.
+TEST_F(UtilTest, OnlyAThrowAwayDataFolderSavesWithoutFlushing) {
+  for (const bool scratch : {false, true}) {
+    SCOPED_TRACE(scratch ? "a throw-away folder" : "a player's folder");
+    testing::TempDataDir dir;
+    engine::World world(engine::WorldOptions{.dataDir = dir.path(), .scratchData = scratch});
+    std::vector<Util::SaveStep> steps;
+    Util::SetSaveStepHookForTesting([&](Util::SaveStep step, const fs::path&) {
+      steps.push_back(step);
+      return true;
+    });
+    Util::SavaData("Gem", Gem{9, true});
+    Util::SetSaveStepHookForTesting({});
+    const fs::path folder = dir.path() / "GAMEDATA";
+    EXPECT_EQ(ReadBytes(folder / "Gem"), Nrbf::Write(ToRecord(Gem{9, true})));
+    EXPECT_EQ(ListNames(folder), std::vector<std::string>{"Gem"});
+    std::vector<Util::SaveStep> expected = {Util::SaveStep::TempCreated, Util::SaveStep::TempWritten};
+    if (!scratch) expected.push_back(Util::SaveStep::TempFlushed);
+    EXPECT_EQ(steps, expected);
+  }
+  EXPECT_TRUE(log_.Lines().empty());
 }
 
 // Anything but a regular file where the save goes is left as it is: never replaced, never

@@ -55,7 +55,8 @@ TEST(Monkey, TheSameSeedPlaysTheSameSessions) {
   EXPECT_NE(Played(o, {ORVANE_ASSETS}), first);
   const nlohmann::json j = nlohmann::json::parse(first);
   EXPECT_EQ(j["sessions"], 2);
-  EXPECT_GT(j["launches"].get<int>(), 2) << "its players quit (the quit question's Yes, the window closed) and come back";
+  EXPECT_GT(j["launches"].get<int>(), 2)
+      << "its players quit (the quit question's Yes, the window closed) and come back";
   EXPECT_GT(j["advertisements"].get<int>(), 0);
 }
 

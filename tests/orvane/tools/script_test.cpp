@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -140,7 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"86000 quit\n+300 quit\n+300 quit", 3, "could last until 86600 s here, past the 86400 s"},
         MalformedCase{"+1e300 quit", 1, "the time 1e+300 is past"},
         MalformedCase{"0 wait-active A 50000\n+0 wait-inactive A 50000", 2, "could last until 100000 s here"},
-        MalformedCase{"0 wait-active A 86000\n1000 wait-active A 1000", 2, "could last until 87000 s here"}));
+        MalformedCase{"0 wait-active A 86000\n1000 wait-active A 1000", 2, "could last until 87000 s here"},
+        // A recording's inputs are read as every authored number is: finite 32-bit, ids in range.
+        MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1e39,"y":-1e39,"id":4294967297}])", 1, "/0/id: integer out of range"},
+        MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1e39,"y":2,"id":0}])", 1, "/0/x: "},
+        MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1,"y":-1e39,"id":0}])", 1, "/0/y: "},
+        MalformedCase{"0 quit\n" R"(0.1 inputs [{"pointer":"up","x":1,"y":2,"id":0},{"pointer":"up","x":1,"y":2,"id":4294967297}])",
+                      2, "/1/id: "},
+        MalformedCase{R"(0.1 inputs [{"pointer":"move","x":1,"y":2,"id":0.5}])", 1, "/0/id: "},
+        MalformedCase{R"(0.1 inputs [{"pointer":"move","x":"1","y":2,"id":0}])", 1, "/0/x: "},
+        MalformedCase{R"(0.1 inputs [{"pointer":"move","x":1,"y":2}])", 1, "a pointer event has"},
+        MalformedCase{R"(0.1 inputs [{"pointer":"move","x":1,"y":2,"id":0,"z":3}])", 1, "/0/z: "},
+        MalformedCase{R"(0.1 inputs [{"message":{"object":"SDKManager","method":"FormAndroid","text":7}}])", 1,
+                      "/0/message/text: "}));
 
 // Up to the bound a script is read: at the day itself, and after a wait that may last until then.
 TEST(ScriptParse, TimesUpToADayAreRead) {
@@ -239,7 +253,7 @@ TEST_F(ScriptRunTest, ChecksHoldOrFailWithWhatWasExpectedAndFound) {
       {"expect-active Canvas/Off", false, "Canvas/Off active", "inactive"},
       {"expect-active Canvas/Nope", false, "Canvas/Nope active", "no such object"},
       {"expect-active Canvas/Off/Child", false, "Canvas/Off/Child active", "no such object"},
-      {"expect-active Canvas//Label", false, "Canvas//Label active", "no such object"},
+      {"expect-active Canvas//Label/", true, "", ""},  // empty segments stay, as in every slash path
       {"expect-inactive Canvas/Off", true, "", ""},
       {"expect-inactive Canvas/Nope", true, "", ""},
       {"expect-inactive Canvas/Label", false, "Canvas/Label inactive", "active"},
@@ -267,7 +281,8 @@ TEST_F(ScriptRunTest, ChecksHoldOrFailWithWhatWasExpectedAndFound) {
       EXPECT_EQ(run->failure()->found, c.found);
     }
   }
-  EXPECT_EQ(marks.size(), 7u) << "a failed line ends the run: the line after it never runs";
+  const auto held = std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.holds; });
+  EXPECT_EQ(marks.size(), static_cast<std::size_t>(held)) << "a failed line ends the run: the line after it never runs";
 }
 
 TEST_F(ScriptRunTest, AWaitHoldsAsSoonAsItsConditionDoesAndFailsAfterItsSeconds) {
@@ -490,6 +505,26 @@ TEST_F(ScriptPointerTest, AClickThatWouldNotReachItsTargetFailsAndIsNeverClicked
   }
   EXPECT_TRUE(clicks.empty());
   EXPECT_EQ(touches->downs, 0);
+}
+
+// A tap is a click the widget may refuse: it reaches a button that is not interactable (which
+// then does nothing, and the handlers beside it hear it), and fails as a click does otherwise.
+TEST_F(ScriptPointerTest, ATapReachesAWidgetThatRefusesItAndNothingElse) {
+  struct Heard : engine::Component, engine::PointerClickHandler {
+    int taps = 0;
+    void OnPointerClick(const engine::PointerEventData&) override { ++taps; }
+  };
+  Heard& heard = Find("Locked").AddComponent<Heard>();
+  Play("0.1 tap Canvas/Locked\n+0 tap Canvas/Btn");
+  EXPECT_EQ(run->exitCode(), 0) << (run->failure() ? run->failure()->found : "");
+  EXPECT_EQ(heard.taps, 1) << "the refused tap reached the widget";
+  EXPECT_EQ(clicks, std::vector<std::string>{"Btn"}) << "the locked button did nothing with it";
+  for (const char* path : {"Canvas/Off", "Canvas/Under"}) {
+    Play(std::string("0 tap ") + path);
+    ASSERT_TRUE(run->failure()) << path;
+    EXPECT_EQ(run->failure()->expected, std::string("a tap on ") + path);
+  }
+  EXPECT_EQ(heard.taps, 1);
 }
 
 TEST_F(ScriptPointerTest, DownAndUpTouchTheGameScreenOutsideEveryElement) {

@@ -257,7 +257,9 @@ TEST(SimulateCommand, AStartSceneWithoutAPressableStartIsReportedNotPlayed) {
     std::vector<std::filesystem::path> roots = kRoots;
     roots.insert(roots.begin(), overlay.root());
     std::ostringstream out, err;
-    EXPECT_EQ(RunSimulateCommand({.level = 2, .policy = "run"}, roots, data.root(), true, out, err), 1);
+    EXPECT_EQ(RunSimulateCommand({.level = 2, .policy = "run"}, {.assetRoots = roots, .dataDir = data.root()}, true,
+                                 out, err),
+              1);
     EXPECT_TRUE(out.str().empty());
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
   }

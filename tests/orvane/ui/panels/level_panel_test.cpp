@@ -2,15 +2,21 @@
 // between runs and after a death.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/ui/button.h"
+#include "engine/ui/gestures.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "orvane/ui/list_view.h"
 #include "orvane/ui/panels/level_panel.h"
+#include "orvane/ui/panels/main_panel.h"
 #include "tests/orvane/ui/panels/screens_fixture.h"
 
 namespace Orvane::ScreensTest {
@@ -53,6 +59,7 @@ TEST(LevelRows, LevelsUpToTheUnlockedOneAreOpen) {
 
 class LevelPanelTest : public ScreensTest {
  protected:
+  MainPanel& main_() { return *ui().GetPanelByName<MainPanel>("MainPanel"); }
   void OpenList() {
     ASSERT_EQ(Click("Canvas/MainPanel/Level"), "");
     ASSERT_TRUE(ui().IsPanelShow("LevelPanel"));
@@ -152,6 +159,85 @@ TEST_F(LevelPanelTest, TheLastRowHoldsLevels49And50AndATapThereChoosesOnlyFifty)
   EXPECT_FALSE(last->Find("Item_4")->activeSelf());
   EXPECT_EQ(LevelChangesOfClick(last->Find("Item_2")), std::vector<int>{50}) << "every level open";
   EXPECT_EQ(UserManager::Instance().CurLevel(), 50);
+}
+
+// The current level is ringed, in the row that has it only, and the list opens with that row
+// in sight, however far down it is.
+TEST_F(LevelPanelTest, TheCurrentLevelIsRingedAndInSight) {
+  for (int current : {1, 7, 37, 50}) {
+    SCOPED_TRACE("level " + std::to_string(current));
+    UserManager::Instance().SetUnlockLevelIndex(50);
+    UserManager::Instance().SetCurLevel(current);
+    if (!ui().IsPanelShow("MainPanel")) Open();
+    main_().UpdateUserInfo();
+    OpenList();
+    engine::SceneObject* tile = Button(current);
+    ASSERT_NE(tile, nullptr) << "its row is drawn";
+    const engine::ui::Rect view = engine::ui::RectTransform::Of(list->object())->worldRect();
+    const engine::ui::Rect at = engine::ui::RectTransform::Of(*tile)->worldRect();
+    EXPECT_GE(at.y, view.y);
+    EXPECT_LE(at.y + at.height, view.y + view.height) << "wholly in sight";
+    int rings = 0;
+    for (const auto& slot : list->Items()) {
+      engine::SceneObject* row = slot.get();
+      if (!row || !row->activeInHierarchy()) continue;
+      engine::SceneObject* ring = row->Find("Current");
+      ASSERT_NE(ring, nullptr);
+      if (!ring->activeSelf()) continue;
+      ++rings;
+      EXPECT_EQ(row, tile->parent());
+      EXPECT_EQ(engine::ui::RectTransform::Of(*ring)->anchoredPosition(),
+                engine::ui::RectTransform::Of(*tile)->anchoredPosition())
+          << "around the current level's button";
+    }
+    EXPECT_EQ(rings, 1);
+    ASSERT_EQ(Click("Canvas/LevelPanel/CloseBtn"), "");
+  }
+}
+
+// A closed level's button refuses the tap visibly: its tile shakes sideways and comes back to
+// its place, and the locked sound plays; nothing is chosen. An open level's tap only chooses.
+TEST_F(LevelPanelTest, ATapOnAClosedLevelShakesItsTileAndSounds) {
+  struct Recording : engine::SilentAudioDevice {
+    std::vector<std::string>* played = nullptr;
+    engine::VoiceId Play(const engine::AudioClip& clip, bool loop, float volume, double from) override {
+      played->push_back(clip.name);
+      return SilentAudioDevice::Play(clip, loop, volume, from);
+    }
+  };
+  std::vector<std::string> played;
+  auto device = std::make_unique<Recording>();
+  device->played = &played;
+  world.System<engine::Audio>().SetDevice(std::move(device));
+  Unlocked(2);
+  Open();
+  OpenList();
+  engine::SceneObject* closed = Button(3);
+  engine::ui::RectTransform* rect = engine::ui::RectTransform::Of(*closed);
+  const engine::Vec2 rest = rect->anchoredPosition();
+  const auto tap = [&](engine::SceneObject* target) {
+    engine::ui::QueueTap(world, *engine::ui::ScreenCenter(*target), 1);
+    world.Frame(kFrame);
+  };
+  tap(closed);
+  float widest = 0;
+  for (int f = 0; f < 60; ++f) {
+    world.Frame(kFrame);
+    widest = std::max(widest, std::abs(rect->anchoredPosition().x - rest.x));
+    EXPECT_EQ(rect->anchoredPosition().y, rest.y) << "sideways only";
+    if (f == 5) tap(closed);  // again, mid-shake: it starts over from its place
+  }
+  EXPECT_GT(widest, LockedLevelTap::kShakeWidth / 2);
+  EXPECT_LE(widest, LockedLevelTap::kShakeWidth);
+  EXPECT_EQ(rect->anchoredPosition(), rest) << "back in its place";
+  EXPECT_EQ(std::count(played.begin(), played.end(), "locked"), 2);
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 1);
+  EXPECT_TRUE(ui().IsPanelShow("LevelPanel"));
+
+  tap(Button(2));  // chosen: the panel closes
+  EXPECT_FALSE(ui().IsPanelShow("LevelPanel"));
+  EXPECT_EQ(std::count(played.begin(), played.end(), "locked"), 2) << "an open level is not refused";
+  EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
 }
 
 TEST_F(LevelPanelTest, ChoosingLevelSevenBetweenRunsPreparesItAndCloses) {

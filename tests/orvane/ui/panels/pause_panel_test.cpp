@@ -78,7 +78,9 @@ const Moment kMoments[] = {
        t.StartLevelOne();
        t.HoldInTheShelter();
      },
-     "PausePanel", true, {}},
+     "PausePanel",
+     true,
+     {}},
     {"the first level's guide holding the run",
      [](PauseTest& t) {
        t.Open();
@@ -92,14 +94,18 @@ const Moment kMoments[] = {
        t.StartLevelOne();
        ASSERT_TRUE(t.RunUntil([] { return !GameManager::IsStart(); }, 12)) << "caught by the attack";
      },
-     "PausePanel", false, {}},
+     "PausePanel",
+     false,
+     {}},
     {"the 3 s after the end",
      [](PauseTest& t) {
        UserManager::Instance().SetCurLevel(2);
        t.StartLevelOne();
        ASSERT_TRUE(t.RunUntil([] { return !GameManager::IsStart(); }, 8)) << "level 2 has no attack";
      },
-     "PausePanel", false, {}},
+     "PausePanel",
+     false,
+     {}},
     {"the failed panel",
      [](PauseTest& t) {
        t.StartLevelOne();
