@@ -148,11 +148,14 @@ void BossLayer::SetLight(bool on) {
 // ---- loading and reset -------------------------------------------------------------------
 
 void BossLayer::InitRoleObject() {
-  if (Boss()) return;
   const int id = BossID();
+  if ((tried && loadedBoss == id) || (Boss() && isBossShow)) return;  // loaded, reported missing, or showing
+  tried = true;
+  loadedBoss = id;
   engine::SceneObject* boss =
       ResManager::Instance().LoadSceneObject(std::string(SaveConst::BOSS_TEMPLATE_PATH) + std::to_string(id));
   if (!boss) return;  // ResManager has reported the missing template
+  if (engine::SceneObject* old = Boss()) world().Destroy(*old);
   boss->SetName("Boss_" + std::to_string(id));
   SetBossTrans(&boss->transform());
   boss->SetParent(&object(), false);
@@ -161,6 +164,7 @@ void BossLayer::InitRoleObject() {
 }
 
 void BossLayer::UpdateLayer() {
+  if (!isBossShow) InitRoleObject();
   engine::SceneObject* boss = Boss();
   if (!boss) return;  // nothing loaded (yet); a failed load was reported when it happened
   if (!BossAnimator()) {

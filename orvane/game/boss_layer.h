@@ -40,9 +40,11 @@ class BossLayer : public engine::Component, public Subscriber {
   /// A new attack routine (true: the attack; false: its end) for StartRoutine on this layer.
   engine::Routine BossATK(bool isATK);
   /// Loads "Prefabs/BossSpine/<BossID>" as the inactive child "Boss_<BossID>" at (0, -7, 0).
-  /// Does nothing once a boss is loaded.
+  /// Does nothing while that boss is loaded; another one is replaced unless it is showing
+  /// (between runs: the wardrobe).
   void InitRoleObject();
-  /// Hides and deactivates the boss for a new run; a running cycle goes on to its end.
+  /// The boss the profile asks for now (InitRoleObject), hidden and deactivated for a new run;
+  /// a running cycle goes on to its end.
   void UpdateLayer();
   /// The run the cycle belongs to was left before its end (the pause panel's Restart or Home):
   /// the cycle stops where it stands, a start still pending included, so that its attack never
@@ -64,6 +66,8 @@ class BossLayer : public engine::Component, public Subscriber {
   engine::Ref<engine::SceneObject> bossTrans;  // set by SetBossTrans, never looked up
   engine::Cached<engine::SceneObject> bossLight;
   bool isBossShow = false;
+  bool tried = false;  // the boss below was loaded, or its template reported missing
+  int loadedBoss = 0;
 };
 
 }  // namespace Orvane

@@ -10,6 +10,7 @@
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
 #include "orvane/fx/sound_effects.h"
@@ -239,14 +240,43 @@ void Player::TriggerEnd(engine::SceneObject& zone) {
 
 // ---- RoleLayer ---------------------------------------------------------------------------
 
+namespace {
+
+/// Adds the shapes of the hat template `path` to the character's mesh: drawn, posed, tinted and
+/// hidden with it.
+void PutOnHat(engine::SceneObject& role, const std::string& path) {
+  auto* mesh = role.GetComponent<engine::MeshRenderer>();
+  if (!mesh) return Missing(role, "MeshRenderer on the character to wear " + path);
+  engine::SceneObject* hat = ResManager::Instance().LoadSceneObject(path);
+  if (!hat) return;  // ResManager has reported the missing template
+  if (const auto* shapes = hat->GetComponent<engine::MeshRenderer>())
+    mesh->parts.insert(mesh->parts.end(), shapes->parts.begin(), shapes->parts.end());
+  else
+    Missing(*hat, "MeshRenderer on the hat");
+  role.world().Destroy(*hat);
+}
+
+}  // namespace
+
 void RoleLayer::InitRoleObject() {
-  if (curPlayer) return;
   const int id = UserManager::Instance().RoleID();
+  const int hat = ClothesManager::Instance().Data().hatID;
+  if (tried && loadedRole == id && loadedHat == hat) return;  // loaded, or reported missing
+  tried = true;
+  loadedRole = id;
+  loadedHat = hat;
   engine::SceneObject* role =
       ResManager::Instance().LoadSceneObject(std::string(SaveConst::ROLE_TEMPLATE_PATH) + std::to_string(id));
   if (!role) return;  // ResManager has reported the missing template
+  if (Player* old = curPlayer.get()) {
+    old->object().SetActive(false);  // off the bus and out of its contacts now, gone at the frame's end
+    world().Destroy(old->object());
+  }
+  curPlayer = {};
   role->SetName("Role_" + std::to_string(id));
   role->SetParent(&object(), false);
+  if (const std::string path = ClothesManager::TemplatePath(ClothesKind::Hat, hat); !path.empty())
+    PutOnHat(*role, path);
   if (Player* player = role->GetComponent<Player>())
     curPlayer = player->refAs<Player>();
   else
@@ -254,6 +284,7 @@ void RoleLayer::InitRoleObject() {
 }
 
 void RoleLayer::UpdateLayer() {
+  InitRoleObject();
   Player* player = curPlayer.get();
   if (!player) return;
   player->object().SetActive(false);

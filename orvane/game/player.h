@@ -97,14 +97,16 @@ class Player : public engine::Component, public Subscriber {
   bool isBossATK = false;
 };
 
-/// The play field's character layer: loads the profile's character once before its first
-/// frame and resets it for every new run.
+/// The play field's character layer: loads the profile's character before its first frame,
+/// wearing the wardrobe's hat, and resets it for every new run.
 class RoleLayer : public engine::Component {
  public:
-  /// Loads "Prefabs/RoleSpine/<RoleID>" as the child "Role_<RoleID>". Does nothing once a
-  /// character is loaded.
+  /// Loads "Prefabs/RoleSpine/<RoleID>" as the child "Role_<RoleID>", the shapes of the hat
+  /// worn ("Prefabs/HatSpine/<hatID>") added to its mesh. Does nothing while that character
+  /// with that hat is loaded; one with another look is replaced (between runs: the wardrobe).
   void InitRoleObject();
-  /// Cycles the character (off and on again): idle pose, flags cleared, mesh shown.
+  /// The look the profile asks for now (InitRoleObject), then the character cycled (off and
+  /// on again): idle pose, flags cleared, mesh shown.
   void UpdateLayer();
   Player* CurPlayer() const { return curPlayer.get(); }
 
@@ -113,6 +115,9 @@ class RoleLayer : public engine::Component {
 
  private:
   engine::Ref<Player> curPlayer;
+  bool tried = false;  // the look below was loaded, or its template reported missing
+  int loadedRole = 0;
+  int loadedHat = 0;
 };
 
 }  // namespace Orvane

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <sstream>
+#include <tuple>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "orvane/core/nrbf.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/tools/script_run.h"
@@ -229,9 +231,20 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
 
 // ---- recording ---------------------------------------------------------------------------
 
-// The profile as the game loaded it (once per process): what the session plays on.
-SessionRecorder::SessionRecorder(engine::World& world)
-    : world_(world), profile_(Nrbf::Write(ToRecord(UserManager::Instance().UserInfoData()))) {}
+namespace {
+
+// The profile and the wardrobe as the game loaded them (once per process): what the session
+// plays on. The wardrobe first: its load loads the profile, and may complete a purchase there.
+std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> LoadedSaves() {
+  std::vector<std::uint8_t> clothes = Nrbf::Write(ClothesManager::Instance().Data().ToRecord());
+  return {Nrbf::Write(ToRecord(UserManager::Instance().UserInfoData())), std::move(clothes)};
+}
+
+}  // namespace
+
+SessionRecorder::SessionRecorder(engine::World& world) : world_(world) {
+  std::tie(profile_, clothes_) = LoadedSaves();
+}
 
 void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
   Frame f{ScriptTime(world_), frameSeconds, {}};
@@ -270,6 +283,7 @@ std::string SessionRecorder::Text(const std::vector<std::string>& closing) const
   out << "# A recorded session: build/orvane --headless --script FILE replays it (with the session's --assets).\n";
   out << "#@ host recorded\n";
   out << "#@ profile " << Base64Encode(profile_) << '\n';
+  out << "#@ clothes " << Base64Encode(clothes_) << '\n';
   // Nothing reaches the game before the first frame; what came for it is delivered as soon as a
   // replay can, after that frame.
   if (!frames_.empty() && !frames_[0].inputs.empty())
@@ -335,6 +349,10 @@ ReplaySetup ReadReplaySetup(std::string_view script, std::string* error) {
       setup.profile = Base64Decode(value);
       if (!setup.profile && error) *error = "the recorded profile is not base64";
     }
+    if (what == "clothes") {
+      setup.clothes = Base64Decode(value);
+      if (!setup.clothes && error) *error = "the recorded wardrobe is not base64";
+    }
   }
   return setup;
 }
@@ -342,6 +360,7 @@ ReplaySetup ReadReplaySetup(std::string_view script, std::string* error) {
 void ApplyReplaySetup(const ReplaySetup& setup, engine::World& world) {
   world.System<HostSetup>().repliesRecorded = setup.hostRecorded;
   if (setup.profile) world.System<StartingProfile>().bytes = *setup.profile;
+  if (setup.clothes) world.System<StartingClothes>().bytes = *setup.clothes;
 }
 
 }  // namespace Orvane

@@ -79,6 +79,13 @@ engine::ui::Button* MainPanel::SettingBtn() {
   });
 }
 
+engine::ui::Button* MainPanel::ClothesBtn() {
+  return _ClothesBtn.Get([this]() -> engine::ui::Button* {
+    engine::SceneObject* list = ButtonList();
+    return list ? GetChildComponent<engine::ui::Button>("ClothesBtn", list) : nullptr;
+  });
+}
+
 engine::Animator* MainPanel::TitleEffectAni() {
   return _TitleEffectAni.Get([this] { return GetChildComponent<engine::Animator>("Title/titleEffect"); });
 }
@@ -186,12 +193,17 @@ void MainPanel::OnStart() {
   if (engine::ui::Button* setting = SettingBtn())
     setting->onClick.AddListener([] { UIManager::Instance().ShowPanel(PanelName::Setting, 0); });
   if (engine::ui::Button* pause = PauseBtn()) pause->onClick.AddListener([] { PausePanel::PauseRun(); });
-  if (engine::ui::Button* level = LevelBtn())
-    level->onClick.AddListener([] {
-      // Not while a result panel is to come: a level chosen then threw the win (or the revive) away.
+  // The level select and the wardrobe only between runs, and not while a result panel is to
+  // come: a level chosen then threw the win (or the revive) away, a panel opened then came back
+  // over the next run.
+  auto betweenRuns = [](const char* panel) {
+    return [panel] {
       if (!GameManager::IsStart() && !GameManager::IsMove() && !GameManager::ResultPending())
-        UIManager::Instance().ShowPanel(PanelName::Level, 0);
-    });
+        UIManager::Instance().ShowPanel(panel, 0);
+    };
+  };
+  if (engine::ui::Button* level = LevelBtn()) level->onClick.AddListener(betweenRuns(PanelName::Level));
+  if (engine::ui::Button* clothes = ClothesBtn()) clothes->onClick.AddListener(betweenRuns(PanelName::Clothes));
   GameManager::Instance().GameStart();
   UIManager::Instance().HidePanel(PanelName::Loading, true, 0);
   UpdateUserInfo();
@@ -238,6 +250,9 @@ void MainPanel::StartRun() {
     return;
   }
   ShowNotice("");
+  // A pop-up still to come back (the wardrobe, 0.6 s after the shop opened from it closed) would
+  // come back over the moving run.
+  UIManager::Instance().DropPopupsBut("");
   GameManager::SetIsStart(true);
   GameManager::SetIsMove(true);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
