@@ -145,9 +145,8 @@ void Component::CancelInvoke(std::string_view method) { world().impl_->scheduler
 
 bool Component::IsInvoking(std::string_view method) const { return world().impl_->scheduler.IsInvoking(*this, method); }
 
-std::uint64_t Component::StartRoutine(Routine routine) { return world().impl_->scheduler.Start(*this, std::move(routine)); }
+RoutineHandle Component::StartRoutine(Routine routine) { return world().impl_->scheduler.Start(*this, std::move(routine)); }
 
-void Component::StopRoutine(std::uint64_t id) { world().impl_->scheduler.Stop(id); }
 
 void Component::StopAllRoutines() { world().impl_->scheduler.StopAllOf(*this); }
 

@@ -25,6 +25,7 @@ namespace engine {
 class Collider2D;
 class Component;
 class Routine;
+class RoutineHandle;
 class SceneObject;
 class World;
 
@@ -164,9 +165,9 @@ class Component {
   bool IsInvoking(std::string_view method) const;
 
   /// Starts a routine on this component: it runs at once up to its first wait; it stops when the
-  /// object is deactivated or destroyed. Returns its id for StopRoutine (0 if it already ended).
-  std::uint64_t StartRoutine(Routine routine);
-  void StopRoutine(std::uint64_t id);
+  /// object is deactivated or destroyed, or when its handle cancels it (the handle is inactive
+  /// when the routine ended before its first wait).
+  RoutineHandle StartRoutine(Routine routine);
   void StopAllRoutines();
 
   Ref<Component> ref() { return {this, life_}; }

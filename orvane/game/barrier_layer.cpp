@@ -69,10 +69,7 @@ engine::ui::Text* BarrierLayer::LevelTXT() {
 void BarrierLayer::UpdateLayer() {
   // The previous build's gold placement would otherwise go on dropping its items onto the new
   // track, 0.3 s apart, until its list ran out.
-  if (goldRoutine != 0) {
-    StopRoutine(goldRoutine);
-    goldRoutine = 0;
-  }
+  goldRoutine.Cancel();
   if (!_BarrierObjList.empty()) {
     // Instances that destroyed themselves during play (a flown barrier) read as empty here.
     for (auto it = _BarrierObjList.rbegin(); it != _BarrierObjList.rend(); ++it)
@@ -137,7 +134,7 @@ void BarrierLayer::CreateLayer() {
   object().SendMessage("SetEndPosX", config->endPositionX);
   UpdateLevelTitle();
 
-  if (goldRoutine != 0) StopRoutine(goldRoutine);  // a second build without a teardown
+  goldRoutine.Cancel();  // a second build without a teardown
   goldRoutine = StartRoutine(CreateGoldItem(std::move(config)));
 }
 
@@ -152,7 +149,6 @@ engine::Routine BarrierLayer::CreateGoldItem(std::shared_ptr<const LevelConfig> 
     }
     co_await engine::WaitSeconds{kGoldInterval};
   }
-  goldRoutine = 0;
 }
 
 void BarrierLayer::UpdateLevelTitle() {

@@ -73,7 +73,7 @@ class BarrierLayer : public engine::Component {
   int goldPlaced = 0;
   bool isTitleShow = false;
   std::string noTrack;
-  std::uint64_t goldRoutine = 0;  // the running gold placement, stopped by a rebuild
+  engine::RoutineHandle goldRoutine;  // the running gold placement, stopped by a rebuild
 };
 
 }  // namespace Orvane

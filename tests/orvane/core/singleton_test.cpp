@@ -12,7 +12,15 @@
 #include <vector>
 
 #include "engine/scene/world.h"
+#include "orvane/core/res_manager.h"
+#include "orvane/core/timer_manager.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/fx/audio_manager.h"
+#include "orvane/fx/effect_manager.h"
+#include "orvane/game/game_manager.h"
 #include "orvane/register.h"
+#include "orvane/sdk/sdk_manager.h"
+#include "orvane/ui/ui_manager.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane::SingletonTest {
@@ -314,6 +322,31 @@ TEST(MonoSingletonWithoutWorldTest, InstanceRefusesClearlyAndExistingIsEmpty) {
     ADD_FAILURE() << "no exception";
   } catch (const std::logic_error& e) {
     EXPECT_NE(std::string(e.what()).find("AlphaManager::Instance() needs a World"), std::string::npos) << e.what();
+  }
+}
+
+// Every singleton the game reaches through Instance(), with no World alive: the documented
+// error naming it (SDKManager, on an object of its own, used to dereference a null World).
+TEST(MonoSingletonWithoutWorldTest, EverySingletonOfTheGameRefusesTheSameWay) {
+  ASSERT_EQ(engine::World::Current(), nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> instance;
+  };
+  const Case cases[] = {
+      {"TimerManager", [] { TimerManager::Instance(); }}, {"ResManager", [] { ResManager::Instance(); }},
+      {"UserManager", [] { UserManager::Instance(); }},   {"GameManager", [] { GameManager::Instance(); }},
+      {"UIManager", [] { UIManager::Instance(); }},       {"AudioManager", [] { AudioManager::Instance(); }},
+      {"EffectManager", [] { EffectManager::Instance(); }}, {"SDKManager", [] { SDKManager::Instance(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.instance();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Orvane::") + c.name + "::Instance() needs a World, and none is alive");
+    }
   }
 }
 
