@@ -146,7 +146,7 @@ class Builder {
   static Camera* FindCamera(SceneObject& o) {
     if (!o.activeSelf()) return nullptr;
     for (std::size_t i = 0; i < o.componentCount(); ++i)
-      if (auto* c = dynamic_cast<Camera*>(o.component(i)); c && Live(*c)) return c;
+      if (auto* c = o.component(i)->As<Camera>(); c && Live(*c)) return c;
     for (std::size_t i = 0; i < o.childCount(); ++i)
       if (Camera* c = FindCamera(*o.child(i))) return c;
     return nullptr;
@@ -160,7 +160,7 @@ class Builder {
     Affine2D m = parent * o.transform().localPlacement();
     Poses* poses = nullptr;
     for (std::size_t i = 0; i < o.componentCount(); ++i)
-      if (auto* p = dynamic_cast<Poses*>(o.component(i)); p && Live(*p)) poses = p;
+      if (auto* p = o.component(i)->As<Poses>(); p && Live(*p)) poses = p;
     if (poses) {
       const Pose& pose = poses->Current();
       m = m * Place(pose.offset, pose.rotation, pose.scale);
@@ -174,14 +174,15 @@ class Builder {
     }
   }
 
+  // The world's drawn kinds, each answered from its type's memo (Component::As), not cast.
   void Draw(Component& c, const Affine2D& m, Color tint) {
     if (!Live(c)) return;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) return Sprite(*s, m, tint);
-    if (auto* mesh = dynamic_cast<MeshRenderer*>(&c)) return Mesh(*mesh, m, tint);
-    if (auto* text = dynamic_cast<ui::Text*>(&c)) return labels_.push_back({text, m, tint});
-    if (auto* rain = dynamic_cast<Rain2D*>(&c)) return rains_.push_back(rain);
-    if (auto* volume = dynamic_cast<PostVolume*>(&c)) return volumes_.push_back(volume);
-    if (auto* shade = dynamic_cast<ShadeOutside*>(&c)) return shades_.push_back({shade, m});
+    if (auto* s = c.As<SpriteRenderer>()) return Sprite(*s, m, tint);
+    if (auto* mesh = c.As<MeshRenderer>()) return Mesh(*mesh, m, tint);
+    if (auto* text = c.As<ui::Text>()) return labels_.push_back({text, m, tint});
+    if (auto* rain = c.As<Rain2D>()) return rains_.push_back(rain);
+    if (auto* volume = c.As<PostVolume>()) return volumes_.push_back(volume);
+    if (auto* shade = c.As<ShadeOutside>()) return shades_.push_back({shade, m});
   }
 
   void Sprite(SpriteRenderer& s, const Affine2D& m, Color tint) {
@@ -459,7 +460,7 @@ class Builder {
   static void AskDrawers(SceneObject& o, DebugDraw& debug) {
     if (!o.activeSelf()) return;
     for (std::size_t i = 0; i < o.componentCount(); ++i)
-      if (auto* d = dynamic_cast<DebugDrawer*>(o.component(i)); d && Live(*o.component(i))) d->OnDrawDebug(debug);
+      if (auto* d = o.component(i)->As<DebugDrawer>(); d && Live(*o.component(i))) d->OnDrawDebug(debug);
     for (std::size_t i = 0; i < o.childCount(); ++i) AskDrawers(*o.child(i), debug);
   }
 

@@ -19,13 +19,6 @@ Vec2 InCanvas(const SceneObject& o, Vec2 local) {
   return {p.x, p.y};
 }
 
-DrawnBox BoxOf(const SceneObject& o, const Rect& r) {
-  DrawnBox b;
-  b.bottomLeft = InCanvas(o, r.min());
-  b.topLeft = InCanvas(o, {r.x, r.y + r.height});
-  b.topRight = InCanvas(o, r.max());
-  return b;
-}
 
 /// The tint a Selectable on the label's object gives it (white without one).
 Color SelectableTint(const SceneObject& o) {
@@ -35,23 +28,34 @@ Color SelectableTint(const SceneObject& o) {
 
 Color Tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-void DrawImage(const Image& img, DrawnSink& sink) {
-  const RectTransform* rt = img.rectTransform();
-  const Color color = img.drawColor();
+}  // namespace
+
+DrawnBox BoxOf(const SceneObject& o, const Rect& r) {
+  DrawnBox b;
+  b.bottomLeft = InCanvas(o, r.min());
+  b.topLeft = InCanvas(o, {r.x, r.y + r.height});
+  b.topRight = InCanvas(o, r.max());
+  return b;
+}
+
+void Image::Drawn(DrawnSink& sink, double) const {
+  const RectTransform* rt = rectTransform();
+  const Color color = drawColor();
   if (!rt || color.a <= 0) return;
   const Rect r = rt->rect();
-  DrawnBox b = BoxOf(img.object(), r);
+  DrawnBox b = BoxOf(object(), r);
   b.color = color;
-  b.sprite = img.sprite();
+  b.sprite = sprite();
   if (b.sprite.empty()) {
     const Vec2 top = b.topRight - b.topLeft;
-    b.radius = img.cornerRadius() * std::hypot(top.x, top.y) / std::max(r.width, 1e-6f);  // canvas units per local
+    b.radius = cornerRadius() * std::hypot(top.x, top.y) / std::max(r.width, 1e-6f);  // canvas units per local
   }
   sink.Box(b);
 }
 
-void DrawText(const Text& text, double unscaledTime, DrawnSink& sink) {
-  const SceneObject& o = text.object();
+void Text::Drawn(DrawnSink& sink, double unscaledTime) const {
+  const Text& text = *this;
+  const SceneObject& o = object();
   const Vec2 x0 = InCanvas(o, {0, 0}), y1 = InCanvas(o, {0, 1});
   const float unit = std::hypot(y1.x - x0.x, y1.y - x0.y);  // canvas units per font unit
   const Color tint = SelectableTint(o);
@@ -70,15 +74,10 @@ void DrawText(const Text& text, double unscaledTime, DrawnSink& sink) {
   }
 }
 
-}  // namespace
-
 void ForEachDrawn(const SceneObject& object, double unscaledTime, DrawnSink& sink) {
   for (std::size_t i = 0; i < object.componentCount(); ++i) {
     const Component* c = object.component(i);
-    if (const auto* img = dynamic_cast<const Image*>(c); img && img->visible() && !img->destroyPending())
-      DrawImage(*img, sink);
-    else if (const auto* text = dynamic_cast<const Text*>(c); text && text->visible() && !text->destroyPending())
-      DrawText(*text, unscaledTime, sink);
+    if (const Graphic* g = c->As<Graphic>(); g && g->visible() && !g->destroyPending()) g->Drawn(sink, unscaledTime);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/base/math.h"
 #include "engine/scene/object.h"
+#include "engine/ui/rect.h"
 
 namespace engine::ui {
 
@@ -38,9 +39,12 @@ class DrawnSink {
   ~DrawnSink() = default;
 };
 
-/// Hands what `object` itself draws to `sink` (its children are not visited): its visible
-/// Images and Texts in component order, skipping what is fully transparent or empty; a focused
-/// caret blinks by `unscaledTime` (on for 0.53 s, off for 0.53 s).
+/// Hands what `object` itself draws to `sink` (its children are not visited): the Drawn() of its
+/// visible graphics (Image, Text, any other Graphic) in component order, skipping what is fully
+/// transparent or empty; a focused caret blinks by `unscaledTime` (on for 0.53 s, off for 0.53 s).
 void ForEachDrawn(const SceneObject& object, double unscaledTime, DrawnSink& sink);
+
+/// The box of the rectangle `r` in `o`'s local units, in canvas units (a Drawn() helper).
+DrawnBox BoxOf(const SceneObject& o, const Rect& r);
 
 }  // namespace engine::ui

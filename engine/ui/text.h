@@ -71,6 +71,8 @@ struct TextLayout {
 
 class Text : public Graphic {
  public:
+  /// Its runs, and the caret of a focused input field it is the text of.
+  void Drawn(DrawnSink& sink, double unscaledTime) const override;
   Text() : Graphic(false, Color{0, 0, 0, 1}) {}
 
   /// The text as written, tags and all.

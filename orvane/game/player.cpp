@@ -139,31 +139,33 @@ void Player::HideEffect() {
 
 // ---- contacts ----------------------------------------------------------------------------
 
+const Player::ZoneKind Player::kZoneKinds[] = {
+    {"ChangeSpeed", &Player::ChangeSpeedBegin, &Player::ChangeSpeedEnd},
+    {"Out", &Player::OutBegin, nullptr},
+    {"GoldIcon", &Player::GoldBegin, nullptr},
+    {"End", &Player::EndBegin, nullptr},
+    {"BossShow", nullptr, &Player::BossShowEnd},
+    {"Trigger", nullptr, &Player::TriggerEnd},
+    {"Enter", nullptr, &Player::EnterEnd},
+};
+
+const Player::ZoneKind* Player::ZoneKindOf(std::string_view name) {
+  for (const ZoneKind& k : kZoneKinds)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
 void Player::OnTriggerBegin(engine::Collider2D& other) {
   engine::SceneObject& zone = other.object();
-  const std::string& name = zone.name();
-  if (name == "ChangeSpeed")
-    ChangeSpeedBegin(zone, other);
-  else if (name == "Out")
-    OutBegin();
-  else if (name == "GoldIcon")
-    GoldBegin(zone, other);
-  else if (name == "End")
-    EndBegin(zone);
+  if (const ZoneKind* kind = ZoneKindOf(zone.name()); kind && kind->begin) (this->*kind->begin)(zone, other);
 }
 
 void Player::OnTriggerEnd(engine::Collider2D& other) {
   engine::SceneObject& zone = other.object();
-  const std::string& name = zone.name();
-  if (name == "ChangeSpeed")
-    GameManager::Instance().moveSpeed = 1;
-  else if (name == "BossShow")
-    BossShowEnd(zone);
-  else if (name == "Trigger")
-    TriggerEnd(zone);
-  else if (name == "Enter")
-    EnterEnd();
+  if (const ZoneKind* kind = ZoneKindOf(zone.name()); kind && kind->end) (this->*kind->end)(zone, other);
 }
+
+void Player::ChangeSpeedEnd(engine::SceneObject&, engine::Collider2D&) { GameManager::Instance().moveSpeed = 1; }
 
 void Player::ChangeSpeedBegin(engine::SceneObject& zone, engine::Collider2D& collider) {
   if (BarrierBySpeed* barrier = zone.GetComponentInParent<BarrierBySpeed>())
@@ -179,12 +181,12 @@ void Player::GoldBegin(engine::SceneObject& zone, engine::Collider2D& collider) 
     Missing(zone, "BarrierByGold on the zone or above it");
 }
 
-void Player::OutBegin() {
+void Player::OutBegin(engine::SceneObject&, engine::Collider2D&) {
   isSafety = !isSafety;
   if (isBossATK && GameManager::isStart) RoleDie();
 }
 
-void Player::EnterEnd() {
+void Player::EnterEnd(engine::SceneObject&, engine::Collider2D&) {
   const bool wasSafe = isSafety;
   isSafety = !isSafety;
   if (!wasSafe && isSafety && UserManager::Instance().UnlockLevelIndex() == 1) ShowGuide();
@@ -204,7 +206,7 @@ bool Player::BossIsOut() {
   return boss && boss->IsBossShow();
 }
 
-void Player::EndBegin(engine::SceneObject& zone) {
+void Player::EndBegin(engine::SceneObject& zone, engine::Collider2D&) {
   // Only a started run can be won: a dead character cannot also collect a win panel.
   if (!GameManager::isStart) return;
   GameManager::isStart = false;
@@ -225,12 +227,12 @@ void Player::EndBegin(engine::SceneObject& zone) {
                                     [] { UIManager::Instance().ShowPanel(PanelName::Win, 0); });
 }
 
-void Player::BossShowEnd(engine::SceneObject& zone) {
+void Player::BossShowEnd(engine::SceneObject& zone, engine::Collider2D&) {
   zone.SetActive(false);
   EventBus::Instance().Post(EventCMD::IS_BOSS_SHOW, true);
 }
 
-void Player::TriggerEnd(engine::SceneObject& zone) {
+void Player::TriggerEnd(engine::SceneObject& zone, engine::Collider2D&) {
   if (BarrierByMove* barrier = zone.GetComponentInParent<BarrierByMove>())
     barrier->SetBarrierMove();
   else

@@ -21,6 +21,7 @@
 // screen-effects switch, the profile's hot pixel); the character falls where the camera sees it.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/base/math.h"
 #include "engine/scene/cached.h"
@@ -68,7 +69,8 @@ class Player : public engine::Component, public Subscriber {
   /// Hides the resurgence effect (a delayed call by name, 1 s after a revival).
   void HideEffect();
 
-  // Contact steps by the touched zone's name; public so the steps can be driven directly.
+  // Contact steps by the touched zone's name (the rows of kZoneKinds); public so the steps can
+  // be driven directly.
   void OnTriggerBegin(engine::Collider2D& other) override;
   void OnTriggerEnd(engine::Collider2D& other) override;
 
@@ -78,13 +80,25 @@ class Player : public engine::Component, public Subscriber {
   void OnDisable() override;
 
  private:
+  /// What the character does when it enters and when it leaves a trigger zone of one name: one
+  /// row per zone kind of the track (a new kind of zone is one row and its step).
+  using ZoneStep = void (Player::*)(engine::SceneObject& zone, engine::Collider2D& collider);
+  struct ZoneKind {
+    std::string_view name;
+    ZoneStep begin;  // nullptr: nothing on entering
+    ZoneStep end;    // nullptr: nothing on leaving
+  };
+  static const ZoneKind kZoneKinds[];
+  static const ZoneKind* ZoneKindOf(std::string_view name);
+
   void ChangeSpeedBegin(engine::SceneObject& zone, engine::Collider2D& collider);
+  void ChangeSpeedEnd(engine::SceneObject& zone, engine::Collider2D& collider);
   void GoldBegin(engine::SceneObject& zone, engine::Collider2D& collider);
-  void OutBegin();
-  void EndBegin(engine::SceneObject& zone);
-  void BossShowEnd(engine::SceneObject& zone);
-  void TriggerEnd(engine::SceneObject& zone);
-  void EnterEnd();
+  void OutBegin(engine::SceneObject& zone, engine::Collider2D& collider);
+  void EndBegin(engine::SceneObject& zone, engine::Collider2D& collider);
+  void BossShowEnd(engine::SceneObject& zone, engine::Collider2D& collider);
+  void TriggerEnd(engine::SceneObject& zone, engine::Collider2D& collider);
+  void EnterEnd(engine::SceneObject& zone, engine::Collider2D& collider);
   /// The guide and the track stopped, on the guided first level.
   void ShowGuide();
   /// The boss's attack is on, or on its way (the boss is shown).

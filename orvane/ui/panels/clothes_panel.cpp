@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -40,9 +41,7 @@ void SetActive(engine::SceneObject* o, bool active) {
 
 }  // namespace
 
-engine::ui::Button* ClothesPanel::CloseBtn() {
-  return closeBtn.Get([this] { return GetChildComponent<engine::ui::Button>("InfoPanel/CloseBtn"); });
-}
+engine::ui::Button* ClothesPanel::CloseBtn() { return Child(closeBtn, "InfoPanel/CloseBtn"); }
 
 void ClothesPanel::OnCreate() {
   ClothesManager& clothes = ClothesManager::Instance();
@@ -223,6 +222,12 @@ void ClothesPanel::DressThePlayField() {
   if (!field) return;
   if (RoleLayer* roles = field->RoleLayer()) roles->InitRoleObject();
   if (BossLayer* bosses = field->BossLayer()) bosses->InitRoleObject();
+}
+
+void ClothesPanel::Register(engine::ComponentTypes& types) {
+  types.Register<ClothesPanel>("ClothesPanel")
+      .Inherits<BaseByGold>(types)
+      .Method("CloseBtnClick", &ClothesPanel::CloseBtnClick);
 }
 
 }  // namespace Orvane

@@ -30,10 +30,16 @@ class Text;
 class Toggle;
 }  // namespace engine::ui
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class ClothesPanel : public BaseByGold {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   static constexpr int kTabs = 3;
 
   engine::ui::Button* CloseBtn();  // "InfoPanel/CloseBtn"

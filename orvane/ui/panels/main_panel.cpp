@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/base/log.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -57,13 +58,9 @@ void MainPanel::OnBackKey() {
     UIManager::Instance().ShowPanel(PanelName::Quit, 0);
 }
 
-engine::ui::Button* MainPanel::StartBtn() {
-  return _StartBtn.Get([this] { return GetChildComponent<engine::ui::Button>("StartBtn"); });
-}
+engine::ui::Button* MainPanel::StartBtn() { return Child(_StartBtn, "StartBtn"); }
 
-engine::ui::Button* MainPanel::LevelBtn() {
-  return _LevelBtn.Get([this] { return GetChildComponent<engine::ui::Button>("Level"); });
-}
+engine::ui::Button* MainPanel::LevelBtn() { return Child(_LevelBtn, "Level"); }
 
 engine::ui::Text* MainPanel::LevelNumTXT() {
   return levelNumTXT.Get([this]() -> engine::ui::Text* {
@@ -86,9 +83,7 @@ engine::ui::Button* MainPanel::ClothesBtn() {
   });
 }
 
-engine::Animator* MainPanel::TitleEffectAni() {
-  return _TitleEffectAni.Get([this] { return GetChildComponent<engine::Animator>("Title/titleEffect"); });
-}
+engine::Animator* MainPanel::TitleEffectAni() { return Child(_TitleEffectAni, "Title/titleEffect"); }
 
 engine::SceneObject* MainPanel::ButtonList() {
   return _ButtonList.Get([this] { return GetChildTransform("ButtonList"); });
@@ -108,9 +103,7 @@ engine::ui::Text* MainPanel::NextLevelTXT() {
   });
 }
 
-engine::ui::Slider* MainPanel::LevelProgress() {
-  return _LevelProgress.Get([this] { return GetChildComponent<engine::ui::Slider>("LevelProgress"); });
-}
+engine::ui::Slider* MainPanel::LevelProgress() { return Child(_LevelProgress, "LevelProgress"); }
 
 engine::SceneObject* MainPanel::Notice() {
   return notice.Get([this] { return GetChildTransform("Notice"); });
@@ -123,9 +116,7 @@ engine::ui::Text* MainPanel::NoticeTXT() {
   });
 }
 
-engine::ui::Button* MainPanel::PauseBtn() {
-  return pauseBtn.Get([this] { return GetChildComponent<engine::ui::Button>("PauseBtn"); });
-}
+engine::ui::Button* MainPanel::PauseBtn() { return Child(pauseBtn, "PauseBtn"); }
 
 void MainPanel::ShowNotice(const std::string& text) {
   engine::SceneObject* holder = Notice();
@@ -257,6 +248,10 @@ void MainPanel::StartRun() {
   GameManager::SetIsMove(true);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
   IsGameStart(true);
+}
+
+void MainPanel::Register(engine::ComponentTypes& types) {
+  types.Register<MainPanel>("MainPanel").Inherits<BaseByGold>(types);
 }
 
 }  // namespace Orvane

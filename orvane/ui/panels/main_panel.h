@@ -32,10 +32,16 @@ class Graphic;
 class Slider;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class MainPanel : public BaseByGold {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   engine::ui::Button* StartBtn();
   engine::ui::Button* LevelBtn();
   engine::ui::Text* LevelNumTXT();  // under the level button

@@ -18,10 +18,16 @@ namespace engine::ui {
 class Text;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class RevivePanel : public BaseByClose {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   /// Seconds of the count-down; its first reading, taken before any time passed, is not shown.
   static constexpr int kCountdownSeconds = 6;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/render/camera.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -126,6 +127,10 @@ engine::Vec2 RunGold::StartPoint() {
   const engine::Vec3 local = object().transform().InverseTransformPoint({c.x, c.y, 0});
   const engine::ui::Rect r = self->rect();
   return {local.x - (r.x + r.width * 0.5f), local.y - (r.y + r.height * 0.5f)};
+}
+
+void RunGold::Register(engine::ComponentTypes& types) {
+  types.Register<RunGold>("RunGold");
 }
 
 }  // namespace Orvane

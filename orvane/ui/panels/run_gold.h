@@ -19,10 +19,16 @@ namespace engine::ui {
 class Text;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class RunGold : public engine::Component {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   static constexpr float kFlySeconds = 0.6f;
   /// Height above the character's feet where a "+1" starts, world units.
   static constexpr float kFlyFromHeight = 2.1f;

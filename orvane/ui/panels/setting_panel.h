@@ -19,10 +19,16 @@ namespace engine::ui {
 class Toggle;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class SettingPanel : public BaseByClose {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   // The toggles under the panel root, looked up on first use (added to a bare child) and again
   // once gone; null when the child is missing.
   engine::ui::Toggle* MusicValue();     // "MusicValue"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "orvane/core/saturating.h"
@@ -57,9 +58,7 @@ engine::ui::Text* WinPanel::AdNextGoldNumTXT() {
   });
 }
 
-engine::ui::Text* WinPanel::GoldTakenTXT() {
-  return goldTakenTXT.Get([this] { return GetChildComponent<engine::ui::Text>("GoldTakenTXT"); });
-}
+engine::ui::Text* WinPanel::GoldTakenTXT() { return Child(goldTakenTXT, "GoldTakenTXT"); }
 
 std::string WinPanel::GoldTakenText(int taken, int placed) {
   return std::to_string(taken) + " of " + std::to_string(placed);
@@ -126,6 +125,10 @@ void WinPanel::GetNextLevel() {
   user.SetCurLevel(next);
   GameManager::Instance().GameStart();
   UIManager::Instance().HidePanel(PanelName::Win, true, 0);
+}
+
+void WinPanel::Register(engine::ComponentTypes& types) {
+  types.Register<WinPanel>("WinPanel");
 }
 
 }  // namespace Orvane

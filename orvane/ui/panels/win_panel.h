@@ -19,10 +19,16 @@ class Button;
 class Text;
 }  // namespace engine::ui
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class WinPanel : public BasePanel {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   static constexpr int kAdsRewardFactor = 6;
 
   engine::ui::Button* NextAdsBtn();
