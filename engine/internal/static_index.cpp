@@ -21,7 +21,7 @@ constexpr std::uint32_t kSortedInColliders = 8;
 constexpr std::size_t kQueryBoxes = 8;
 
 float Magnitude(const Bounds& b) {
-  return std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minY), std::abs(b.maxY)});
+  return std::max(std::max(std::abs(b.minX), std::abs(b.maxX)), std::max(std::abs(b.minY), std::abs(b.maxY)));
 }
 
 // Rounding room: the bounds are computed in another order than the exact poses they bound.
@@ -30,12 +30,20 @@ float Slack(const Bounds& b) { return 1e-3f + Magnitude(b) * 1e-5f; }
 // The bounds of the image of `b` under the linear part (a b; c d) and offset (tx, ty) of `m`.
 Bounds Map(const Affine2D& m, const Bounds& b) {
   if (b.empty()) return b;
-  const float cx = (b.minX + b.maxX) * 0.5f, cy = (b.minY + b.maxY) * 0.5f;
-  const float hx = (b.maxX - b.minX) * 0.5f, hy = (b.maxY - b.minY) * 0.5f;
-  const float x = m.a * cx + m.b * cy + m.tx, y = m.c * cx + m.d * cy + m.ty;
-  const float ex = std::abs(m.a) * hx + std::abs(m.b) * hy, ey = std::abs(m.c) * hx + std::abs(m.d) * hy;
-  const Bounds out = Bounds::Around(x, y, ex, ey);
-  return out.finite() ? out.Inflated(Slack(out)) : Bounds::Everywhere();
+  Bounds out;
+  if (m.b == 0 && m.c == 0 && m.a == 1 && m.d == 1) {  // moved only, as most objects are
+    out = {b.minX + m.tx, b.minY + m.ty, b.maxX + m.tx, b.maxY + m.ty};
+  } else {
+    const float cx = (b.minX + b.maxX) * 0.5f, cy = (b.minY + b.maxY) * 0.5f;
+    const float hx = (b.maxX - b.minX) * 0.5f, hy = (b.maxY - b.minY) * 0.5f;
+    const float x = m.a * cx + m.b * cy + m.tx, y = m.c * cx + m.d * cy + m.ty;
+    const float ex = std::abs(m.a) * hx + std::abs(m.b) * hy, ey = std::abs(m.c) * hx + std::abs(m.d) * hy;
+    out = Bounds::Around(x, y, ex, ey);
+  }
+  // One test for all four: a sum is not finite when a term is not (or when it overflows, which
+  // counts as not finite too: that is only more conservative).
+  if (!std::isfinite((out.minX + out.maxX) + (out.minY + out.maxY))) return Bounds::Everywhere();
+  return out.Inflated(Slack(out));
 }
 
 // The inverse of `m`'s map of the plane; false when it has none (a zero scale).
@@ -122,6 +130,7 @@ struct StaticIndex::ChildIndex {
     Reach reach;           // in the node's space
     std::uint32_t child;   // the child that put it here
     std::uint32_t item;    // its collider's slot; kNone: the child itself, entered by a query
+    std::uint32_t sorted;  // the child's place in `current`
   };
   bool alongY = false;
   std::vector<Entry> entries;   // ascending along the axis
@@ -131,13 +140,35 @@ struct StaticIndex::ChildIndex {
   std::vector<Entry> wide;      // tested one by one
   Bounds all = Bounds::Empty();  // of the sorted children's entries, as sorted
   Reach reach;                   // of the sorted children's entries
+  std::vector<std::uint8_t> current;  // by sorted child: 0 once it changed or left
   std::vector<std::uint32_t> loose;
   std::size_t children = 0;  // sorted (not loose) when it was built
   std::size_t looseTests = 0;  // loose children tested by the queries since the sort
+  std::size_t hint = 0;        // where the last search ended
 
   /// When the loose children are many, or testing them one by one has cost the queries since
   /// the sort about what sorting them in once costs (children that have settled then cost
   /// nothing more; those that keep moving are loose again at once).
+  /// The first entry whose low end is above `v`: looked for from where the last search found
+  /// it (a step's queries land near the last step's), by a binary search when it is not near.
+  std::size_t FirstAbove(float v) {
+    std::size_t i = std::min(hint, lows.size());
+    for (int steps = 0;; ++steps) {
+      if (steps == 4) {
+        i = static_cast<std::size_t>(std::upper_bound(lows.begin(), lows.end(), v) - lows.begin());
+        break;
+      }
+      if (i < lows.size() && lows[i] <= v)
+        ++i;
+      else if (i > 0 && lows[i - 1] > v)
+        --i;
+      else
+        break;
+    }
+    hint = i;
+    return i;
+  }
+
   bool NeedsSort() const { return loose.size() > 16 + children / 32 || looseTests > 8 * (children + 16); }
 };
 
@@ -164,7 +195,7 @@ struct StaticIndex::Node {
   bool turned = false;
   bool innerStale = true;  // `inner` is to be recomputed (and so is the entry)
   bool entryStale = true;  // `entry` is to be recomputed (and so is the parent's inner)
-  std::uint32_t sortedIn = kNone;  // the node whose ChildIndex holds its entries, while valid
+  std::uint32_t sortedAt = kNone;  // its place in the parent's ChildIndex::current, while valid
   std::uint32_t looseAt = kNone;   // place in the parent's ChildIndex::loose
   std::unique_ptr<ChildIndex> sorted;
 };
@@ -227,8 +258,9 @@ void StaticIndex::Unlink(std::uint32_t n) {
     nodes_[moved].looseAt = node.looseAt;
     ix->loose.pop_back();
   }
+  if (node.sortedAt != kNone) p.sorted->current[node.sortedAt] = 0;
   node.parent = node.next = node.prev = kNone;
-  node.sortedIn = node.looseAt = kNone;
+  node.sortedAt = node.looseAt = kNone;
   InnerChanged(parent);
 }
 
@@ -264,11 +296,14 @@ void StaticIndex::EntryChanged(std::uint32_t n) {
   Node& node = nodes_[n];
   if (node.entryStale) return;
   node.entryStale = true;
-  if (ChildIndex* ix = nodes_[node.parent].sorted.get(); ix && node.looseAt == kNone) {
-    node.looseAt = static_cast<std::uint32_t>(ix->loose.size());
-    ix->loose.push_back(n);
+  if (ChildIndex* ix = nodes_[node.parent].sorted.get()) {
+    if (node.looseAt == kNone) {
+      node.looseAt = static_cast<std::uint32_t>(ix->loose.size());
+      ix->loose.push_back(n);
+    }
+    if (node.sortedAt != kNone) ix->current[node.sortedAt] = 0;
+    node.sortedAt = kNone;
   }
-  node.sortedIn = kNone;
   InnerChanged(node.parent);
 }
 
@@ -384,7 +419,7 @@ bool StaticIndex::SortInColliders(ChildIndex& ix, std::uint32_t child, std::uint
     const Bounds centre = Map(placed, Bounds::Around(it.offset.x, it.offset.y, 0, 0));
     const Reach r{(it.halfWidth + it.halfHeight) * scale, it.halfWidth * sx, it.halfHeight * sy, straight};
     if (!centre.finite() || !r.Finite()) return false;
-    ix.entries.push_back({centre, r, child, i});
+    ix.entries.push_back({centre, r, child, i, nodes_[child].sortedAt});
   }
   for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
     const Affine2D local = nodes_[k].object->transform().localPlacement();
@@ -401,6 +436,7 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   if (!node.sorted) node.sorted = std::make_unique<ChildIndex>();
   ChildIndex& ix = *node.sorted;
   ix.entries.clear();
+  ix.current.clear();
   ix.loose.clear();
   ix.wide.clear();
   ix.all = Bounds::Empty();
@@ -409,13 +445,15 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   ix.looseTests = 0;
   for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
     Node& child = nodes_[k];
-    child.sortedIn = child.looseAt = kNone;
+    child.sortedAt = child.looseAt = kNone;
     if (!child.entry.finite() || !child.entryReach.Finite()) {  // stays loose: tested every time
       child.looseAt = static_cast<std::uint32_t>(ix.loose.size());
       ix.loose.push_back(k);
       continue;
     }
     const std::size_t before = ix.entries.size();
+    child.sortedAt = static_cast<std::uint32_t>(ix.current.size());
+    ix.current.push_back(1);
     bool sortedIn = false;
     if (child.colliders <= kSortedInColliders) {
       const Affine2D local = child.object->transform().localPlacement();
@@ -423,8 +461,7 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
                                  local.rotation == 0);
       if (!sortedIn) ix.entries.resize(before);
     }
-    if (!sortedIn) ix.entries.push_back({child.entry, child.entryReach, k, kNone});
-    child.sortedIn = n;
+    if (!sortedIn) ix.entries.push_back({child.entry, child.entryReach, k, kNone, child.sortedAt});
     ++ix.children;
     ix.all.Add(child.entry);
     ix.reach.Add(child.entryReach);
@@ -446,8 +483,8 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   };
   float longest = std::numeric_limits<float>::infinity();
   if (!ix.entries.empty()) {
-    std::vector<float> lengths;
-    lengths.reserve(ix.entries.size());
+    std::vector<float>& lengths = lengths_;
+    lengths.clear();
     for (const ChildIndex::Entry& e : ix.entries) lengths.push_back(length(e));
     const auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
     std::nth_element(lengths.begin(), mid, lengths.end());
@@ -494,6 +531,10 @@ class StaticIndex::Descent {
     const Node& node = index_.nodes_[n];
     Collect(node);
     ChildIndex* ix = node.sorted.get();
+    if (!ix && n == kWorld) {
+      for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) TryRoot(k, s);
+      return;
+    }
     if (!ix) {
       for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) Try(k, s);
       return;
@@ -501,15 +542,15 @@ class StaticIndex::Descent {
     const Bounds q = ix->sortedReach.Around(s.all, s.straight, s.stretch);
     const float lo = ix->alongY ? q.minY : q.minX, hi = ix->alongY ? q.maxY : q.maxX;
     if (lo != lo || hi != hi) {  // not a number: anywhere
-      for (const ChildIndex::Entry& e : ix->entries) TryEntry(n, e, s);
+      for (const ChildIndex::Entry& e : ix->entries) TryEntry(*ix, e, s);
     } else {
-      std::size_t i = static_cast<std::size_t>(std::upper_bound(ix->lows.begin(), ix->lows.end(), hi) - ix->lows.begin());
+      std::size_t i = ix->FirstAbove(hi);
       for (; i > 0 && ix->reachHi[i - 1] >= lo; --i) {
         const ChildIndex::Entry& e = ix->entries[i - 1];
-        if ((ix->alongY ? e.centres.maxY : e.centres.maxX) >= lo) TryEntry(n, e, s);
+        if ((ix->alongY ? e.centres.maxY : e.centres.maxX) >= lo) TryEntry(*ix, e, s);
       }
     }
-    for (const ChildIndex::Entry& e : ix->wide) TryEntry(n, e, s);
+    for (const ChildIndex::Entry& e : ix->wide) TryEntry(*ix, e, s);
     for (std::size_t i = 0; i < ix->loose.size(); ++i) Try(ix->loose[i], s);
     ix->looseTests += ix->loose.size();
     if (ix->NeedsSort()) index_.InnerChanged(n);  // sorted anew before the next query
@@ -517,20 +558,40 @@ class StaticIndex::Descent {
 
  private:
   bool Near(const Bounds& b, const Space& s) const {
+    if (!Overlap(b, s.all)) return false;
+    if (s.count == 1) return true;  // all is that one
     for (std::size_t i = 0; i < s.count; ++i)
       if (Overlap(b, s.boxes[i])) return true;
     return false;
   }
 
-  // One sorted entry of node `n`'s ChildIndex, unless its child changed since the sort.
-  void TryEntry(std::uint32_t n, const ChildIndex::Entry& e, const Space& s) {
-    const Node& child = index_.nodes_[e.child];
-    if (child.sortedIn != n || child.looseAt != kNone) return;
+  // One sorted entry of `ix`, unless its child changed since the sort.
+  void TryEntry(const ChildIndex& ix, const ChildIndex::Entry& e, const Space& s) {
+    if (!ix.current[e.sorted]) return;
     if (!Near(e.reach.Around(e.centres, s.straight, s.stretch), s)) return;
     if (e.item != kNone)
       out_.push_back(e.item);
     else
       Inside(e.child, s);
+  }
+
+  // A root of a World with few: the boxes are mapped into its space from its placement of the
+  // moment and its inner bounds tested there, so that a root moving every step (the level
+  // track) keeps no entry up to date.
+  void TryRoot(std::uint32_t k, const Space& world) {
+    const Node& root = index_.nodes_[k];
+    const Affine2D local = root.object->transform().localPlacement();
+    Affine2D toOwn;
+    const bool overflows =
+        root.inner.finite() &&
+        !std::isfinite(RowBound(local) * Magnitude(root.inner) + std::max(std::abs(local.tx), std::abs(local.ty)));
+    if (!Invert(local, toOwn) || overflows) {  // as Inside has it
+      CollectAll(k);
+      return;
+    }
+    const Space t = Into(world, toOwn, local.rotation != 0, ScaleBound(local) * RowBound(toOwn));
+    if (!Near(root.innerReach.Around(root.inner, t.straight, t.stretch), t)) return;
+    Enter(k, t);
   }
 
   void Try(std::uint32_t k, const Space& s) {
@@ -545,24 +606,34 @@ class StaticIndex::Descent {
   // Enters child `k` of the node whose space is `s`.
   void Inside(std::uint32_t k, const Space& s) {
     const Node& child = index_.nodes_[k];
+    Inside(k, s, child.invertible && !child.overflows, child.toOwn, child.turned, child.stretch);
+  }
+  // The same through the child's map back from `s` (`toOwn`, which turns or not and stretches
+  // a length at most `stretch` times); `mapped` false: it has none that a query can use.
+  void Inside(std::uint32_t k, const Space& s, bool mapped, const Affine2D& toOwn, bool turned, float stretch) {
     // Squashed flat, or placed past the finite: what is below is near as a whole (its exact
     // poses are the caller's to judge).
-    if (!child.invertible || child.overflows) {
+    if (!mapped) {
       CollectAll(k);
       return;
     }
+    Enter(k, Into(s, toOwn, turned, stretch));
+  }
+
+  // The boxes of `s` in a space below it, through `toOwn` (see Inside).
+  static Space Into(const Space& s, const Affine2D& toOwn, bool turned, float stretch) {
     Space t;
     t.count = s.count;
-    for (std::size_t i = 0; i < s.count; ++i) t.boxes[i] = Map(child.toOwn, s.boxes[i]);
+    for (std::size_t i = 0; i < s.count; ++i) t.boxes[i] = Map(toOwn, s.boxes[i]);
     if (s.count == 1) {
       t.all = t.boxes[0];
     } else {
       t.all = Bounds::Empty();
       for (std::size_t i = 0; i < s.count; ++i) t.all.Add(t.boxes[i]);
     }
-    t.straight = s.straight && !child.turned;
-    t.stretch = s.stretch * child.stretch;
-    Enter(k, t);
+    t.straight = s.straight && !turned;
+    t.stretch = s.stretch * stretch;
+    return t;
   }
 
   void Collect(const Node& node) {
@@ -581,7 +652,14 @@ class StaticIndex::Descent {
 
 void StaticIndex::Query(const std::vector<Bounds>& boxes, float reach, std::vector<std::uint32_t>& out) {
   if (boxes.empty() || nodes_[kWorld].colliders == 0) return;
-  if (nodes_[kWorld].innerStale) RefreshInner(kWorld);
+  Node& top = nodes_[kWorld];
+  if (top.sorted || top.children > kIndexedChildren) {
+    if (top.innerStale) RefreshInner(kWorld);
+  } else {  // the roots' own bounds only: their entries are made by the query (TryRoot)
+    for (std::uint32_t k = top.firstChild; k != kNone; k = nodes_[k].next)
+      if (nodes_[k].innerStale) RefreshInner(k);
+    top.innerStale = false;
+  }
   Descent::Space world;
   world.all = Bounds::Empty();
   for (const Bounds& b : boxes) {

@@ -133,6 +133,7 @@ class StaticIndex final : public TransformWatcher {
   ChunkedTable<Node> nodes_;  // node 0: the world, parent of the roots; watch tags are node ids
   std::vector<std::uint32_t> freeNodes_;
   ChunkedTable<Item> items_;  // by slot
+  std::vector<float> lengths_;  // BuildChildIndex's, kept for its room
 };
 
 }  // namespace engine

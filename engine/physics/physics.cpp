@@ -36,11 +36,15 @@ class PlacementCache {
  public:
   void NewPass() { depth_ = 0; }
 
-  Affine2D Of(const SceneObject& o) {
+  /// The placement of `o`, valid until the next call.
+  const Affine2D& Of(const SceneObject& o) {
     const SceneObject* path[kMaxDepth];
     std::size_t n = 0;
     for (const SceneObject* p = &o; p; p = p->parent()) {
-      if (n == kMaxDepth) return o.transform().worldPlacement();  // deeper than any scene we build: no memo
+      if (n == kMaxDepth) {  // deeper than any scene we build: no memo
+        deep_ = o.transform().worldPlacement();
+        return deep_;
+      }
       path[n++] = p;
     }
     // path[n - 1] is the root; keep the links the last chain shares with this one.
@@ -61,6 +65,7 @@ class PlacementCache {
   const SceneObject* chain_[kMaxDepth] = {};
   Affine2D placement_[kMaxDepth];
   std::size_t depth_ = 0;
+  Affine2D deep_;
 };
 
 // A collider's shape in world space: a box of half extents (hx, hy) around (x, y), turned by
@@ -72,9 +77,8 @@ struct Pose {
   bool SamePlace(const Pose& o) const { return x == o.x && y == o.y && angle == o.angle; }
   bool SameShape(const Pose& o) const { return hx == o.hx && hy == o.hy; }
   // Box2D aborts the process on a position or angle that is not a number or infinite.
-  bool Finite() const {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(angle * kDegToRad) && std::isfinite(hx) &&
-           std::isfinite(hy);
+  bool Finite() const {  // each times zero is zero unless it is infinite or not a number
+    return x * 0 + y * 0 + angle * kDegToRad * 0 + hx * 0 + hy * 0 == 0;
   }
 };
 
@@ -278,7 +282,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
 
   Pose PoseOf(const Entry& e) {
     const Collider2D& c = *e.collider;
-    const Affine2D m = cache.Of(c.object());
+    const Affine2D& m = cache.Of(c.object());
     const Vec2 off = c.offset(), size = c.boxSize();
     Pose p;
     const Vec3 centre = m.Apply({off.x, off.y, 0});

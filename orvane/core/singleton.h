@@ -7,7 +7,7 @@
 // created on first Instance(); placed duplicates are destroyed.
 // SharedComponent<T>: what every component kept once per World is built on (MonoSingleton, and
 // SDKManager on its own object): the World's slot for T, made anew once destroyed, and the one
-// error for an Instance() with no World alive (Missing).
+// error for an Instance() with no World alive (MissingWorld).
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -121,25 +121,34 @@ class MonoSingletonHolders : public engine::WorldSystem {
 engine::SceneObject& ManagerObject(engine::World& world);
 
 /// The error of `type`::Instance() called with no World alive: there is no scene to put it in.
-[[noreturn]] void Missing(const std::type_info& type);
+[[noreturn]] void MissingWorld(const std::type_info& type);
 
 /// The one T of a World, kept in the World's slot for T.
 template <class T>
 struct SharedComponent {
-  /// The World its Instance() works in: the current one, or Missing().
+  /// The World its Instance() works in: the current one, or MissingWorld().
   static engine::World& World() {
     engine::World* world = engine::World::Current();
-    if (!world) Missing(typeid(T));
+    if (!world) MissingWorld(typeid(T));
     return *world;
   }
   /// The live instance of `world`; else the one `make(world)` returns, remembered.
   template <class Make>
   static T& Get(engine::World& world, Make&& make) {
+    // The last answer while it holds (the game's per-step code asks every step): the same
+    // World, the instance alive and in play. A World made where a freed one was finds the
+    // instance of the freed one gone.
+    if (last_.world == &world)
+      if (engine::Component* c = last_.instance.get(); c && !c->object().destroyPending()) return static_cast<T&>(*c);
     engine::Ref<engine::Component>& slot = world.System<MonoSingletonHolders>().template Slot<T>();
-    if (engine::Component* c = slot.get(); c && !c->object().destroyPending()) return static_cast<T&>(*c);
-    T& made = make(world);
-    world.System<MonoSingletonHolders>().template Slot<T>() = made.ref();
-    return made;
+    engine::Component* c = slot.get();
+    if (!c || c->object().destroyPending()) {
+      T& made = make(world);
+      c = &made;
+      world.System<MonoSingletonHolders>().template Slot<T>() = made.ref();
+    }
+    last_ = {&world, c->ref()};
+    return static_cast<T&>(*c);
   }
   /// The instance Get() would return, if it exists already; never makes one.
   static T* Existing(engine::World* world) {
@@ -148,6 +157,13 @@ struct SharedComponent {
     engine::Component* c = holders->template Slot<T>().get();
     return c && !c->object().destroyPending() ? static_cast<T*>(c) : nullptr;
   }
+
+ private:
+  struct Last {
+    engine::World* world = nullptr;
+    engine::Ref<engine::Component> instance;
+  };
+  static inline Last last_;  // the game's components live on its main thread, as Worlds do
 };
 
 template <class T>

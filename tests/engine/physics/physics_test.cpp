@@ -555,9 +555,9 @@ TEST_P(BodyTypes, ContactsNeedADynamicBody) {
 INSTANTIATE_TEST_SUITE_P(Pairs, BodyTypes,
                          testing::Values(Pairing{"dynamic", "", true}, Pairing{"", "dynamic", true},
                                          Pairing{"dynamic", "dynamic", true}, Pairing{"kinematic", "dynamic", true},
-                                         Pairing{"dynamic", "static", true},
-                                         Pairing{"kinematic", "", false}, Pairing{"kinematic", "kinematic", false},
-                                         Pairing{"static", "", false}, Pairing{"", "", false}),
+                                         Pairing{"dynamic", "static", true}, Pairing{"kinematic", "", false},
+                                         Pairing{"kinematic", "kinematic", false}, Pairing{"static", "", false},
+                                         Pairing{"", "", false}),
                          [](const testing::TestParamInfo<Pairing>& i) {
                            auto n = [](const char* s) { return *s ? std::string(s) : std::string("none"); };
                            return n(i.param.mover) + "_" + n(i.param.target) + "_" + std::to_string(i.index);
@@ -917,7 +917,8 @@ TEST(Physics2DAuthoring, TemplatesSetTheFields) {
 
 TEST(Physics2DAuthoring, UnknownBodyTypeWarnsAndIsDynamic) {
   testsupport::TempAssets assets;
-  assets.Write("Prefabs/Odd.prefab", R"({ "name": "Odd", "components": [ { "type": "Rigidbody2D", "bodyType": "wobbly" } ] })");
+  assets.Write("Prefabs/Odd.prefab",
+               R"({ "name": "Odd", "components": [ { "type": "Rigidbody2D", "bodyType": "wobbly" } ] })");
   engine::LogCapture log;
   Journal journal;
   World w({.assetRoots = {assets.root()}});

@@ -301,6 +301,20 @@ TEST_F(MonoSingletonTest, EachWorldHasItsOwnInstances) {
   EXPECT_EQ(AllNamed(world, "Manager").size(), 1u);
 }
 
+// One World after another, each freed before the next is made (where the allocator may put it
+// in the freed one's place): each gets an instance of its own, never the freed one's.
+TEST_F(MonoSingletonTest, AWorldMadeAfterAnotherWasFreedGetsItsOwnInstance) {
+  for (int i = 0; i < 4; ++i) {
+    auto other = std::make_unique<engine::World>(Options());
+    AlphaManager& made = AlphaManager::Instance();
+    EXPECT_EQ(&made.object().world(), other.get());
+    EXPECT_FALSE(made.LogicDebug()) << "a fresh instance";
+    made.SetLogicDebug(true);
+    EXPECT_EQ(&AlphaManager::Instance(), &made);
+  }
+  EXPECT_EQ(&AlphaManager::Instance().object().world(), &world);
+}
+
 TEST_F(MonoSingletonTest, WorldsDestroyedOutOfCreationOrderLeaveTheLookupOnALiveWorld) {
   AlphaManager& mine = AlphaManager::Instance();
   auto middle = std::make_unique<engine::World>(Options());
@@ -334,9 +348,9 @@ TEST(MonoSingletonWithoutWorldTest, EverySingletonOfTheGameRefusesTheSameWay) {
     std::function<void()> instance;
   };
   const Case cases[] = {
-      {"TimerManager", [] { TimerManager::Instance(); }}, {"ResManager", [] { ResManager::Instance(); }},
-      {"UserManager", [] { UserManager::Instance(); }},   {"GameManager", [] { GameManager::Instance(); }},
-      {"UIManager", [] { UIManager::Instance(); }},       {"AudioManager", [] { AudioManager::Instance(); }},
+      {"TimerManager", [] { TimerManager::Instance(); }},   {"ResManager", [] { ResManager::Instance(); }},
+      {"UserManager", [] { UserManager::Instance(); }},     {"GameManager", [] { GameManager::Instance(); }},
+      {"UIManager", [] { UIManager::Instance(); }},         {"AudioManager", [] { AudioManager::Instance(); }},
       {"EffectManager", [] { EffectManager::Instance(); }}, {"SDKManager", [] { SDKManager::Instance(); }},
   };
   for (const Case& c : cases) {
@@ -345,7 +359,8 @@ TEST(MonoSingletonWithoutWorldTest, EverySingletonOfTheGameRefusesTheSameWay) {
       c.instance();
       ADD_FAILURE() << "no exception";
     } catch (const std::logic_error& e) {
-      EXPECT_EQ(std::string(e.what()), std::string("Orvane::") + c.name + "::Instance() needs a World, and none is alive");
+      EXPECT_EQ(std::string(e.what()),
+                std::string("Orvane::") + c.name + "::Instance() needs a World, and none is alive");
     }
   }
 }
