@@ -14,6 +14,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/core/nrbf.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_manager.h"
@@ -282,6 +283,7 @@ std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options, engi
   const bool shared = wo.content != nullptr;
   engine::World world(std::move(wo));
   if (!shared) RegisterTypes(world.types());
+  if (options.profileInMemory) world.System<StartingProfile>().bytes = Nrbf::Write(ToRecord(UserInfoData{}));
   if (!world.LoadScene(kStartScene)) {
     if (error)
       *error = std::string("No start scene: ") + kStartScene + " is missing or malformed under the asset roots";
