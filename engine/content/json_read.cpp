@@ -118,7 +118,7 @@ class DocumentBuilder {
 // reports it. Containers nest on a stack of its own, never on the call stack.
 class Scanner {
  public:
-  Scanner(std::string_view text, DocumentBuilder& out) : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
+  Scanner(std::string_view text, JsonEvents& out) : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
 
   bool Run() {
     std::vector<char> open;  // '{' or '[' of each container being read
@@ -129,11 +129,11 @@ class Scanner {
       switch (*p_) {
         case '{':
           ++p_;
-          out_.start_object(static_cast<std::size_t>(-1));
+          if (!out_.StartObject()) return false;
           SkipBlanks();
           if (p_ != end_ && *p_ == '}') {
             ++p_;
-            out_.end_object();
+            if (!out_.EndObject()) return false;
             break;
           }
           open.push_back('{');
@@ -141,32 +141,28 @@ class Scanner {
           continue;
         case '[':
           ++p_;
-          out_.start_array(static_cast<std::size_t>(-1));
+          if (!out_.StartArray()) return false;
           SkipBlanks();
           if (p_ != end_ && *p_ == ']') {
             ++p_;
-            out_.end_array();
+            if (!out_.EndArray()) return false;
             break;
           }
           open.push_back('[');
           continue;
         case '"': {
           json::string_t v;
-          if (!String(v)) return false;
-          out_.string(v);
+          if (!String(v) || !out_.String(v)) return false;
           break;
         }
         case 't':
-          if (!Word("true")) return false;
-          out_.boolean(true);
+          if (!Word("true") || !out_.Bool(true)) return false;
           break;
         case 'f':
-          if (!Word("false")) return false;
-          out_.boolean(false);
+          if (!Word("false") || !out_.Bool(false)) return false;
           break;
         case 'n':
-          if (!Word("null")) return false;
-          out_.null();
+          if (!Word("null") || !out_.Null()) return false;
           break;
         default:
           if (!Number()) return false;
@@ -183,7 +179,7 @@ class Scanner {
           break;
         }
         if (c != (open.back() == '{' ? '}' : ']')) return false;
-        open.back() == '{' ? out_.end_object() : out_.end_array();
+        if (!(open.back() == '{' ? out_.EndObject() : out_.EndArray())) return false;
         open.pop_back();
       }
     }
@@ -208,7 +204,7 @@ class Scanner {
     SkipBlanks();
     if (p_ == end_ || *p_ != ':') return false;
     ++p_;
-    out_.key(k);
+    if (!out_.Key(k)) return false;
     SkipBlanks();
     return true;
   }
@@ -353,14 +349,9 @@ class Scanner {
       // At most 19 digits: no overflow of 64 bits unsigned.
       std::uint64_t v = 0;
       for (const char* d = intStart; d != p_; ++d) v = v * 10 + static_cast<std::uint64_t>(*d - '0');
-      if (!negative) {
-        out_.number_unsigned(v);
-        return true;
-      }
-      if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
-        out_.number_integer(v == 0 ? 0 : static_cast<std::int64_t>(~v + 1));
-        return true;
-      }
+      if (!negative) return out_.Unsigned(v);
+      if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
+        return out_.Integer(v == 0 ? 0 : static_cast<std::int64_t>(~v + 1));
     }
     if (!exponent && fracDigits == 0 && !negative && intDigits == 20) {
       std::uint64_t v = 0;
@@ -370,10 +361,7 @@ class Scanner {
         fits = v <= (std::numeric_limits<std::uint64_t>::max() - digit) / 10;
         v = v * 10 + digit;
       }
-      if (fits) {
-        out_.number_unsigned(v);
-        return true;
-      }
+      if (fits) return out_.Unsigned(v);
     }
     // A fraction of at most 15 digits and a small power of ten without exponent: both exact in
     // a double, so one division rounds as strtod does. Anything else goes to strtod.
@@ -390,24 +378,46 @@ class Scanner {
       value = std::strtod(token.c_str(), nullptr);
       if (!std::isfinite(value)) return false;  // the library refuses a number past a double
     }
-    json::string_t unused;
-    out_.number_float(value, unused);
-    return true;
+    return out_.Float(value);
   }
 
   const char* p_;
   const char* end_;
-  DocumentBuilder& out_;
+  JsonEvents& out_;
+};
+
+// The scanner's events into a document.
+class BuildDocument final : public JsonEvents {
+ public:
+  explicit BuildDocument(DocumentBuilder& b) : b_(b) {}
+  bool Null() override { return b_.null(); }
+  bool Bool(bool v) override { return b_.boolean(v); }
+  bool Integer(std::int64_t v) override { return b_.number_integer(v); }
+  bool Unsigned(std::uint64_t v) override { return b_.number_unsigned(v); }
+  bool Float(double v) override { return b_.number_float(v, kNoText); }
+  bool String(std::string& v) override { return b_.string(v); }
+  bool StartObject() override { return b_.start_object(static_cast<std::size_t>(-1)); }
+  bool Key(std::string& k) override { return b_.key(k); }
+  bool EndObject() override { return b_.end_object(); }
+  bool StartArray() override { return b_.start_array(static_cast<std::size_t>(-1)); }
+  bool EndArray() override { return b_.end_array(); }
+
+ private:
+  static inline const json::string_t kNoText;
+  DocumentBuilder& b_;
 };
 
 }  // namespace
+
+bool ScanJson(std::string_view text, JsonEvents& events) { return Scanner(text, events).Run(); }
 
 json ParseJson(std::string_view text) {
   json document;
   {
     DocumentBuilder builder(document);
+    BuildDocument events(builder);
     try {
-      if (Scanner(text, builder).Run()) return document;
+      if (ScanJson(text, events)) return document;
     } catch (const std::bad_alloc&) {
       builder.Dismantle();
       throw;

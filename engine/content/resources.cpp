@@ -405,6 +405,22 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   return nullptr;
 }
 
+std::optional<std::string> Resources::ReadUnkeptAsset(std::string_view path) {
+  const std::string key = std::string(path) + ".asset";
+  if (cache_.count(key) || rejected_.count(key)) return std::nullopt;
+  std::optional<fs::path> located = Locate(path, ".asset");
+  if (!located) return std::nullopt;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(*located, ec);
+  if (ec || size <= keepUnusedBytes_ || size > kMaxBytes) return std::nullopt;
+  std::ifstream in(*located, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(size)) || in.peek() != std::ifstream::traits_type::eof())
+    return std::nullopt;  // changed under the read: the document's reading sees what is there
+  ++parseCount_;
+  return text;
+}
+
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
   return LoadTree(path, ".prefab", false, 0, nullptr);
 }

@@ -9,10 +9,14 @@ namespace Orvane {
 
 struct ClothesData {
   std::string id;
+
+  friend bool operator==(const ClothesData&, const ClothesData&) = default;
 };
 
 struct ClothesConfig {
   std::vector<ClothesData> _DataList;
+
+  friend bool operator==(const ClothesConfig&, const ClothesConfig&) = default;
 };
 
 template <>
