@@ -2,6 +2,8 @@
 // at the same density, so whatever grows with the size is work done for zones far from the
 // character. Each step is one World frame of exactly one fixed step (0.02 s).
 //
+// - BM_LevelStepFloor: the baseline of the two below, the least a step of the engine alone must
+//   do (benchfixture::Floor); it reports the same events per step as BM_LevelStep.
 // - BM_LevelStep: the engine alone (benchfixture::Track).
 // - BM_LevelStepWithReferencePlayer: the play field played by the reference player
 //   (benchfixture::PlayedLevel).
@@ -65,6 +67,15 @@ void MeasureSteps(benchmark::State& state) {
     if (attacks > 0) state.counters["allocs/visit"] = allocations / attacks;
   }
 }
+
+void BM_LevelStepFloor(benchmark::State& state) {
+  benchfixture::Floor floor(static_cast<int>(state.range(0)));
+  const long before = floor.events();
+  for (auto _ : state) floor.Step();
+  state.counters["events/step"] =
+      benchmark::Counter(static_cast<double>(floor.events() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LevelStepFloor)->ArgName("zones")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelStep(benchmark::State& state) { MeasureSteps<benchfixture::Track>(state); }
 BENCHMARK(BM_LevelStep)->ArgName("zones")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);

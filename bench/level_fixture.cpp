@@ -1,5 +1,6 @@
 #include "bench/level_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
@@ -43,6 +44,22 @@ bool Wrap(Orvane::BarrierLayer& layer, int zones) {
 }
 
 constexpr int kGoldPlaced = 150;  // frames until every gold item is on the track
+
+// Every enabled box collider of the World, in no particular order.
+std::vector<const engine::Collider2D*> Colliders(engine::World& w) {
+  std::vector<const engine::Collider2D*> out;
+  std::vector<engine::SceneObject*> open;
+  for (std::size_t i = 0; i < w.rootCount(); ++i) open.push_back(w.root(i));
+  while (!open.empty()) {
+    engine::SceneObject* o = open.back();
+    open.pop_back();
+    if (!o->activeInHierarchy()) continue;
+    for (auto* c : o->GetComponents<engine::BoxCollider2D>())
+      if (c->isActiveAndEnabled()) out.push_back(c);
+    for (std::size_t i = 0; i < o->childCount(); ++i) open.push_back(o->child(i));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -109,6 +126,70 @@ void PlayedLevel::Step() {
   if (Wrap(*layer_, zones_))
     for (const engine::Ref<engine::SceneObject>& cue : cues_)
       if (engine::SceneObject* o = cue.live()) o->SetActive(true);
+}
+
+Floor::Floor(int zones) : zones_(zones) {
+  Track level(zones);
+  engine::World& w = level.world();
+  const engine::SceneObject& track = *w.Find("BarrierLayer");
+  const float x = track.transform().localPosition().x;
+  level.Step();
+  perStep_ = x - track.transform().localPosition().x;
+  x_ = track.transform().localPosition().x;
+  const engine::Affine2D toWorld = track.transform().worldPlacement();
+  if (toWorld.a != 1 || toWorld.b != 0 || toWorld.c != 0 || toWorld.d != 1 || toWorld.tx != x_)
+    throw std::logic_error("the floor takes the track's space for the world's, shifted");
+  engine::Affine2D toTrack;
+  toTrack.tx = -toWorld.tx, toTrack.ty = -toWorld.ty;
+  engine::Affine2D up;  // the character stands still: its box moves into the track's space by -x
+  up.ty = -toWorld.ty;
+  for (const engine::Collider2D* c : Colliders(w)) {
+    const bool onTrack = c->object().IsChildOf(track);
+    const engine::Affine2D m = (onTrack ? toTrack : up) * c->transform().worldPlacement();
+    Box b{1e30f, -1e30f, 1e30f, -1e30f, 0};
+    for (float dx : {-0.5f, 0.5f})
+      for (float dy : {-0.5f, 0.5f}) {
+        const engine::Vec3 p = m.Apply({c->offset().x + dx * c->boxSize().x, c->offset().y + dy * c->boxSize().y, 0});
+        b.lo = std::min(b.lo, p.x), b.hi = std::max(b.hi, p.x);
+        b.minY = std::min(b.minY, p.y), b.maxY = std::max(b.maxY, p.y);
+      }
+    (onTrack ? zonesBoxes_ : character_).push_back(b);
+  }
+  std::sort(zonesBoxes_.begin(), zonesBoxes_.end(), [](const Box& a, const Box& b) { return a.lo < b.lo; });
+  float reach = -1e30f;
+  for (Box& b : zonesBoxes_) {
+    b.reach = reach = std::max(reach, b.hi);
+    lows_.push_back(b.lo);
+  }
+  now_.reserve(64);
+  last_.reserve(64);
+}
+
+void Floor::Step() {
+  x_ -= perStep_;
+  if (x_ < -(benchlevels::EndPosition(zones_) - 10)) x_ = 0;
+  now_.clear();
+  for (const Box& c : character_) {
+    const float lo = c.lo - x_, hi = c.hi - x_;
+    // The zones beginning left of the box's right edge, walked back while one may reach it.
+    std::size_t i = static_cast<std::size_t>(std::upper_bound(lows_.begin(), lows_.end(), hi) - lows_.begin());
+    for (; i > 0 && zonesBoxes_[i - 1].reach >= lo; --i) {
+      const Box& z = zonesBoxes_[i - 1];
+      if (z.hi >= lo && z.minY <= c.maxY && c.minY <= z.maxY) now_.push_back(static_cast<std::uint32_t>(i - 1));
+    }
+  }
+  std::sort(now_.begin(), now_.end());
+  // Begins and ends: what is in one of the two sorted lists and not in the other.
+  std::size_t i = 0, j = 0;
+  while (i < now_.size() || j < last_.size()) {
+    if (j == last_.size() || (i < now_.size() && now_[i] < last_[j]))
+      ++i, ++events_;
+    else if (i == now_.size() || last_[j] < now_[i])
+      ++j, ++events_;
+    else
+      ++i, ++j;
+  }
+  now_.swap(last_);
 }
 
 int PlayedLevel::attacksBegun() const { return bot_->attacksBegun(); }

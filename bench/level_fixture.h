@@ -6,7 +6,9 @@
 //   for (int i = 0; i < 100; ++i) track.Step();
 //
 // Both kinds step exactly one fixed step (0.02 s) per frame, and put the track back to its
-// start before it reaches its end marker, so that a long measurement keeps scrolling.
+// start before it reaches its end marker, so that a long measurement keeps scrolling. Floor is
+// their baseline.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,32 @@ class PlayedLevel {
   Orvane::BarrierLayer* layer_ = nullptr;
   std::vector<engine::Ref<engine::SceneObject>> cues_;  // every barrier's "BossShow" zone
   int zones_;
+};
+
+/// The least a step of Track must do, without a World: the track's offset moved by the same
+/// distance per step, the character's box mapped into the track's space, the zones (the boxes
+/// of the level's colliders in the track's space, sorted by their left edge) searched for those
+/// it overlaps, and the begins and ends counted against the last step's. It counts the same
+/// events as the Track of the same level.
+class Floor {
+ public:
+  explicit Floor(int zones);
+  void Step();
+  /// Begins and ends so far.
+  long events() const { return events_; }
+
+ private:
+  struct Box {
+    float lo, hi, minY, maxY;
+    float reach;  // the furthest right edge of this zone and those sorted before it
+  };
+
+  int zones_;
+  float x_ = 0, perStep_ = 0;
+  std::vector<Box> zonesBoxes_, character_;
+  std::vector<float> lows_;  // zonesBoxes_' left edges, for the search
+  std::vector<std::uint32_t> now_, last_;
+  long events_ = 0;
 };
 
 /// The World options of a bench level run: the bench levels in front of the game fixtures.

@@ -1,5 +1,6 @@
-// level_steps ZONES STEPS [bot]: builds a bench level (bench/level_fixture.h) and runs STEPS
-// fixed steps of it, engine alone or with the reference player ("bot"). For counting
+// level_steps ZONES STEPS [bot|floor]: builds a bench level (bench/level_fixture.h) and runs STEPS
+// fixed steps of it, engine alone, with the reference player ("bot") or as their baseline
+// (benchfixture::Floor, "floor"). For counting
 // instructions under callgrind: the difference between two step counts, divided by the
 // difference of the counts, is the cost of one step (scripts/bench-callgrind).
 #include <cstdio>
@@ -19,14 +20,17 @@ void Run(int zones, long steps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "bot")) {
-    std::fprintf(stderr, "usage: %s ZONES STEPS [bot]\n", argv[0]);
+  const std::string mode = argc == 4 ? argv[3] : "";
+  if (argc < 3 || argc > 4 || (argc == 4 && mode != "bot" && mode != "floor")) {
+    std::fprintf(stderr, "usage: %s ZONES STEPS [bot|floor]\n", argv[0]);
     return 2;
   }
   const int zones = std::atoi(argv[1]);
   const long steps = std::atol(argv[2]);
-  if (argc == 4)
+  if (mode == "bot")
     Run<benchfixture::PlayedLevel>(zones, steps);
+  else if (mode == "floor")
+    Run<benchfixture::Floor>(zones, steps);
   else
     Run<benchfixture::Track>(zones, steps);
   return 0;

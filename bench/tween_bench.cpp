@@ -27,7 +27,7 @@ static void BM_TweenStartKill(benchmark::State& s) {
   for (auto _ : s) {
     engine::TweenHandle h =
         tweens.Float([&v] { return v; }, [&v](float x) { v = x; }, 1, 1).SetEase(engine::Ease::OutExpo);
-    h.Kill();
+    h.Cancel();
   }
   w.Frame(1.0f / 60);
 }

@@ -16,6 +16,7 @@ set(orvane_wasm_needs_host
     HostileContent.ContentAtTheDepthCapsFitsAPhoneThreadsStack
     # subprocesses (fork), among them those run within a memory limit
     ProfileCrash.SavesKilledAtRandomMomentsLeaveAWholeProfileAndNoTemporaryFile
+    ClothesCrash.APurchaseKilledAtAnySaveIsPaidOnceOrNotAtAll
     HostileContent.EachAssetCaseIsOneClearErrorWithinItsMemory
     HostileContent.EachTemplateChainLoadsWithinItsMemory
     LevelTrackBuild.ALevelPastTheObjectCapBuildsNothingWithOneErrorLine

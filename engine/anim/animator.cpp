@@ -267,13 +267,10 @@ void Animator::Take(const AnimatorController::Transition& t) {
   settled_ = false;
 }
 
-void Animator::Evaluate(float dt) {
-  if (!controller_ || state_ < 0) return;
-  stateTime_ += dt;
-  // Whether a transition holds depends on the state, the parameters and (through exit times)
-  // the time in the state: once an evaluation took none and none of those that could be taken
-  // waits on the time, nothing changes until a parameter is set or the state changes.
-  if (settled_) return;
+// Whether a transition holds depends on the state, the parameters and (through exit times) the
+// time in the state: once an evaluation took none and none of those that could be taken waits
+// on the time, nothing changes until a parameter is set or the state changes (settled_).
+void Animator::TakeTransitions() {
   bool timed = false;
   // "any" transitions first; they never lead back into the current state (that would restart
   // it every frame while a bool condition holds).
@@ -308,7 +305,10 @@ void Animators::Add(Animator& a) { animators_.push_back(a.refAs<Animator>()); }
 
 void Animators::Remove(Animator& a) {
   for (auto& r : animators_)
-    if (r.get() == &a) r.reset();
+    if (r.get() == &a) {
+      r.reset();
+      holes_ = true;
+    }
 }
 
 void Animators::Late(float dt) {
@@ -319,8 +319,10 @@ void Animators::Late(float dt) {
     if (!a || a->destroyPending()) continue;
     a->Evaluate(frame > a->enabledFrame_ ? dt : 0.0f);
   }
+  if (!holes_) return;  // an entry goes empty only by Remove (every animator leaves when disabled)
   animators_.erase(std::remove_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& r) { return !r; }),
                    animators_.end());
+  holes_ = false;
 }
 
 }  // namespace engine

@@ -86,7 +86,11 @@ class Animator : public Component {
   void SetController(std::shared_ptr<const AnimatorController> controller);
 
   /// Runs the state machine for one frame of `dt` game seconds (the Animators system does this).
-  void Evaluate(float dt);
+  void Evaluate(float dt) {
+    if (!controller_ || state_ < 0) return;
+    stateTime_ += dt;
+    if (!settled_) TakeTransitions();
+  }
 
  protected:
   void OnEnable() override;
@@ -102,6 +106,7 @@ class Animator : public Component {
   const Param* Lookup(std::string_view name, AnimatorParamKind kind) const;
   bool Holds(const AnimatorController::Transition& t) const;
   void Take(const AnimatorController::Transition& t);
+  void TakeTransitions();  // the first that holds, if any
 
   std::shared_ptr<const AnimatorController> controller_;
   StringMap<Param> params_;  // looked up every frame by game code
@@ -125,6 +130,7 @@ class Animators : public WorldSystem {
  private:
   World& world_;
   std::vector<Ref<Animator>> animators_;
+  bool holes_ = false;  // some entry was removed since the last frame
 };
 
 }  // namespace engine

@@ -14,12 +14,12 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_order.h"
+#include "engine/ui/drawn.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/image.h"
-#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/transition.h"
 
 namespace engine {
 
@@ -35,7 +35,6 @@ namespace {
 constexpr float kRainSlant = -0.15f;             // sideways pixels per pixel of fall (wind from the right)
 constexpr float kRainStreakSeconds = 0.03f;      // a streak is the path of this long a moment
 constexpr float kWorldUnitsPerFontUnit = 0.1f;   // a world label of fontSize 10 is one unit high
-constexpr double kCaretBlink = 0.53;             // seconds on, then off
 
 // Well-mixed 32-bit hash of (i, salt); its top bits as a float in [0, 1).
 float Hash01(std::uint32_t i, std::uint32_t salt) {
@@ -101,11 +100,12 @@ class Builder {
     for (std::size_t i = 0; i < world.rootCount() && !camera_; ++i) camera_ = FindCamera(*world.root(i));
     const CameraView view = CameraView::Of(camera_, settings.screen);
     out_.clearColor = camera_ ? camera_->backgroundColor : Camera::kDefaultBackground;
-    // World to screen: scale by pixels per unit, flip y, centre the camera.
+    // World to screen: scale by pixels per unit, flip y, centre the camera (moved by its shake).
+    const Vec2 shake = CameraShake() * (settings.screen.y / DrawSettings::kReferenceScreen.y);
     screenOf_.a = view.pixelsPerUnit;
     screenOf_.d = -view.pixelsPerUnit;
-    screenOf_.tx = settings.screen.x * 0.5f - view.center.x * view.pixelsPerUnit;
-    screenOf_.ty = settings.screen.y * 0.5f + view.center.y * view.pixelsPerUnit;
+    screenOf_.tx = settings.screen.x * 0.5f - view.center.x * view.pixelsPerUnit + shake.x;
+    screenOf_.ty = settings.screen.y * 0.5f + view.center.y * view.pixelsPerUnit + shake.y;
   }
 
   void Run() {
@@ -113,8 +113,10 @@ class Builder {
     for (std::size_t i = 0; i < world_.rootCount(); ++i) Walk(*world_.root(i), screenOf_, Color{});
     out_.SortByOrder(worldStart);
     for (const Label& l : labels_) WorldLabel(l);
+    for (const Shade& shade : shades_) AddShade(shade);
     for (const Rain2D* rain : rains_) AddRain(*rain);
     for (PostVolume* volume : volumes_) AddVolume(*volume);
+    AddFlash();
     Canvases();
     Overlay();
   }
@@ -125,11 +127,26 @@ class Builder {
     Affine2D m;
     Color tint;
   };
+  struct Shade {
+    const ShadeOutside* shade;
+    Affine2D m;
+  };
+
+  // The camera's own effects, while they are shown.
+  template <class T>
+  const T* CameraEffect() const {
+    const T* effect = camera_ ? camera_->GetComponent<T>() : nullptr;
+    return effect && effect->visible() && !effect->destroyPending() ? effect : nullptr;
+  }
+  Vec2 CameraShake() const {
+    const ScreenShake* shake = CameraEffect<ScreenShake>();
+    return shake ? shake->Offset(world_.time().time) : Vec2{};
+  }
 
   static Camera* FindCamera(SceneObject& o) {
     if (!o.activeSelf()) return nullptr;
     for (std::size_t i = 0; i < o.componentCount(); ++i)
-      if (auto* c = dynamic_cast<Camera*>(o.component(i)); c && Live(*c)) return c;
+      if (auto* c = o.component(i)->As<Camera>(); c && Live(*c)) return c;
     for (std::size_t i = 0; i < o.childCount(); ++i)
       if (Camera* c = FindCamera(*o.child(i))) return c;
     return nullptr;
@@ -143,7 +160,7 @@ class Builder {
     Affine2D m = parent * o.transform().localPlacement();
     Poses* poses = nullptr;
     for (std::size_t i = 0; i < o.componentCount(); ++i)
-      if (auto* p = dynamic_cast<Poses*>(o.component(i)); p && Live(*p)) poses = p;
+      if (auto* p = o.component(i)->As<Poses>(); p && Live(*p)) poses = p;
     if (poses) {
       const Pose& pose = poses->Current();
       m = m * Place(pose.offset, pose.rotation, pose.scale);
@@ -157,13 +174,15 @@ class Builder {
     }
   }
 
+  // The world's drawn kinds, each answered from its type's memo (Component::As), not cast.
   void Draw(Component& c, const Affine2D& m, Color tint) {
     if (!Live(c)) return;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) return Sprite(*s, m, tint);
-    if (auto* mesh = dynamic_cast<MeshRenderer*>(&c)) return Mesh(*mesh, m, tint);
-    if (auto* text = dynamic_cast<ui::Text*>(&c)) return labels_.push_back({text, m, tint});
-    if (auto* rain = dynamic_cast<Rain2D*>(&c)) return rains_.push_back(rain);
-    if (auto* volume = dynamic_cast<PostVolume*>(&c)) return volumes_.push_back(volume);
+    if (auto* s = c.As<SpriteRenderer>()) return Sprite(*s, m, tint);
+    if (auto* mesh = c.As<MeshRenderer>()) return Mesh(*mesh, m, tint);
+    if (auto* text = c.As<ui::Text>()) return labels_.push_back({text, m, tint});
+    if (auto* rain = c.As<Rain2D>()) return rains_.push_back(rain);
+    if (auto* volume = c.As<PostVolume>()) return volumes_.push_back(volume);
+    if (auto* shade = c.As<ShadeOutside>()) return shades_.push_back({shade, m});
   }
 
   void Sprite(SpriteRenderer& s, const Affine2D& m, Color tint) {
@@ -269,6 +288,22 @@ class Builder {
     }
   }
 
+  void AddShade(const Shade& s) {
+    if (s.shade->color.a <= 0 || s.shade->points.size() < 3) return;
+    const auto first = static_cast<std::uint32_t>(out_.points().size());
+    for (Vec2 p : s.shade->points) out_.AddPoint(At(s.m, p));
+    out_.Add(ShadeShape{first, static_cast<std::uint32_t>(s.shade->points.size())}, s.shade->color, DrawPass::Effects);
+  }
+
+  void AddFlash() {
+    const ScreenFlash* flash = CameraEffect<ScreenFlash>();
+    if (!flash) return;
+    const Color color = flash->At(world_.time().time);
+    if (color.a <= 0) return;
+    const Vec2 screen = out_.screen();
+    out_.Add(RectShape{{screen.x * 0.5f, screen.y * 0.5f}, screen, 0, 0}, color, DrawPass::Effects);
+  }
+
   void AddVolume(PostVolume& volume) {
     const float w = volume.weight();
     if (w <= 0) return;
@@ -296,84 +331,116 @@ class Builder {
     return out;
   }
 
-  // A point of `o`'s local space (canvas units once mapped by its Transform) on screen.
-  static Vec2 OnScreen(const ui::Canvas& canvas, const SceneObject& o, Vec2 local) {
-    const Vec3 p = o.transform().TransformPoint({local.x, local.y, 0});
-    return canvas.CanvasToScreen({p.x, p.y});
-  }
+  // Canvas units to screen pixels, through a transition's look: scaled about `pivot` (canvas
+  // units), faded by its alpha.
+  struct UiSpace {
+    const ui::Canvas* canvas = nullptr;
+    Vec2 pivot{};
+    ui::TransitionLook look{};
+    Vec2 operator()(Vec2 c) const {
+      return canvas->CanvasToScreen(look.scale == 1 ? c : pivot + (c - pivot) * look.scale);
+    }
+    float Pixels(float canvasUnits) const { return canvasUnits * canvas->scaleFactor() * look.scale; }
+  };
 
-  // A rectangle of `o`'s local space as a turned box on screen.
-  static ScreenBox BoxOf(const ui::Canvas& canvas, const SceneObject& o, const ui::Rect& r) {
-    const Vec2 bl = OnScreen(canvas, o, r.min()), tl = OnScreen(canvas, o, {r.x, r.y + r.height});
-    const Vec2 tr = OnScreen(canvas, o, r.max());
+  // What an element draws (engine/ui/drawn.h), onto the list through a UiSpace.
+  class CanvasSink : public ui::DrawnSink {
+   public:
+    CanvasSink(Builder& b) : b_(b) {}
+    void Set(const UiSpace& space, int clip) {
+      space_ = space;
+      clip_ = clip;
+    }
+    void Box(const ui::DrawnBox& box) override {
+      Color color = box.color;
+      color.a *= space_.look.alpha;
+      if (color.a <= 0) return;
+      const ScreenBox sb = FromCorners(space_(box.bottomLeft), space_(box.topLeft), space_(box.topRight));
+      if (sb.size.x <= 0 || sb.size.y <= 0) return;
+      DrawList& out = b_.out_;
+      if (!box.sprite.empty())
+        out.Add(ImageShape{sb.center, sb.size, sb.rotation, out.AddString(box.sprite), {}, {1, 1}}, color,
+                DrawPass::Canvas, clip_);
+      else
+        out.Add(RectShape{sb.center, sb.size, sb.rotation, space_.Pixels(box.radius)}, color, DrawPass::Canvas, clip_);
+    }
+    void Run(const ui::DrawnRun& run) override {
+      Color color = run.color;
+      color.a *= space_.look.alpha;
+      const float px = space_.Pixels(run.size);
+      if (color.a <= 0 || !(px > 0.5f)) return;
+      DrawList& out = b_.out_;
+      out.Add(TextShape{space_(run.origin), out.AddString(run.text), px, TextAlign::BaselineLeft}, color,
+              DrawPass::Canvas, clip_);
+    }
+
+   private:
+    Builder& b_;
+    UiSpace space_;
+    int clip_ = -1;
+  };
+
+  // A box on screen from three of its corners.
+  static ScreenBox FromCorners(Vec2 bl, Vec2 tl, Vec2 tr) {
     const Vec2 top = tr - tl, side = bl - tl;
     return {{(bl.x + tr.x) * 0.5f, (bl.y + tr.y) * 0.5f},
             {std::hypot(top.x, top.y), std::hypot(side.x, side.y)},
             std::atan2(top.y, top.x) / kDegToRad};
   }
 
-  int Clip(const ui::Canvas& canvas, const std::optional<ui::Rect>& clip) {
+  int Clip(const UiSpace& space, const std::optional<ui::Rect>& clip) {
     if (!clip) return -1;
-    const Vec2 a = canvas.CanvasToScreen({clip->x, clip->y + clip->height});
-    const Vec2 b = canvas.CanvasToScreen({clip->x + clip->width, clip->y});
+    const Vec2 a = space({clip->x, clip->y + clip->height});
+    const Vec2 b = space({clip->x + clip->width, clip->y});
     const ScreenRect r{a.x, a.y, b.x - a.x, b.y - a.y};
     if (!out_.clips().empty() && out_.clips().back() == r) return static_cast<int>(out_.clips().size() - 1);
     return out_.AddClip(r);
   }
 
-  void Canvases() {
-    for (const ui::Canvas* canvas : RootCanvases())
-      ui::VisitInDrawOrder(*canvas, [&](const SceneObject& o, const std::optional<ui::Rect>& clip) {
-        const int c = Clip(*canvas, clip);
-        for (std::size_t i = 0; i < o.componentCount(); ++i) {
-          const Component* comp = o.component(i);
-          if (const auto* img = dynamic_cast<const ui::Image*>(comp); img && img->visible() && !img->destroyPending())
-            CanvasImage(*canvas, *img, c);
-          else if (const auto* text = dynamic_cast<const ui::Text*>(comp);
-                   text && text->visible() && !text->destroyPending())
-            CanvasText(*canvas, *text, c);
+  // The space an object draws in: its canvas's, through the running In transition nearest above it.
+  UiSpace SpaceOf(const ui::Canvas& canvas, const SceneObject& o, const ui::Transitions* transitions) const {
+    UiSpace space{&canvas};
+    if (!transitions || transitions->running().empty()) return space;
+    for (const SceneObject* at = &o; at; at = at->parent())
+      for (const ui::Transitions::Running& r : transitions->running())
+        if (r.element.get() == at) {
+          if (const ui::RectTransform* rt = ui::RectTransform::Of(*at)) {
+            const ui::Rect w = rt->worldRect();
+            space.pivot = {w.x + w.width * 0.5f, w.y + w.height * 0.5f};
+          }
+          space.look = ui::Transitions::LookOf(r, world_.time().unscaledTime);
+          return space;
         }
+    return space;
+  }
+
+  void Canvases() {
+    const ui::Transitions* transitions = world_.FindSystem<ui::Transitions>();
+    const double unscaled = world_.time().unscaledTime;
+    CanvasSink sink(*this);
+    for (const ui::Canvas* canvas : RootCanvases()) {
+      ui::VisitInDrawOrder(*canvas, [&](const SceneObject& o, const std::optional<ui::Rect>& clip) {
+        const UiSpace space = SpaceOf(*canvas, o, transitions);
+        sink.Set(space, Clip(space, clip));
+        ui::ForEachDrawn(o, unscaled, sink);
       });
-  }
-
-  void CanvasImage(const ui::Canvas& canvas, const ui::Image& img, int clip) {
-    const ui::RectTransform* rt = img.rectTransform();
-    const Color color = img.drawColor();
-    if (!rt || color.a <= 0) return;
-    const ScreenBox b = BoxOf(canvas, img.object(), rt->rect());
-    if (b.size.x <= 0 || b.size.y <= 0) return;
-    if (!img.sprite().empty()) {
-      out_.Add(ImageShape{b.center, b.size, b.rotation, out_.AddString(img.sprite()), {}, {1, 1}}, color,
-               DrawPass::Canvas, clip);
-      return;
+      if (transitions) Pictures(*canvas, *transitions, sink);
     }
-    const float scale = b.size.x / std::max(rt->rect().width, 1e-6f);  // screen pixels per local unit
-    out_.Add(RectShape{b.center, b.size, b.rotation, img.cornerRadius() * scale}, color, DrawPass::Canvas, clip);
   }
 
-  void CanvasText(const ui::Canvas& canvas, const ui::Text& text, int clip) {
-    const SceneObject& o = text.object();
-    const Vec2 x0 = OnScreen(canvas, o, {0, 0}), y1 = OnScreen(canvas, o, {0, 1});
-    const float pxPerUnit = std::hypot(y1.x - x0.x, y1.y - x0.y);
-    const Color tint = SelectableTint(o);
-    for (const ui::TextRun& run : text.layout().runs) {
-      const Color color = Tint(run.color, tint);
-      const float px = static_cast<float>(run.size) * pxPerUnit;
-      if (run.text.empty() || color.a <= 0 || !(px > 0.5f)) continue;
-      out_.Add(TextShape{OnScreen(canvas, o, run.origin), out_.AddString(run.text), px, TextAlign::BaselineLeft}, color,
-               DrawPass::Canvas, clip);
+  // The pictures of elements gone from `canvas`, over everything else on it.
+  void Pictures(const ui::Canvas& canvas, const ui::Transitions& transitions, CanvasSink& sink) {
+    for (const ui::Transitions::Fading& f : transitions.fading()) {
+      if (f.canvas.get() != &canvas) continue;
+      const UiSpace space{&canvas, f.pivot, ui::Transitions::LookOf(f, world_.time().unscaledTime)};
+      for (const ui::Picture::Item& item : f.picture.items) {
+        sink.Set(space, Clip(space, item.clip));
+        if (item.run)
+          sink.Run({item.a, item.size, item.color, item.text});
+        else
+          sink.Box({item.a, item.b, item.c, item.size, item.color, item.text});
+      }
     }
-    Caret(canvas, text, clip);
-  }
-
-  void Caret(const ui::Canvas& canvas, const ui::Text& text, int clip) {
-    const ui::InputField* field = text.object().GetComponentInParent<ui::InputField>();
-    if (!field || field->textComponent() != &text || !field->isFocused()) return;
-    if (std::fmod(world_.time().unscaledTime, 2 * kCaretBlink) >= kCaretBlink) return;
-    const std::optional<ui::Rect> caret = field->CaretRect();
-    if (!caret) return;
-    const ScreenBox b = BoxOf(canvas, text.object(), *caret);
-    out_.Add(RectShape{b.center, b.size, b.rotation, 0}, text.color(), DrawPass::Canvas, clip);
   }
 
   // ---- overlay ---------------------------------------------------------------------------
@@ -393,7 +460,7 @@ class Builder {
   static void AskDrawers(SceneObject& o, DebugDraw& debug) {
     if (!o.activeSelf()) return;
     for (std::size_t i = 0; i < o.componentCount(); ++i)
-      if (auto* d = dynamic_cast<DebugDrawer*>(o.component(i)); d && Live(*o.component(i))) d->OnDrawDebug(debug);
+      if (auto* d = o.component(i)->As<DebugDrawer>(); d && Live(*o.component(i))) d->OnDrawDebug(debug);
     for (std::size_t i = 0; i < o.childCount(); ++i) AskDrawers(*o.child(i), debug);
   }
 
@@ -402,6 +469,7 @@ class Builder {
   Camera* camera_ = nullptr;
   Affine2D screenOf_;
   std::vector<Label> labels_;
+  std::vector<Shade> shades_;
   std::vector<const Rain2D*> rains_;
   std::vector<PostVolume*> volumes_;
 };

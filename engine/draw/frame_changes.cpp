@@ -134,6 +134,8 @@ bool DrawnAlike(const DrawList& la, const DrawCommand& a, const DrawList& lb, co
                  la.string(sa.text) == lb.string(sb.text);
         else if constexpr (std::is_same_v<T, VignetteShape>)
           return sa.intensity == sb.intensity && sa.smoothness == sb.smoothness && sa.center == sb.center;
+        else if constexpr (std::is_same_v<T, ShadeShape>)
+          return sa.count == sb.count && SamePoints(la, sa.first, lb, sb.first, sa.count);
         else
           return sa.intensity == sb.intensity && sa.response == sb.response && sa.seed == sb.seed;
       },

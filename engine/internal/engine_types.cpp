@@ -33,6 +33,11 @@ void RegisterEngineTypes(ComponentTypes& types) {
       .JsonField("profile", &PostVolume::SetProfile, &ParseVolumeProfile)
       .Field("isGlobal", &PostVolume::isGlobal)
       .Field("weight", &PostVolume::SetWeight);
+  types.Register<ShadeOutside>("ShadeOutside")
+      .Field("points", &ShadeOutside::SetPointList, &ShadeOutside::CheckPointList)
+      .Field("color", &ShadeOutside::color);
+  types.Register<ScreenShake>("ScreenShake");
+  types.Register<ScreenFlash>("ScreenFlash");
 
   types.Register<SpriteRenderer>("SpriteRenderer")
       .EnumField("shape", &SpriteRenderer::shape, kSpriteShapeNames)

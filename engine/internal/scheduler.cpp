@@ -12,7 +12,10 @@
 
 namespace engine {
 
-Scheduler::~Scheduler() { Close(); }
+Scheduler::~Scheduler() {
+  Close();
+  *life_ = false;
+}
 
 // ---- delayed calls -----------------------------------------------------------------------
 
@@ -67,17 +70,31 @@ void Scheduler::RunDelayedCalls() {
 
 // ---- routines ----------------------------------------------------------------------------
 
-std::uint64_t Scheduler::Start(Component& owner, Routine routine) {
+RoutineHandle Scheduler::Start(Component& owner, Routine routine) {
   Routine::Handle h = routine.Release();
-  if (!h) return 0;
+  if (!h) return {};
   if (closed_ || !owner.object().activeInHierarchy() || owner.destroyPending()) {
     if (!closed_) LogError("Routine not started: '" + owner.object().name() + "' is inactive");
     h.destroy();
-    return 0;
+    return {};
   }
   const std::uint64_t id = nextRoutineId_++;
   routines_.push_back({id, owner.ref(), h});
-  return Resume(id) ? id : 0;
+  return Resume(id) ? RoutineHandle(Ref<Scheduler>(this, life_), id) : RoutineHandle{};
+}
+
+bool Scheduler::Running(std::uint64_t id) {
+  const RoutineRecord* r = Find(id);
+  return r && !r->stopped;
+}
+
+bool RoutineHandle::Active() const {
+  Scheduler* s = scheduler_.get();
+  return s && s->Running(id_);
+}
+
+void RoutineHandle::Cancel() {
+  if (Scheduler* s = scheduler_.get()) s->Stop(id_);
 }
 
 Scheduler::RoutineRecord* Scheduler::Find(std::uint64_t id) {

@@ -14,6 +14,7 @@
 // therefore destroyed only after its record reads as ended and while no reference into the
 // list of routines is held, so nothing that code does can disturb the walk that ended it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,12 @@ class Scheduler {
   void RunDelayedCalls();
 
   // Routines.
-  /// Runs the routine up to its first wait; its id, or 0 when it ended there or was refused
-  /// (its object inactive, or the World being torn down).
-  std::uint64_t Start(Component& owner, Routine routine);
+  /// Runs the routine up to its first wait; its handle, inactive when it ended there or was
+  /// refused (its object inactive, or the World being torn down).
+  RoutineHandle Start(Component& owner, Routine routine);
   void Stop(std::uint64_t id);
+  /// Whether the routine `id` has not ended.
+  bool Running(std::uint64_t id);
   void StopAllOf(const Component& owner);
   /// Resumes the routines whose wait is over.
   void RunRoutines();
@@ -88,6 +91,7 @@ class Scheduler {
   std::vector<RoutineRecord> routines_;
   std::uint64_t nextRoutineId_ = 1;
   bool closed_ = false;
+  Lifeline life_ = std::make_shared<bool>(true);  // false once gone: handles then do nothing
 };
 
 }  // namespace engine

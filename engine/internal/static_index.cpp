@@ -12,38 +12,48 @@ namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
 constexpr std::uint32_t kWorld = 0;
-// A node with more children than this sorts them (ChildIndex).
+// A node with more children than this sorts them (ChildIndex)...
 constexpr std::uint32_t kIndexedChildren = 16;
+// ...and sorts in the colliders of a child with at most this many at or below it instead of
+// the child.
+constexpr std::uint32_t kSortedInColliders = 8;
+// A query tests this many boxes one by one; more are taken as their union.
+constexpr std::size_t kQueryBoxes = 8;
 
 float Magnitude(const Bounds& b) {
-  return std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minY), std::abs(b.maxY)});
+  return std::max(std::max(std::abs(b.minX), std::abs(b.maxX)), std::max(std::abs(b.minY), std::abs(b.maxY)));
 }
 
 // Rounding room: the bounds are computed in another order than the exact poses they bound.
 float Slack(const Bounds& b) { return 1e-3f + Magnitude(b) * 1e-5f; }
 
-bool Finite(const Bounds& b) {
-  return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
-}
-
-Bounds Everywhere() {
-  const float inf = std::numeric_limits<float>::infinity();
-  return {-inf, -inf, inf, inf};
-}
-
 // The bounds of the image of `b` under the linear part (a b; c d) and offset (tx, ty) of `m`.
 Bounds Map(const Affine2D& m, const Bounds& b) {
   if (b.empty()) return b;
-  const float cx = (b.minX + b.maxX) * 0.5f, cy = (b.minY + b.maxY) * 0.5f;
-  const float hx = (b.maxX - b.minX) * 0.5f, hy = (b.maxY - b.minY) * 0.5f;
-  const float x = m.a * cx + m.b * cy + m.tx, y = m.c * cx + m.d * cy + m.ty;
-  const float ex = std::abs(m.a) * hx + std::abs(m.b) * hy, ey = std::abs(m.c) * hx + std::abs(m.d) * hy;
-  const Bounds out = Bounds::Around(x, y, ex, ey);
-  return Finite(out) ? out.Inflated(Slack(out)) : Everywhere();
+  Bounds out;
+  if (m.b == 0 && m.c == 0 && m.a == 1 && m.d == 1) {  // moved only, as most objects are
+    out = {b.minX + m.tx, b.minY + m.ty, b.maxX + m.tx, b.maxY + m.ty};
+  } else {
+    const float cx = (b.minX + b.maxX) * 0.5f, cy = (b.minY + b.maxY) * 0.5f;
+    const float hx = (b.maxX - b.minX) * 0.5f, hy = (b.maxY - b.minY) * 0.5f;
+    const float x = m.a * cx + m.b * cy + m.tx, y = m.c * cx + m.d * cy + m.ty;
+    const float ex = std::abs(m.a) * hx + std::abs(m.b) * hy, ey = std::abs(m.c) * hx + std::abs(m.d) * hy;
+    out = Bounds::Around(x, y, ex, ey);
+  }
+  // One test for all four: a sum is not finite when a term is not (or when it overflows, which
+  // counts as not finite too: that is only more conservative).
+  if (!std::isfinite((out.minX + out.maxX) + (out.minY + out.maxY))) return Bounds::Everywhere();
+  return out.Inflated(Slack(out));
 }
 
 // The inverse of `m`'s map of the plane; false when it has none (a zero scale).
 bool Invert(const Affine2D& m, Affine2D& out) {
+  if (m.b == 0 && m.c == 0 && m.a == 1 && m.d == 1) {  // moved only, as most objects are
+    out = Affine2D{};
+    out.tx = -m.tx;
+    out.ty = -m.ty;
+    return std::isfinite(out.tx) && std::isfinite(out.ty);
+  }
   const float det = m.a * m.d - m.b * m.c;
   if (det == 0 || !std::isfinite(det)) return false;
   out = Affine2D{};
@@ -60,32 +70,13 @@ bool Invert(const Affine2D& m, Affine2D& out) {
 // The largest factor by which a placement's own scale stretches a length (its x or y scale).
 float ScaleBound(const Affine2D& local) { return std::max(std::abs(local.sx), std::abs(local.sy)); }
 
+// The largest factor by which a map's linear part stretches a box's half extents.
+float RowBound(const Affine2D& m) { return std::max(std::abs(m.a) + std::abs(m.b), std::abs(m.c) + std::abs(m.d)); }
+
 // The larger of two reaches; one that is not a number wins (it means "anywhere").
 float Widest(float a, float b) { return b > a || b != b ? b : a; }
 
 }  // namespace
-
-Bounds Bounds::Empty() {
-  const float inf = std::numeric_limits<float>::infinity();
-  return {inf, inf, -inf, -inf};
-}
-
-Bounds Bounds::Around(float x, float y, float halfWidth, float halfHeight) {
-  return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
-}
-
-void Bounds::Add(const Bounds& b) {
-  if (!Finite(b) && !b.empty()) {
-    *this = Everywhere();
-    return;
-  }
-  minX = std::min(minX, b.minX);
-  minY = std::min(minY, b.minY);
-  maxX = std::max(maxX, b.maxX);
-  maxY = std::max(maxY, b.maxY);
-}
-
-Bounds Bounds::Inflated(float dx, float dy) const { return {minX - dx, minY - dy, maxX + dx, maxY + dy}; }
 
 // One static collider.
 struct StaticIndex::Item {
@@ -116,57 +107,69 @@ struct StaticIndex::Reach {
     return {any * ScaleBound(local), x * std::abs(local.sx), y * std::abs(local.sy), straight && local.rotation == 0};
   }
   bool Finite() const { return std::isfinite(any) && std::isfinite(x) && std::isfinite(y); }
-  /// `b`, a box of centres placed in the world by `world` (whose scales are bounded by
-  /// `scale`), grown by this reach.
-  Bounds Around(const Bounds& b, const Affine2D& world, float scale) const {
-    if (straight && world.rotation == 0) return b.Inflated(x * std::abs(world.sx), y * std::abs(world.sy));
-    return b.Inflated(any * scale);
+  /// `b`, a box of centres in the space of a node a query entered, grown by this reach as seen
+  /// there: the node's chain from the world is turned nowhere (`straight`) or maps a world
+  /// length into the node's space at most `stretch` times longer than this reach's `any` (which
+  /// already holds the scales below the node).
+  Bounds Around(const Bounds& b, bool straightPath, float stretch) const {
+    if (straightPath && straight) return b.Inflated(x, y);
+    return b.Inflated(any * stretch);
   }
 };
 
-// The children of a node with many, sorted along one axis by the low end of their entries,
-// with a tree of the high ends (the largest of each range) to skip what ends before a query.
-// Children whose entry changed since the sort are "loose": tested one by one until the next
-// sort, which comes once they are many.
+// The children of a node with many, sorted along one axis by the low end of their boxes of
+// centres, each child as itself or as the colliders at and below it (a child with few). A
+// search takes the entries that begin before the query's high end, walked back while the
+// furthest high end before them still reaches the query. Entries much longer than most are kept
+// aside ("wide") and tested one by one, so that the walk back stays short. A child whose entry
+// changed since the sort is "loose": tested one by one (and its sorted entries skipped) until
+// the next sort, which comes once there are many.
 struct StaticIndex::ChildIndex {
-  struct Slot {
-    float lo, hi;
-    std::uint32_t node;  // kNone once that child left
+  struct Entry {
+    Bounds centres;        // in the node's space
+    Reach reach;           // in the node's space
+    std::uint32_t child;   // the child that put it here
+    std::uint32_t item;    // its collider's slot; kNone: the child itself, entered by a query
+    std::uint32_t sorted;  // the child's place in `current`
   };
   bool alongY = false;
-  std::vector<Slot> slots;
-  std::vector<float> maxHi;  // implicit tree over slots: leaves from `leaves` on
-  std::size_t leaves = 0;
-  Bounds all = Bounds::Empty();  // of the sorted entries, as sorted
-  Reach reach;
+  std::vector<Entry> entries;   // ascending along the axis
+  std::vector<float> lows;      // their low ends along the axis
+  std::vector<float> reachHi;   // the furthest high end of the entries up to each one
+  Reach sortedReach;            // of `entries`
+  std::vector<Entry> wide;      // tested one by one
+  Bounds all = Bounds::Empty();  // of the sorted children's entries, as sorted
+  Reach reach;                   // of the sorted children's entries
+  std::vector<std::uint8_t> current;  // by sorted child: 0 once it changed or left
   std::vector<std::uint32_t> loose;
+  std::size_t children = 0;  // sorted (not loose) when it was built
+  std::size_t looseTests = 0;  // loose children tested by the queries since the sort
+  std::size_t hint = 0;        // where the last search ended
 
-  bool NeedsSort() const { return loose.size() > 16 + slots.size() / 32; }
+  /// When the loose children are many, or testing them one by one has cost the queries since
+  /// the sort about what sorting them in once costs (children that have settled then cost
+  /// nothing more; those that keep moving are loose again at once).
+  /// The first entry whose low end is above `v`: looked for from where the last search found
+  /// it (a step's queries land near the last step's), by a binary search when it is not near.
+  std::size_t FirstAbove(float v) {
+    std::size_t i = std::min(hint, lows.size());
+    for (int steps = 0;; ++steps) {
+      if (steps == 4) {
+        i = static_cast<std::size_t>(std::upper_bound(lows.begin(), lows.end(), v) - lows.begin());
+        break;
+      }
+      if (i < lows.size() && lows[i] <= v)
+        ++i;
+      else if (i > 0 && lows[i - 1] > v)
+        --i;
+      else
+        break;
+    }
+    hint = i;
+    return i;
+  }
 
-  template <class F>
-  void Visit(std::size_t at, std::size_t from, std::size_t to, std::size_t end, float lo, F& f) const {
-    if (from >= end || maxHi[at] < lo) return;
-    if (at >= leaves) {
-      const Slot& s = slots[at - leaves];
-      if (s.node != kNone) f(s.node);
-      return;
-    }
-    const std::size_t mid = (from + to) / 2;
-    Visit(2 * at, from, mid, end, lo, f);
-    Visit(2 * at + 1, mid, to, end, lo, f);
-  }
-  /// Calls f(node) for the sorted children whose entry may overlap `q` along the sorted axis.
-  template <class F>
-  void Query(const Bounds& q, F&& f) const {
-    const float lo = alongY ? q.minY : q.minX, hi = alongY ? q.maxY : q.maxX;
-    if (lo != lo || hi != hi) {  // not a number: anywhere
-      for (const Slot& s : slots)
-        if (s.node != kNone) f(s.node);
-      return;
-    }
-    const auto end = std::upper_bound(slots.begin(), slots.end(), hi, [](float v, const Slot& s) { return v < s.lo; });
-    Visit(1, 0, leaves, static_cast<std::size_t>(end - slots.begin()), lo, f);
-  }
+  bool NeedsSort() const { return loose.size() > 16 + children / 32 || looseTests > 8 * (children + 16); }
 };
 
 struct StaticIndex::Node {
@@ -176,12 +179,23 @@ struct StaticIndex::Node {
   std::uint32_t children = 0;
   std::uint32_t firstItem = kNone;  // the colliders on the object itself
   std::uint32_t colliders = 0;      // at or below
-  // What is below, in the parent's space: the box of the collider centres and the reach around
-  // them (before the scales of the parent and those above).
+  // What is below, in the node's own space: the box of the collider centres and the reach
+  // around them (before the scales of the node and those above).
+  Bounds inner = Bounds::Empty();
+  Reach innerReach;
+  // The same in the parent's space, with the map back from there into the node's space (none
+  // when its scale is zero), how much that map stretches a length at most, times the node's
+  // own largest scale, and whether the node is turned. The world keeps no entry.
   Bounds entry = Bounds::Empty();
   Reach entryReach;
-  bool stale = true;  // the entry is to be recomputed (and so is the parent's)
-  std::uint32_t sortedAt = kNone;  // slot in the parent's ChildIndex, while valid
+  Affine2D toOwn;
+  float stretch = 1;
+  bool invertible = true;
+  bool overflows = false;  // its own placement takes its finite inner bounds past the finite
+  bool turned = false;
+  bool innerStale = true;  // `inner` is to be recomputed (and so is the entry)
+  bool entryStale = true;  // `entry` is to be recomputed (and so is the parent's inner)
+  std::uint32_t sortedAt = kNone;  // its place in the parent's ChildIndex::current, while valid
   std::uint32_t looseAt = kNone;   // place in the parent's ChildIndex::loose
   std::unique_ptr<ChildIndex> sorted;
 };
@@ -189,7 +203,6 @@ struct StaticIndex::Node {
 StaticIndex::StaticIndex(World& world) : world_(world) {
   world_.SetTransformWatcher(this);
   nodes_.emplace_back();
-  grown_.reserve(16);
 }
 
 // Every object it watches is freed before it (the World frees its objects before its systems).
@@ -228,8 +241,8 @@ void StaticIndex::Link(std::uint32_t n, std::uint32_t parent) {
   if (p.firstChild != kNone) nodes_[p.firstChild].prev = n;
   p.firstChild = n;
   ++p.children;
-  node.stale = false;  // Touch marks it and the chain above
-  Touch(n);
+  node.entryStale = false;  // EntryChanged marks it, the parent and the chain above
+  EntryChanged(n);
 }
 
 void StaticIndex::Unlink(std::uint32_t n) {
@@ -239,18 +252,16 @@ void StaticIndex::Unlink(std::uint32_t n) {
   (node.prev != kNone ? nodes_[node.prev].next : p.firstChild) = node.next;
   if (node.next != kNone) nodes_[node.next].prev = node.prev;
   --p.children;
-  if (ChildIndex* ix = p.sorted.get()) {
-    if (node.sortedAt != kNone) ix->slots[node.sortedAt].node = kNone;
-    if (node.looseAt != kNone) {
-      const std::uint32_t moved = ix->loose.back();
-      ix->loose[node.looseAt] = moved;
-      nodes_[moved].looseAt = node.looseAt;
-      ix->loose.pop_back();
-    }
+  if (ChildIndex* ix = p.sorted.get(); ix && node.looseAt != kNone) {
+    const std::uint32_t moved = ix->loose.back();
+    ix->loose[node.looseAt] = moved;
+    nodes_[moved].looseAt = node.looseAt;
+    ix->loose.pop_back();
   }
+  if (node.sortedAt != kNone) p.sorted->current[node.sortedAt] = 0;
   node.parent = node.next = node.prev = kNone;
   node.sortedAt = node.looseAt = kNone;
-  Touch(parent);
+  InnerChanged(parent);
 }
 
 void StaticIndex::Release(std::uint32_t n) {
@@ -270,22 +281,30 @@ void StaticIndex::Count(std::uint32_t n, int delta) {
     nodes_[n].colliders = static_cast<std::uint32_t>(static_cast<int>(nodes_[n].colliders) + delta);
 }
 
-// Marks the node's entry stale, and with it every entry up the chain (what is below each of them
-// changed); a stale node has the chain above it marked already. A node of a sorted parent whose
-// entry changes becomes loose there.
-void StaticIndex::Touch(std::uint32_t n) {
-  while (true) {
-    Node& node = nodes_[n];
-    if (n != kWorld)
-      if (ChildIndex* ix = nodes_[node.parent].sorted.get(); ix && node.looseAt == kNone) {
-        node.looseAt = static_cast<std::uint32_t>(ix->loose.size());
-        ix->loose.push_back(n);
-      }
-    if (node.stale) return;
-    node.stale = true;
-    if (n == kWorld) return;
-    n = node.parent;
+// What is below the node changed: its inner bounds are stale, and with them its entry. A node
+// whose inner bounds are stale has the chain above it marked already.
+void StaticIndex::InnerChanged(std::uint32_t n) {
+  Node& node = nodes_[n];
+  if (node.innerStale) return;
+  node.innerStale = true;
+  if (n != kWorld) EntryChanged(n);
+}
+
+// The node's entry in its parent's space is stale, and with it the parent's inner bounds. A
+// node of a sorted parent becomes loose there.
+void StaticIndex::EntryChanged(std::uint32_t n) {
+  Node& node = nodes_[n];
+  if (node.entryStale) return;
+  node.entryStale = true;
+  if (ChildIndex* ix = nodes_[node.parent].sorted.get()) {
+    if (node.looseAt == kNone) {
+      node.looseAt = static_cast<std::uint32_t>(ix->loose.size());
+      ix->loose.push_back(n);
+    }
+    if (node.sortedAt != kNone) ix->current[node.sortedAt] = 0;
+    node.sortedAt = kNone;
   }
+  InnerChanged(node.parent);
 }
 
 // ---- colliders -----------------------------------------------------------------------------
@@ -306,7 +325,7 @@ void StaticIndex::Reshape(std::uint32_t slot, Vec2 offset, Vec2 size) {
   it.offset = offset;
   it.halfWidth = std::abs(size.x) * 0.5f;
   it.halfHeight = std::abs(size.y) * 0.5f;
-  Touch(it.node);
+  InnerChanged(it.node);
 }
 
 void StaticIndex::Remove(std::uint32_t slot) {
@@ -317,7 +336,7 @@ void StaticIndex::Remove(std::uint32_t slot) {
   *link = it.next;
   it = Item{};
   Count(n, -1);
-  Touch(n);
+  InnerChanged(n);
   Release(n);
 }
 
@@ -332,13 +351,15 @@ void StaticIndex::Moved(SceneObject& object, std::uint32_t n) {
     Count(parent, colliders);
     Release(old);
   }
-  Touch(n);
+  EntryChanged(n);
 }
 
 // ---- bounds --------------------------------------------------------------------------------
 
-// The entries of the node's stale children, in the node's space; sorted anew when it has many.
-void StaticIndex::RefreshChildren(std::uint32_t n) {
+// The node's inner bounds from its colliders and its children's entries (the stale ones
+// recomputed first; sorted anew when it has many). The world keeps none: its children's
+// entries are all a query needs.
+void StaticIndex::RefreshInner(std::uint32_t n) {
   if (ChildIndex* ix = nodes_[n].sorted.get()) {
     if (ix->NeedsSort())
       BuildChildIndex(n);
@@ -349,14 +370,9 @@ void StaticIndex::RefreshChildren(std::uint32_t n) {
   } else {
     for (std::uint32_t k = nodes_[n].firstChild; k != kNone; k = nodes_[k].next) RefreshEntry(k);
   }
-}
-
-void StaticIndex::RefreshEntry(std::uint32_t n) {
-  if (!nodes_[n].stale) return;
-  RefreshChildren(n);
-  // What is below, in the object's own space: its colliders' centres and their children's
-  // entries.
   Node& node = nodes_[n];
+  node.innerStale = false;
+  if (n == kWorld) return;
   Bounds centres = Bounds::Empty();
   Reach reach;
   for (std::uint32_t i = node.firstItem; i != kNone; i = items_[i].next) {
@@ -377,10 +393,41 @@ void StaticIndex::RefreshEntry(std::uint32_t n) {
       reach.Add(nodes_[k].entryReach);
     }
   }
+  node.inner = centres;
+  node.innerReach = reach;
+}
+
+void StaticIndex::RefreshEntry(std::uint32_t n) {
+  if (!nodes_[n].entryStale) return;
+  if (nodes_[n].innerStale) RefreshInner(n);
+  Node& node = nodes_[n];
   const Affine2D local = node.object->transform().localPlacement();
-  node.entry = Map(local, centres);
-  node.entryReach = reach.Through(local);
-  node.stale = false;
+  node.entry = Map(local, node.inner);
+  node.entryReach = node.innerReach.Through(local);
+  node.overflows = node.inner.finite() && !node.entry.finite();
+  node.invertible = Invert(local, node.toOwn);
+  node.stretch = node.invertible ? ScaleBound(local) * RowBound(node.toOwn) : 1;
+  node.turned = local.rotation != 0;
+  node.entryStale = false;
+}
+
+bool StaticIndex::SortInColliders(ChildIndex& ix, std::uint32_t child, std::uint32_t n, const Affine2D& placed,
+                                  float scale, float sx, float sy, bool straight) {
+  const Node& node = nodes_[n];
+  for (std::uint32_t i = node.firstItem; i != kNone; i = items_[i].next) {
+    const Item& it = items_[i];
+    const Bounds centre = Map(placed, Bounds::Around(it.offset.x, it.offset.y, 0, 0));
+    const Reach r{(it.halfWidth + it.halfHeight) * scale, it.halfWidth * sx, it.halfHeight * sy, straight};
+    if (!centre.finite() || !r.Finite()) return false;
+    ix.entries.push_back({centre, r, child, i, nodes_[child].sortedAt});
+  }
+  for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
+    const Affine2D local = nodes_[k].object->transform().localPlacement();
+    if (!SortInColliders(ix, child, k, placed * local, scale * ScaleBound(local), sx * std::abs(local.sx),
+                         sy * std::abs(local.sy), straight && local.rotation == 0))
+      return false;
+  }
+  return true;
 }
 
 void StaticIndex::BuildChildIndex(std::uint32_t n) {
@@ -388,114 +435,243 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   Node& node = nodes_[n];
   if (!node.sorted) node.sorted = std::make_unique<ChildIndex>();
   ChildIndex& ix = *node.sorted;
-  ix.slots.clear();
+  ix.entries.clear();
+  ix.current.clear();
   ix.loose.clear();
+  ix.wide.clear();
   ix.all = Bounds::Empty();
   ix.reach = Reach{};
+  ix.children = 0;
+  ix.looseTests = 0;
   for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
     Node& child = nodes_[k];
     child.sortedAt = child.looseAt = kNone;
-    if (!Finite(child.entry) || !child.entryReach.Finite()) {  // stays loose: tested every time
+    if (!child.entry.finite() || !child.entryReach.Finite()) {  // stays loose: tested every time
       child.looseAt = static_cast<std::uint32_t>(ix.loose.size());
       ix.loose.push_back(k);
       continue;
     }
+    const std::size_t before = ix.entries.size();
+    child.sortedAt = static_cast<std::uint32_t>(ix.current.size());
+    ix.current.push_back(1);
+    bool sortedIn = false;
+    if (child.colliders <= kSortedInColliders) {
+      const Affine2D local = child.object->transform().localPlacement();
+      sortedIn = SortInColliders(ix, k, k, local, ScaleBound(local), std::abs(local.sx), std::abs(local.sy),
+                                 local.rotation == 0);
+      if (!sortedIn) ix.entries.resize(before);
+    }
+    if (!sortedIn) ix.entries.push_back({child.entry, child.entryReach, k, kNone, child.sortedAt});
+    ++ix.children;
     ix.all.Add(child.entry);
     ix.reach.Add(child.entryReach);
   }
-  // Sorted along the axis the children spread along more (the track's x).
+  // Sorted along the axis the children spread along more (the track's x). (The sort's ties go by
+  // child and collider, so that the order does not depend on the sort's own.)
   ix.alongY = !ix.all.empty() && ix.all.maxY - ix.all.minY > ix.all.maxX - ix.all.minX;
-  for (std::uint32_t k = node.firstChild; k != kNone; k = nodes_[k].next) {
-    const Node& child = nodes_[k];
-    if (child.looseAt != kNone) continue;
-    const Bounds& e = child.entry;
-    ix.slots.push_back({ix.alongY ? e.minY : e.minX, ix.alongY ? e.maxY : e.maxX, k});
-  }
-  std::sort(ix.slots.begin(), ix.slots.end(), [](const ChildIndex::Slot& a, const ChildIndex::Slot& b) {
-    return a.lo < b.lo || (a.lo == b.lo && a.node < b.node);
+  auto lo = [&](const ChildIndex::Entry& e) { return ix.alongY ? e.centres.minY : e.centres.minX; };
+  auto hi = [&](const ChildIndex::Entry& e) { return ix.alongY ? e.centres.maxY : e.centres.maxX; };
+  std::sort(ix.entries.begin(), ix.entries.end(), [&](const ChildIndex::Entry& a, const ChildIndex::Entry& b) {
+    return lo(a) < lo(b) || (lo(a) == lo(b) && (a.child < b.child || (a.child == b.child && a.item < b.item)));
   });
-  ix.leaves = 1;
-  while (ix.leaves < ix.slots.size()) ix.leaves *= 2;
-  ix.maxHi.assign(2 * ix.leaves, -std::numeric_limits<float>::infinity());
-  for (std::size_t i = 0; i < ix.slots.size(); ++i) {
-    nodes_[ix.slots[i].node].sortedAt = static_cast<std::uint32_t>(i);
-    ix.maxHi[ix.leaves + i] = ix.slots[i].hi;
+  // Wide: longer along the axis (reach included) than eight times the median and than 32
+  // entries' share of the node's span, so that sorted in it would lengthen the walk back of
+  // the queries that land on it by more than testing it on its own costs them all.
+  auto length = [&](const ChildIndex::Entry& e) {
+    const float reach = e.reach.straight ? (ix.alongY ? e.reach.y : e.reach.x) : e.reach.any;
+    return hi(e) - lo(e) + 2 * reach;
+  };
+  float longest = std::numeric_limits<float>::infinity();
+  if (!ix.entries.empty()) {
+    std::vector<float>& lengths = lengths_;
+    lengths.clear();
+    for (const ChildIndex::Entry& e : ix.entries) lengths.push_back(length(e));
+    const auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), mid, lengths.end());
+    const float span = ix.alongY ? ix.all.maxY - ix.all.minY : ix.all.maxX - ix.all.minX;
+    longest = std::max(8 * *mid, 32 * span / static_cast<float>(ix.entries.size()));
   }
-  for (std::size_t i = ix.leaves - 1; i >= 1; --i) ix.maxHi[i] = std::max(ix.maxHi[2 * i], ix.maxHi[2 * i + 1]);
+  ix.lows.clear();
+  ix.reachHi.clear();
+  ix.sortedReach = Reach{};
+  float furthest = -std::numeric_limits<float>::infinity();
+  std::size_t kept = 0;
+  for (const ChildIndex::Entry& e : ix.entries) {
+    if (length(e) > longest) {
+      ix.wide.push_back(e);
+      continue;
+    }
+    furthest = std::max(furthest, hi(e));
+    ix.lows.push_back(lo(e));
+    ix.reachHi.push_back(furthest);
+    ix.sortedReach.Add(e.reach);
+    ix.entries[kept++] = e;
+  }
+  ix.entries.resize(kept);
 }
 
 // ---- queries -------------------------------------------------------------------------------
 
-// One query's walk down the tree: a node is entered only when its entry, placed in the world,
-// may come near one of the query boxes.
+// One query's walk down the tree. Each node it enters gets the query boxes mapped into its own
+// space (a Space), and its children are tested there: a child is entered only when its entry may
+// come near one of the boxes.
 class StaticIndex::Descent {
  public:
-  Descent(StaticIndex& index, const std::vector<Bounds>& boxes, std::vector<std::uint32_t>& out)
-      : index_(index), boxes_(boxes), out_(out) {
-    for (const Bounds& b : boxes) all_.Add(b);
-  }
+  struct Space {
+    Bounds boxes[kQueryBoxes];
+    std::size_t count = 0;
+    Bounds all;  // the union of the boxes
+    bool straight = true;          // nothing on the chain from the world is turned
+    float stretch = 1;             // how much the chain's maps stretch a length at most
+  };
 
-  // `world`: the node's own space to world space; `scale`: how much that stretches a length
-  // at most.
-  void Enter(std::uint32_t n, const Affine2D& world, float scale) {
+  Descent(StaticIndex& index, std::vector<std::uint32_t>& out) : index_(index), out_(out) {}
+
+  void Enter(std::uint32_t n, const Space& s) {
     const Node& node = index_.nodes_[n];
     Collect(node);
-    const ChildIndex* ix = node.sorted.get();
-    if (!ix) {
-      for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) Try(k, world, scale);
+    ChildIndex* ix = node.sorted.get();
+    if (!ix && n == kWorld) {
+      for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) TryRoot(k, s);
       return;
     }
-    Affine2D inverse;
-    if (Invert(world, inverse)) {
-      const Bounds local = Map(inverse, ix->reach.Around(all_, world, scale));
-      ix->Query(local, [&](std::uint32_t k) {
-        if (index_.nodes_[k].looseAt == kNone) Try(k, world, scale);
-      });
-    } else {
-      for (const ChildIndex::Slot& s : ix->slots)
-        if (s.node != kNone && index_.nodes_[s.node].looseAt == kNone) Try(s.node, world, scale);
+    if (!ix) {
+      for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) Try(k, s);
+      return;
     }
-    for (std::size_t i = 0; i < ix->loose.size(); ++i) Try(ix->loose[i], world, scale);
+    const Bounds q = ix->sortedReach.Around(s.all, s.straight, s.stretch);
+    const float lo = ix->alongY ? q.minY : q.minX, hi = ix->alongY ? q.maxY : q.maxX;
+    if (lo != lo || hi != hi) {  // not a number: anywhere
+      for (const ChildIndex::Entry& e : ix->entries) TryEntry(*ix, e, s);
+    } else {
+      std::size_t i = ix->FirstAbove(hi);
+      for (; i > 0 && ix->reachHi[i - 1] >= lo; --i) {
+        const ChildIndex::Entry& e = ix->entries[i - 1];
+        if ((ix->alongY ? e.centres.maxY : e.centres.maxX) >= lo) TryEntry(*ix, e, s);
+      }
+    }
+    for (const ChildIndex::Entry& e : ix->wide) TryEntry(*ix, e, s);
+    for (std::size_t i = 0; i < ix->loose.size(); ++i) Try(ix->loose[i], s);
+    ix->looseTests += ix->loose.size();
+    if (ix->NeedsSort()) index_.InnerChanged(n);  // sorted anew before the next query
   }
 
  private:
-  void Try(std::uint32_t k, const Affine2D& world, float scale) {
-    const Node& child = index_.nodes_[k];
-    const Bounds placed = child.entryReach.Around(Map(world, child.entry), world, scale);
-    bool near = false;
-    for (const Bounds& b : boxes_)
-      if (Overlap(placed, b)) {
-        near = true;
-        break;
-      }
-    if (!near) return;
-    if (child.firstChild == kNone) {  // nothing below to place: its colliders are all there is
-      Collect(child);
+  bool Near(const Bounds& b, const Space& s) const {
+    if (!Overlap(b, s.all)) return false;
+    if (s.count == 1) return true;  // all is that one
+    for (std::size_t i = 0; i < s.count; ++i)
+      if (Overlap(b, s.boxes[i])) return true;
+    return false;
+  }
+
+  // One sorted entry of `ix`, unless its child changed since the sort.
+  void TryEntry(const ChildIndex& ix, const ChildIndex::Entry& e, const Space& s) {
+    if (!ix.current[e.sorted]) return;
+    if (!Near(e.reach.Around(e.centres, s.straight, s.stretch), s)) return;
+    if (e.item != kNone)
+      out_.push_back(e.item);
+    else
+      Inside(e.child, s);
+  }
+
+  // A root of a World with few: the boxes are mapped into its space from its placement of the
+  // moment and its inner bounds tested there, so that a root moving every step (the level
+  // track) keeps no entry up to date.
+  void TryRoot(std::uint32_t k, const Space& world) {
+    const Node& root = index_.nodes_[k];
+    const Affine2D local = root.object->transform().localPlacement();
+    Affine2D toOwn;
+    const bool overflows =
+        root.inner.finite() &&
+        !std::isfinite(RowBound(local) * Magnitude(root.inner) + std::max(std::abs(local.tx), std::abs(local.ty)));
+    if (!Invert(local, toOwn) || overflows) {  // as Inside has it
+      CollectAll(k);
       return;
     }
-    const Affine2D local = child.object->transform().localPlacement();
-    Enter(k, world * local, scale * ScaleBound(local));
+    const Space t = Into(world, toOwn, local.rotation != 0, ScaleBound(local) * RowBound(toOwn));
+    if (!Near(root.innerReach.Around(root.inner, t.straight, t.stretch), t)) return;
+    Enter(k, t);
+  }
+
+  void Try(std::uint32_t k, const Space& s) {
+    const Node& child = index_.nodes_[k];
+    if (!Near(child.entryReach.Around(child.entry, s.straight, s.stretch), s)) return;
+    if (child.firstChild == kNone)  // nothing below to map into: its colliders are all there is
+      Collect(child);
+    else
+      Inside(k, s);
+  }
+
+  // Enters child `k` of the node whose space is `s`.
+  void Inside(std::uint32_t k, const Space& s) {
+    const Node& child = index_.nodes_[k];
+    Inside(k, s, child.invertible && !child.overflows, child.toOwn, child.turned, child.stretch);
+  }
+  // The same through the child's map back from `s` (`toOwn`, which turns or not and stretches
+  // a length at most `stretch` times); `mapped` false: it has none that a query can use.
+  void Inside(std::uint32_t k, const Space& s, bool mapped, const Affine2D& toOwn, bool turned, float stretch) {
+    // Squashed flat, or placed past the finite: what is below is near as a whole (its exact
+    // poses are the caller's to judge).
+    if (!mapped) {
+      CollectAll(k);
+      return;
+    }
+    Enter(k, Into(s, toOwn, turned, stretch));
+  }
+
+  // The boxes of `s` in a space below it, through `toOwn` (see Inside).
+  static Space Into(const Space& s, const Affine2D& toOwn, bool turned, float stretch) {
+    Space t;
+    t.count = s.count;
+    for (std::size_t i = 0; i < s.count; ++i) t.boxes[i] = Map(toOwn, s.boxes[i]);
+    if (s.count == 1) {
+      t.all = t.boxes[0];
+    } else {
+      t.all = Bounds::Empty();
+      for (std::size_t i = 0; i < s.count; ++i) t.all.Add(t.boxes[i]);
+    }
+    t.straight = s.straight && !turned;
+    t.stretch = s.stretch * stretch;
+    return t;
   }
 
   void Collect(const Node& node) {
     for (std::uint32_t i = node.firstItem; i != kNone; i = index_.items_[i].next) out_.push_back(i);
   }
 
+  void CollectAll(std::uint32_t n) {
+    const Node& node = index_.nodes_[n];
+    Collect(node);
+    for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) CollectAll(k);
+  }
+
   StaticIndex& index_;
-  const std::vector<Bounds>& boxes_;
   std::vector<std::uint32_t>& out_;
-  Bounds all_ = Bounds::Empty();
 };
 
 void StaticIndex::Query(const std::vector<Bounds>& boxes, float reach, std::vector<std::uint32_t>& out) {
   if (boxes.empty() || nodes_[kWorld].colliders == 0) return;
-  if (nodes_[kWorld].stale) {
-    RefreshChildren(kWorld);
-    nodes_[kWorld].stale = false;
+  Node& top = nodes_[kWorld];
+  if (top.sorted || top.children > kIndexedChildren) {
+    if (top.innerStale) RefreshInner(kWorld);
+  } else {  // the roots' own bounds only: their entries are made by the query (TryRoot)
+    for (std::uint32_t k = top.firstChild; k != kNone; k = nodes_[k].next)
+      if (nodes_[k].innerStale) RefreshInner(k);
+    top.innerStale = false;
   }
-  grown_.clear();
-  for (const Bounds& b : boxes) grown_.push_back(b.Inflated(reach + Slack(b)));
-  Descent(*this, grown_, out).Enter(kWorld, Affine2D{}, 1);
+  Descent::Space world;
+  world.all = Bounds::Empty();
+  for (const Bounds& b : boxes) {
+    const Bounds grown = b.Inflated(reach + Slack(b));
+    world.all.Add(grown);
+    if (world.count < kQueryBoxes) world.boxes[world.count++] = grown;
+  }
+  if (boxes.size() > kQueryBoxes) {
+    world.boxes[0] = world.all;
+    world.count = 1;
+  }
+  Descent(*this, out).Enter(kWorld, world);
 }
 
 }  // namespace engine

@@ -6,25 +6,32 @@
 //   index.Query(dynamicBoxes, 0.3f, candidates);  // every collider that may be within 0.3
 //
 // The index mirrors the part of the scene tree that holds static colliders: one node per
-// object with a registered static collider at or below it. A node keeps the bounds of what is
-// below it as its entry in its parent's space, which stays true however the parent and the
-// objects above it move: the level track moving every step changes only the track's own entry.
-// What does change an entry (a transform at or below the node set, a new parent, a collider
-// added, removed or reshaped) marks the node and the chain above it; marked entries are
-// recomputed before the next query, along that chain only. Transform changes arrive through
-// TransformWatcher, shape changes through Reshape.
+// object with a registered static collider at or below it. A node keeps what is below it twice:
+// in its own space (its inner bounds), and as its entry in its parent's space. Both stay true
+// however the objects above it move: the level track moving every step changes only the
+// track's own entry, which is one map of its inner bounds. What does change them (a transform
+// at or below the node set, a new parent, a collider added, removed or reshaped) marks the
+// node and the chain above it; marked bounds are recomputed before the next query, along that
+// chain only. Transform changes arrive through TransformWatcher, shape changes through Reshape.
 //
 // A collider's world box is bounded by its centre (the object's world placement applied to its
-// offset: each entry keeps a box of centres) and a reach around it: half its width plus half
+// offset: each bound keeps a box of centres) and a reach around it: half its width plus half
 // its height, times the product of the largest axis scale of every object on its chain (the
 // engine's box is scaled by the product of the scales, then turned); or, where nothing on the
 // chain is turned, half its width and half its height times the product of each axis's scales.
-// A node with many children
-// sorts them along one axis, so that a query descends into the few near it (ChildIndex).
+//
+// A query maps its boxes into the space of each node it enters, once, and tests the node's
+// children there. A node with many children sorts them along one axis (ChildIndex), so that a
+// query finds the few near it with a binary search; a child with few colliders below it is
+// sorted in as those colliders (the level track's barriers as their zones), so that a query
+// of the track lands on the zones themselves.
 //
 // Queries are conservative: they may report a collider a little beyond the reach (the caller
 // tests its exact pose), never leave one out. Anything that is not finite counts as near.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -40,13 +47,35 @@ class World;
 /// An axis-aligned box in some space; minX > maxX when empty.
 struct Bounds {
   float minX, minY, maxX, maxY;
-  static Bounds Empty();
-  static Bounds Around(float x, float y, float halfWidth, float halfHeight);
+  static Bounds Empty() {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return {inf, inf, -inf, -inf};
+  }
+  static Bounds Everywhere() {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return {-inf, -inf, inf, inf};
+  }
+  static Bounds Around(float x, float y, float halfWidth, float halfHeight) {
+    return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+  }
   bool empty() const { return minX > maxX; }
-  void Add(const Bounds& b);
+  bool finite() const {
+    return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+  }
+  /// Grows to hold `b`; to everywhere when `b` is not finite (and not empty).
+  void Add(const Bounds& b) {
+    if (!b.finite() && !b.empty()) {
+      *this = Everywhere();
+      return;
+    }
+    minX = std::min(minX, b.minX);
+    minY = std::min(minY, b.minY);
+    maxX = std::max(maxX, b.maxX);
+    maxY = std::max(maxY, b.maxY);
+  }
   /// Grown by `d` on every side; by `dx` left and right and `dy` below and above.
   Bounds Inflated(float d) const { return Inflated(d, d); }
-  Bounds Inflated(float dx, float dy) const;
+  Bounds Inflated(float dx, float dy) const { return {minX - dx, minY - dy, maxX + dx, maxY + dy}; }
   /// True unless the two are apart on some axis; true as well for bounds that are not finite.
   friend bool Overlap(const Bounds& p, const Bounds& q) {
     return !(p.maxX < q.minX || q.maxX < p.minX || p.maxY < q.minY || q.maxY < p.minY);
@@ -88,16 +117,23 @@ class StaticIndex final : public TransformWatcher {
   void Unlink(std::uint32_t node);
   void Release(std::uint32_t node);           // frees the nodes of the chain left with no collider
   void Count(std::uint32_t node, int delta);  // colliders at or below, up the chain
-  void Touch(std::uint32_t node);             // its entry in its parent's space is stale
-  void RefreshChildren(std::uint32_t node);
+  void InnerChanged(std::uint32_t node);      // what is below it changed
+  void EntryChanged(std::uint32_t node);      // its entry in its parent's space is stale
+  void RefreshInner(std::uint32_t node);
   void RefreshEntry(std::uint32_t node);
   void BuildChildIndex(std::uint32_t node);
+  /// Adds to `ix` (of `child`'s parent) the colliders at and below `node`, a node at or below
+  /// `child`, mapped through `placed` (from the node's space to the parent's), with the
+  /// products of the largest axis scales and of each axis's scales down to it and whether
+  /// nothing on the way is turned; false when one of them is not finite.
+  bool SortInColliders(ChildIndex& ix, std::uint32_t child, std::uint32_t node, const Affine2D& placed, float scale,
+                       float sx, float sy, bool straight);
 
   World& world_;
   ChunkedTable<Node> nodes_;  // node 0: the world, parent of the roots; watch tags are node ids
   std::vector<std::uint32_t> freeNodes_;
   ChunkedTable<Item> items_;  // by slot
-  std::vector<Bounds> grown_;   // the query boxes, grown by the reach
+  std::vector<float> lengths_;  // BuildChildIndex's, kept for its room
 };
 
 }  // namespace engine

@@ -16,13 +16,8 @@ namespace {
 
 constexpr float kMinHalfExtent = 1e-4f;
 constexpr std::uint32_t kNone = UINT32_MAX;
-// With more dynamic colliders than this, static bodies are tested against their union.
+// With more dynamic colliders than this, the static index is asked about their union.
 constexpr std::size_t kMaxMoverBoxes = 8;
-// A static collider gets its body once its box comes this near a dynamic collider's (whose box
-// is already widened beyond rounding), so it is there before the two can touch...
-constexpr float kJoinClearance = 0.05f;
-// ...and keeps it until it is this far from every dynamic collider and touches nothing.
-constexpr float kLeaveClearance = 0.15f;
 
 b2BodyType ToBox2D(BodyType k) {
   switch (k) {
@@ -41,11 +36,15 @@ class PlacementCache {
  public:
   void NewPass() { depth_ = 0; }
 
-  Affine2D Of(const SceneObject& o) {
+  /// The placement of `o`, valid until the next call.
+  const Affine2D& Of(const SceneObject& o) {
     const SceneObject* path[kMaxDepth];
     std::size_t n = 0;
     for (const SceneObject* p = &o; p; p = p->parent()) {
-      if (n == kMaxDepth) return o.transform().worldPlacement();  // deeper than any scene we build: no memo
+      if (n == kMaxDepth) {  // deeper than any scene we build: no memo
+        deep_ = o.transform().worldPlacement();
+        return deep_;
+      }
       path[n++] = p;
     }
     // path[n - 1] is the root; keep the links the last chain shares with this one.
@@ -66,6 +65,7 @@ class PlacementCache {
   const SceneObject* chain_[kMaxDepth] = {};
   Affine2D placement_[kMaxDepth];
   std::size_t depth_ = 0;
+  Affine2D deep_;
 };
 
 // A collider's shape in world space: a box of half extents (hx, hy) around (x, y), turned by
@@ -77,11 +77,36 @@ struct Pose {
   bool SamePlace(const Pose& o) const { return x == o.x && y == o.y && angle == o.angle; }
   bool SameShape(const Pose& o) const { return hx == o.hx && hy == o.hy; }
   // Box2D aborts the process on a position or angle that is not a number or infinite.
-  bool Finite() const {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(angle * kDegToRad) && std::isfinite(hx) &&
-           std::isfinite(hy);
+  bool Finite() const {  // each times zero is zero unless it is infinite or not a number
+    return x * 0 + y * 0 + angle * kDegToRad * 0 + hx * 0 + hy * 0 == 0;
   }
 };
+
+// What Box2D's overlap test answers for two sensor boxes (b2TestOverlap: the outlines' distance
+// under ten times the float epsilon), tested here where the answer is clear and asked of Box2D
+// where it is not. The separating axes of two boxes are their edges' normals: apart by more
+// than the rounding room along one of them, the outlines are apart for Box2D too; overlapping
+// by more than it along all four, they overlap. In between (the outlines all but meet), Box2D's
+// own test decides, on the bodies' shapes and transforms as they would be in the physics world.
+bool Touch(const Pose& a, const Pose& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  // b's axes in a's frame: the cosine and sine of the turn between them.
+  const float c = std::abs(a.cosA * b.cosA + a.sinA * b.sinA), s = std::abs(a.cosA * b.sinA - a.sinA * b.cosA);
+  const float gap = std::max({std::abs(dx * a.cosA + dy * a.sinA) - a.hx - (b.hx * c + b.hy * s),
+                              std::abs(dy * a.cosA - dx * a.sinA) - a.hy - (b.hx * s + b.hy * c),
+                              std::abs(dx * b.cosA + dy * b.sinA) - b.hx - (a.hx * c + a.hy * s),
+                              std::abs(dy * b.cosA - dx * b.sinA) - b.hy - (a.hx * s + a.hy * c)});
+  const float room = 1e-4f + 4e-6f * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y) + a.hx + a.hy +
+                                      b.hx + b.hy);
+  if (gap > room) return false;
+  if (gap < -room) return true;
+  b2PolygonShape sa, sb;
+  sa.SetAsBox(a.hx, a.hy);
+  sb.SetAsBox(b.hx, b.hy);
+  sa.m_radius = sb.m_radius = 0;  // as the bodies' fixtures have them
+  const b2Transform ta(b2Vec2(a.x, a.y), b2Rot(a.angle * kDegToRad)), tb(b2Vec2(b.x, b.y), b2Rot(b.angle * kDegToRad));
+  return b2TestOverlap(&sa, 0, &sb, 0, ta, tb);
+}
 
 void LogRefused(const SceneObject& o) {
   LogError("Physics2D: the collider on '" + o.name() +
@@ -150,15 +175,18 @@ void Rigidbody2D::OnDisable() {
 
 // ---- the system ------------------------------------------------------------------------
 //
-// Which bodies exist. A moving (dynamic or kinematic) collider has its body while registered.
-// A static collider has one only while it is near a dynamic collider: it gets it in the step in
-// which its box comes within kJoinClearance of one, follows its object from then on, and loses
-// it (silently, as nothing is touching it) once it is kLeaveClearance away from all of them and
-// touches nothing. A static collider without a body overlaps no dynamic one, so the step reports
-// exactly what it would report with every body in place (SetExactPlacement(true) does that, and
-// a test compares the two). Which static colliders come near is asked of a StaticIndex, kept
-// in each object's own space, so that a level track moving every step costs the index nothing
-// and a step's cost follows what is near the dynamic bodies, not the length of the level.
+// Which bodies exist. A moving (dynamic or kinematic) collider has its body in the physics
+// world while registered, and Box2D finds and tests the pairs among them. A static collider has
+// no body (unless placement is exact): the pairs of a static collider and a dynamic one are
+// found and tested here, where Box2D's broad phase, contacts and bodies would add nothing but
+// the cost of placing every static body near a dynamic one every step. Which static colliders
+// are near is asked of a StaticIndex, kept in each object's own space, so that a level track
+// moving every step costs the index one map and a step's cost follows what is near the dynamic
+// bodies, not the length of the level; each one found is placed at its object's exact pose and
+// tested against the dynamic boxes as Box2D tests two sensors (Touch). The pairs that touch are
+// kept from step to step, and a pair that begins or stops touching is reported as Box2D reports
+// it. SetExactPlacement(true) gives every static collider its body instead, placed before every
+// step, and leaves every pair to Box2D; a test compares the two.
 
 struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   // A registered collider. What only a collider with a body needs is in its Body.
@@ -169,10 +197,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     std::uint64_t serial = 0;  // registration order
     std::uint64_t group = 0;   // the Rigidbody2D's id; 0 for none
     std::uint32_t generation = 1;     // ids are never 0, which marks "not registered"
-    std::uint32_t body = kNone;       // in bodies; kNone: left out (a static collider far from
-                                      // dynamic ones, or refused)
+    std::uint32_t body = kNone;       // in bodies; kNone: none (a static collider while placement
+                                      // is not exact, or refused)
     std::uint32_t listAt = kNone;     // place in movers or statics
-    std::uint32_t presentAt = kNone;  // place in present: a static collider with a body
     std::uint32_t refusedAt = kNone;  // place in refused: its pose is not finite
     BodyType kind = BodyType::Static;
   };
@@ -187,14 +214,22 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     std::uint64_t serialA, serialB;
     bool begin;
   };
+  // A dynamic collider as this step placed it.
+  struct Dynamic {
+    std::uint32_t slot;
+    Pose pose;
+    Bounds box;  // its bounds, widened beyond rounding
+  };
 
   explicit Impl(World& world) : index(world) {
     // Room for what a step near a few dynamic bodies uses, so that steps allocate nothing.
-    for (auto* list : {&present, &refused, &candidates, &freeBodies}) list->reserve(64);
+    for (auto* list : {&refused, &candidates, &freeBodies}) list->reserve(64);
+    for (auto* list : {&touching, &touchingNow}) list->reserve(64);
     bodies.reserve(64);
     pending.reserve(64);
     delivering.reserve(64);
     moverBoxes.reserve(kMaxMoverBoxes + 1);
+    dynamics.reserve(kMaxMoverBoxes + 1);
     b2.SetContactListener(this);
     b2.SetContactFilter(this);
     b2.SetAllowSleeping(false);
@@ -247,7 +282,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
 
   Pose PoseOf(const Entry& e) {
     const Collider2D& c = *e.collider;
-    const Affine2D m = cache.Of(c.object());
+    const Affine2D& m = cache.Of(c.object());
     const Vec2 off = c.offset(), size = c.boxSize();
     Pose p;
     const Vec3 centre = m.Apply({off.x, off.y, 0});
@@ -309,8 +344,6 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     b.placed = p;
     b.placedBox = BoundsOf(p);
     ++stats.bodiesMoved;
-    if (e.kind == BodyType::Static)
-      Insert(present, slot, [&](std::uint32_t s) -> auto& { return entries[s].presentAt; });
   }
 
   /// Takes the body out of the physics world; its contacts end silently.
@@ -322,7 +355,17 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     bodies[e.body] = Body{};
     freeBodies.push_back(e.body);
     e.body = kNone;
-    if (e.presentAt != kNone) Erase(present, slot, [&](std::uint32_t s) -> auto& { return entries[s].presentAt; });
+  }
+
+  // The pairs a static collider and a dynamic one touch in, by their slots.
+  static std::uint64_t PairKey(std::uint32_t zone, std::uint32_t dynamic) {
+    return (static_cast<std::uint64_t>(zone) << 32) | dynamic;
+  }
+  /// Ends the collider's pairs tested here silently (its body's contacts end with the body).
+  void Forget(std::uint32_t slot) {
+    std::erase_if(touching, [&](std::uint64_t key) {
+      return static_cast<std::uint32_t>(key >> 32) == slot || static_cast<std::uint32_t>(key) == slot;
+    });
   }
 
   /// The pose is not finite: one error line, and no body until it is finite again.
@@ -331,6 +374,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     LogRefused(e.collider->object());
     Insert(refused, slot, [&](std::uint32_t s) -> auto& { return entries[s].refusedAt; });
     if (e.body != kNone) DestroyBody(slot);
+    Forget(slot);
   }
 
   /// Refused colliders whose pose is finite again: those that always have a body get it back;
@@ -364,11 +408,30 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     ++stats.bodiesMoved;
   }
 
-  bool NearMover(const Bounds& b, float clearance) const {
-    const Bounds g = b.Inflated(clearance);
-    for (const Bounds& m : moverBoxes)
-      if (Overlap(g, m)) return true;
-    return false;
+  /// Reports the begins and ends between the pairs that touched after the last step
+  /// (`touching`) and those that touch now (`touchingNow`), both sorted; then keeps the new.
+  void ReportTouches() {
+    std::sort(touchingNow.begin(), touchingNow.end());
+    auto report = [&](std::uint64_t key, bool begin) {
+      const std::uint32_t zone = static_cast<std::uint32_t>(key >> 32), dynamic = static_cast<std::uint32_t>(key);
+      std::uint64_t a = Id(zone, entries[zone].generation), b = Id(dynamic, entries[dynamic].generation);
+      std::uint64_t sa = entries[zone].serial, sb = entries[dynamic].serial;
+      if (sa > sb) {
+        std::swap(a, b);
+        std::swap(sa, sb);
+      }
+      pending.push_back({a, b, sa, sb, begin});
+    };
+    std::size_t i = 0, j = 0;
+    while (i < touchingNow.size() || j < touching.size()) {
+      if (j == touching.size() || (i < touchingNow.size() && touchingNow[i] < touching[j]))
+        report(touchingNow[i++], true);
+      else if (i == touchingNow.size() || touching[j] < touchingNow[i])
+        report(touching[j++], false);
+      else
+        ++i, ++j;
+    }
+    touching.swap(touchingNow);
   }
 
   /// The physics world's step as far as sensors need it: the pairs whose boxes came to overlap
@@ -382,24 +445,20 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     contacts.Collide();
   }
 
-  static bool Touching(b2Body* body) {
-    for (b2ContactEdge* c = body->GetContactList(); c; c = c->next)
-      if (c->contact->IsTouching()) return true;
-    return false;
-  }
-
   ChunkedTable<Entry> entries;
   std::vector<std::uint32_t> freeSlots;
   std::vector<Body> bodies;
   std::vector<std::uint32_t> freeBodies;
   std::vector<std::uint32_t> movers;      // slots of dynamic and kinematic colliders
   std::vector<std::uint32_t> statics;     // slots of static colliders
-  std::vector<std::uint32_t> present;     // static colliders that have a body
   std::vector<std::uint32_t> refused;     // colliders whose pose is not finite
   std::vector<std::uint32_t> candidates;  // static colliders the index found near, this step
+  std::vector<std::uint64_t> touching;    // pairs of a static and a dynamic collider, sorted
+  std::vector<std::uint64_t> touchingNow;
   std::vector<Event> pending;             // reported by the step under way
   std::vector<Event> delivering;
-  std::vector<Bounds> moverBoxes;
+  std::vector<Dynamic> dynamics;          // this step's
+  std::vector<Bounds> moverBoxes;         // what the index is asked about
   StaticIndex index;
   PlacementCache cache;
   Physics2DStats stats;
@@ -418,7 +477,17 @@ std::size_t Physics2D::colliderCount() const { return impl_->movers.size() + imp
 
 const Physics2DStats& Physics2D::lastStep() const { return impl_->stats; }
 
-void Physics2D::SetExactPlacement(bool exact) { impl_->exact = exact; }
+void Physics2D::SetExactPlacement(bool exact) {
+  Impl& m = *impl_;
+  if (m.exact == exact) return;
+  m.exact = exact;
+  if (exact) {
+    m.touching.clear();  // the bodies made at the next step begin them anew
+    return;
+  }
+  for (std::uint32_t slot : m.statics)
+    if (m.entries[slot].body != kNone) m.DestroyBody(slot);
+}
 
 void Physics2D::Register(Collider2D& collider) {
   Impl& m = *impl_;
@@ -475,6 +544,7 @@ void Physics2D::Unregister(Collider2D& collider) {
 
   auto refusedAt = [&](std::uint32_t s) -> auto& { return m.entries[s].refusedAt; };
   if (e.body != kNone) m.DestroyBody(slot);  // its contacts end; nobody hears of it
+  m.Forget(slot);
   if (e.refusedAt != kNone) Erase(m.refused, slot, refusedAt);
   if (e.kind == BodyType::Static) m.index.Remove(slot);
   Erase(e.kind == BodyType::Static ? m.statics : m.movers, slot,
@@ -520,10 +590,10 @@ void Physics2D::PlaceBodies() {
   Impl& m = *impl_;
   m.cache.NewPass();
   m.moverBoxes.clear();
+  m.dynamics.clear();
   m.RetryRefused();
 
-  // Moving colliders first: the static ones need bodies only where a dynamic body can meet
-  // them.
+  // Moving colliders first: static ones matter only where a dynamic one can meet them.
   Bounds all = Bounds::Empty();
   for (std::uint32_t slot : m.movers) {
     Impl::Entry& e = m.entries[slot];
@@ -534,13 +604,14 @@ void Physics2D::PlaceBodies() {
       continue;
     }
     m.Follow(m.BodyOf(e), p);
-    if (e.kind != BodyType::Dynamic) continue;  // static bodies meet dynamic ones only
+    if (e.kind != BodyType::Dynamic) continue;  // static colliders meet dynamic ones only
     // Widened a little beyond rounding, so that "apart" here is apart for Box2D too.
     const Bounds& b = m.BodyOf(e).placedBox;
     const float reach = std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minY), std::abs(b.maxY)});
     const Bounds padded = b.Inflated(0.01f + reach * 1e-5f);
     all.Add(padded);
     m.moverBoxes.push_back(padded);
+    m.dynamics.push_back({slot, p, padded});
   }
   if (m.moverBoxes.size() > kMaxMoverBoxes) m.moverBoxes.assign(1, all);
 
@@ -559,34 +630,24 @@ void Physics2D::PlaceBodies() {
     return;
   }
 
-  // Static colliders coming near a dynamic one get their body...
+  // The static colliders near a dynamic one, each at its exact pose, tested against each.
   m.candidates.clear();
-  m.index.Query(m.moverBoxes, kJoinClearance, m.candidates);
+  m.touchingNow.clear();
+  m.index.Query(m.moverBoxes, 0, m.candidates);
   for (std::uint32_t slot : m.candidates) {
     Impl::Entry& e = m.entries[slot];
-    if (e.body != kNone || e.refusedAt != kNone) continue;
-    const Pose p = m.PoseOf(e);
-    if (!p.Finite())
-      m.Refuse(slot);
-    else if (m.NearMover(Impl::BoundsOf(p), kJoinClearance))
-      m.CreateBody(slot, p);
-  }
-  // ...follow their objects while near, and go once clear of them all and touching nothing.
-  for (std::size_t i = 0; i < m.present.size();) {
-    const std::uint32_t slot = m.present[i];
-    Impl::Entry& e = m.entries[slot];
+    if (e.refusedAt != kNone) continue;
     const Pose p = m.PoseOf(e);
     if (!p.Finite()) {
-      m.Refuse(slot);  // moves another member into place i
+      m.Refuse(slot);
       continue;
     }
-    Impl::Body& b = m.BodyOf(e);
-    m.Follow(b, p);
-    if (!m.NearMover(b.placedBox, kLeaveClearance) && !Impl::Touching(b.body)) {
-      m.DestroyBody(slot);
-      continue;
+    const Bounds box = Impl::BoundsOf(p);
+    for (const Impl::Dynamic& d : m.dynamics) {
+      if (!Overlap(box, d.box)) continue;
+      if (e.group != 0 && e.group == m.entries[d.slot].group) continue;  // under one Rigidbody2D
+      if (Touch(p, d.pose)) m.touchingNow.push_back(Impl::PairKey(slot, d.slot));
     }
-    ++i;
   }
 }
 
@@ -594,9 +655,10 @@ void Physics2D::FixedStep(float) {
   Impl& m = *impl_;
   m.stats = {};
   m.stats.colliders = colliderCount();
-  PlaceBodies();
-  m.stats.bodies = static_cast<std::size_t>(m.b2.GetBodyCount());
   m.pending.clear();
+  PlaceBodies();
+  if (!m.exact) m.ReportTouches();
+  m.stats.bodies = static_cast<std::size_t>(m.b2.GetBodyCount());
   m.Sense();
   m.stats.events = m.pending.size();
   // A pair begins or ends at most once per step. Box2D's order among pairs depends on its

@@ -4,15 +4,15 @@
 //   void OnTriggerBegin(engine::Collider2D& zone) override { if (zone.object().name() == "End") Win(); }
 //
 // Every collider is a sensor; contacts are only ever reported, never resolved. Each enabled
-// collider has a body of its own in the physics world. Its type comes from the nearest enabled
-// Rigidbody2D on the collider's object or its ancestors (none: a static body). Before each
-// step every body is placed at its object's world pose (static bodies far from every dynamic
-// one are left out meanwhile: see SetExactPlacement); after the step the contacts that began
-// or ended during it are delivered to the enabled components of the collider's own object (not
-// to its parents), once for each side, with the other side's collider as argument. A pair
-// begins or ends at most once per step; within a step every end comes before any begin (leaving
-// one zone and entering the next reads as that), and pairs come in the order their colliders
-// were enabled. Of the two sides, the collider enabled earlier hears first.
+// collider is a body, whose type comes from the nearest enabled Rigidbody2D on the collider's
+// object or its ancestors (none: a static body). Before each step every body is placed at its
+// object's world pose (a static one only where a dynamic body is near it: see
+// SetExactPlacement); after the step the contacts that began or ended during it are delivered
+// to the enabled components of the collider's own object (not to its parents), once for each
+// side, with the other side's collider as argument. A pair begins or ends at most once per
+// step; within a step every end comes before any begin (leaving one zone and entering the next
+// reads as that), and pairs come in the order their colliders were enabled. Of the two sides,
+// the collider enabled earlier hears first.
 //
 // A contact is reported only when at least one of its two colliders sits on a dynamic body:
 // zones on the track are static and never touch each other, the character is dynamic. Colliders
@@ -134,11 +134,13 @@ class Physics2D final : public WorldSystem {
   std::size_t colliderCount() const;
   const Physics2DStats& lastStep() const;
 
-  /// A static collider far from every dynamic body has no body in the physics world until one
-  /// comes near it: what the step reports is the same, and its cost follows what is near the
-  /// dynamic bodies, not how many static colliders there are (see the .cpp). True gives every
-  /// collider a body placed at its object's pose before every step; for checks and
-  /// measurements.
+  /// A static collider has no body in the physics world: the step tests it against the dynamic
+  /// bodies near it, as the physics world tests two sensors, so that what the step reports is
+  /// the same and its cost follows what is near the dynamic bodies, not how many static
+  /// colliders there are (see the .cpp). True gives every collider a body placed at its
+  /// object's pose before every step and leaves every contact to the physics world; for checks
+  /// and measurements. A change ends the static colliders' contacts silently; the overlaps that
+  /// still hold begin anew at the next step.
   void SetExactPlacement(bool exact);
 
  private:

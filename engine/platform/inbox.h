@@ -3,6 +3,7 @@
 // Post from any thread; the World delivers them on the main thread in its input phase.
 //
 //   world.inbox().Post({"SDKManager", "FormAndroid", "ShowRewardedAd_1"});  // from the host's thread
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,12 +19,14 @@ struct InboxMessage {
 class Inbox {
  public:
   void Post(InboxMessage m);
-  /// Takes every waiting message (main thread).
+  /// Takes every waiting message (main thread). With none waiting it takes no lock: a message
+  /// posted meanwhile waits for the next call, as one posted a moment later would.
   std::vector<InboxMessage> Take();
 
  private:
   std::mutex mutex_;
   std::vector<InboxMessage> waiting_;
+  std::atomic<bool> any_{false};  // waiting_ is not empty; set under the lock
 };
 
 }  // namespace engine

@@ -17,12 +17,15 @@ std::filesystem::path DefaultDataDir() {
 void Inbox::Post(InboxMessage m) {
   std::lock_guard lock(mutex_);
   waiting_.push_back(std::move(m));
+  any_.store(true, std::memory_order_release);
 }
 
 std::vector<InboxMessage> Inbox::Take() {
-  std::lock_guard lock(mutex_);
   std::vector<InboxMessage> out;
+  if (!any_.load(std::memory_order_acquire)) return out;
+  std::lock_guard lock(mutex_);
   out.swap(waiting_);
+  any_.store(false, std::memory_order_relaxed);
   return out;
 }
 

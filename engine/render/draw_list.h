@@ -12,16 +12,20 @@
 // come in drawing order, pass by pass:
 //   World    sprites, meshes and world text through the camera (engine/render/camera.h), sorted by
 //            sorting order, ties in tree order; animator poses applied (engine/anim/pose.h);
-//   Effects  rain streaks, then the vignette, then film grain (engine/render/effects.h);
+//   Effects  the shade outside lit areas, rain streaks, the vignette, film grain, then the
+//            camera's flash (engine/render/effects.h);
 //   Canvas   the UI;
 //   Overlay  debug lines.
 // Colours are straight (not premultiplied) alpha. Building reads the scene and changes nothing
 // in it but the poses' blend bookkeeping; a headless run never builds one.
 //
-// The screen effects: a visible Rain2D of intensity i > 0 falls as RainStreakCount(i) lines
-// whose speed grows with i (sizes and speeds scale with the screen's height over 1920); a visible PostVolume (weight w)
-// draws its Vignette while that override is active and its intensity in force is above 0 (strength intensity x w), and
-// its FilmGrain the same way, with a seed that changes every frame.
+// The screen effects: a visible ShadeOutside darkens the screen outside its polygon; a visible
+// Rain2D of intensity i > 0 falls as RainStreakCount(i) lines whose speed grows with i (sizes and
+// speeds scale with the screen's height over 1920); a visible PostVolume (weight w) draws its
+// Vignette while that override is active and its intensity in force is above 0 (strength
+// intensity x w), and its FilmGrain the same way, with a seed that changes every frame; the
+// camera's ScreenFlash lays its colour over them all while it lasts. The camera's ScreenShake
+// moves the world pass only.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -93,8 +97,14 @@ struct FilmGrainShape {
   std::uint32_t seed = 0;
 };
 
-using DrawShape =
-    std::variant<RectShape, CircleShape, PolygonShape, LineShape, ImageShape, TextShape, VignetteShape, FilmGrainShape>;
+/// The screen darkened in the command's colour everywhere but inside the convex polygon through
+/// points()[first, first + count) (which may reach past the screen's edges).
+struct ShadeShape {
+  std::uint32_t first = 0, count = 0;
+};
+
+using DrawShape = std::variant<RectShape, CircleShape, PolygonShape, LineShape, ImageShape, TextShape, VignetteShape,
+                               FilmGrainShape, ShadeShape>;
 
 struct DrawCommand {
   DrawShape shape;

@@ -1,9 +1,16 @@
 #pragma once
-// Screen effects: 2D rain and a post-processing volume with vignette and film-grain overrides.
-// These hold the parameters and visibility the game sets; a renderer reads them to draw.
-// An effect is shown while its object is active in the hierarchy and the component enabled.
+// Screen effects: 2D rain, a post-processing volume with vignette and film-grain overrides, a
+// shade outside a lit area, and the camera's shake and flash. These hold the parameters and
+// visibility the game sets; a renderer reads them to draw. An effect is shown while its object
+// is active in the hierarchy and the component enabled.
 //
 //   { "type": "PostVolume", "profile": { "Vignette": { "intensity": 0.4 }, "FilmGrain": {} } }
+//   { "type": "ShadeOutside", "points": [-1, 0, 1, 0, 4, -9, -4, -9], "color": "#00000038" }
+//   camera.GetComponent<engine::ScreenShake>()->Shake(24, 0.35f);   // on the camera's object
+//   camera.GetComponent<engine::ScreenFlash>()->Flash({1, 0.1f, 0.1f, 0.45f}, 0.35f);
+//
+// Shakes and flashes run on game time (World::time().time), so a replayed session draws the
+// same frames.
 //
 // In an authored profile, every parameter given is overridden (in force); the rest keep their
 // defaults, not in force.
@@ -30,6 +37,52 @@ class Rain2D : public Component {
 
  private:
   float intensity_ = 0;
+};
+
+/// Darkens the screen outside a convex polygon of its object (a beam of light, say) while it is
+/// shown: "points" [x0, y0, x1, y1, ...] in the object's local units, "color" the darkness.
+class ShadeOutside : public Component {
+ public:
+  std::vector<Vec2> points;
+  Color color{0, 0, 0, 0.25f};
+
+  void SetPointList(const std::vector<float>& xy);
+  /// At least three points, finite, making a convex polygon (either way round).
+  static std::optional<FieldError> CheckPointList(const std::vector<float>& xy);
+  bool visible() const { return isActiveAndEnabled(); }
+};
+
+/// A short shake of the world's picture (the UI stays still), on the object of the camera it is
+/// drawn through. Shake(strength, seconds) starts one, replacing a shake still running: the view
+/// moves up to `strength` pixels of a 1920-pixel-high screen (scaled with the screen), easing to
+/// rest over `seconds`.
+class ScreenShake : public Component {
+ public:
+  /// Non-finite or negative values are taken as 0 (no shake).
+  void Shake(float strength, float seconds);
+  /// The view's offset at game time `now`, pixels of a 1920-high screen; (0, 0) at rest.
+  Vec2 Offset(double now) const;
+  bool visible() const { return isActiveAndEnabled(); }
+
+ private:
+  double start_ = 0;
+  float strength_ = 0, seconds_ = 0;
+};
+
+/// A flash of colour over the world's picture and the other screen effects (under the UI), on
+/// the object of the camera it is drawn through. Flash(color, seconds) starts one, replacing a
+/// flash still running: `color` at its alpha, fading to nothing over `seconds`.
+class ScreenFlash : public Component {
+ public:
+  void Flash(Color color, float seconds);
+  /// The colour laid over the screen at game time `now`; alpha 0 when there is none.
+  Color At(double now) const;
+  bool visible() const { return isActiveAndEnabled(); }
+
+ private:
+  double start_ = 0;
+  Color color_{0, 0, 0, 0};
+  float seconds_ = 0;
 };
 
 /// One parameter of an override: a value, and whether it is in force. Setting the value does

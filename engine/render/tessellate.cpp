@@ -41,6 +41,35 @@ struct BoxFrame {
   }
 };
 
+// Splits the convex polygon `in` by the line through a and b into the part on its left (cross
+// product >= 0 times `side`) and the rest. Both parts get the same points where the line cuts
+// an edge, so they meet without a gap or an overlap.
+void Split(const std::vector<Vec2>& in, Vec2 a, Vec2 b, float side, std::vector<Vec2>& left, std::vector<Vec2>& right) {
+  left.clear();
+  right.clear();
+  const Vec2 d = b - a;
+  const auto value = [&](Vec2 p) { return side * (d.x * (p.y - a.y) - d.y * (p.x - a.x)); };
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const Vec2 p = in[i], q = in[(i + 1) % in.size()];
+    const float vp = value(p), vq = value(q);
+    (vp >= 0 ? left : right).push_back(p);
+    if ((vp >= 0) != (vq >= 0)) {
+      const float t = vp / (vp - vq);
+      const Vec2 cut{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+      left.push_back(cut);
+      right.push_back(cut);
+    }
+  }
+  if (left.size() < 3) left.clear();
+  if (right.size() < 3) right.clear();
+}
+
+void Fan(TriangleMesh& m, const std::vector<Vec2>& polygon, Color color) {
+  const int b = Base(m);
+  for (Vec2 p : polygon) m.vertices.push_back(MakeVertex(p, color));
+  for (int i = 1; i + 1 < static_cast<int>(polygon.size()); ++i) Triangle(m, b, b + i, b + i + 1);
+}
+
 float Smoothstep(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   return t * t * (3 - 2 * t);
@@ -101,6 +130,30 @@ void TessellateLine(const Vec2* pts, std::uint32_t count, float width, Color col
     }
     prevNormal = n;
     havePrev = true;
+  }
+}
+
+void TessellateShade(const Vec2* polygon, std::uint32_t count, ScreenRect area, Color color, Vec2 origin,
+                     TriangleMesh& out) {
+  if (area.w <= 0 || area.h <= 0) return;
+  std::vector<Vec2> rest = {{area.x + origin.x, area.y + origin.y},
+                            {area.x + area.w + origin.x, area.y + origin.y},
+                            {area.x + area.w + origin.x, area.y + area.h + origin.y},
+                            {area.x + origin.x, area.y + area.h + origin.y}};
+  float twiceArea = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Vec2 p = polygon[i], q = polygon[(i + 1) % count];
+    twiceArea += p.x * q.y - q.x * p.y;
+  }
+  if (count < 3 || !(std::abs(twiceArea) > 0)) return Fan(out, rest, color);
+  // What lies outside each edge in turn, cut from what is left of the area: pieces that tile the
+  // area around the polygon.
+  const float side = twiceArea > 0 ? 1.0f : -1.0f;
+  std::vector<Vec2> inside, outside;
+  for (std::uint32_t i = 0; i < count && !rest.empty(); ++i) {
+    Split(rest, polygon[i] + origin, polygon[(i + 1) % count] + origin, side, inside, outside);
+    if (!outside.empty()) Fan(out, outside, color);
+    rest.swap(inside);
   }
 }
 

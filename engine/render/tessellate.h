@@ -1,7 +1,8 @@
 #pragma once
 // Draw commands as geometry a backend can hand to its drawing calls: outlines of boxes and
-// ellipses (for a polygon fill), triangles of lines and of tiled images (for a triangle list),
-// and the vignette's darkening as a function of the distance from its centre.
+// ellipses (for a polygon fill), triangles of lines, of tiled images and of the shade outside a
+// polygon (for a triangle list), and the vignette's darkening as a function of the distance from
+// its centre.
 //
 //   std::vector<engine::Vec2> outline;
 //   engine::Outline(rect, origin, outline);                          // then fill the polygon
@@ -55,6 +56,13 @@ void ImagePieces(const ImageShape& s, Piece&& piece);
 
 /// Appends an image's quads, one per piece (ImagePieces), turned with the image.
 void TessellateImage(const ImageShape& image, Color color, Vec2 origin, TriangleMesh& out);
+
+/// Appends triangles that cover `area` (output pixels) outside the convex polygon through
+/// `count` points (screen pixels, either way round, reaching past the area or not): every point
+/// of the area outside it once, none inside, so a translucent colour shades it evenly. Fewer
+/// than three points, or no area, shade all of `area`.
+void TessellateShade(const Vec2* polygon, std::uint32_t count, ScreenRect area, Color color, Vec2 origin,
+                     TriangleMesh& out);
 
 /// Appends one axis-aligned textured quad: `dst` in output pixels, `uv` its texture rectangle.
 void AddQuad(TriangleMesh& out, ScreenRect dst, ScreenRect uv, Color color);

@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/internal/world_impl.h"
 #include "engine/scene/guarded_call.h"
+#include "engine/scene/scene_path.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -94,22 +95,7 @@ void SceneObject::SetAsLastSibling() {
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
-  if (path.empty()) return nullptr;
-  const SceneObject* at = this;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    const SceneObject* next = nullptr;
-    for (auto& c : at->children_)
-      if (c->name_ == part) {
-        next = c.get();
-        break;
-      }
-    if (!next) return nullptr;
-    at = next;
-  }
-  return const_cast<SceneObject*>(at);
+  return path.empty() ? nullptr : FindScenePath(world_, const_cast<SceneObject*>(this), path);
 }
 
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
@@ -149,7 +135,9 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyPending_ && owner_->activeInHierarchy(); }
 
-void Component::Invoke(std::string_view method, float delay) { world().impl_->scheduler.Invoke(*this, method, delay, -1); }
+void Component::Invoke(std::string_view method, float delay) {
+  world().impl_->scheduler.Invoke(*this, method, delay, -1);
+}
 
 void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
   world().impl_->scheduler.Invoke(*this, method, delay, std::max(interval, 0.0f));
@@ -159,9 +147,9 @@ void Component::CancelInvoke(std::string_view method) { world().impl_->scheduler
 
 bool Component::IsInvoking(std::string_view method) const { return world().impl_->scheduler.IsInvoking(*this, method); }
 
-std::uint64_t Component::StartRoutine(Routine routine) { return world().impl_->scheduler.Start(*this, std::move(routine)); }
-
-void Component::StopRoutine(std::uint64_t id) { world().impl_->scheduler.Stop(id); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+  return world().impl_->scheduler.Start(*this, std::move(routine));
+}
 
 void Component::StopAllRoutines() { world().impl_->scheduler.StopAllOf(*this); }
 

@@ -25,6 +25,7 @@ namespace engine {
 class Collider2D;
 class Component;
 class Routine;
+class RoutineHandle;
 class SceneObject;
 class World;
 
@@ -63,8 +64,9 @@ class SceneObject {
   std::size_t siblingIndex() const;
   void SetSiblingIndex(std::size_t index);
   void SetAsLastSibling();
-  /// Direct child by name, or a descendant by slash path ("Spine/EndEffect"); nullptr if none.
-  /// Inactive objects are found too.
+  /// Direct child by name, or a descendant by slash path ("Spine/EndEffect"); nullptr if none
+  /// or for an empty path. The rules of engine/scene/scene_path.h: inactive objects are found,
+  /// objects marked for destruction are not.
   SceneObject* Find(std::string_view path) const;
   bool IsChildOf(const SceneObject& ancestor) const;
 
@@ -163,9 +165,9 @@ class Component {
   bool IsInvoking(std::string_view method) const;
 
   /// Starts a routine on this component: it runs at once up to its first wait; it stops when the
-  /// object is deactivated or destroyed. Returns its id for StopRoutine (0 if it already ended).
-  std::uint64_t StartRoutine(Routine routine);
-  void StopRoutine(std::uint64_t id);
+  /// object is deactivated or destroyed, or when its handle cancels it (the handle is inactive
+  /// when the routine ended before its first wait).
+  RoutineHandle StartRoutine(Routine routine);
   void StopAllRoutines();
 
   Ref<Component> ref() { return {this, life_}; }

@@ -12,27 +12,11 @@ float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 
 }  // namespace
 
-Affine2D operator*(const Affine2D& p, const Affine2D& l) {
-  Affine2D m;
-  m.a = p.a * l.a + p.b * l.c;
-  m.b = p.a * l.b + p.b * l.d;
-  m.c = p.c * l.a + p.d * l.c;
-  m.d = p.c * l.b + p.d * l.d;
-  m.tx = p.a * l.tx + p.b * l.ty + p.tx;
-  m.ty = p.c * l.tx + p.d * l.ty + p.ty;
-  m.sz = p.sz * l.sz;
-  m.tz = p.sz * l.tz + p.tz;
-  m.rotation = p.rotation + l.rotation;
-  m.sx = p.sx * l.sx;
-  m.sy = p.sy * l.sy;
-  return m;
-}
-
 void Transform::TellWatcher() {
   if (TransformWatcher* w = owner_.world().transformWatcher()) w->Moved(owner_, watchTag_);
 }
 
-Affine2D Transform::localPlacement() const {
+Affine2D Transform::TurnedPlacement() const {
   Affine2D m;
   m.tx = localPosition_.x;
   m.ty = localPosition_.y;
@@ -41,17 +25,12 @@ Affine2D Transform::localPlacement() const {
   m.rotation = localRotation_;
   m.sx = localScale_.x;
   m.sy = localScale_.y;
-  if (localRotation_ == 0) {  // the common case, exact and without trigonometry
-    m.a = localScale_.x;
-    m.d = localScale_.y;
-  } else {
-    const float r = localRotation_ * kDegToRad;
-    const float cr = std::cos(r), sr = std::sin(r);
-    m.a = cr * localScale_.x;
-    m.b = -sr * localScale_.y;
-    m.c = sr * localScale_.x;
-    m.d = cr * localScale_.y;
-  }
+  const float r = localRotation_ * kDegToRad;
+  const float cr = std::cos(r), sr = std::sin(r);
+  m.a = cr * localScale_.x;
+  m.b = -sr * localScale_.y;
+  m.c = sr * localScale_.x;
+  m.d = cr * localScale_.y;
   return m;
 }
 

@@ -43,7 +43,21 @@ struct Affine2D {
 
   Vec3 Apply(Vec3 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, sz * p.z + tz}; }
   /// `local` placed inside `parent`.
-  friend Affine2D operator*(const Affine2D& parent, const Affine2D& local);
+  friend Affine2D operator*(const Affine2D& p, const Affine2D& l) {
+    Affine2D m;
+    m.a = p.a * l.a + p.b * l.c;
+    m.b = p.a * l.b + p.b * l.d;
+    m.c = p.c * l.a + p.d * l.c;
+    m.d = p.c * l.b + p.d * l.d;
+    m.tx = p.a * l.tx + p.b * l.ty + p.tx;
+    m.ty = p.c * l.tx + p.d * l.ty + p.ty;
+    m.sz = p.sz * l.sz;
+    m.tz = p.sz * l.tz + p.tz;
+    m.rotation = p.rotation + l.rotation;
+    m.sx = p.sx * l.sx;
+    m.sy = p.sy * l.sy;
+    return m;
+  }
 };
 
 class Transform {
@@ -68,7 +82,19 @@ class Transform {
   }
 
   /// This transform's own step: local space to the parent's space.
-  Affine2D localPlacement() const;
+  Affine2D localPlacement() const {
+    if (localRotation_ != 0) return TurnedPlacement();
+    Affine2D m;  // the common case, exact and without trigonometry
+    m.a = localScale_.x;
+    m.d = localScale_.y;
+    m.tx = localPosition_.x;
+    m.ty = localPosition_.y;
+    m.tz = localPosition_.z;
+    m.sz = localScale_.z;
+    m.sx = localScale_.x;
+    m.sy = localScale_.y;
+    return m;
+  }
   /// Local space to world space: every placement from the root down.
   Affine2D worldPlacement() const;
 
@@ -101,6 +127,7 @@ class Transform {
     if (watchTag_ != 0) TellWatcher();
   }
   void TellWatcher();
+  Affine2D TurnedPlacement() const;  // localPlacement() of a turned transform
 
   SceneObject& owner_;
   std::uint32_t watchTag_ = 0;

@@ -46,8 +46,7 @@ constexpr std::size_t kKeptSnapshotRoom = 1024;
 }  // namespace
 
 World::World(WorldOptions options)
-    : content_(options.content ? std::move(options.content)
-                               : std::make_shared<Content>(std::move(options.assetRoots))),
+    : content_(options.content ? std::move(options.content) : std::make_shared<Content>(std::move(options.assetRoots))),
       random_(options.seed),
       impl_(std::make_unique<Impl>(*this)) {
   platform_.persistentDataPath = std::move(options.dataDir);

@@ -134,9 +134,11 @@ void Drawer::Draw(const DrawList& list) {
   if (DrawKeptWorld(list, worldEnd, vignette)) {
     Target(view, screen);
     if (vignette != kNone) {
-      // The rain under the vignette, over a picture that has it already: as it shows through it.
+      // The rain under the vignette, over a picture that has it already (and the shades before
+      // it): as it shows through it.
       seenThrough_ = &list.commands()[vignette];
-      DrawCommands(list, worldEnd, vignette);
+      for (std::size_t i = worldEnd; i < vignette; ++i)
+        if (std::holds_alternative<LineShape>(list.commands()[i].shape)) DrawCommands(list, i, i + 1);
       seenThrough_ = nullptr;
     }
     DrawCommands(list, vignette != kNone ? vignette + 1 : worldEnd, end);
@@ -162,9 +164,25 @@ std::size_t Drawer::KeptVignette(const DrawList& list, std::size_t worldEnd) {
     const DrawCommand& c = list.commands()[i];
     if (c.clip >= 0) return kNone;
     if (std::holds_alternative<VignetteShape>(c.shape)) return c.color.a > 0 ? i : kNone;
-    if (!std::holds_alternative<LineShape>(c.shape)) return kNone;
+    if (!std::holds_alternative<LineShape>(c.shape) && !std::holds_alternative<ShadeShape>(c.shape)) return kNone;
   }
   return kNone;
+}
+
+bool Drawer::SameKeptShades(const DrawList& list, std::size_t worldEnd, std::size_t vignette) const {
+  const DrawList& was = kept_.list;
+  const auto shades = [](const DrawList& l, std::size_t from, std::size_t to) {
+    std::vector<const DrawCommand*> out;
+    for (std::size_t i = from; i < to; ++i)
+      if (std::holds_alternative<ShadeShape>(l.commands()[i].shape)) out.push_back(&l.commands()[i]);
+    return out;
+  };
+  const std::vector<const DrawCommand*> a = shades(was, WorldPassEnd(was), kept_.vignette),
+                                        b = shades(list, worldEnd, vignette);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!DrawnAlike(was, *a[i], list, *b[i])) return false;
+  return true;
 }
 
 bool Drawer::DrawKeptWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette) {
@@ -175,8 +193,9 @@ bool Drawer::DrawKeptWorld(const DrawList& list, std::size_t worldEnd, std::size
   if (kept_.listed && (vignette == kNone) != (kept_.vignette == kNone))
     changes.everything = true;
   else if (vignette != kNone && kept_.listed &&
-           !DrawnAlike(kept_.list, kept_.list.commands()[kept_.vignette], list, list.commands()[vignette]))
-    changes.everything = true;
+           (!DrawnAlike(kept_.list, kept_.list.commands()[kept_.vignette], list, list.commands()[vignette]) ||
+            !SameKeptShades(list, worldEnd, vignette)))
+    changes.everything = true;  // so do the shades under it
   // A world on the move changes nearly everywhere: drawn straight onto the screen, it saves the copy.
   if (changes.Area(box_.size()) > kKeptRedrawShare * float(box_.width) * float(box_.height)) {
     kept_.valid = false;
@@ -229,6 +248,8 @@ void Drawer::DrawWorld(const DrawList& list, std::size_t worldEnd, std::size_t v
   ClearUncovered(list, worldEnd);
   DrawCommands(list, 0, worldEnd);
   if (vignette == kNone) return;
+  for (std::size_t i = worldEnd; i < vignette; ++i)  // the shades, under the vignette as in the list
+    if (std::holds_alternative<ShadeShape>(list.commands()[i].shape)) DrawCommands(list, i, i + 1);
   const DrawCommand& v = list.commands()[vignette];
   Flush();
   Clip(-1, list);
@@ -299,6 +320,10 @@ void Drawer::DrawCommands(const DrawList& list, std::size_t first, std::size_t l
     } else if (auto* g = std::get_if<FilmGrainShape>(&c.shape)) {
       Flush();
       Grain(*g);
+    } else if (auto* shade = std::get_if<ShadeShape>(&c.shape)) {
+      Batch(nullptr);
+      TessellateShade(list.points().data() + shade->first, shade->count, {0, 0, float(box_.width), float(box_.height)},
+                      c.color, origin_, mesh_);
     } else if (auto* p = std::get_if<PolygonShape>(&c.shape)) {
       if (p->count < 3) continue;
       Flush();

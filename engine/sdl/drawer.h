@@ -8,11 +8,11 @@
 // On the software renderer the world pass is drawn into a picture kept from frame to frame and
 // copied to the screen: from one frame to the next only where it changed is drawn again
 // (engine/draw/frame_changes.h), and all of it when it changed nearly everywhere (a world on the
-// move is then drawn straight onto the screen). The vignette, when only rain comes between it
-// and the world, is kept in that picture too: the rain is then drawn over it, each streak's
-// corners in the colour they show through the vignette there (the streaks within 3 levels of
-// 255 of the rain drawn under it). Wherever opaque upright rectangles span the screen from edge to
-// edge, the clear colour is not painted first.
+// move is then drawn straight onto the screen). The vignette, when only rain and shades come
+// between it and the world, is kept in that picture too, over the shades: the rain is then drawn
+// over it, each streak's corners in the colour they show through the vignette there (the streaks
+// within 3 levels of 255 of the rain drawn under it). Wherever opaque upright rectangles span the
+// screen from edge to edge, the clear colour is not painted first.
 //
 // How each kind is drawn, chosen by measuring the software renderer (bench/shapes_bench.cpp,
 // bench/draw_bench.cpp):
@@ -29,6 +29,7 @@
 //   vignette              a texture of the darkened edge, made again only when it changes
 //   film grain            a sparse noise texture (a speck on one pixel in seven) tiled over the
 //                         screen at a new offset every frame
+//   shade                 SDL_RenderGeometry triangles covering the screen around its polygon
 // Images are loaded once per path (PNG, through SDL2_image) from the asset roots, at most
 // kMaxImageSide pixels wide and high (read from the file's header before anything is decoded);
 // text uses the font at kFontPath (OpenFont). A missing, larger or non-PNG image or a missing
@@ -120,8 +121,11 @@ class Drawer final : public Renderer {
   static constexpr float kKeptRedrawShare = 0.5f;
 
   /// The vignette that can be kept with the world: the first of the screen effects but lines
-  /// (rain, drawn over the kept picture as they show through it); kNone when there is none.
+  /// (rain, drawn over the kept picture as they show through it) and shades (kept in the picture
+  /// under it); kNone when there is none.
   static std::size_t KeptVignette(const DrawList& list, std::size_t worldEnd);
+  /// Whether the shades before `vignette` in `list` are those kept in the picture.
+  bool SameKeptShades(const DrawList& list, std::size_t worldEnd, std::size_t vignette) const;
   /// Brings the kept world (with `vignette` over it, unless kNone) up to date with `list` and
   /// copies it to the screen; false when the world is to be drawn straight onto the screen instead.
   bool DrawKeptWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette);
@@ -129,7 +133,7 @@ class Drawer final : public Renderer {
   /// part `area` (screen pixels) is drawn.
   void Target(const SDL_Rect& view, const SDL_Rect& area);
   /// The world pass inside the area: the clear colour where it shows, then the commands, then
-  /// `vignette` unless kNone.
+  /// unless `vignette` is kNone the shades before it and it.
   void DrawWorld(const DrawList& list, std::size_t worldEnd, std::size_t vignette);
   void ClearUncovered(const DrawList& list, std::size_t worldEnd);
   void DrawCommands(const DrawList& list, std::size_t first, std::size_t last);

@@ -2,17 +2,19 @@
 // Routines: C++20 coroutines run by the World on a component.
 //
 //   engine::Routine Blink(Light& l) { l.On(); co_await engine::WaitSeconds{1}; l.Off(); }
-//   id = component.StartRoutine(Blink(light));
+//   engine::RoutineHandle blink = component.StartRoutine(Blink(light));  ...  blink.Cancel();
 //
 // A routine runs synchronously up to its first wait; waits count game seconds (time scale
-// applies) and resume in the frame's routine phase. It ends when its body returns, when it is
-// stopped by id, or when its component's object is deactivated or destroyed.
+// applies) and resume in the frame's routine phase. It ends when its body returns, when its
+// handle cancels it, or when its component's object is deactivated or destroyed.
 //
 // A routine's coroutine frame comes from the thread's BlockPool and goes back to it when the
 // routine ends: a routine started again and again (a boss's attack at every visit) reuses the
 // frame of the one before.
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <utility>
 #if __has_include(<coroutine>)
 #include <coroutine>
 #else
@@ -20,6 +22,7 @@
 #endif
 
 #include "engine/internal/block_pool.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 
@@ -69,6 +72,25 @@ class Routine {
  private:
   explicit Routine(Handle h) : handle_(h) {}
   Handle handle_;
+};
+
+class Scheduler;
+
+/// Refers to one started routine, as a TimerHandle and a TweenHandle refer to theirs: Active()
+/// until it has ended (returned, thrown, cancelled, or its object deactivated or destroyed),
+/// Cancel() ends it. Cheap to copy; a call on a handle whose routine or World is gone does nothing.
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  bool Active() const;
+  void Cancel();
+
+ private:
+  friend class Scheduler;
+  RoutineHandle(Ref<Scheduler> scheduler, std::uint64_t id) : scheduler_(std::move(scheduler)), id_(id) {}
+
+  Ref<Scheduler> scheduler_;  // empty once the World's scheduler is gone
+  std::uint64_t id_ = 0;
 };
 
 /// Suspends the routine for `seconds` of game time (0: until the next frame's routine phase).

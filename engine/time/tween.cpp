@@ -110,13 +110,13 @@ void Tweens::Record::Write(float e, bool end) {
 
 // ---- handle ----------------------------------------------------------------------------
 
-bool TweenHandle::IsActive() const {
+bool TweenHandle::Active() const {
   Tweens* t = tweens();
-  return t && t->IsActive(id_);
+  return t && t->Active(id_);
 }
 
-void TweenHandle::Kill() {
-  if (Tweens* t = tweens()) t->Kill(id_);
+void TweenHandle::Cancel() {
+  if (Tweens* t = tweens()) t->Cancel(id_);
 }
 
 TweenHandle& TweenHandle::SetEase(Ease ease) {
@@ -178,7 +178,7 @@ Tweens::Record& Tweens::Add(float duration) {
   return *records_.back();
 }
 
-TweenHandle Tweens::HandleOf(const Record& r) { return TweenHandle(this, life_, r.id); }
+TweenHandle Tweens::HandleOf(const Record& r) { return TweenHandle(Ref<Tweens>(this, life_), r.id); }
 
 TweenHandle Tweens::Float(std::function<float()> get, std::function<void(float)> set, float to, float duration) {
   Record& r = Add(duration);
@@ -212,11 +212,11 @@ TweenHandle Tweens::LocalMoveY(Transform& transform, float to, float duration) {
   return Move(transform, 1, {0, to, 0}, duration);
 }
 
-void Tweens::Kill(std::uint64_t id) {
+void Tweens::Cancel(std::uint64_t id) {
   if (Record* r = Find(id)) Retire(*r);  // freed after the current or next step
 }
 
-bool Tweens::IsActive(std::uint64_t id) const { return Find(id) != nullptr; }
+bool Tweens::Active(std::uint64_t id) const { return Find(id) != nullptr; }
 
 std::size_t Tweens::activeCount() const { return live_; }
 
@@ -247,7 +247,7 @@ void Tweens::Late(float dt) {
       Retire(r);
       continue;
     }
-    if (!end || r.dead) continue;  // a step may kill its own tween: no completion then
+    if (!end || r.dead) continue;  // a step may cancel its own tween: no completion then
     Retire(r);
     std::function<void()> done = std::move(r.done);
     if (done) GuardedCall("tween completion", [&r] { return r.Site(); }, done);

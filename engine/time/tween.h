@@ -37,15 +37,15 @@ float Evaluate(Ease ease, float t);
 
 class Tweens;
 
-/// Refers to one tween; reads as inactive once the tween has completed or been killed. Cheap to
+/// Refers to one tween; reads as inactive once the tween has completed or been cancelled. Cheap to
 /// copy; every call on a handle whose tween is gone does nothing.
 class TweenHandle {
  public:
   TweenHandle() = default;
 
-  bool IsActive() const;
+  bool Active() const;
   /// Stops the tween where it is, without completing it. Safe inside any tween callback.
-  void Kill();
+  void Cancel();
   TweenHandle& SetEase(Ease ease);
   /// Replaces the completion callback (called once, after the end value is written).
   TweenHandle& OnComplete(std::function<void()> done);
@@ -56,11 +56,10 @@ class TweenHandle {
 
  private:
   friend class Tweens;
-  TweenHandle(Tweens* owner, Lifeline life, std::uint64_t id) : owner_(owner), life_(std::move(life)), id_(id) {}
-  Tweens* tweens() const { return life_ && *life_ ? owner_ : nullptr; }
+  TweenHandle(Ref<Tweens> tweens, std::uint64_t id) : tweens_(std::move(tweens)), id_(id) {}
+  Tweens* tweens() const { return tweens_.get(); }
 
-  Tweens* owner_ = nullptr;
-  Lifeline life_;
+  Ref<Tweens> tweens_;  // empty once the World's tweens are gone
   std::uint64_t id_ = 0;
 };
 
@@ -83,9 +82,9 @@ class Tweens : public WorldSystem {
   TweenHandle LocalMoveX(Transform& transform, float to, float duration);
   TweenHandle LocalMoveY(Transform& transform, float to, float duration);
 
-  void Kill(std::uint64_t id);
-  bool IsActive(std::uint64_t id) const;
-  /// Tweens not yet completed or killed.
+  void Cancel(std::uint64_t id);
+  bool Active(std::uint64_t id) const;
+  /// Tweens not yet completed or cancelled.
   std::size_t activeCount() const;
   /// Records of ended tweens kept for the next ones (as many as were ever running at once).
   std::size_t spareCount() const;
@@ -95,7 +94,7 @@ class Tweens : public WorldSystem {
  private:
   friend class TweenHandle;
   struct Record;
-  Record* Find(std::uint64_t id) const;  // a tween not completed nor killed
+  Record* Find(std::uint64_t id) const;  // a tween not completed nor cancelled
   void Retire(Record& r);
   /// A record for a new tween (a spare one when there is one), appended to the list.
   Record& Add(float duration);
@@ -106,7 +105,7 @@ class Tweens : public WorldSystem {
   World& world_;
   std::vector<std::unique_ptr<Record>> records_;  // in start order (ascending ids); pointers stay put
   std::vector<std::unique_ptr<Record>> spare_;    // ended, reset, for reuse
-  std::size_t live_ = 0;                          // records not completed nor killed
+  std::size_t live_ = 0;                          // records not completed nor cancelled
   std::uint64_t nextId_ = 1;
   Lifeline life_ = std::make_shared<bool>(true);
 };

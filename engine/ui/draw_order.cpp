@@ -22,4 +22,8 @@ void VisitInDrawOrder(const Canvas& canvas, const DrawVisitor& visit) {
   if (root.activeInHierarchy()) Visit(root, std::nullopt, visit);
 }
 
+void VisitInDrawOrder(const SceneObject& element, const DrawVisitor& visit) {
+  if (element.activeInHierarchy()) Visit(element, ClipRectOf(element), visit);
+}
+
 }  // namespace engine::ui

@@ -21,5 +21,8 @@ class Canvas;
 using DrawVisitor = std::function<void(const SceneObject& object, const std::optional<Rect>& clip)>;
 
 void VisitInDrawOrder(const Canvas& canvas, const DrawVisitor& visit);
+/// The same walk over one element and everything below it (nothing when it is inactive in the
+/// hierarchy), starting from the clip of the masks above it.
+void VisitInDrawOrder(const SceneObject& element, const DrawVisitor& visit);
 
 }  // namespace engine::ui

@@ -11,6 +11,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_context.h"
 
 namespace engine::ui {
 namespace {
@@ -200,6 +201,7 @@ void EventSystem::Input() {
 }
 
 void EventSystem::Render() {
+  if (UiContext::Of(world_).ResolveChanged()) return;
   for (std::size_t i = 0; i < canvases_.size(); ++i)
     if (Canvas* c = canvases_[i].get(); c && c->isActiveAndEnabled()) c->ResolveLayout();
 }

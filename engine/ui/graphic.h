@@ -10,11 +10,14 @@
 //
 // Drawing: a graphic is drawn while visible(); its colour on screen is drawColor() (the colour
 // tinted by the look of a Selectable on the same object: a pressed or non-interactable button).
+// What it draws is its own Drawn() (engine/ui/drawn.h): a new kind of widget derives from
+// Graphic, overrides Drawn, and the canvas pass and the transitions draw it like the others.
 #include "engine/base/math.h"
 #include "engine/scene/object.h"
 
 namespace engine::ui {
 
+class DrawnSink;
 class RectTransform;
 
 class Graphic : public Component {
@@ -30,6 +33,8 @@ class Graphic : public Component {
   /// color() times the tint of a Selectable on the same object (white when there is none).
   Color drawColor() const;
   RectTransform* rectTransform() const;
+  /// Hands what it draws, in canvas units, to `sink` (called only while visible()).
+  virtual void Drawn(DrawnSink& sink, double unscaledTime) const = 0;
 
  protected:
   explicit Graphic(bool raycastTarget, Color color = {}) : color_(color), raycastTarget_(raycastTarget) {}

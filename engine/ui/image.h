@@ -23,6 +23,8 @@ class Image : public Graphic {
   void SetSprite(std::string name) { sprite_ = std::move(name); }
   float cornerRadius() const { return cornerRadius_; }
   void SetCornerRadius(float r) { cornerRadius_ = r > 0 ? r : 0; }
+  /// Its box, with the sprite or the rounded corners.
+  void Drawn(DrawnSink& sink, double unscaledTime) const override;
 
  private:
   std::string sprite_;

@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/content/json_read.h"
 #include "engine/scene/object.h"
+#include "engine/scene/scene_path.h"
 #include "engine/scene/world.h"
 
 namespace engine::ui {
@@ -20,33 +21,6 @@ Value ReadCallValue(const JsonReader& reader, const nlohmann::json& v, const Jso
 }
 
 }  // namespace
-
-SceneObject* FindRelative(SceneObject& from, std::string_view path) {
-  SceneObject* at = &from;
-  bool atScene = false;  // stepped up from a root: the next name is a root's
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (atScene) {
-      if (part == "..") return nullptr;
-      at = nullptr;
-      World& world = from.world();
-      for (std::size_t i = 0; i < world.rootCount() && !at; ++i)
-        if (SceneObject* root = world.root(i); root->name() == part && !root->destroyPending()) at = root;
-      atScene = false;
-    } else if (part == "..") {
-      atScene = !at->parent();
-      at = at->parent();
-      continue;
-    } else {
-      at = at->Find(part);
-    }
-    if (!at) return nullptr;
-  }
-  return atScene ? nullptr : at;
-}
 
 PersistentCalls PersistentCalls::Parse(const nlohmann::json& json) {
   const JsonReader reader;
@@ -79,7 +53,7 @@ PersistentCalls PersistentCalls::Parse(const nlohmann::json& json) {
 
 void PersistentCalls::Invoke(SceneObject& from, const Value& eventValue) const {
   for (const Call& c : calls_) {
-    SceneObject* target = FindRelative(from, c.target);
+    SceneObject* target = FindScenePath(from.world(), &from, c.target);
     if (!target) {
       LogWarning("UI call '" + c.method + "' from '" + from.name() + "': no object at \"" + c.target + "\"");
       continue;

@@ -5,11 +5,12 @@
 //
 //   "onClick": [{"target": "../..", "method": "EditorButtonClick"}, {"target": "Label", "method": "Flash", "value": 2}]
 //
-// "target": slash path from the widget's object; ".." steps up to the parent (and from a root to
-// the scene, whose children are the roots); empty or absent is the widget's object itself. "method": the method name.
-// "value" (optional): true/false, a number or a string passed to the method; without it the event's own value is passed
-// (a toggle's new state), or nothing. A target or receiver that is missing is a warning line. "SetActive" is the one
-// method of the object itself: it shows or hides the target by the value (a tab's toggle showing its page: {"target":
+// "target": slash path from the widget's object (engine/scene/scene_path.h); ".." steps up to the
+// parent (and from a root to the scene, whose children are the roots); empty or absent is the widget's object itself.
+// "method": the method name. "value" (optional): true/false, a number or a string passed to the method; without it the
+// event's own value is passed (a toggle's new state), or nothing. A target or receiver that is missing is a warning
+// line. "SetActive" is the one method of the object itself: it shows or hides the target by the value (a tab's toggle
+// showing its page: {"target":
 // "../../Page_1", "method": "SetActive"}).
 #include <memory>
 #include <optional>
@@ -47,11 +48,5 @@ class PersistentCalls {
   };
   std::vector<Call> calls_;
 };
-
-/// The object at `path` from `from`: names step down to a child, ".." up to the parent (from a
-/// root, up to the scene, whose children are its roots: "../../LayerList" from a child of the
-/// root "Canvas"), empty segments and "." stay. nullptr when a step finds nothing or the path
-/// ends at the scene.
-SceneObject* FindRelative(SceneObject& from, std::string_view path);
 
 }  // namespace engine::ui

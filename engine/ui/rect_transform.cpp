@@ -22,7 +22,9 @@ void RectTransform::MarkDirty() {
   if (dirty_ && announced_) return;  // already dirty: so is everything below (see Resolve)
   dirty_ = true;
   announced_ = true;
-  ++UiContext::Of(world()).layoutEpoch_;
+  UiContext& ui = UiContext::Of(world());
+  ++ui.layoutEpoch_;
+  ui.Changed(*this);
   // Rectangles below depend on this one; those under an object without a RectTransform do not.
   const SceneObject& o = object();
   for (std::size_t i = 0; i < o.childCount(); ++i)

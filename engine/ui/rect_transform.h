@@ -20,7 +20,7 @@
 // whose anchored position was never set takes it from the Transform's local x and y (a
 // template's "position"). The Transform is placed when the rectangle resolves: read a UI
 // element's place through this component (rect(), worldCorners()), which resolves first; the
-// event system resolves every canvas before each frame is drawn.
+// event system resolves every rectangle marked dirty during the frame before it is drawn.
 //
 // Lazy layout: setting anchors, pivot or size delta, re-parenting, or a parent's rectangle
 // changing marks the rectangle and every rectangle below it dirty; a rectangle is recomputed

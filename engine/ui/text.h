@@ -40,10 +40,10 @@ enum class TextAlignment {
 };
 /// The names a template writes: the enumerator, first letter lower case.
 inline constexpr EnumName<TextAlignment> kTextAlignmentNames[] = {
-    {TextAlignment::UpperLeft, "upperLeft"},   {TextAlignment::UpperCenter, "upperCenter"},
-    {TextAlignment::UpperRight, "upperRight"}, {TextAlignment::MiddleLeft, "middleLeft"},
+    {TextAlignment::UpperLeft, "upperLeft"},       {TextAlignment::UpperCenter, "upperCenter"},
+    {TextAlignment::UpperRight, "upperRight"},     {TextAlignment::MiddleLeft, "middleLeft"},
     {TextAlignment::MiddleCenter, "middleCenter"}, {TextAlignment::MiddleRight, "middleRight"},
-    {TextAlignment::LowerLeft, "lowerLeft"},   {TextAlignment::LowerCenter, "lowerCenter"},
+    {TextAlignment::LowerLeft, "lowerLeft"},       {TextAlignment::LowerCenter, "lowerCenter"},
     {TextAlignment::LowerRight, "lowerRight"}};
 
 /// One stretch of one style on one line.
@@ -71,6 +71,8 @@ struct TextLayout {
 
 class Text : public Graphic {
  public:
+  /// Its runs, and the caret of a focused input field it is the text of.
+  void Drawn(DrawnSink& sink, double unscaledTime) const override;
   Text() : Graphic(false, Color{0, 0, 0, 1}) {}
 
   /// The text as written, tags and all.

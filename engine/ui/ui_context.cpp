@@ -1,5 +1,7 @@
 #include "engine/ui/ui_context.h"
 
+#include "engine/ui/rect_transform.h"
+
 namespace engine::ui {
 
 std::size_t CodePointLength(std::string_view s) {
@@ -29,6 +31,25 @@ float FixedAdvanceMetrics::Advance(std::string_view utf8, int size) const {
 }
 
 UiContext::UiContext(World&) : metrics_(std::make_shared<FixedAdvanceMetrics>()) {}
+
+void UiContext::Changed(RectTransform& rect) {
+  if (changesLost_) return;
+  if (changed_.size() == kTrackedChanges) {
+    changesLost_ = true;
+    changed_.clear();
+    return;
+  }
+  changed_.push_back(rect.refAs<RectTransform>());
+}
+
+bool UiContext::ResolveChanged() {
+  for (const Ref<RectTransform>& r : changed_)
+    if (const RectTransform* rt = r.get()) rt->rect();  // parents first, each once
+  changed_.clear();
+  const bool complete = !changesLost_;
+  changesLost_ = false;
+  return complete;
+}
 
 void UiContext::SetMetrics(std::shared_ptr<const TextMetrics> metrics) {
   metrics_ = metrics ? std::move(metrics) : std::make_shared<FixedAdvanceMetrics>();

@@ -5,11 +5,14 @@
 //   engine::ui::UiContext::Of(world).SetMetrics(std::make_shared<MyFontMetrics>(font));
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/scene/world.h"
 #include "engine/ui/text_metrics.h"
 
 namespace engine::ui {
+
+class RectTransform;
 
 class UiContext : public WorldSystem {
  public:
@@ -29,6 +32,11 @@ class UiContext : public WorldSystem {
   /// Changes whenever some rectangle transform needs resolving again.
   std::uint64_t layoutEpoch() const { return layoutEpoch_; }
 
+  /// Resolves the rectangles marked dirty since the last call that are still dirty (the event
+  /// system's pass before a frame is drawn), so that the work follows what changed; false when
+  /// they were too many to keep track of, and the caller resolves its canvases whole.
+  bool ResolveChanged();
+
  private:
   friend class RectTransform;
   friend class Text;
@@ -37,6 +45,10 @@ class UiContext : public WorldSystem {
   std::uint64_t rectResolves_ = 0;
   std::uint64_t textLayouts_ = 0;
   std::uint64_t layoutEpoch_ = 0;
+  void Changed(RectTransform& rect);  // marked dirty
+  static constexpr std::size_t kTrackedChanges = 4096;
+  std::vector<Ref<RectTransform>> changed_;
+  bool changesLost_ = false;  // more than kTrackedChanges since the last pass
 };
 
 }  // namespace engine::ui

@@ -6,6 +6,7 @@ namespace Orvane {
 struct SaveConst {
   static constexpr const char* DATA_PATH = "/GAMEDATA";  // appended to the persistent data directory
   static constexpr const char* USER_DATA = "UserInfo";
+  static constexpr const char* CLOTHES_DATA = "ClothesInfo";  // the wardrobe, beside the profile
   static constexpr const char* ROLE_CONFIG_PATH = "Config/Role/";
   static constexpr const char* BOSS_CONFIG_PATH = "Config/Boss/";
   static constexpr const char* GAME_CONFIG_PATH = "Config/Game/";
@@ -19,6 +20,7 @@ struct SaveConst {
   static constexpr const char* UI_ROOT_PATH = "Prefabs/UI/";
   static constexpr const char* ROLE_TEMPLATE_PATH = "Prefabs/RoleSpine/";
   static constexpr const char* BOSS_TEMPLATE_PATH = "Prefabs/BossSpine/";
+  static constexpr const char* HAT_TEMPLATE_PATH = "Prefabs/HatSpine/";
 };
 
 }  // namespace Orvane

@@ -1,5 +1,7 @@
 #include "orvane/core/singleton.h"
 
+#include <stdexcept>
+
 namespace Orvane {
 
 engine::SceneObject& ManagerObject(engine::World& world) {
@@ -9,6 +11,10 @@ engine::SceneObject& ManagerObject(engine::World& world) {
   engine::SceneObject& made = world.CreateObject("Manager");
   world.SurviveSceneLoad(made);
   return made;
+}
+
+void MissingWorld(const std::type_info& type) {
+  throw std::logic_error(engine::DemangledName(type) + "::Instance() needs a World, and none is alive");
 }
 
 }  // namespace Orvane

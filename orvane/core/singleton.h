@@ -5,10 +5,12 @@
 // Singleton1<T>: the same, created under an explicit lock with a re-check inside it.
 // MonoSingleton<T>: a component on the one scene object "Manager" of the current World,
 // created on first Instance(); placed duplicates are destroyed.
+// SharedComponent<T>: what every component kept once per World is built on (MonoSingleton, and
+// SDKManager on its own object): the World's slot for T, made anew once destroyed, and the one
+// error for an Instance() with no World alive (MissingWorld).
 #include <atomic>
 #include <deque>
 #include <mutex>
-#include <stdexcept>
 #include <typeinfo>
 
 #include "engine/scene/types.h"
@@ -118,32 +120,61 @@ class MonoSingletonHolders : public engine::WorldSystem {
 /// Finds or makes the live "Manager" object of `world` (one marked for destruction is ignored).
 engine::SceneObject& ManagerObject(engine::World& world);
 
+/// The error of `type`::Instance() called with no World alive: there is no scene to put it in.
+[[noreturn]] void MissingWorld(const std::type_info& type);
+
+/// The one T of a World, kept in the World's slot for T.
+template <class T>
+struct SharedComponent {
+  /// The World its Instance() works in: the current one, or MissingWorld().
+  static engine::World& World() {
+    engine::World* world = engine::World::Current();
+    if (!world) MissingWorld(typeid(T));
+    return *world;
+  }
+  /// The live instance of `world`; else the one `make(world)` returns, remembered.
+  template <class Make>
+  static T& Get(engine::World& world, Make&& make) {
+    // The last answer while it holds (the game's per-step code asks every step): the same
+    // World, the instance alive and in play. A World made where a freed one was finds the
+    // instance of the freed one gone.
+    if (last_.world == &world)
+      if (engine::Component* c = last_.instance.get(); c && !c->object().destroyPending()) return static_cast<T&>(*c);
+    engine::Ref<engine::Component>& slot = world.System<MonoSingletonHolders>().template Slot<T>();
+    engine::Component* c = slot.get();
+    if (!c || c->object().destroyPending()) {
+      T& made = make(world);
+      c = &made;
+      world.System<MonoSingletonHolders>().template Slot<T>() = made.ref();
+    }
+    last_ = {&world, c->ref()};
+    return static_cast<T&>(*c);
+  }
+  /// The instance Get() would return, if it exists already; never makes one.
+  static T* Existing(engine::World* world) {
+    auto* holders = world ? world->FindSystem<MonoSingletonHolders>() : nullptr;
+    if (!holders) return nullptr;
+    engine::Component* c = holders->template Slot<T>().get();
+    return c && !c->object().destroyPending() ? static_cast<T*>(c) : nullptr;
+  }
+
+ private:
+  struct Last {
+    engine::World* world = nullptr;
+    engine::Ref<engine::Component> instance;
+  };
+  static inline Last last_;  // the game's components live on its main thread, as Worlds do
+};
+
 template <class T>
 class MonoSingleton : public engine::Component {
  public:
   /// The one T of the current World, created on first use. A destroyed instance is made anew
   /// rather than handed out dangling. Throws std::logic_error when no World is alive: there is
   /// no scene to put it in.
-  static T& Instance() {
-    engine::World* current = engine::World::Current();
-    if (!current)
-      throw std::logic_error(engine::DemangledName(typeid(T)) + "::Instance() needs a World, and none is alive");
-    engine::World& world = *current;
-    engine::Ref<engine::Component>& slot = world.System<MonoSingletonHolders>().template Slot<T>();
-    if (engine::Component* c = slot.get(); c && !c->object().destroyPending()) return static_cast<T&>(*c);
-    T& created = Inner::Create(world);
-    slot = created.ref();
-    return created;
-  }
+  static T& Instance() { return SharedComponent<T>::Get(SharedComponent<T>::World(), Inner::Create); }
   /// The instance Instance() would return, if it exists already; never creates one.
-  static T* Existing() {
-    engine::World* world = engine::World::Current();
-    if (!world) return nullptr;
-    auto* holders = world->FindSystem<MonoSingletonHolders>();
-    if (!holders) return nullptr;
-    engine::Component* c = holders->template Slot<T>().get();
-    return c && !c->object().destroyPending() ? static_cast<T*>(c) : nullptr;  // as Instance() sees it
-  }
+  static T* Existing() { return SharedComponent<T>::Existing(engine::World::Current()); }
 
   bool LogicDebug() const { return logicDebug_; }
   bool LogEnable() const { return logEnable_; }

@@ -86,31 +86,33 @@ std::optional<fs::path> Util::SavePath(std::string_view dataName) {
   return fs::path(folder->string() + "/" + std::string(dataName));
 }
 
-void Util::SavaData(const std::string& dataName, const SavedRecord& record) {
+bool Util::SavaData(const std::string& dataName, const SavedRecord& record) {
   std::optional<fs::path> path = SavePath(dataName);
   if (!path) {
     engine::LogError("SavaData(\"" + dataName + "\"): no World is running, so there is no save folder");
-    return;
+    return false;
   }
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   if (ec) {
     engine::LogError("SavaData(\"" + dataName + "\"): cannot create the save folder " + Quoted(path->parent_path()) +
                      ": " + ec.message());
-    return;
+    return false;
   }
   try {
     std::string error;
     // A tool's throw-away folder needs no flush; a player's profile gets every one.
     const engine::Platform& platform = engine::World::Current()->platform();
     const engine::Flush flush = platform.scratchData ? engine::Flush::NotFlushed : engine::Flush::ToDisk;
-    if (engine::ReplaceFile(*path, Nrbf::Write(record), error, StepHook(), flush))
+    if (engine::ReplaceFile(*path, Nrbf::Write(record), error, StepHook(), flush)) {
       platform.DataWritten();
-    else
-      engine::LogError("SavaData(\"" + dataName + "\"): " + error);
+      return true;
+    }
+    engine::LogError("SavaData(\"" + dataName + "\"): " + error);
   } catch (const std::exception& e) {
     engine::LogError("SavaData(\"" + dataName + "\"): " + e.what());
   }
+  return false;
 }
 
 Util::ReadStatus Util::ReadRecord(const std::string& dataName, const RecordSink& accept, std::string& error) {

@@ -34,7 +34,8 @@ class Util {
   static void SavaData(const std::string& dataName, const T& data) {
     SavaData(dataName, ToRecord(data));
   }
-  static void SavaData(const std::string& dataName, const SavedRecord& record);
+  /// As above; true when the file now holds `record` (a failure is logged as above).
+  static bool SavaData(const std::string& dataName, const SavedRecord& record);
 
   /// How reading a save file ended.
   enum class ReadStatus {
@@ -78,6 +79,12 @@ class Util {
     return std::move(r.data);
   }
 
+  /// Reads and parses the save file `dataName`, then hands the record to `accept`, which fills
+  /// `error` and returns false when the record is not the one wanted (BadContent). For records
+  /// whose members are not a fixed layout; logs nothing, never changes the file.
+  using RecordSink = std::function<bool(const SavedRecord& record, std::string& error)>;
+  static ReadStatus ReadRecord(const std::string& dataName, const RecordSink& accept, std::string& error);
+
   /// True when a file named `dataName` exists in the save folder (does not create the folder).
   static bool HasData(const std::string& dataName);
 
@@ -111,10 +118,6 @@ class Util {
   static void SetReadFaultHookForTesting(ReadFaultHook hook);
 
  private:
-  /// Reads and parses the save file, then hands the record to `accept`, which fills `error`
-  /// and returns false when the record is not the one wanted (BadContent).
-  using RecordSink = std::function<bool(const SavedRecord& record, std::string& error)>;
-  static ReadStatus ReadRecord(const std::string& dataName, const RecordSink& accept, std::string& error);
   static void LogReadFailure(const std::string& dataName, const std::string& error);
 };
 

@@ -73,8 +73,15 @@ void ConfigFormat<UIConfig>::Read(ConfigNode& n, UIConfig& c) {
   n.Field("type", c.type);
 }
 
-void ConfigFormat<ClothesData>::Read(ConfigNode& n, ClothesData& d) { n.Field("id", d.id); }
+void ConfigFormat<ClothesData>::Read(ConfigNode& n, ClothesData& d) {
+  n.Field("id", d.id);
+  n.Field("name", d.name);
+  n.Field("price", d.price);
+}
 
-void ConfigFormat<ClothesConfig>::Read(ConfigNode& n, ClothesConfig& c) { n.Field("_DataList", c._DataList); }
+void ConfigFormat<ClothesConfig>::Read(ConfigNode& n, ClothesConfig& c) {
+  n.Field("_DataList", c._DataList);
+  n.Field("previewPose", c.previewPose);
+}
 
 }  // namespace Orvane

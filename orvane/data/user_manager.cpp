@@ -32,11 +32,16 @@ void UserManager::ClaimSaveFolder() {
   if (!folder) return;  // no World: every save and read reports that itself
   const SaveFolderLock& lock = folderLock_.emplace(*folder);
   switch (lock.state()) {
-    case SaveFolderLock::State::Held:
-      if (int removed = Util::RemoveStaleTemporaries(lock, SaveConst::USER_DATA))
+    case SaveFolderLock::State::Held: {
+      // Of every save file the folder holds: the profile and the wardrobe beside it.
+      int removed = 0;
+      for (const char* file : {SaveConst::USER_DATA, SaveConst::CLOTHES_DATA})
+        removed += Util::RemoveStaleTemporaries(lock, file);
+      if (removed)
         engine::LogInfo("Removed " + std::to_string(removed) + " temporary file(s) left by interrupted saves in \"" +
                         folder->string() + "\"");
       break;
+    }
     case SaveFolderLock::State::InUse:
       keptInMemory_ = true;
       engine::LogError("The profile cannot be saved: " + lock.error() +

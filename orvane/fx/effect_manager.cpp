@@ -1,6 +1,7 @@
 #include "orvane/fx/effect_manager.h"
 
 #include "engine/base/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/effects.h"
 #include "engine/scene/world.h"
 #include "engine/time/tween.h"
@@ -33,6 +34,16 @@ T* OverrideOf(engine::PostVolume* volume) {
   T* found = nullptr;
   if (volume->profile().TryGet(found)) return found;
   return &volume->profile().Add<T>(false);
+}
+
+// The T on the object of the first active camera (the one the world is drawn through).
+template <class T>
+T* OnCamera(engine::World& world, engine::Cached<T>& cache) {
+  return cache.Get([&]() -> T* {
+    engine::SceneObject* camera =
+        world.FindIf([](const engine::SceneObject& o) { return o.GetComponent<engine::Camera>() != nullptr; });
+    return camera ? camera->GetComponent<T>() : nullptr;
+  });
 }
 
 }  // namespace
@@ -103,6 +114,24 @@ void EffectManager::SetVignetteByTween(bool isOn, float time, float target) {
 void EffectManager::SetVignetteByTween(bool isOn, float target) {
   if (!UserManager::Instance().HotPixelValue() || !isOn) return;
   if (engine::Vignette* vignette = GlobalVignette()) vignette->intensity.SetValue(target);
+}
+
+engine::ScreenShake* EffectManager::CameraShake() { return OnCamera(world(), cameraShake); }
+
+engine::ScreenFlash* EffectManager::CameraFlash() { return OnCamera(world(), cameraFlash); }
+
+void EffectManager::Shake(float strength, float seconds) {
+  if (!UserManager::Instance().HotPixelValue()) return;
+  if (engine::ScreenShake* shake = CameraShake()) shake->Shake(strength, seconds);
+}
+
+void EffectManager::Flash(engine::Color color, float seconds) {
+  if (!UserManager::Instance().HotPixelValue()) return;
+  if (engine::ScreenFlash* flash = CameraFlash()) flash->Flash(color, seconds);
+}
+
+void EffectManager::SetShadeShow(engine::ShadeOutside& shade) {
+  shade.SetEnabled(UserManager::Instance().HotPixelValue());
 }
 
 void EffectManager::OnStart() {

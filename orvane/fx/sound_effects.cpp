@@ -17,6 +17,8 @@ std::string_view SoundEffectClip(SoundEffect effect) {
     case SoundEffect::Death: return "Audio/Sfx/death";
     case SoundEffect::Revive: return "Audio/Sfx/revive";
     case SoundEffect::Win: return "Audio/Sfx/win";
+    case SoundEffect::Hold: return "Audio/Sfx/hold";
+    case SoundEffect::Release: return "Audio/Sfx/release";
     case SoundEffect::Locked: return "Audio/Sfx/locked";
   }
   return {};

@@ -3,6 +3,7 @@
 // settings screen's sound toggle); the music has its own switch (AudioManager).
 //
 //   PlaySoundEffect(SoundEffect::Gold);   // a gold item collected
+//   PlaySoundEffect(SoundEffect::Hold);   // a finger holds the run (Release: lets it go)
 //
 // Each effect is the clip "Audio/Sfx/<name>" of SoundEffectClip; a missing clip stays silent
 // and is reported once.
@@ -17,7 +18,7 @@ class ComponentTypes;
 
 namespace Orvane {
 
-enum class SoundEffect { Button, Gold, BossCue, BossAttack, Death, Revive, Win, Locked };
+enum class SoundEffect { Button, Gold, BossCue, BossAttack, Death, Revive, Win, Hold, Release, Locked };
 
 /// The resource path of an effect's clip.
 std::string_view SoundEffectClip(SoundEffect effect);

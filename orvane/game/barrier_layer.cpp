@@ -1,5 +1,7 @@
 #include "orvane/game/barrier_layer.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <unordered_map>
 
@@ -67,10 +69,7 @@ engine::ui::Text* BarrierLayer::LevelTXT() {
 void BarrierLayer::UpdateLayer() {
   // The previous build's gold placement would otherwise go on dropping its items onto the new
   // track, 0.3 s apart, until its list ran out.
-  if (goldRoutine != 0) {
-    StopRoutine(goldRoutine);
-    goldRoutine = 0;
-  }
+  goldRoutine.Cancel();
   if (!_BarrierObjList.empty()) {
     // Instances that destroyed themselves during play (a flown barrier) read as empty here.
     for (auto it = _BarrierObjList.rbegin(); it != _BarrierObjList.rend(); ++it)
@@ -90,6 +89,7 @@ void BarrierLayer::CreateLayer() {
   const int level = UserManager::Instance().CurLevel();
   const LevelTrack track = LoadLevelTrack(level);
   std::shared_ptr<const LevelConfig> config = track.config;
+  goldPlaced = 0;
   if (!config) {
     noTrack = "no usable level configuration at or below " + LevelConfigKey(level);
     engine::LogError("BarrierLayer: " + noTrack + ": the track stays empty");
@@ -103,6 +103,7 @@ void BarrierLayer::CreateLayer() {
     return;
   }
   noTrack.clear();
+  goldPlaced = static_cast<int>(std::min<std::size_t>(config->goldPosXList.size(), INT_MAX));
 
   for (const BarrierData& entry : config->barrierList) {
     const std::string id = std::to_string(entry.id);
@@ -133,7 +134,7 @@ void BarrierLayer::CreateLayer() {
   object().SendMessage("SetEndPosX", config->endPositionX);
   UpdateLevelTitle();
 
-  if (goldRoutine != 0) StopRoutine(goldRoutine);  // a second build without a teardown
+  goldRoutine.Cancel();  // a second build without a teardown
   goldRoutine = StartRoutine(CreateGoldItem(std::move(config)));
 }
 
@@ -148,7 +149,6 @@ engine::Routine BarrierLayer::CreateGoldItem(std::shared_ptr<const LevelConfig> 
     }
     co_await engine::WaitSeconds{kGoldInterval};
   }
-  goldRoutine = 0;
 }
 
 void BarrierLayer::UpdateLevelTitle() {

@@ -53,6 +53,8 @@ class BarrierLayer : public engine::Component {
 
   float moveSpeed = 0;  // authored: the track's base speed in units per second
   float EndPosX() const { return _EndPosX; }
+  /// The gold items the last build places (its level's gold list; 0 for an empty track).
+  int GoldPlaced() const { return goldPlaced; }
   /// Why the last build left the track empty ("no usable level configuration at or below
   /// Config/Level/00000"); empty once a build succeeded.
   const std::string& NoTrackReason() const { return noTrack; }
@@ -68,9 +70,10 @@ class BarrierLayer : public engine::Component {
   engine::Cached<engine::SceneObject> _LevelTitle;
   engine::Cached<engine::ui::Text> _LevelTXT;
   float _EndPosX = 0;
+  int goldPlaced = 0;
   bool isTitleShow = false;
   std::string noTrack;
-  std::uint64_t goldRoutine = 0;  // the running gold placement, stopped by a rebuild
+  engine::RoutineHandle goldRoutine;  // the running gold placement, stopped by a rebuild
 };
 
 }  // namespace Orvane

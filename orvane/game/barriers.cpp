@@ -125,7 +125,7 @@ void BarrierByFly::StartMove() {
                                      // stop with it.
                                      if (engine::SceneObject* o = self.get()) o->world().Destroy(*o);
                                    });
-  std::erase_if(barrierTween, [](const engine::TweenHandle& t) { return !t.IsActive(); });
+  std::erase_if(barrierTween, [](const engine::TweenHandle& t) { return !t.Active(); });
   barrierTween.push_back(flight);
 }
 
@@ -133,7 +133,7 @@ void BarrierByFly::OnEnable() { EventBus::Instance().Register(*this); }
 
 void BarrierByFly::OnDisable() {
   // Every flight stops where it is; a flight still waiting for its delay does not start.
-  for (engine::TweenHandle& t : barrierTween) t.Kill();
+  for (engine::TweenHandle& t : barrierTween) t.Cancel();
   barrierTween.clear();
   CancelInvoke("StartMove");
   EventBus::Instance().UnRegister(*this);

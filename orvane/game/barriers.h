@@ -98,7 +98,7 @@ class BarrierByFly : public BarrierByMove, public Subscriber {
   void OnDisable() override;
 
  private:
-  std::vector<engine::TweenHandle> barrierTween;  // every flight started; all killed on disable
+  std::vector<engine::TweenHandle> barrierTween;  // every flight started; all cancelled on disable
   engine::Cached<engine::SceneObject> effect;
 };
 

@@ -5,6 +5,8 @@
 
 #include "engine/anim/animator.h"
 #include "engine/base/log.h"
+#include "engine/render/effects.h"
+#include "orvane/core/missing.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
@@ -17,10 +19,6 @@ namespace Orvane {
 namespace {
 
 constexpr const char* kAttackTag = "BossATKTime";
-
-void Missing(const engine::SceneObject& where, std::string_view what) {
-  engine::LogError("'" + where.name() + "': no " + std::string(what));
-}
 
 }  // namespace
 
@@ -133,9 +131,12 @@ void BossLayer::SetAttack(bool on) {
 }
 
 void BossLayer::SetLight(bool on) {
-  if (engine::SceneObject* light = BossLight())
+  if (engine::SceneObject* light = BossLight()) {
     light->SetActive(on);
-  else if (engine::SceneObject* boss = Boss())
+    // The screen darkens a little outside the beam, behind the screen-effects switch.
+    if (auto* shade = light->GetComponent<engine::ShadeOutside>(); shade && on)
+      EffectManager::Instance().SetShadeShow(*shade);
+  } else if (engine::SceneObject* boss = Boss())
     Missing(*boss, "child \"Light\"");
   else
     Missing(object(), "boss to light");
@@ -144,11 +145,14 @@ void BossLayer::SetLight(bool on) {
 // ---- loading and reset -------------------------------------------------------------------
 
 void BossLayer::InitRoleObject() {
-  if (Boss()) return;
   const int id = BossID();
+  if ((tried && loadedBoss == id) || (Boss() && isBossShow)) return;  // loaded, reported missing, or showing
+  tried = true;
+  loadedBoss = id;
   engine::SceneObject* boss =
       ResManager::Instance().LoadSceneObject(std::string(SaveConst::BOSS_TEMPLATE_PATH) + std::to_string(id));
   if (!boss) return;  // ResManager has reported the missing template
+  if (engine::SceneObject* old = Boss()) world().Destroy(*old);
   boss->SetName("Boss_" + std::to_string(id));
   SetBossTrans(&boss->transform());
   boss->SetParent(&object(), false);
@@ -157,6 +161,7 @@ void BossLayer::InitRoleObject() {
 }
 
 void BossLayer::UpdateLayer() {
+  if (!isBossShow) InitRoleObject();
   engine::SceneObject* boss = Boss();
   if (!boss) return;  // nothing loaded (yet); a failed load was reported when it happened
   if (!BossAnimator()) {

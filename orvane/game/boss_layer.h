@@ -4,8 +4,9 @@
 //   0 s    boss shown, rain rising to 0.4, the attack scheduled under timer tag "BossATKTime"
 //   0.5 s  attack routine starts
 //   2.5 s  animator "ATK" true
-//   3.5 s  light on, IS_BOSS_ATK true (on the guided first level, held while the guide holds
-//          the track)
+//   3.5 s  light on (with the screen-effects switch on, the screen darkens a little outside its
+//          beam: the light's ShadeOutside), IS_BOSS_ATK true (on the guided first level, held
+//          while the guide holds the track)
 //   6.5 s  "ATK" false, light off, IS_BOSS_ATK false
 //   6.6 s  boss hides ("Hide" true), rain falling to 0.13
 // A started routine runs to its end unless the layer's object is deactivated or destroyed, or
@@ -39,9 +40,11 @@ class BossLayer : public engine::Component, public Subscriber {
   /// A new attack routine (true: the attack; false: its end) for StartRoutine on this layer.
   engine::Routine BossATK(bool isATK);
   /// Loads "Prefabs/BossSpine/<BossID>" as the inactive child "Boss_<BossID>" at (0, -7, 0).
-  /// Does nothing once a boss is loaded.
+  /// Does nothing while that boss is loaded; another one is replaced unless it is showing
+  /// (between runs: the wardrobe).
   void InitRoleObject();
-  /// Hides and deactivates the boss for a new run; a running cycle goes on to its end.
+  /// The boss the profile asks for now (InitRoleObject), hidden and deactivated for a new run;
+  /// a running cycle goes on to its end.
   void UpdateLayer();
   /// The run the cycle belongs to was left before its end (the pause panel's Restart or Home):
   /// the cycle stops where it stands, a start still pending included, so that its attack never
@@ -63,6 +66,8 @@ class BossLayer : public engine::Component, public Subscriber {
   engine::Ref<engine::SceneObject> bossTrans;  // set by SetBossTrans, never looked up
   engine::Cached<engine::SceneObject> bossLight;
   bool isBossShow = false;
+  bool tried = false;  // the boss below was loaded, or its template reported missing
+  int loadedBoss = 0;
 };
 
 }  // namespace Orvane

@@ -4,6 +4,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/fx/sound_effects.h"
 #include "orvane/game/game_manager.h"
 
 namespace Orvane {
@@ -14,6 +15,8 @@ void Touch(const engine::Component& surface, bool moving) {
   // The host lifts the fingers it held when it asks for a pause (the window lost its focus or
   // went away): those lifts are not the player's, and the run stays as the pause finds it.
   if (surface.world().input().GetKeyDown(engine::Key::Pause) && GameManager::CanPause()) return;
+  // A soft sound when the run stops and when it goes on (not for a second finger on a held run).
+  if (GameManager::isMove != moving) PlaySoundEffect(moving ? SoundEffect::Release : SoundEffect::Hold);
   GameManager::isMove = moving;
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
 }

@@ -31,6 +31,12 @@ void GameManager::GameStart() {
   GameLayerReset();
 }
 
+int GameManager::LevelGoldPlaced() {
+  Orvane::GameLayer* field = GameLayer();
+  const Orvane::BarrierLayer* track = field ? field->BarrierLayer() : nullptr;
+  return track ? track->GoldPlaced() : 0;
+}
+
 void GameManager::LeaveRun() {
   if (Orvane::GameLayer* field = GameLayer())
     if (Orvane::BossLayer* boss = field->BossLayer()) boss->StopCycle();

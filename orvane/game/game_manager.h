@@ -39,6 +39,8 @@ class GameManager : public MonoSingleton<GameManager> {
   void SetReviveCount(bool v) { reviveCount = v; }
   int LevelGetGoleNum() const { return levelGetGoleNum; }
   void SetLevelGetGoleNum(int v) { levelGetGoleNum = v; }
+  /// The gold items the current run's track places (0 without a play field).
+  int LevelGoldPlaced();
 
   /// The play field on the active object "LayerList"; looked up again once destroyed.
   Orvane::GameLayer* GameLayer();

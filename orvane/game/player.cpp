@@ -7,9 +7,11 @@
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "orvane/core/missing.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/effect_manager.h"
 #include "orvane/fx/sound_effects.h"
@@ -17,14 +19,23 @@
 #include "orvane/game/boss_layer.h"
 #include "orvane/game/game_layer.h"
 #include "orvane/game/game_manager.h"
+#include "orvane/sdk/sdk_manager.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
 namespace {
 
-void Missing(const engine::SceneObject& where, std::string_view what) {
-  engine::LogError("'" + where.name() + "': no " + std::string(what));
+// What a death feels like: its sound and a short double buzz (both behind the sound switch),
+// and a shake and a red flash of the world's picture (behind the screen-effects switch).
+void DeathFeedback() {
+  PlaySoundEffect(SoundEffect::Death);
+  if (UserManager::Instance().SoundValue())
+    SDKManager::Instance().StartVibrator(
+        Player::kDeathVibration, {Player::kDeathVibrationPattern.begin(), Player::kDeathVibrationPattern.end()});
+  EffectManager& effects = EffectManager::Instance();
+  effects.Shake(Player::kDeathShake, Player::kDeathShakeSeconds);
+  effects.Flash(Player::kDeathFlash, Player::kDeathFlashSeconds);
 }
 
 }  // namespace
@@ -94,7 +105,7 @@ void Player::IsPaush(RoleState isDie) {
       }
       break;
     case RoleState::Death:
-      PlaySoundEffect(SoundEffect::Death);
+      DeathFeedback();
       animator->SetTrigger("isDie");
       TimerManager::Instance().VPInvoke(3, GameManager::kShowRevivePanel, [] {
         const bool used = GameManager::Instance().reviveCount;
@@ -125,31 +136,33 @@ void Player::HideEffect() {
 
 // ---- contacts ----------------------------------------------------------------------------
 
+const Player::ZoneKind Player::kZoneKinds[] = {
+    {"ChangeSpeed", &Player::ChangeSpeedBegin, &Player::ChangeSpeedEnd},
+    {"Out", &Player::OutBegin, nullptr},
+    {"GoldIcon", &Player::GoldBegin, nullptr},
+    {"End", &Player::EndBegin, nullptr},
+    {"BossShow", nullptr, &Player::BossShowEnd},
+    {"Trigger", nullptr, &Player::TriggerEnd},
+    {"Enter", nullptr, &Player::EnterEnd},
+};
+
+const Player::ZoneKind* Player::ZoneKindOf(std::string_view name) {
+  for (const ZoneKind& k : kZoneKinds)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
 void Player::OnTriggerBegin(engine::Collider2D& other) {
   engine::SceneObject& zone = other.object();
-  const std::string& name = zone.name();
-  if (name == "ChangeSpeed")
-    ChangeSpeedBegin(zone, other);
-  else if (name == "Out")
-    OutBegin();
-  else if (name == "GoldIcon")
-    GoldBegin(zone, other);
-  else if (name == "End")
-    EndBegin(zone);
+  if (const ZoneKind* kind = ZoneKindOf(zone.name()); kind && kind->begin) (this->*kind->begin)(zone, other);
 }
 
 void Player::OnTriggerEnd(engine::Collider2D& other) {
   engine::SceneObject& zone = other.object();
-  const std::string& name = zone.name();
-  if (name == "ChangeSpeed")
-    GameManager::Instance().moveSpeed = 1;
-  else if (name == "BossShow")
-    BossShowEnd(zone);
-  else if (name == "Trigger")
-    TriggerEnd(zone);
-  else if (name == "Enter")
-    EnterEnd();
+  if (const ZoneKind* kind = ZoneKindOf(zone.name()); kind && kind->end) (this->*kind->end)(zone, other);
 }
+
+void Player::ChangeSpeedEnd(engine::SceneObject&, engine::Collider2D&) { GameManager::Instance().moveSpeed = 1; }
 
 void Player::ChangeSpeedBegin(engine::SceneObject& zone, engine::Collider2D& collider) {
   if (BarrierBySpeed* barrier = zone.GetComponentInParent<BarrierBySpeed>())
@@ -165,12 +178,12 @@ void Player::GoldBegin(engine::SceneObject& zone, engine::Collider2D& collider) 
     Missing(zone, "BarrierByGold on the zone or above it");
 }
 
-void Player::OutBegin() {
+void Player::OutBegin(engine::SceneObject&, engine::Collider2D&) {
   isSafety = !isSafety;
   if (isBossATK && GameManager::isStart) RoleDie();
 }
 
-void Player::EnterEnd() {
+void Player::EnterEnd(engine::SceneObject&, engine::Collider2D&) {
   const bool wasSafe = isSafety;
   isSafety = !isSafety;
   if (!wasSafe && isSafety && UserManager::Instance().UnlockLevelIndex() == 1) ShowGuide();
@@ -190,7 +203,7 @@ bool Player::BossIsOut() {
   return boss && boss->IsBossShow();
 }
 
-void Player::EndBegin(engine::SceneObject& zone) {
+void Player::EndBegin(engine::SceneObject& zone, engine::Collider2D&) {
   // Only a started run can be won: a dead character cannot also collect a win panel.
   if (!GameManager::isStart) return;
   GameManager::isStart = false;
@@ -211,12 +224,12 @@ void Player::EndBegin(engine::SceneObject& zone) {
                                     [] { UIManager::Instance().ShowPanel(PanelName::Win, 0); });
 }
 
-void Player::BossShowEnd(engine::SceneObject& zone) {
+void Player::BossShowEnd(engine::SceneObject& zone, engine::Collider2D&) {
   zone.SetActive(false);
   EventBus::Instance().Post(EventCMD::IS_BOSS_SHOW, true);
 }
 
-void Player::TriggerEnd(engine::SceneObject& zone) {
+void Player::TriggerEnd(engine::SceneObject& zone, engine::Collider2D&) {
   if (BarrierByMove* barrier = zone.GetComponentInParent<BarrierByMove>())
     barrier->SetBarrierMove();
   else
@@ -226,14 +239,43 @@ void Player::TriggerEnd(engine::SceneObject& zone) {
 
 // ---- RoleLayer ---------------------------------------------------------------------------
 
+namespace {
+
+/// Adds the shapes of the hat template `path` to the character's mesh: drawn, posed, tinted and
+/// hidden with it.
+void PutOnHat(engine::SceneObject& role, const std::string& path) {
+  auto* mesh = role.GetComponent<engine::MeshRenderer>();
+  if (!mesh) return Missing(role, "MeshRenderer on the character to wear " + path);
+  engine::SceneObject* hat = ResManager::Instance().LoadSceneObject(path);
+  if (!hat) return;  // ResManager has reported the missing template
+  if (const auto* shapes = hat->GetComponent<engine::MeshRenderer>())
+    mesh->parts.insert(mesh->parts.end(), shapes->parts.begin(), shapes->parts.end());
+  else
+    Missing(*hat, "MeshRenderer on the hat");
+  role.world().Destroy(*hat);
+}
+
+}  // namespace
+
 void RoleLayer::InitRoleObject() {
-  if (curPlayer) return;
   const int id = UserManager::Instance().RoleID();
+  const int hat = ClothesManager::Instance().Data().hatID;
+  if (tried && loadedRole == id && loadedHat == hat) return;  // loaded, or reported missing
+  tried = true;
+  loadedRole = id;
+  loadedHat = hat;
   engine::SceneObject* role =
       ResManager::Instance().LoadSceneObject(std::string(SaveConst::ROLE_TEMPLATE_PATH) + std::to_string(id));
   if (!role) return;  // ResManager has reported the missing template
+  if (Player* old = curPlayer.get()) {
+    old->object().SetActive(false);  // off the bus and out of its contacts now, gone at the frame's end
+    world().Destroy(old->object());
+  }
+  curPlayer = {};
   role->SetName("Role_" + std::to_string(id));
   role->SetParent(&object(), false);
+  if (const std::string path = ClothesManager::TemplatePath(ClothesKind::Hat, hat); !path.empty())
+    PutOnHat(*role, path);
   if (Player* player = role->GetComponent<Player>())
     curPlayer = player->refAs<Player>();
   else
@@ -241,6 +283,7 @@ void RoleLayer::InitRoleObject() {
 }
 
 void RoleLayer::UpdateLayer() {
+  InitRoleObject();
   Player* player = curPlayer.get();
   if (!player) return;
   player->object().SetActive(false);

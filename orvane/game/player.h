@@ -17,6 +17,13 @@
 // guide and stops the track; the touch that closes it holds the run; and a finger lifted in
 // safety while the boss is out (from its cue until its attack is over) shows the guide again
 // and keeps the character there, so a tap never walks it out into the attack.
+// A death sounds and vibrates (the sound switch) and shakes and flashes the screen red (the
+// screen-effects switch, the profile's hot pixel); the character falls where the camera sees it.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/base/math.h"
 #include "engine/scene/cached.h"
 #include "engine/scene/object.h"
 #include "orvane/core/event_bus.h"
@@ -32,6 +39,15 @@ namespace Orvane {
 
 class Player : public engine::Component, public Subscriber {
  public:
+  /// A death's vibration (through the platform services): its index and pattern (milliseconds
+  /// off, on, off, on).
+  static constexpr int kDeathVibration = 1;
+  static constexpr std::array<std::int64_t, 4> kDeathVibrationPattern = {0, 70, 50, 140};
+  /// A death's shake (pixels of a 1920-high screen) and red flash.
+  static constexpr float kDeathShake = 28, kDeathShakeSeconds = 0.4f;
+  static constexpr engine::Color kDeathFlash{1, 0.12f, 0.1f, 0.36f};
+  static constexpr float kDeathFlashSeconds = 0.35f;
+
   /// Inside a safe zone. Cleared each time the component is enabled.
   bool IsSafety() const { return isSafety; }
   void SetIsSafety(bool value) { isSafety = value; }
@@ -53,7 +69,8 @@ class Player : public engine::Component, public Subscriber {
   /// Hides the resurgence effect (a delayed call by name, 1 s after a revival).
   void HideEffect();
 
-  // Contact steps by the touched zone's name; public so the steps can be driven directly.
+  // Contact steps by the touched zone's name (the rows of kZoneKinds); public so the steps can
+  // be driven directly.
   void OnTriggerBegin(engine::Collider2D& other) override;
   void OnTriggerEnd(engine::Collider2D& other) override;
 
@@ -63,13 +80,25 @@ class Player : public engine::Component, public Subscriber {
   void OnDisable() override;
 
  private:
+  /// What the character does when it enters and when it leaves a trigger zone of one name: one
+  /// row per zone kind of the track (a new kind of zone is one row and its step).
+  using ZoneStep = void (Player::*)(engine::SceneObject& zone, engine::Collider2D& collider);
+  struct ZoneKind {
+    std::string_view name;
+    ZoneStep begin;  // nullptr: nothing on entering
+    ZoneStep end;    // nullptr: nothing on leaving
+  };
+  static const ZoneKind kZoneKinds[];
+  static const ZoneKind* ZoneKindOf(std::string_view name);
+
   void ChangeSpeedBegin(engine::SceneObject& zone, engine::Collider2D& collider);
+  void ChangeSpeedEnd(engine::SceneObject& zone, engine::Collider2D& collider);
   void GoldBegin(engine::SceneObject& zone, engine::Collider2D& collider);
-  void OutBegin();
-  void EndBegin(engine::SceneObject& zone);
-  void BossShowEnd(engine::SceneObject& zone);
-  void TriggerEnd(engine::SceneObject& zone);
-  void EnterEnd();
+  void OutBegin(engine::SceneObject& zone, engine::Collider2D& collider);
+  void EndBegin(engine::SceneObject& zone, engine::Collider2D& collider);
+  void BossShowEnd(engine::SceneObject& zone, engine::Collider2D& collider);
+  void TriggerEnd(engine::SceneObject& zone, engine::Collider2D& collider);
+  void EnterEnd(engine::SceneObject& zone, engine::Collider2D& collider);
   /// The guide and the track stopped, on the guided first level.
   void ShowGuide();
   /// The boss's attack is on, or on its way (the boss is shown).
@@ -82,14 +111,16 @@ class Player : public engine::Component, public Subscriber {
   bool isBossATK = false;
 };
 
-/// The play field's character layer: loads the profile's character once before its first
-/// frame and resets it for every new run.
+/// The play field's character layer: loads the profile's character before its first frame,
+/// wearing the wardrobe's hat, and resets it for every new run.
 class RoleLayer : public engine::Component {
  public:
-  /// Loads "Prefabs/RoleSpine/<RoleID>" as the child "Role_<RoleID>". Does nothing once a
-  /// character is loaded.
+  /// Loads "Prefabs/RoleSpine/<RoleID>" as the child "Role_<RoleID>", the shapes of the hat
+  /// worn ("Prefabs/HatSpine/<hatID>") added to its mesh. Does nothing while that character
+  /// with that hat is loaded; one with another look is replaced (between runs: the wardrobe).
   void InitRoleObject();
-  /// Cycles the character (off and on again): idle pose, flags cleared, mesh shown.
+  /// The look the profile asks for now (InitRoleObject), then the character cycled (off and
+  /// on again): idle pose, flags cleared, mesh shown.
   void UpdateLayer();
   Player* CurPlayer() const { return curPlayer.get(); }
 
@@ -98,6 +129,9 @@ class RoleLayer : public engine::Component {
 
  private:
   engine::Ref<Player> curPlayer;
+  bool tried = false;  // the look below was loaded, or its template reported missing
+  int loadedRole = 0;
+  int loadedHat = 0;
 };
 
 }  // namespace Orvane

@@ -14,11 +14,6 @@
 namespace Orvane {
 namespace {
 
-/// The World's slot for the shared instance (the per-World holder the component singletons use).
-engine::Ref<engine::Component>& SharedSlot(engine::World& world) {
-  return world.System<MonoSingletonHolders>().Slot<SDKManager>();
-}
-
 /// The implementation on `o`: with a Java host its AndroidSDK (added when missing), otherwise
 /// whichever BaseSDK it carries.
 BaseSDK* FindImplementation(engine::SceneObject& o) {
@@ -33,21 +28,18 @@ BaseSDK* FindImplementation(engine::SceneObject& o) {
 }  // namespace
 
 SDKManager& SDKManager::Instance() {
-  engine::World& world = *engine::World::Current();
-  engine::Ref<engine::Component>& slot = SharedSlot(world);
-  auto* shared = static_cast<SDKManager*>(slot.get());
-  if (!shared || shared->object().destroyPending()) {
-    engine::SceneObject* o =
-        world.FindIf([](const engine::SceneObject& s) { return s.name() == kObjectName && !s.destroyPending(); });
-    if (!o) {
-      o = &world.CreateObject(std::string(kObjectName));
-      world.SurviveSceneLoad(*o);
-    }
-    shared = o->GetComponent<SDKManager>();
+  SDKManager* shared =
+      &SharedComponent<SDKManager>::Get(SharedComponent<SDKManager>::World(), [](engine::World& world) -> SDKManager& {
+        engine::SceneObject* o =
+            world.FindIf([](const engine::SceneObject& s) { return s.name() == kObjectName && !s.destroyPending(); });
+        if (!o) {
+          o = &world.CreateObject(std::string(kObjectName));
+          world.SurviveSceneLoad(*o);
+        }
     // A new component reads Instance from its OnCreate and finds itself there.
-    if (!shared) shared = &o->AddComponent<SDKManager>();
-    SharedSlot(world) = shared->ref();
-  }
+        if (SDKManager* placed = o->GetComponent<SDKManager>()) return *placed;
+        return o->AddComponent<SDKManager>();
+      });
   BaseSDK* impl = shared->baseSdk_.get();
   if (!impl || impl->destroyPending()) {
     impl = FindImplementation(shared->object());
@@ -62,8 +54,7 @@ BaseSDK* SDKManager::baseSdk() const {
 }
 
 bool SDKManager::AwaitsReply(engine::World& world) {
-  auto* holders = world.FindSystem<MonoSingletonHolders>();
-  auto* shared = holders ? static_cast<SDKManager*>(holders->Slot<SDKManager>().get()) : nullptr;
+  const SDKManager* shared = SharedComponent<SDKManager>::Existing(&world);
   return shared && (shared->_ReCallback || shared->_gBannerShowCallback);
 }
 
@@ -158,6 +149,12 @@ void SDKManager::OpenAPPinMarket(const std::string& appid) {
 
 void SDKManager::StartVibrator(int index) {
   if (BaseSDK* s = Target("StartVibrator")) s->StartVibrator(index, std::nullopt);
+}
+
+void SDKManager::StartVibrator(int index, std::vector<std::int64_t> pattern) {
+  std::string text;
+  for (std::int64_t ms : pattern) text += (text.empty() ? "" : ",") + std::to_string(ms);
+  if (BaseSDK* s = Target("StartVibrator", text)) s->StartVibrator(index, std::move(pattern));
 }
 
 }  // namespace Orvane

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/object.h"
 
@@ -29,7 +30,9 @@ class SDKManager : public engine::Component {
 
   /// The shared instance: on the active object "SDKManager" (made, and kept through scene
   /// loads, when there is none), made anew once its object is destroyed. Its implementation is
-  /// the BaseSDK of that object (with a Java host: an AndroidSDK, added when missing).
+  /// the BaseSDK of that object (with a Java host: an AndroidSDK, added when missing). Kept in
+  /// the World's slot as the managers are (orvane/core/singleton.h: SharedComponent); with no
+  /// World alive it throws the same std::logic_error as they do.
   static SDKManager& Instance();
   /// The implementation requests go to; nullptr when there is none.
   BaseSDK* baseSdk() const;
@@ -62,6 +65,8 @@ class SDKManager : public engine::Component {
   void OpenAPPinMarket(const std::string& appid);
   /// Vibrates with the default pattern (0, 150).
   void StartVibrator(int index);
+  /// Vibrates with `pattern`: milliseconds off, on, off, on, ...
+  void StartVibrator(int index, std::vector<std::int64_t> pattern);
 
  protected:
   void OnCreate() override;

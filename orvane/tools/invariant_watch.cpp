@@ -1,5 +1,6 @@
 #include "orvane/tools/invariant_watch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "engine/ui/event_system.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/tools/profile_command.h"
@@ -112,6 +114,7 @@ std::optional<std::string> InvariantWatch::AfterFrame() {
   events_->Poll();
   if (broken_) return broken_;
   if (auto b = CheckLog()) return b;
+  if (auto b = CheckClothes()) return b;  // first: a purchase explains the gold it took
   if (auto b = CheckProfile()) return b;
   if (auto b = CheckCoveredRun()) return b;
   CheckInPlay();
@@ -156,9 +159,20 @@ std::optional<std::string> InvariantWatch::CheckProfile() {
              Describe(now);
   }
 
-  // Every change of gold is paid by something: a win, or the shop's advertisement.
+  // Every change of gold is paid by something: a win, the shop's advertisement, or pays for
+  // something: what the wardrobe sold in this frame, its price once.
   if (profile_) {
-    const int delta = now.goldNum - profile_->goldNum;
+    int delta = now.goldNum - profile_->goldNum;
+    const ClothesManager* clothes = ClothesManager::Existing();
+    for (int id : unpaid_) {
+      const ClothesItem* item = clothes ? clothes->Listed(id) : nullptr;
+      const int price = item ? item->price : 0;
+      if (delta > -price)
+        return "item " + std::to_string(id) + " came to be owned for " + std::to_string(-delta) + " gold, not its " +
+               std::to_string(price);
+      delta += price;
+    }
+    unpaid_.clear();
     const bool shopReward = delta == ShopPanel::kFreeGold && rewardReplied_ && adRequester_ == PanelName::Shop;
     if (delta != 0 && !shopReward) {
       if (!owed_)
@@ -181,6 +195,35 @@ std::optional<std::string> InvariantWatch::CheckProfile() {
     }
   }
   profile_ = now;
+  return std::nullopt;
+}
+
+std::optional<std::string> InvariantWatch::CheckClothes() {
+  const ClothesManager* clothes = ClothesManager::Existing();
+  const ClothesInfoData* now = clothes ? clothes->Loaded() : nullptr;
+  if (!now || (clothes_ && *now == *clothes_)) return std::nullopt;
+  for (int id : session_.owned)
+    if (!now->Owns(id)) return "item " + std::to_string(id) + ", bought before, is no longer owned";
+  for (int id : now->owned)
+    if (std::find(session_.owned.begin(), session_.owned.end(), id) == session_.owned.end()) {
+      session_.owned.push_back(id);
+      if (!clothes_) continue;  // a wardrobe read at the start owes nothing
+      unpaid_.push_back(id);
+      ++figures_.purchases;
+    }
+  if (clothes->SavesToFile()) {
+    std::optional<ClothesInfoData> disk;
+    std::string error;
+    const Util::ReadStatus status = Util::ReadRecord(
+        SaveConst::CLOTHES_DATA,
+        [&disk](const SavedRecord& r, std::string& why) { return (disk = ClothesInfoData::FromRecord(r, why)).has_value(); },
+        error);
+    // Nothing bought and nothing worn is never written: no file is that wardrobe too.
+    const bool asInMemory = status == Util::ReadStatus::Read ? *disk == *now
+                                                              : status == Util::ReadStatus::Missing && *now == ClothesInfoData{};
+    if (!asInMemory) return "the wardrobe on disk differs from the one in memory" + (error.empty() ? "" : ": " + error);
+  }
+  clothes_ = *now;
   return std::nullopt;
 }
 

@@ -13,10 +13,12 @@
 //   under a pop-up that takes every touch (a paused run does not move);
 // - nothing earned is lost: a win is paid once (its gold, or six times its gold) and makes the
 //   next level current and unlocked, before anything else changes the level or starts a run,
-//   unless the game is quit first; gold changes only by a win's pay or the shop's reward; the
-//   unlocked level never goes down (also over a quit and a new start); the current level never
-//   passes the unlocked one; gold is never negative; after every change the profile on disk
-//   reads as the one in memory;
+//   unless the game is quit first; gold changes only by a win's pay, the shop's reward or a
+//   purchase in the wardrobe (each purchase takes its item's price, once, in the frame the item
+//   comes to be owned; nothing is owned without its price paid); the unlocked level never goes
+//   down (also over a quit and a new start); the current level never passes the unlocked one;
+//   gold is never negative; nothing bought is ever lost (also over a quit and a new start);
+//   after every change the profile and the wardrobe on disk read as the ones in memory;
 // - no error lines: the shipped game writes none of its own (its traces, such as each speed
 //   zone's factor as the track builds, are information lines).
 //
@@ -28,11 +30,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/base/log.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/data/clothes_info_data.h"
 #include "orvane/data/user_info_data.h"
 
 namespace engine {
@@ -49,20 +53,22 @@ struct PlayFigures {
   int deaths = 0;
   int revives = 0;
   int advertisements = 0;
+  int purchases = 0;  // items the wardrobe sold
   std::set<std::string> panels;  // shown at least once
 };
 
 /// What outlives one launch of the game within a session: the player quits and comes back.
 struct SessionFacts {
   int highestUnlocked = 0;  // the highest unlocked level the profile has had
+  std::vector<int> owned;   // what the wardrobe has had bought, in the order bought
 };
 
 class InvariantWatch : public Subscriber {
  public:
   /// The invariants AfterFrame() checks: no dead end, no moving run under a pop-up, wins paid,
   /// the unlocked level not lowered, the current level not past it, gold not negative, the
-  /// profile on disk as in memory, no error lines.
-  static constexpr int kInvariants = 8;
+  /// profile on disk as in memory, no error lines, purchases paid once and never lost.
+  static constexpr int kInvariants = 9;
   static constexpr double kDeadEndSeconds = 30;
   /// A revived run moves on while its panel fades out (half a second): a cover shorter than
   /// this is no dead end.
@@ -99,6 +105,7 @@ class InvariantWatch : public Subscriber {
   void CheckInPlay();
   std::optional<std::string> CheckLog();
   std::optional<std::string> CheckProfile();
+  std::optional<std::string> CheckClothes();
   std::optional<std::string> CheckCoveredRun();
   std::string Situation() const;
 
@@ -109,6 +116,8 @@ class InvariantWatch : public Subscriber {
   std::unique_ptr<RunWatch> events_;
   std::optional<std::string> broken_;  // found while reading the frame's events
   std::optional<UserInfoData> profile_;  // as last checked
+  std::optional<ClothesInfoData> clothes_;  // as last checked
+  std::vector<int> unpaid_;  // bought since the gold was last checked
   std::optional<Win> owed_;
   std::string adRequester_;  // the pop-up on top when the last advertisement was asked for
   bool rewardReplied_ = false;

@@ -11,6 +11,7 @@
 #include "engine/scene/world.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/util.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
@@ -54,12 +55,16 @@ std::string Seconds(double s) {
   return buf;
 }
 
-// The profile as the session left it, as checks a replay must pass: it reached the same moment.
+// The profile and the wardrobe as the session left them, as checks a replay must pass: it
+// reached the same moment.
 std::vector<std::string> ProfileChecks() {
   std::vector<std::string> lines;
   if (UserManager* user = UserManager::Existing(); user && user->IsLoaded())
     for (const auto& [name, value] : ProfileFields(user->UserInfoData()))
       lines.push_back("expect-profile " + name + " " + value);
+  if (const ClothesManager* clothes = ClothesManager::Existing())
+    if (const ClothesInfoData* data = clothes->Loaded())
+      for (const auto& [name, value] : ClothesFields(*data)) lines.push_back("expect-profile " + name + " " + value);
   return lines;
 }
 
@@ -169,6 +174,7 @@ std::string FormatMonkeyReport(const MonkeyOptions& o, const MonkeyReport& r, do
                                 {"deaths", f.deaths},
                                 {"revives", f.revives},
                                 {"advertisements", f.advertisements},
+                                {"purchases", f.purchases},
                                 {"panels", f.panels},
                                 {"invariants", InvariantWatch::kInvariants},
                                 {"cpuSeconds", std::round(cpuSeconds * 1000) / 1000}};
@@ -186,11 +192,11 @@ std::string FormatMonkeyReport(const MonkeyOptions& o, const MonkeyReport& r, do
   char line[512];
   std::snprintf(line, sizeof line,
                 "monkey, seed %llu: %d sessions (%d launches), %s game seconds in %llu frames; %d wins, %d deaths, "
-                "%d revives, %d advertisements; %d invariants held after every frame; %.2f s CPU (%.0f game seconds "
-                "per CPU second)",
+                "%d revives, %d advertisements, %d purchases; %d invariants held after every frame; %.2f s CPU (%.0f "
+                "game seconds per CPU second)",
                 static_cast<unsigned long long>(o.seed), r.sessions, r.launches, Seconds(r.gameSeconds).c_str(),
                 static_cast<unsigned long long>(r.frames), f.wins, f.deaths, f.revives, f.advertisements,
-                InvariantWatch::kInvariants, cpuSeconds, rate);
+                f.purchases, InvariantWatch::kInvariants, cpuSeconds, rate);
   return std::string(line) + "\npanels seen: " + (panels.empty() ? "none" : panels);
 }
 

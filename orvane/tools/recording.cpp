@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <sstream>
+#include <tuple>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "orvane/core/nrbf.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/sdk/host_setup.h"
 #include "orvane/tools/script_run.h"
@@ -77,7 +79,8 @@ std::optional<std::vector<float>> ParseFrameTimes(const std::string& text, std::
 // What an "inputs" line holds: pointers, keys, typed text and the host's messages, in order.
 using RecordedEvent = std::variant<engine::PointerEvent, engine::Key, std::string, engine::InboxMessage>;
 
-engine::PointerEvent ReadPointer(const engine::JsonReader& reader, const nlohmann::json& e, const engine::JsonPath& at) {
+engine::PointerEvent ReadPointer(const engine::JsonReader& reader, const nlohmann::json& e,
+                                 const engine::JsonPath& at) {
   engine::PointerEvent p;
   int members = 0;
   reader.ReadObject(e, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
@@ -101,12 +104,16 @@ engine::PointerEvent ReadPointer(const engine::JsonReader& reader, const nlohman
   return p;
 }
 
-engine::InboxMessage ReadMessage(const engine::JsonReader& reader, const nlohmann::json& m, const engine::JsonPath& at) {
+engine::InboxMessage ReadMessage(const engine::JsonReader& reader, const nlohmann::json& m,
+                                 const engine::JsonPath& at) {
   engine::InboxMessage out;
   int members = 0;
   if (!m.is_object()) engine::JsonFail(at, "a host message has \"object\", \"method\" and \"text\"");
   reader.ReadObject(m, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
-    std::string* field = key == "object" ? &out.object : key == "method" ? &out.method : key == "text" ? &out.text : nullptr;
+    std::string* field = key == "object"   ? &out.object
+                         : key == "method" ? &out.method
+                         : key == "text"   ? &out.text
+                                           : nullptr;
     if (!field) return false;
     *field = reader.ReadString(v, here);
     ++members;
@@ -229,9 +236,20 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
 
 // ---- recording ---------------------------------------------------------------------------
 
-// The profile as the game loaded it (once per process): what the session plays on.
-SessionRecorder::SessionRecorder(engine::World& world)
-    : world_(world), profile_(Nrbf::Write(ToRecord(UserManager::Instance().UserInfoData()))) {}
+namespace {
+
+// The profile and the wardrobe as the game loaded them (once per process): what the session
+// plays on. The wardrobe first: its load loads the profile, and may complete a purchase there.
+std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> LoadedSaves() {
+  std::vector<std::uint8_t> clothes = Nrbf::Write(ClothesManager::Instance().Data().ToRecord());
+  return {Nrbf::Write(ToRecord(UserManager::Instance().UserInfoData())), std::move(clothes)};
+}
+
+}  // namespace
+
+SessionRecorder::SessionRecorder(engine::World& world) : world_(world) {
+  std::tie(profile_, clothes_) = LoadedSaves();
+}
 
 void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
   Frame f{ScriptTime(world_), frameSeconds, {}};
@@ -270,6 +288,7 @@ std::string SessionRecorder::Text(const std::vector<std::string>& closing) const
   out << "# A recorded session: build/orvane --headless --script FILE replays it (with the session's --assets).\n";
   out << "#@ host recorded\n";
   out << "#@ profile " << Base64Encode(profile_) << '\n';
+  out << "#@ clothes " << Base64Encode(clothes_) << '\n';
   // Nothing reaches the game before the first frame; what came for it is delivered as soon as a
   // replay can, after that frame.
   if (!frames_.empty() && !frames_[0].inputs.empty())
@@ -311,9 +330,7 @@ void AddRecordingActions(ScriptActions& actions) {
                 c.frameTimes.insert(c.frameTimes.end(), times->begin(), times->end());
                 return StepResult::Done();
               });
-  actions.Add("inputs",
-              {{{Kind::Text, "JSON"}},
-               [](const ScriptLine& l) { return CheckInputs(l.Str(0)); }},
+  actions.Add("inputs", {{{Kind::Text, "JSON"}}, [](const ScriptLine& l) { return CheckInputs(l.Str(0)); }},
               [](ScriptContext& c) {
                 // Delivered by the next frame, as the session's front end queued it.
                 if (c.calls == 0) Deliver(ReadInputs(c.line.Str(0)), c.world);
@@ -335,6 +352,10 @@ ReplaySetup ReadReplaySetup(std::string_view script, std::string* error) {
       setup.profile = Base64Decode(value);
       if (!setup.profile && error) *error = "the recorded profile is not base64";
     }
+    if (what == "clothes") {
+      setup.clothes = Base64Decode(value);
+      if (!setup.clothes && error) *error = "the recorded wardrobe is not base64";
+    }
   }
   return setup;
 }
@@ -342,6 +363,7 @@ ReplaySetup ReadReplaySetup(std::string_view script, std::string* error) {
 void ApplyReplaySetup(const ReplaySetup& setup, engine::World& world) {
   world.System<HostSetup>().repliesRecorded = setup.hostRecorded;
   if (setup.profile) world.System<StartingProfile>().bytes = *setup.profile;
+  if (setup.clothes) world.System<StartingClothes>().bytes = *setup.clothes;
 }
 
 }  // namespace Orvane

@@ -13,6 +13,7 @@
 // The script holds:
 //   #@ host recorded      the host's replies are in the script: the replay's host stays silent
 //   #@ profile BASE64     the profile the session started from, in the save file's bytes
+//   #@ clothes BASE64     and the wardrobe beside it (none: nothing bought)
 //   T frames DT DT ...    the time of each of the next frames (at most 60 to a line)
 //   T inputs JSON         what reached the game for the frame after T: pointer events (in pixels
 //                         of the UI's 1080x1920 reference screen), keys, typed text, host messages
@@ -65,6 +66,7 @@ class SessionRecorder {
   };
   engine::World& world_;
   std::vector<std::uint8_t> profile_;
+  std::vector<std::uint8_t> clothes_;
   std::vector<Frame> frames_;
 };
 
@@ -75,14 +77,17 @@ void AddRecordingActions(ScriptActions& actions);
 struct ReplaySetup {
   bool hostRecorded = false;
   std::optional<std::vector<std::uint8_t>> profile;
-  /// A recorded session (either line): it plays on the profile it carries, never on a player's.
+  std::optional<std::vector<std::uint8_t>> clothes;  // with a profile only
+  /// A recorded session (either of the first two lines): it plays on the profile it carries,
+  /// never on a player's.
   bool IsRecording() const { return hostRecorded || profile.has_value(); }
 };
-/// Reads the "#@ host" and "#@ profile" lines; `error` set for a profile that is not base64.
+/// Reads the "#@ host", "#@ profile" and "#@ clothes" lines; `error` set for a profile or a
+/// wardrobe that is not base64.
 ReplaySetup ReadReplaySetup(std::string_view script, std::string* error);
 /// Sets `world` up, before its scene loads, to replay: the host's replies come from the script
-/// and the profile is the recorded one, kept in memory (StartingProfile), so that the replay
-/// reads and writes no save folder.
+/// and the profile and the wardrobe are the recorded ones, kept in memory (StartingProfile,
+/// StartingClothes), so that the replay reads and writes no save folder.
 void ApplyReplaySetup(const ReplaySetup& setup, engine::World& world);
 
 std::string Base64Encode(const std::vector<std::uint8_t>& bytes);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/input/input.h"
+#include "engine/scene/scene_path.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_info_data.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/tools/fingers.h"
@@ -34,40 +36,9 @@ constexpr int kDragSteps = 10;
 
 // ---- finding things ---------------------------------------------------------------------
 
-/// How far a scene path "Root/Child/..." leads: the first root of that name, then children by
-/// name (objects being destroyed are skipped). `object` is the last one found (null: not even
-/// the root); `whole` when it is the path's own.
-struct PathEnd {
-  engine::SceneObject* object = nullptr;
-  bool whole = false;
-};
-
-PathEnd WalkPath(engine::World& world, std::string_view path) {
-  PathEnd end;
-  while (true) {
-    const std::size_t slash = path.find('/');
-    const std::string_view name = path.substr(0, slash);
-    if (name.empty()) return end;
-    engine::SceneObject* next = nullptr;
-    const std::size_t n = end.object ? end.object->childCount() : world.rootCount();
-    for (std::size_t i = 0; i < n && !next; ++i) {
-      engine::SceneObject* o = end.object ? end.object->child(i) : world.root(i);
-      if (!o->destroyPending() && o->name() == name) next = o;
-    }
-    if (!next) return end;
-    end.object = next;
-    if (slash == std::string_view::npos) {
-      end.whole = true;
-      return end;
-    }
-    path.remove_prefix(slash + 1);
-  }
-}
-
-/// The object at a scene path, or null.
+/// The object at a scene path from the roots (engine/scene/scene_path.h), or null.
 engine::SceneObject* FindPath(engine::World& world, std::string_view path) {
-  const PathEnd end = WalkPath(world, path);
-  return end.whole ? end.object : nullptr;
+  return engine::FindScenePath(world, nullptr, path);
 }
 
 /// Why `o` is not active in the hierarchy ("no such object", "inactive", "inactive under X").
@@ -147,7 +118,7 @@ bool Same(engine::Vec2 a, engine::Vec2 b) { return std::abs(a.x - b.x) < 1e-4f &
 /// view goes, or searched end to end without finding it: the caller tells what it finds).
 StepResult BringIntoView(ScriptContext& c, const std::string& path, ScrollSearch& s) {
   if (s.moves >= kMaxScrollSteps) return StepResult::Done();
-  const PathEnd end = WalkPath(c.world, path);
+  const engine::PathWalk end = engine::WalkScenePath(c.world, nullptr, path);
   engine::ui::ScrollRect* view = end.object ? ScrollViewOf(*end.object) : nullptr;
   if (!view || !view->content()) return StepResult::Done();
   const engine::Vec2 now = view->normalizedPosition();
@@ -186,10 +157,38 @@ std::optional<std::string> CheckKey(const ScriptLine& line) {
   return "unknown key '" + line.Str(0) + "'";
 }
 
+/// The profile's fields and the wardrobe's, as `profile` prints them.
+std::vector<std::pair<std::string, std::string>> ProfileAndClothes(const UserInfoData& profile,
+                                                                   const ClothesInfoData& clothes) {
+  std::vector<std::pair<std::string, std::string>> fields = ProfileFields(profile);
+  for (auto& field : ClothesFields(clothes)) fields.push_back(std::move(field));
+  return fields;
+}
+
+/// Whether `text` is a list of ids as "owned" prints it ("2001002,2002001", or "none").
+bool IsIdList(std::string_view text) {
+  if (text == "none") return true;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view id = text.substr(0, comma);
+    int n = 0;
+    auto [ptr, ec] = std::from_chars(id.data(), id.data() + id.size(), n);
+    if (id.empty() || ec != std::errc() || ptr != id.data() + id.size()) return false;
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+    if (text.empty()) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> CheckProfile(const ScriptLine& line) {
-  for (const auto& [name, text] : ProfileFields(UserInfoData{})) {
+  for (const auto& [name, text] : ProfileAndClothes(UserInfoData{}, ClothesInfoData{})) {
     if (name != line.Str(0)) continue;
     const std::string& value = line.Str(1);
+    if (name == "owned") {
+      if (IsIdList(value)) return std::nullopt;
+      return "owned is a list of ids separated by commas, or none, not '" + value + "'";
+    }
     if (text == "true" || text == "false") {
       if (value == "true" || value == "false") return std::nullopt;
       return name + " is true or false, not '" + value + "'";
@@ -242,7 +241,8 @@ StepResult ExpectText(ScriptContext& c) {
 
 StepResult ExpectProfile(ScriptContext& c) {
   const std::string& field = c.line.Str(0);
-  for (const auto& [name, text] : ProfileFields(UserManager::Instance().UserInfoData()))
+  for (const auto& [name, text] :
+       ProfileAndClothes(UserManager::Instance().UserInfoData(), ClothesManager::Instance().Data()))
     if (name == field) {
       if (text == c.line.Str(1)) return StepResult::Done();
       return StepResult::Failed(field + " " + c.line.Str(1), field + " " + text);
@@ -278,6 +278,23 @@ StepResult TouchAt(ScriptContext& c) {
   if (engine::ui::EventSystem::Of(c.world).IsPressed(kGameFinger))
     return StepResult::Failed("a finger to put down", "a finger already down");
   c.world.input().QueuePointer({engine::PointerPhase::Down, *centre, kGameFinger});
+  return StepResult::Pending();
+}
+
+// A fast finger's two taps (each a down and an up), one frame apart, at the centre of an element
+// as it lay at the first: on whatever takes them there, a pop-up that the first one opened, or
+// what lay under an element the first one closed.
+StepResult DoubleTap(ScriptContext& c) {
+  if (c.calls == 2) return StepResult::Done();
+  if (c.calls == 0) {
+    const std::string& path = c.line.Str(0);
+    engine::SceneObject* target = FindPath(c.world, path);
+    if (!target || !target->activeInHierarchy()) return StepResult::Failed("a double tap at " + path, WhyInactive(target));
+    const std::optional<engine::Vec2> centre = engine::ui::ScreenCenter(*target);
+    if (!centre) return StepResult::Failed("a double tap at " + path, path + " is no UI element on a canvas");
+    c.state = *centre;
+  }
+  engine::ui::QueueTap(c.world, std::any_cast<engine::Vec2>(c.state), kUiFinger);
   return StepResult::Pending();
 }
 
@@ -367,6 +384,7 @@ ScriptActions ScriptActions::Default() {
   a.Add("down-at", {{{Kind::Path, "PATH"}}}, TouchAt);
   a.Add("click", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return Click(c, false); });
   a.Add("tap", {{{Kind::Path, "PATH"}}}, [](ScriptContext& c) { return Click(c, true); });
+  a.Add("double-tap", {{{Kind::Path, "PATH"}}}, DoubleTap);
   a.Add("scroll-to", {{{Kind::Path, "PATH"}}}, ScrollTo);
   a.Add("drag", {{{Kind::Path, "PATH"}, {Kind::Number, "DX"}, {Kind::Number, "DY"}}}, Drag);
   a.Add("type", {{{Kind::Path, "PATH"}, {Kind::Text, "TEXT"}}}, Type);

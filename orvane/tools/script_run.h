@@ -78,7 +78,7 @@ double ScriptTime(const engine::World& world);
 class ScriptActions {
  public:
   /// Every built-in action: down, up, down-at, click (scrolling its target into view first),
-  /// tap (a click the widget may refuse), scroll-to, drag, type, reply, key, expect-active,
+  /// tap (a click the widget may refuse), scroll-to, double-tap, drag, type, reply, key, expect-active,
   /// expect-inactive, expect-text, expect-profile, wait-active, wait-inactive, screenshot, quit.
   static ScriptActions Default();
 

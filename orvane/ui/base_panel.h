@@ -1,13 +1,14 @@
 #pragma once
 // BasePanel: the component on the root of every panel template. The panel manager shows and
 // hides panels through its virtual ShowPanel/HidePanel; screens find their controls with the
-// two child lookups, usually inside a cached property (engine::Cached).
+// child lookups, a control kept in a cached property being one line:
 //
-//   engine::ui::Text* label = GetChildComponent<engine::ui::Text>("DownTime/DownTimeTXT");
+//   engine::ui::Text* RevivePanel::dowmTimeTXT() { return Child(_dowmTimeTXT, "DownTime/DownTimeTXT"); }
 #include <string>
 #include <string_view>
 
 #include "engine/base/log.h"
+#include "engine/scene/cached.h"
 #include "engine/scene/object.h"
 #include "engine/scene/value.h"
 
@@ -38,6 +39,12 @@ class BasePanel : public engine::Component {
     }
     if (T* existing = child->GetComponent<T>()) return existing;
     return &child->AddComponent<T>();
+  }
+  /// GetChildComponent<T>(path) kept in `cache`: looked up on first use, and again once what it
+  /// found is gone.
+  template <class T>
+  T* Child(engine::Cached<T>& cache, std::string_view path) const {
+    return cache.Get([&] { return GetChildComponent<T>(path); });
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/scene/world.h"
+#include "engine/ui/transition.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
@@ -78,9 +79,18 @@ void UIManager::ShowPanelManager(const std::string& name, float invokeTime) {
     ShowLayPanel(name);
 }
 
+bool UIManager::IsPopup(const std::string& name) {
+  const UIConfig* config = Config(name);
+  return config && config->type == PanelType::Pop;
+}
+
 void UIManager::SetPanelShow(BasePanel& panel) {
+  const bool wasShown = panel.object().activeSelf();
   panel.object().SetAsLastSibling();  // the panel shown last draws above the others
   panel.ShowPanel();
+  // A pop-up coming up grows and fades in; it is shown (active, taking touches) from now on.
+  if (!wasShown && panel.object().activeSelf() && IsPopup(panel.object().name()))
+    engine::ui::Transitions::Of(world()).In(panel.object(), engine::ui::kPopIn);
 }
 
 void UIManager::ShowOnStack(std::vector<std::string>& stack, const std::string& name) {
@@ -99,6 +109,8 @@ void UIManager::HidePanel(const std::string& name, bool isDestroy, float invokeT
   if (!panel || !panel->object().activeSelf()) return;
   const UIConfig* config = Config(name);
   const PanelType type = config ? config->type : PanelType::Title;
+  // A pop-up closing leaves a picture of itself that shrinks and fades; it is gone from now on.
+  if (type == PanelType::Pop) engine::ui::Transitions::Of(world()).Out(panel->object(), engine::ui::kPopOut);
   switch (type) {
     case PanelType::Mask: DesPanel(name); break;
     case PanelType::Pop: HidePopPanel(name, invokeTime); break;

@@ -17,6 +17,12 @@
 // stays until a show pops it or a re-show finds it gone. Delays run on game time through the
 // timer tags "PanelShowByInvoke" and "PanelHideByInvoke".
 //
+// A pop-up comes up with a short scale-and-fade (engine::ui::kPopIn, 0.2 s of the World's
+// unscaled frame clock, so also while a pause holds game time) and a closed one shrinks and fades
+// away as a picture (kPopOut); these are drawn only, so a panel is
+// shown (active, taking touches) from the moment its way in starts and gone from the moment its
+// way out starts. A pop-up covered by another, or dropped under one, just goes.
+//
 // Missing content is one error line and no panel: a missing config (remembered, so later shows
 // of that name are quiet), a missing template, or a template whose root has no BasePanel.
 #include <map>
@@ -96,6 +102,8 @@ class UIManager : public MonoSingleton<UIManager> {
   void OnUpdate() override;
 
  private:
+  /// Whether `name`'s config makes it a pop-up.
+  bool IsPopup(const std::string& name);
   /// The live registered panel of `name`, or null (unregistered or stale).
   BasePanel* LivePanel(const std::string& name) const;
   /// The config of `name`, loaded on first ask; null when missing.

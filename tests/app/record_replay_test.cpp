@@ -18,6 +18,7 @@
 #include "engine/ui/gestures.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/nrbf.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
@@ -44,10 +45,14 @@ struct Outcome {
   int gold = 0;
   bool started = false;
   std::vector<std::uint8_t> profile;
+  std::vector<std::uint8_t> clothes;  // the wardrobe at the end; empty when none was saved
 };
 
 std::vector<std::uint8_t> ProfileBytes(const std::filesystem::path& dataDir) {
   return testing::ReadBytes(dataDir / "GAMEDATA" / "UserInfo");
+}
+std::vector<std::uint8_t> ClothesBytes(const std::filesystem::path& dataDir) {
+  return testing::ReadBytes(dataDir / "GAMEDATA" / "ClothesInfo");
 }
 
 // What a finished session's World shows of its outcome.
@@ -79,6 +84,17 @@ enum class Plan {
   PauseTwiceAndWin, // as HideAndWin, but the window loses its focus as the attack begins (the
                     // finger lifted under the pause panel, Resume, held again), and later the
                     // pause button, Esc to go on
+  DressAndWin,      // in the wardrobe first: puts on a character owned before, buys a hat; as HideAndWin
+};
+
+// What DressAndWin taps in the wardrobe before the run, in order.
+const std::vector<std::string> kDressing = {
+    "Canvas/MainPanel/ButtonList/ClothesBtn",
+    "Canvas/ClothesPanel/InfoPanel/ToPanel_1/Item_3",  // owned before the session: worn at once
+    "Canvas/ClothesPanel/InfoPanel/ToggleGroup/Tg_2",
+    "Canvas/ClothesPanel/InfoPanel/ToPanel_2/Item_2",  // a hat for sale: asked, then bought
+    "Canvas/ClothesPanel/Confirm/Box/BuyBtn",
+    "Canvas/ClothesPanel/InfoPanel/CloseBtn",
 };
 
 // A player at the window: looks at the screens and presses with the mouse, as SDL events at the
@@ -103,13 +119,17 @@ class WindowPlayer : public Subscriber {
       }
       return;
     }
+    if (plan_ == Plan::DressAndWin && dressed_ < kDressing.size()) {
+      if (TryClick(kDressing[dressed_])) ++dressed_;
+      return;
+    }
     if (!started_ && TryClick("Canvas/MainPanel/StartBtn")) started_ = true;
     if (!adAsked_ && TryClick("Canvas/RevivePanel/AdsBtn")) adAsked_ = true;
     if (plan_ == Plan::SkipTheAd && adAsked_ && TryClick("Canvas/RevivePanel/CloseBtn")) gaveUp_ = true;
     if (gaveUp_ && Active("Canvas/GameFailedPanel")) done_ = true;
     if (TryClick("Canvas/WinPanel/NextBtn")) done_ = true;
     if (plan_ == Plan::PauseTwiceAndWin && Pauses()) return;
-    if (plan_ == Plan::HideAndWin || plan_ == Plan::PauseTwiceAndWin) {
+    if (plan_ == Plan::HideAndWin || plan_ == Plan::PauseTwiceAndWin || plan_ == Plan::DressAndWin) {
       const bool hide = threats_ > 0 && Safe();
       if (hide != held_) {
         if (hide) heldAt_ = *engine::ui::EventSystem::Of(world_).FindUncoveredPoint();
@@ -202,6 +222,7 @@ class WindowPlayer : public Subscriber {
   int threats_ = 0;  // boss cycles begun and not yet over
   bool started_ = false, adAsked_ = false, gaveUp_ = false, held_ = false, done_ = false, attacked_ = false;
   int pauses_ = 0, pausedFrames_ = 0, sinceAttack_ = 0;
+  std::size_t dressed_ = 0;  // taps of kDressing done
   engine::Vec2 heldAt_{};
 };
 
@@ -214,8 +235,10 @@ Outcome RecordSession(const std::filesystem::path& dataDir, Plan plan, const std
   {
     engine::World world(engine::WorldOptions{.assetRoots = kShipped, .dataDir = dataDir});
     RegisterTypes(world.types());
+    if (plan == Plan::DressAndWin)  // owned before the session: the recording must carry it
+      testing::WriteBytes(dataDir / "GAMEDATA" / "ClothesInfo", Nrbf::Write(ClothesInfoData{.owned = {2001003}}.ToRecord()));
     UserManager::Instance().SetUnlockLevelIndex(2);
-    UserManager::Instance().SetGoldNum(7);
+    UserManager::Instance().SetGoldNum(plan == Plan::DressAndWin ? 100 : 7);
     engine::sdl::FrontEndOptions o;
     o.video = {.width = 180, .height = 320, .hidden = true, .software = true};  // small: drawing is not what is tested
     o.sound = false;
@@ -246,6 +269,7 @@ Outcome RecordSession(const std::filesystem::path& dataDir, Plan plan, const std
     Observe(world, events, out);
   }
   out.profile = ProfileBytes(dataDir);
+  out.clothes = ClothesBytes(dataDir);
   GameManager::isStart = GameManager::isMove = false;
   return out;
 }
@@ -279,8 +303,11 @@ Outcome Replay(const std::filesystem::path& dataDir, const std::filesystem::path
     // The replay's profile lives in memory: the bytes it would save.
     EXPECT_FALSE(UserManager::Instance().SavesToFile());
     out.profile = Nrbf::Write(ToRecord(UserManager::Instance().UserInfoData()));
+    if (!ClothesManager::Instance().Data().owned.empty())
+      out.clothes = Nrbf::Write(ClothesManager::Instance().Data().ToRecord());
   }
   EXPECT_FALSE(std::filesystem::exists(dataDir / "GAMEDATA" / "UserInfo")) << "the replay saved nothing";
+  EXPECT_FALSE(std::filesystem::exists(dataDir / "GAMEDATA" / "ClothesInfo"));
   GameManager::isStart = GameManager::isMove = false;
   return out;
 }
@@ -325,6 +352,7 @@ TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
       {"a death, the advertisement skipped, the failed panel", Plan::SkipTheAd, "death", "GameFailedPanel", 7},
       {"hidden from the attack, a win", Plan::HideAndWin, "win", "WinPanel", 7 + 3},
       {"paused as the attack begins and again later, a win", Plan::PauseTwiceAndWin, "win", "PausePanel", 7 + 3, 2},
+      {"a character put on, a hat bought, a win", Plan::DressAndWin, "win", "ClothesPanel", 100 - 60 + 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,6 +370,7 @@ TEST(RecordReplay, ASessionReplaysHeadlessToTheSameOutcome) {
     EXPECT_EQ(replay.started, session.started);
     EXPECT_FALSE(session.profile.empty());
     EXPECT_EQ(replay.profile, session.profile) << "the same profile bytes";
+    EXPECT_EQ(replay.clothes, session.clothes) << "the same wardrobe";
     EXPECT_EQ(LastGold(session.events), c.goldAfter) << session.events;
     std::size_t pauses = 0;
     for (std::size_t at = 0;

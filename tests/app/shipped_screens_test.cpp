@@ -154,9 +154,12 @@ RunFrames PlayRun(bool weather) {
   f.before = s.Frame();
   f.start = *s.Bounds("Canvas/MainPanel/StartBtn");
   f.gold = *s.Bounds("Canvas/MainPanel/Gold/GoldNumTXT");
-  // The sky between the heads-up display and the skyline, where only the rain and the clouds move.
+  // The sky between the heads-up display and the skyline, where only the rain and the clouds move:
+  // right of the run's gold, where the "+1"s of the gold taken fly in.
   const ScreenRect progress = *s.Bounds("Canvas/MainPanel/LevelProgress/NextLevelNum");
-  f.sky = {0, progress.y + progress.h + 10, 540, 120};
+  const ScreenRect runGold = *s.Bounds("Canvas/MainPanel/RunGold");
+  const float left = runGold.x + runGold.w + 10;
+  f.sky = {left, progress.y + progress.h + 10, 540 - left, 120};
   EXPECT_EQ(s.Play("+0 click Canvas/MainPanel/StartBtn\n+1.5 expect-inactive Canvas/MainPanel/StartBtn\n"), "");
   f.a = s.Frame();
   s.Run(0.1);

@@ -1,13 +1,13 @@
 #include "orvane/tools/level_test/editor_panel.h"
 
+#include "engine/scene/scene_path.h"
 #include "engine/ui/button.h"
-#include "engine/ui/persistent_calls.h"
 
 namespace Orvane {
 namespace {
 
 engine::SceneObject* Resolve(engine::SceneObject& from, const std::string& path) {
-  return path.empty() ? nullptr : engine::ui::FindRelative(from, path);
+  return path.empty() ? nullptr : engine::FindScenePath(from.world(), &from, path);
 }
 
 engine::ui::Button* ButtonAt(engine::SceneObject& from, const std::string& path) {

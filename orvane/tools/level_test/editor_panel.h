@@ -5,7 +5,7 @@
 //   {"type": "EditorPanel", "EidtorBtn": "EditorBtn", "TestBtn": "TestBtn", "_levlePanel": "../LevelIndexPanel"}
 //
 // The three references are set in the scene as paths from the panel's object (".." steps up,
-// engine::ui::FindRelative); they are looked up on first use. No code binds the buttons: the
+// engine/scene/scene_path.h); they are looked up on first use. No code binds the buttons: the
 // scene does, with authored calls such as {"target": "..", "method": "EditorButtonClick"}.
 #include <string>
 

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
+#include "engine/scene/scene_path.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
-#include "engine/ui/persistent_calls.h"
 #include "engine/ui/text.h"
 #include "orvane/core/number_text.h"
 #include "orvane/data/user_manager.h"
@@ -15,7 +15,7 @@ namespace Orvane {
 namespace {
 
 engine::SceneObject* Resolve(engine::SceneObject& from, const std::string& path) {
-  return path.empty() ? nullptr : engine::ui::FindRelative(from, path);
+  return path.empty() ? nullptr : engine::FindScenePath(from.world(), &from, path);
 }
 
 /// The T on the direct child `name` of `panel`.

@@ -7,7 +7,7 @@
 //   {"type": "EditorSceneMain", "layerList": "../../LayerList", "levelPanel": "LevelIndexPanel"}
 //
 // The references are set in the scene as paths from this object (".." steps up, from a root to
-// the scene's other roots: engine::ui::FindRelative). Before the first frame the play field is
+// the scene's other roots: engine/scene/scene_path.h). Before the first frame the play field is
 // hidden and the level panel shown, with its direct children "InputLevelIndex" (an input
 // field), "ErrorTitle" (a label) and "EnterButton" (a button, bound to EnterButtonClick).
 //

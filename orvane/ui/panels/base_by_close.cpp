@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/base_by_close.h"
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/ui/panels/panel_calls.h"
@@ -40,6 +41,10 @@ void BaseByClose::CloseBtnClick() { UIManager::Instance().HidePanel(object().nam
 void BaseByClose::OnDisable() {
   // Existing(): a panel torn down with its World must not make a new timer service.
   if (TimerManager* timers = TimerManager::Existing()) timers->CancelCountdown(kRevealTag);
+}
+
+void BaseByClose::Register(engine::ComponentTypes& types) {
+  types.Register<BaseByClose>("BaseByClose").Method("CloseBtnClick", &BaseByClose::CloseBtnClick);
 }
 
 }  // namespace Orvane

@@ -15,10 +15,16 @@ namespace engine::ui {
 class Button;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class BaseByClose : public BasePanel {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   /// The button at "CloseBtn" (added there when the child has none), looked up again once gone;
   /// each lookup adds CloseBtnClick to its click listeners. Null when the child is missing.
   engine::ui::Button* CloseBtn();

@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/base_by_gold.h"
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "orvane/data/user_manager.h"
@@ -48,5 +49,9 @@ void BaseByGold::OnEnable() {
 }
 
 void BaseByGold::OnDisable() { EventBus::Instance().UnRegister(*this); }
+
+void BaseByGold::Register(engine::ComponentTypes& types) {
+  types.Register<BaseByGold>("BaseByGold").Method("UpdateGoldTXT", &BaseByGold::UpdateGoldTXT);
+}
 
 }  // namespace Orvane

@@ -18,10 +18,16 @@ class Button;
 class Text;
 }  // namespace engine::ui
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class BaseByGold : public BasePanel, public Subscriber {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   /// The button at "Gold", looked up again once gone; null when missing.
   engine::ui::Button* AddGoldBtn();
   /// The label at "GoldNumTXT" under the gold button; null when either is missing.

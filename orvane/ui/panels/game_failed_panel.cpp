@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/game_failed_panel.h"
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
@@ -14,9 +15,7 @@ Orvane::MainPanel* GameFailedPanel::MainPanel() {
   return mainPanel.Get([] { return UIManager::Instance().GetPanelByName<Orvane::MainPanel>(PanelName::Main); });
 }
 
-engine::ui::Button* GameFailedPanel::RetryBtn() {
-  return retryBtn.Get([this] { return GetChildComponent<engine::ui::Button>("RetryBtn"); });
-}
+engine::ui::Button* GameFailedPanel::RetryBtn() { return Child(retryBtn, "RetryBtn"); }
 
 void GameFailedPanel::HideSelf() {
   Prepare();
@@ -42,6 +41,10 @@ void GameFailedPanel::OnStart() {
   OnClick(RetryBtn(), *this, &GameFailedPanel::RetryBtnClick);
   Prepare();
   Invoke("HideSelf", 3);
+}
+
+void GameFailedPanel::Register(engine::ComponentTypes& types) {
+  types.Register<GameFailedPanel>("GameFailedPanel").Method("HideSelf", &GameFailedPanel::HideSelf);
 }
 
 }  // namespace Orvane

@@ -14,12 +14,18 @@ namespace engine::ui {
 class Button;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class MainPanel;
 
 class GameFailedPanel : public BasePanel, public engine::PointerClickHandler {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   /// The live main panel (UIManager::GetPanelByName), looked up again once gone.
   Orvane::MainPanel* MainPanel();
   engine::ui::Button* RetryBtn();

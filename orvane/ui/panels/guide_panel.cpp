@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/guide_panel.h"
 
+#include "engine/scene/types.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/ui_manager.h"
 
@@ -27,5 +28,7 @@ void GuidePanel::DeclareHandlers(HandlerTable& table) const {
 
 void GuidePanel::OnEnable() { EventBus::Instance().Register(*this); }
 void GuidePanel::OnDisable() { EventBus::Instance().UnRegister(*this); }
+
+void GuidePanel::Register(engine::ComponentTypes& types) { types.Register<GuidePanel>("GuidePanel"); }
 
 }  // namespace Orvane

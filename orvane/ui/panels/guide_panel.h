@@ -8,10 +8,16 @@
 #include "orvane/core/event_bus.h"
 #include "orvane/ui/base_panel.h"
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class GuidePanel : public BasePanel, public Subscriber {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   engine::SceneObject* TileObj();  // child "Tile"
   void InitCallback(std::function<void()> _callback) { callback = std::move(_callback); }
   /// On every IS_GAME_PAUSH (the payload is not looked at).

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -142,6 +143,14 @@ void LevelListItem::ItemButtonClikc(const LevelInfo& info) {
   // A new run is prepared: the main screen offers its start, whatever look it had.
   if (MainPanel* main = ui.GetPanelByName<MainPanel>(PanelName::Main)) main->GameOver();
   ui.HidePanel(PanelName::Level, true, 0);
+}
+
+void LevelPanel::Register(engine::ComponentTypes& types) {
+  types.Register<LevelPanel>("LevelPanel").Inherits<BaseByClose>(types);
+}
+
+void LevelListItem::Register(engine::ComponentTypes& types) {
+  types.Register<LevelListItem>("LevelListItem").Inherits<UIListViewItem>(types);
 }
 
 }  // namespace Orvane

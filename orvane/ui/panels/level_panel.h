@@ -23,6 +23,10 @@
 #include "orvane/ui/list_view.h"
 #include "orvane/ui/panels/base_by_close.h"
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 /// One level of the list. `isLock` true means the level can be played (it is open).
@@ -41,6 +45,8 @@ struct LevelArray {
 
 class LevelPanel : public BaseByClose {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   static constexpr const char* kRowTemplate = "Prefabs/UI/Item/LevelItems";
 
   /// The rows of GameConst::MaxLevelNum levels for a profile whose unlocked level is `unlockLevelIndex`.
@@ -92,6 +98,8 @@ class LockedLevelTap : public engine::Component, public engine::PointerClickHand
 /// A row of the level list.
 class LevelListItem : public UIListViewItem {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   /// A LevelArray fills the row; anything else is ignored.
   void SetData(const ItemData& o) override;
   /// Rows take no click of their own: each level button handles its own.

@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/loading_panel.h"
 
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "orvane/ui/panel_name.h"
 #include "orvane/ui/ui_manager.h"
@@ -13,6 +14,10 @@ void LoadingPanel::HidePanel() { world().Destroy(object()); }
 void LoadingPanel::OnStart() {
   UIManager::Instance().ShowPanel(PanelName::Main, 0);
   Invoke("ShowMainPanel", 2);  // dropped if the panel is destroyed first
+}
+
+void LoadingPanel::Register(engine::ComponentTypes& types) {
+  types.Register<LoadingPanel>("LoadingPanel").Method("ShowMainPanel", &LoadingPanel::ShowMainPanel);
 }
 
 }  // namespace Orvane

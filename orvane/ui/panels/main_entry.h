@@ -4,9 +4,17 @@
 // main screen.
 #include "engine/scene/object.h"
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class Main : public engine::Component {
+ public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
+
  protected:
   void OnStart() override;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/base/log.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -57,13 +58,9 @@ void MainPanel::OnBackKey() {
     UIManager::Instance().ShowPanel(PanelName::Quit, 0);
 }
 
-engine::ui::Button* MainPanel::StartBtn() {
-  return _StartBtn.Get([this] { return GetChildComponent<engine::ui::Button>("StartBtn"); });
-}
+engine::ui::Button* MainPanel::StartBtn() { return Child(_StartBtn, "StartBtn"); }
 
-engine::ui::Button* MainPanel::LevelBtn() {
-  return _LevelBtn.Get([this] { return GetChildComponent<engine::ui::Button>("Level"); });
-}
+engine::ui::Button* MainPanel::LevelBtn() { return Child(_LevelBtn, "Level"); }
 
 engine::ui::Text* MainPanel::LevelNumTXT() {
   return levelNumTXT.Get([this]() -> engine::ui::Text* {
@@ -79,9 +76,14 @@ engine::ui::Button* MainPanel::SettingBtn() {
   });
 }
 
-engine::Animator* MainPanel::TitleEffectAni() {
-  return _TitleEffectAni.Get([this] { return GetChildComponent<engine::Animator>("Title/titleEffect"); });
+engine::ui::Button* MainPanel::ClothesBtn() {
+  return _ClothesBtn.Get([this]() -> engine::ui::Button* {
+    engine::SceneObject* list = ButtonList();
+    return list ? GetChildComponent<engine::ui::Button>("ClothesBtn", list) : nullptr;
+  });
 }
+
+engine::Animator* MainPanel::TitleEffectAni() { return Child(_TitleEffectAni, "Title/titleEffect"); }
 
 engine::SceneObject* MainPanel::ButtonList() {
   return _ButtonList.Get([this] { return GetChildTransform("ButtonList"); });
@@ -101,9 +103,7 @@ engine::ui::Text* MainPanel::NextLevelTXT() {
   });
 }
 
-engine::ui::Slider* MainPanel::LevelProgress() {
-  return _LevelProgress.Get([this] { return GetChildComponent<engine::ui::Slider>("LevelProgress"); });
-}
+engine::ui::Slider* MainPanel::LevelProgress() { return Child(_LevelProgress, "LevelProgress"); }
 
 engine::SceneObject* MainPanel::Notice() {
   return notice.Get([this] { return GetChildTransform("Notice"); });
@@ -116,9 +116,7 @@ engine::ui::Text* MainPanel::NoticeTXT() {
   });
 }
 
-engine::ui::Button* MainPanel::PauseBtn() {
-  return pauseBtn.Get([this] { return GetChildComponent<engine::ui::Button>("PauseBtn"); });
-}
+engine::ui::Button* MainPanel::PauseBtn() { return Child(pauseBtn, "PauseBtn"); }
 
 void MainPanel::ShowNotice(const std::string& text) {
   engine::SceneObject* holder = Notice();
@@ -186,12 +184,17 @@ void MainPanel::OnStart() {
   if (engine::ui::Button* setting = SettingBtn())
     setting->onClick.AddListener([] { UIManager::Instance().ShowPanel(PanelName::Setting, 0); });
   if (engine::ui::Button* pause = PauseBtn()) pause->onClick.AddListener([] { PausePanel::PauseRun(); });
-  if (engine::ui::Button* level = LevelBtn())
-    level->onClick.AddListener([] {
-      // Not while a result panel is to come: a level chosen then threw the win (or the revive) away.
+  // The level select and the wardrobe only between runs, and not while a result panel is to
+  // come: a level chosen then threw the win (or the revive) away, a panel opened then came back
+  // over the next run.
+  auto betweenRuns = [](const char* panel) {
+    return [panel] {
       if (!GameManager::IsStart() && !GameManager::IsMove() && !GameManager::ResultPending())
-        UIManager::Instance().ShowPanel(PanelName::Level, 0);
-    });
+        UIManager::Instance().ShowPanel(panel, 0);
+    };
+  };
+  if (engine::ui::Button* level = LevelBtn()) level->onClick.AddListener(betweenRuns(PanelName::Level));
+  if (engine::ui::Button* clothes = ClothesBtn()) clothes->onClick.AddListener(betweenRuns(PanelName::Clothes));
   GameManager::Instance().GameStart();
   UIManager::Instance().HidePanel(PanelName::Loading, true, 0);
   UpdateUserInfo();
@@ -238,10 +241,17 @@ void MainPanel::StartRun() {
     return;
   }
   ShowNotice("");
+  // A pop-up still to come back (the wardrobe, 0.6 s after the shop opened from it closed) would
+  // come back over the moving run.
+  UIManager::Instance().DropPopupsBut("");
   GameManager::SetIsStart(true);
   GameManager::SetIsMove(true);
   EventBus::Instance().Post(EventCMD::IS_GAME_PAUSH, RoleState::Normal);
   IsGameStart(true);
+}
+
+void MainPanel::Register(engine::ComponentTypes& types) {
+  types.Register<MainPanel>("MainPanel").Inherits<BaseByGold>(types);
 }
 
 }  // namespace Orvane

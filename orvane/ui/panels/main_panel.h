@@ -1,11 +1,11 @@
 #pragma once
 // MainPanel: the home screen between runs and the heads-up display during one. It shows the
 // gold (BaseByGold), the current and next level and the level's progress; between runs it
-// offers the start button, the level button and the button list (settings), and a run's start
+// offers the start button, the level button and the button list (settings, the wardrobe), and a run's start
 // plays the title effect once and shows the pause button.
 //
 // Children (looked up on first use, again once gone): "StartBtn", "Level" with "LevelNumTXT",
-// "ButtonList" with "SettingBtn", "Title/titleEffect" (an Animator with the trigger
+// "ButtonList" with "SettingBtn" and "ClothesBtn" (the wardrobe), "Title/titleEffect" (an Animator with the trigger
 // "IsTrigger"), "LevelProgress" (a Slider) with "CurLevelNum" and "NextLevelNum", "Notice" with
 // "NoticeTXT" (why the start button did not start a run; hidden until then), "PauseBtn" (shown
 // in the running look); from BaseByGold "Gold" with "GoldNumTXT".
@@ -32,14 +32,21 @@ class Graphic;
 class Slider;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class MainPanel : public BaseByGold {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   engine::ui::Button* StartBtn();
   engine::ui::Button* LevelBtn();
   engine::ui::Text* LevelNumTXT();  // under the level button
   engine::ui::Button* SettingBtn();  // under the button list
+  engine::ui::Button* ClothesBtn();  // under the button list
   engine::Animator* TitleEffectAni();
   engine::SceneObject* ButtonList();
   engine::ui::Text* CurLevelTXT();   // under the progress slider
@@ -65,6 +72,8 @@ class MainPanel : public BaseByGold {
   /// The start button's press: the prepared run starts moving, unless it cannot start (no
   /// track for the level): then the reason goes to the notice and the error log, and nothing
   /// else happens. The failed panel's retry and the pause panel's restart start a run so too.
+  /// A pop-up waiting to come back (hidden under one that just closed) is dropped: nothing may
+  /// come back over the run.
   void StartRun();
 
   /// Whether the back key ends the game at once: only where there is no main screen at all
@@ -92,6 +101,7 @@ class MainPanel : public BaseByGold {
   engine::Cached<engine::ui::Button> _LevelBtn;
   engine::Cached<engine::ui::Text> levelNumTXT;
   engine::Cached<engine::ui::Button> _SettingBtn;
+  engine::Cached<engine::ui::Button> _ClothesBtn;
   engine::Cached<engine::Animator> _TitleEffectAni;
   engine::Cached<engine::SceneObject> _ButtonList;
   engine::Cached<engine::ui::Text> _CurLevelTXT;

@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/pause_panel.h"
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/ui/panel_name.h"
@@ -13,17 +14,11 @@ void PausePanel::PauseRun() {
   if (GameManager::CanPause()) UIManager::Instance().ShowPanel(PanelName::Pause, 0);
 }
 
-engine::ui::Button* PausePanel::ResumeBtn() {
-  return resumeBtn.Get([this] { return GetChildComponent<engine::ui::Button>("ResumeBtn"); });
-}
+engine::ui::Button* PausePanel::ResumeBtn() { return Child(resumeBtn, "ResumeBtn"); }
 
-engine::ui::Button* PausePanel::RestartBtn() {
-  return restartBtn.Get([this] { return GetChildComponent<engine::ui::Button>("RestartBtn"); });
-}
+engine::ui::Button* PausePanel::RestartBtn() { return Child(restartBtn, "RestartBtn"); }
 
-engine::ui::Button* PausePanel::HomeBtn() {
-  return homeBtn.Get([this] { return GetChildComponent<engine::ui::Button>("HomeBtn"); });
-}
+engine::ui::Button* PausePanel::HomeBtn() { return Child(homeBtn, "HomeBtn"); }
 
 void PausePanel::OnStart() {
   OnClick(ResumeBtn(), *this, &PausePanel::ResumeBtnClick);
@@ -62,5 +57,7 @@ void PausePanel::LeaveRun(bool again) {
   main->GameOver();
   if (again) main->StartRun();
 }
+
+void PausePanel::Register(engine::ComponentTypes& types) { types.Register<PausePanel>("PausePanel"); }
 
 }  // namespace Orvane

@@ -19,10 +19,16 @@ namespace engine::ui {
 class Button;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class PausePanel : public BasePanel {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   /// Shows the pause panel when a pause is possible (GameManager::CanPause); else nothing.
   static void PauseRun();
 

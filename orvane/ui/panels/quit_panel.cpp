@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/quit_panel.h"
 
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "orvane/ui/panel_name.h"
@@ -8,13 +9,9 @@
 
 namespace Orvane {
 
-engine::ui::Button* QuitPanel::YesBtn() {
-  return yesBtn.Get([this] { return GetChildComponent<engine::ui::Button>("YesBtn"); });
-}
+engine::ui::Button* QuitPanel::YesBtn() { return Child(yesBtn, "YesBtn"); }
 
-engine::ui::Button* QuitPanel::NoBtn() {
-  return noBtn.Get([this] { return GetChildComponent<engine::ui::Button>("NoBtn"); });
-}
+engine::ui::Button* QuitPanel::NoBtn() { return Child(noBtn, "NoBtn"); }
 
 void QuitPanel::OnStart() {
   OnClick(YesBtn(), *this, &QuitPanel::YesBtnClick);
@@ -24,5 +21,7 @@ void QuitPanel::OnStart() {
 void QuitPanel::YesBtnClick() { world().platform().quitRequested = true; }
 
 void QuitPanel::NoBtnClick() { UIManager::Instance().HidePanel(PanelName::Quit, true, 0); }
+
+void QuitPanel::Register(engine::ComponentTypes& types) { types.Register<QuitPanel>("QuitPanel"); }
 
 }  // namespace Orvane

@@ -11,10 +11,16 @@ namespace engine::ui {
 class Button;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class QuitPanel : public BasePanel {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   engine::ui::Button* YesBtn();
   engine::ui::Button* NoBtn();
 

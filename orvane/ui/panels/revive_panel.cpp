@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/revive_panel.h"
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "orvane/core/event_bus.h"
@@ -15,12 +16,14 @@ namespace {
 constexpr const char* kCountdownTag = "CancelShowDownTime";
 }  // namespace
 
-engine::ui::Text* RevivePanel::DowmTimeTXT() {
-  return dowmTimeTXT.Get([this] { return GetChildComponent<engine::ui::Text>("DownTime/DownTimeTXT"); });
-}
+engine::ui::Text* RevivePanel::DowmTimeTXT() { return Child(dowmTimeTXT, "DownTime/DownTimeTXT"); }
 
-engine::ui::Button* RevivePanel::AdsBtn() {
-  return _AdsBtn.Get([this] { return GetChildComponent<engine::ui::Button>("AdsBtn"); });
+engine::ui::Button* RevivePanel::AdsBtn() { return Child(_AdsBtn, "AdsBtn"); }
+
+void RevivePanel::OnCreate() {
+  // The ring holds the count-down's first number from the panel's first frame on; the count-down
+  // itself starts before the panel's first update and reads that number a frame later.
+  if (engine::ui::Text* label = DowmTimeTXT()) label->SetText(std::to_string(kCountdownSeconds - 1));
 }
 
 void RevivePanel::OnStart() {
@@ -31,7 +34,6 @@ void RevivePanel::OnStart() {
     ads->object().SetActive(true);
   }
   SendLevelEvent("ReviveLevel_");
-  if (engine::ui::Text* label = DowmTimeTXT()) label->SetText("");
   CloseBtnInit(2, true);
   StartCountdown(kCountdownSeconds);
 }
@@ -105,6 +107,10 @@ void RevivePanel::OnDisable() {
   // Existing(): a panel torn down with its World must not make new managers.
   if (GameManager* game = GameManager::Existing()) game->SetReviveCount(true);
   if (TimerManager* timers = TimerManager::Existing()) timers->CancelCountdown(kCountdownTag);
+}
+
+void RevivePanel::Register(engine::ComponentTypes& types) {
+  types.Register<RevivePanel>("RevivePanel").Inherits<BaseByClose>(types).Method("HideSelf", &RevivePanel::HideSelf);
 }
 
 }  // namespace Orvane

@@ -1,8 +1,8 @@
 #pragma once
 // RevivePanel: after the first death of a run, six seconds to continue it by watching a
-// rewarded advertisement. The count-down label ("DownTime/DownTimeTXT") reads 5 down to 0 and
-// the panel gives up by itself on "0"; the close button ("CloseBtn") shows after 2 s; closing
-// shows the failed panel. Every way out uses the run's one revive offer.
+// rewarded advertisement. The count-down label ("DownTime/DownTimeTXT") reads 5 down to 0 (5
+// from the panel's first frame) and the panel gives up by itself on "0"; the close button ("CloseBtn") shows after 2 s;
+// closing shows the failed panel. Every way out uses the run's one revive offer.
 //
 // While the advertisement ("AdsBtn") is pending the panel waits for its outcome: the count-down
 // stands still and the button takes no more presses. Success revives the run and closes the
@@ -18,10 +18,16 @@ namespace engine::ui {
 class Text;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class RevivePanel : public BaseByClose {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   /// Seconds of the count-down; its first reading, taken before any time passed, is not shown.
   static constexpr int kCountdownSeconds = 6;
 
@@ -36,6 +42,7 @@ class RevivePanel : public BaseByClose {
   void HideSelf();
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnDisable() override;
 
@@ -51,7 +58,7 @@ class RevivePanel : public BaseByClose {
   bool revived_ = false;
   double countdownEnds_ = 0;  // game time the running count-down reaches 0
   double countdownLeft_ = 0;  // its seconds left when the advertisement stopped it
-  int countdownRun_ = 0;      // the running count-down; calls of a stopped one are dropped
+  int countdownRun_ = 0;  // the running count-down; calls of a stopped one are dropped
 };
 
 }  // namespace Orvane

@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/rewards_panel.h"
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 
 namespace Orvane {
@@ -11,13 +12,15 @@ void NoReward() {}
 
 }  // namespace
 
-engine::ui::Button* RewardsPanel::AdsBtn() {
-  return _AdsBtn.Get([this] { return GetChildComponent<engine::ui::Button>("AdsBtn"); });
-}
+engine::ui::Button* RewardsPanel::AdsBtn() { return Child(_AdsBtn, "AdsBtn"); }
 
 void RewardsPanel::OnStart() {
   if (engine::ui::Button* ads = AdsBtn()) ads->onClick.AddListener(NoReward);
   CloseBtnInit(kCloseDelay, true);
+}
+
+void RewardsPanel::Register(engine::ComponentTypes& types) {
+  types.Register<RewardsPanel>("RewardsPanel").Inherits<BaseByClose>(types);
 }
 
 }  // namespace Orvane

@@ -9,10 +9,16 @@ namespace engine::ui {
 class Button;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class RewardsPanel : public BaseByClose {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   static constexpr float kCloseDelay = 2;
 
   engine::ui::Button* AdsBtn();  // "AdsBtn"

@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/setting_panel.h"
 
+#include "engine/scene/types.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/fx/audio_manager.h"
 #include "orvane/fx/effect_manager.h"
@@ -7,18 +8,10 @@
 
 namespace Orvane {
 
-engine::ui::Toggle* SettingPanel::MusicValue() {
-  return _MusicValue.Get([this] { return GetChildComponent<engine::ui::Toggle>("MusicValue"); });
-}
-engine::ui::Toggle* SettingPanel::SouderValue() {
-  return _SouderValue.Get([this] { return GetChildComponent<engine::ui::Toggle>("SoundValue"); });
-}
-engine::ui::Toggle* SettingPanel::WeatherValue() {
-  return _WeatherValue.Get([this] { return GetChildComponent<engine::ui::Toggle>("WeatherValue"); });
-}
-engine::ui::Toggle* SettingPanel::HotPiexlValue() {
-  return _HotPiexlValue.Get([this] { return GetChildComponent<engine::ui::Toggle>("HotPixelValue"); });
-}
+engine::ui::Toggle* SettingPanel::MusicValue() { return Child(_MusicValue, "MusicValue"); }
+engine::ui::Toggle* SettingPanel::SouderValue() { return Child(_SouderValue, "SoundValue"); }
+engine::ui::Toggle* SettingPanel::WeatherValue() { return Child(_WeatherValue, "WeatherValue"); }
+engine::ui::Toggle* SettingPanel::HotPiexlValue() { return Child(_HotPiexlValue, "HotPixelValue"); }
 
 void SettingPanel::MusceValueChange(bool isOn) {
   UserManager::Instance().SetMusicValue(isOn);
@@ -58,6 +51,10 @@ void SettingPanel::OnDisable() {
   BaseByClose::OnDisable();
   // Existing(): a panel torn down with its World must not make a new profile owner.
   if (UserManager* user = UserManager::Existing(); user && started) user->SaveUserInfoData();
+}
+
+void SettingPanel::Register(engine::ComponentTypes& types) {
+  types.Register<SettingPanel>("SettingPanel").Inherits<BaseByClose>(types);
 }
 
 }  // namespace Orvane

@@ -1,7 +1,9 @@
 #pragma once
-// SettingPanel: the four switches of the profile — music, sound, weather (the rain) and hot
-// pixel (the post-processing volume with its vignette and film grain) — opened from the main
-// screen and destroyed when closed, so each opening is a fresh instance.
+// SettingPanel: the four switches of the profile — music, sound (the game's sounds and the
+// vibration of a death), weather (the rain) and hot pixel (the screen effects: the
+// post-processing volume with its vignette and film grain, a death's shake and flash, the shade
+// outside the boss's beam) — opened from the main screen and destroyed when closed, so each
+// opening is a fresh instance.
 //
 //   UIManager::Instance().ShowPanel(PanelName::Setting, 0);
 //
@@ -17,10 +19,16 @@ namespace engine::ui {
 class Toggle;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class SettingPanel : public BaseByClose {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   // The toggles under the panel root, looked up on first use (added to a bare child) and again
   // once gone; null when the child is missing.
   engine::ui::Toggle* MusicValue();     // "MusicValue"

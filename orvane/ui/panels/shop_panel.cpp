@@ -1,5 +1,6 @@
 #include "orvane/ui/panels/shop_panel.h"
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/sdk/sdk_manager.h"
@@ -15,13 +16,9 @@ void PayFreeGold(bool isOK) {
 
 }  // namespace
 
-engine::ui::Button* ShopPanel::FreeBtn() {
-  return _FreeBtn.Get([this] { return GetChildComponent<engine::ui::Button>("FreeBg/FreeBtn"); });
-}
+engine::ui::Button* ShopPanel::FreeBtn() { return Child(_FreeBtn, "FreeBg/FreeBtn"); }
 
-engine::ui::Button* ShopPanel::CloseBtn() {
-  return _CloseBtn.Get([this] { return GetChildComponent<engine::ui::Button>("CloseBtn"); });
-}
+engine::ui::Button* ShopPanel::CloseBtn() { return Child(_CloseBtn, "CloseBtn"); }
 
 void ShopPanel::OnStart() {
   OnClick(FreeBtn(), *this, &ShopPanel::GetFreeGoldAbs);
@@ -34,6 +31,13 @@ void ShopPanel::CloseBtnClick() { CloseAndLowerField(*this); }
 
 void ShopPanel::OnBackKey() {
   if (Pressable(CloseBtn())) CloseBtnClick();
+}
+
+void ShopPanel::Register(engine::ComponentTypes& types) {
+  types.Register<ShopPanel>("ShopPanel")
+      .Inherits<BaseByGold>(types)
+      .Method("GetFreeGoldAbs", &ShopPanel::GetFreeGoldAbs)
+      .Method("CloseBtnClick", &ShopPanel::CloseBtnClick);
 }
 
 }  // namespace Orvane

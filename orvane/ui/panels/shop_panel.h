@@ -14,10 +14,16 @@ namespace engine::ui {
 class Button;
 }
 
+namespace engine {
+class ComponentTypes;
+}
+
 namespace Orvane {
 
 class ShopPanel : public BaseByGold {
  public:
+  /// Registers the type by its name, with what templates and calls by name reach of it.
+  static void Register(engine::ComponentTypes& types);
   static constexpr int kFreeGold = 100;
 
   engine::ui::Button* FreeBtn();   // "FreeBg/FreeBtn"

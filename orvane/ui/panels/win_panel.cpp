@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
+#include "engine/scene/types.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "orvane/core/saturating.h"
@@ -56,6 +58,12 @@ engine::ui::Text* WinPanel::AdNextGoldNumTXT() {
   });
 }
 
+engine::ui::Text* WinPanel::GoldTakenTXT() { return Child(goldTakenTXT, "GoldTakenTXT"); }
+
+std::string WinPanel::GoldTakenText(int taken, int placed) {
+  return std::to_string(taken) + " of " + std::to_string(placed);
+}
+
 void WinPanel::OnStart() {
   const engine::Ref<WinPanel> self = refAs<WinPanel>();
   if (engine::ui::Button* ads = NextAdsBtn())
@@ -84,6 +92,8 @@ void WinPanel::OnStart() {
     if (engine::ui::Button* next = NextBtn()) next->object().SetActive(true);
   }
   SetNumber(NextGoldNumTXT(), getGoldNum);
+  if (engine::ui::Text* taken = GoldTakenTXT())
+    taken->SetText(GoldTakenText(getGoldNum, GameManager::Instance().LevelGoldPlaced()));
 }
 
 void WinPanel::OnDisable() {
@@ -116,5 +126,7 @@ void WinPanel::GetNextLevel() {
   GameManager::Instance().GameStart();
   UIManager::Instance().HidePanel(PanelName::Win, true, 0);
 }
+
+void WinPanel::Register(engine::ComponentTypes& types) { types.Register<WinPanel>("WinPanel"); }
 
 }  // namespace Orvane

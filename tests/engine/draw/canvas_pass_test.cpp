@@ -9,8 +9,10 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/transition.h"
 #include "engine/ui/ui_types.h"
 #include "tests/support/temp_assets.h"
 
@@ -245,4 +247,107 @@ TEST(OverlayPass, TheDebugDrawersLinesOverEverythingWhileTheOverlayIsOn) {
   EXPECT_EQ(l.commands().back().pass, DrawPass::Overlay) << "over everything";
 }
 
+namespace transitions {
+
+using engine::ui::Transitions;
+
+// A pop-up at the middle of the screen: a card with a label and a button.
+std::string Popup() {
+  return Element(
+      "Popup", {540, 960}, {800, 600}, R"({ "type": "Image", "color": "#141C33", "cornerRadius": 40 })",
+      Element("Label", {400, 450}, {600, 80}, R"({ "type": "Text", "text": "Level clear!", "fontSize": 60 })") + ", " +
+          Element("Button", {400, 150}, {400, 120},
+                  R"({ "type": "Image", "color": "#FF9F1C" }, { "type": "Button" })"));
+}
+
+TEST(CanvasTransitions, APopupGrowsAndFadesInAboutItsCentreWhileItsLayoutStaysPut) {
+  Ui ui(Popup());
+  engine::SceneObject& popup = ui.Find("Popup");
+  const auto rects = [&] { return ui.Canvas(); };
+  const std::vector<const DrawCommand*> still = rects();
+  ASSERT_EQ(still.size(), 2u);
+  const RectShape card = std::get<RectShape>(still[0]->shape), button = std::get<RectShape>(still[1]->shape);
+  const float buttonAlpha = still[1]->color.a;
+
+  Transitions::Of(*ui.world).In(popup, engine::ui::kPopIn);
+  EXPECT_TRUE(rects().empty()) << "fully faded at its start";
+
+  float lastAlpha = 0, lastWidth = 0;
+  for (int frame = 1; frame <= 12; ++frame) {  // 0.2 s
+    ui.world->Frame(kFrame);
+    const std::vector<const DrawCommand*> now = rects();
+    ASSERT_EQ(now.size(), 2u);
+    const RectShape c = std::get<RectShape>(now[0]->shape), b = std::get<RectShape>(now[1]->shape);
+    ExpectNear(c.center, card.center, "the card grows about its centre");
+    EXPECT_GE(now[1]->color.a, lastAlpha) << "frame " << frame;
+    EXPECT_GE(c.size.x, lastWidth) << "frame " << frame;
+    EXPECT_LE(c.size.x, card.size.x + 1e-3f);
+    EXPECT_GE(c.size.x, card.size.x * 0.9f - 1e-3f);
+    // Children scale about the same centre: the button keeps its place relative to the card.
+    const float k = c.size.x / card.size.x;
+    ExpectNear(b.center - c.center, (button.center - card.center) * k, "the button moves in with the card");
+    EXPECT_NEAR(c.radius, card.radius * k, 1e-3) << "corners scale too";
+    lastAlpha = now[1]->color.a;
+    lastWidth = c.size.x;
+  }
+  ExpectNear(std::get<RectShape>(rects()[0]->shape).size, card.size, "full size at its end");
+  EXPECT_EQ(rects()[1]->color.a, buttonAlpha) << "and fully opaque";
+  EXPECT_TRUE(Transitions::Of(*ui.world).running().empty()) << "dropped once it has run";
+
+  // Hit areas are the layout's, not the picture's: the button's rectangle never moved.
+  const engine::Vec3 corner = engine::ui::RectTransform::Of(ui.Find("Popup/Button"))->worldCorners()[0];
+  EXPECT_NEAR(corner.x, 540 - 400 + 200, 1e-3);
+}
+
+TEST(CanvasTransitions, APopupGoingAwayLeavesAPictureThatShrinksAndFadesOverTheCanvas) {
+  Ui ui(Popup() + ", " + Element("Later", {540, 300}, {100, 100}, R"({ "type": "Image", "color": "#00FF00" })"));
+  engine::SceneObject& popup = ui.Find("Popup");
+  const DrawList& before = ui.Build();
+  const std::vector<const DrawCommand*> rects = before.All<RectShape>(DrawPass::Canvas);
+  const std::vector<const DrawCommand*> texts = before.All<TextShape>(DrawPass::Canvas);
+  ASSERT_EQ(rects.size(), 3u);
+  ASSERT_FALSE(texts.empty());
+  const RectShape card = std::get<RectShape>(rects[0]->shape);
+
+  Transitions::Of(*ui.world).Out(popup, engine::ui::kPopOut);
+  popup.SetActive(false);  // hidden at once: code and scripts see it gone
+  ui.world->Destroy(popup);
+  ui.world->Frame(kFrame);
+
+  const DrawList& l = ui.Build();
+  const std::vector<const DrawCommand*> now = l.All<RectShape>(DrawPass::Canvas);
+  ASSERT_EQ(now.size(), 3u) << "the other element, then the picture's card and button";
+  EXPECT_EQ(now[0]->color, (engine::Color{0, 1, 0, 1})) << "the rest of the canvas under the picture";
+  const RectShape c = std::get<RectShape>(now[1]->shape);
+  ExpectNear(c.center, card.center, "about the centre it had");
+  EXPECT_LT(c.size.x, card.size.x);
+  EXPECT_LT(now[1]->color.a, rects[0]->color.a);
+  EXPECT_GT(now[1]->color.a, 0);
+  ASSERT_EQ(l.All<TextShape>(DrawPass::Canvas).size(), texts.size()) << "its label too";
+  EXPECT_EQ(l.string(std::get<TextShape>(l.All<TextShape>(DrawPass::Canvas)[0]->shape).text), "Level clear!");
+
+  for (int frame = 0; frame < 12; ++frame) ui.world->Frame(kFrame);
+  EXPECT_EQ(ui.Build().All<RectShape>(DrawPass::Canvas).size(), 1u) << "gone after 0.2 s";
+  EXPECT_TRUE(Transitions::Of(*ui.world).fading().empty());
+
+  // Nothing is drawn of an element that does not show.
+  engine::SceneObject& later = ui.Find("Later");
+  later.SetActive(false);
+  Transitions::Of(*ui.world).Out(later, engine::ui::kPopOut);
+  EXPECT_TRUE(Transitions::Of(*ui.world).fading().empty());
+}
+
+TEST(CanvasTransitions, CurvesEaseOut) {
+  const engine::ui::TransitionCurve in = engine::ui::kPopIn;
+  EXPECT_EQ(in.At(0).alpha, 0);
+  EXPECT_EQ(in.At(0).scale, 0.9f);
+  EXPECT_GT(in.At(0.05).alpha, 0.25f) << "fast at first";
+  EXPECT_EQ(in.At(0.2).alpha, 1);
+  EXPECT_EQ(in.At(5).scale, 1) << "held at the end";
+  EXPECT_EQ(in.At(-1).alpha, 0) << "not before its start";
+  const engine::ui::TransitionCurve instant{0, 0.5f, 1, 0, 1};
+  EXPECT_EQ(instant.At(0).alpha, 1) << "no time: the end look at once";
+}
+
+}  // namespace transitions
 }  // namespace

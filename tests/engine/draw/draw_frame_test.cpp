@@ -23,6 +23,7 @@ using engine::ImageShape;
 using engine::LineShape;
 using engine::PolygonShape;
 using engine::RectShape;
+using engine::ShadeShape;
 using engine::TextShape;
 using engine::Vec2;
 using engine::VignetteShape;
@@ -235,6 +236,10 @@ TEST(DrawListWorld, AuthoringMistakesAreContentErrors) {
       {R"({ "type": "MeshRenderer", "parts": [ { "color": 7 } ] })", "/parts/0/color: expected a colour"},
       {R"({ "type": "SpriteRenderer", "shape": "line", "points": [0, 0, 1] })", "/points: expected pairs of numbers"},
       {R"({ "type": "Camera", "orthographicSize": 0 })", "/orthographicSize: expected a number above 0"},
+      {R"({ "type": "ShadeOutside", "points": [0, 0, 1, 0] })", "/points: expected three or more points"},
+      {R"({ "type": "ShadeOutside", "points": [0, 0, 2, 0, 1, 0.5, 2, 2, 0, 2] })",
+       "/points: expected a convex polygon"},
+      {R"({ "type": "ShadeOutside", "points": [0, 0, 1, 1, 2, 2] })", "/points: expected a polygon with an area"},
   };
   for (const Case& c : cases) {
     TempAssets assets;
@@ -353,6 +358,108 @@ TEST(DrawListEffects, FilmGrainIsAnimated) {
   EXPECT_NE(seed(), a) << "a new frame, new grain";
   auto all = s.Build().All<FilmGrainShape>(DrawPass::Effects);
   EXPECT_NEAR(std::get<FilmGrainShape>(all[0]->shape).intensity, 0.3f, 1e-6);
+}
+
+// ---- shade, shake and flash -------------------------------------------------------------------
+
+// A beam of light under the camera: a triangle from (2, 6) down to the street, shading outside it.
+constexpr const char* kBeam =
+    R"({ "name": "Beam", "position": [2, 1], "components": [ { "type": "ShadeOutside",
+      "points": [0, 5, 2, -5, -2, -5], "color": "#00000040" } ] })";
+
+TEST(DrawListEffects, TheShadeLiesOutsideItsPolygonOnScreenBeforeTheOtherEffects) {
+  Scene s(std::string(kCamera) + ", " + kBeam + ", " + kEffects);
+  const DrawList& l = s.Build();
+  const auto shades = l.All<ShadeShape>(DrawPass::Effects);
+  ASSERT_EQ(shades.size(), 1u);
+  EXPECT_EQ(shades[0], &l.commands()[0]) << "first of the effects (the scene has no world shapes)";
+  EXPECT_NEAR(shades[0]->color.a, 0x40 / 255.0f, 1e-6);
+  const auto& shade = std::get<ShadeShape>(shades[0]->shape);
+  ASSERT_EQ(shade.count, 3u);
+  // Through the camera: world (2, 6) is 5 units above the screen's centre, 192 pixels a unit.
+  ExpectNear(l.points()[shade.first], {540, 960 - 5 * 192}, "the beam's top");
+  ExpectNear(l.points()[shade.first + 1], {540 + 2 * 192, 960 + 5 * 192}, "its foot on the right");
+
+  engine::SceneObject& beam = s.Find("Beam");
+  beam.SetActive(false);  // the light off
+  EXPECT_TRUE(s.Build().All<ShadeShape>(DrawPass::Effects).empty());
+  beam.SetActive(true);
+  beam.GetComponent<engine::ShadeOutside>()->SetEnabled(false);  // the screen-effects switch off
+  EXPECT_TRUE(s.Build().All<ShadeShape>(DrawPass::Effects).empty());
+}
+
+constexpr const char* kShakyCamera =
+    R"({ "name": "Camera", "position": [2, 1], "components": [ { "type": "Camera", "orthographicSize": 5 },
+      { "type": "ScreenShake" }, { "type": "ScreenFlash" } ] },
+  { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+    { "name": "Label", "components": [ { "type": "RectTransform", "sizeDelta": [200, 50] }, { "type": "Image" } ] } ] })";
+
+TEST(DrawListEffects, AShakeMovesTheWorldAndSettles) {
+  Scene s(std::string(kShakyCamera) + ", " + Sprite("A", "[2, 1]", "") + ", " + kBeam);
+  const auto world = [&] { return std::get<RectShape>(s.Build().All<RectShape>(DrawPass::World)[0]->shape).center; };
+  const auto ui = [&] { return std::get<RectShape>(s.Build().All<RectShape>(DrawPass::Canvas)[0]->shape).center; };
+  const auto beam = [&] {
+    const DrawList& l = s.Build();
+    return l.points()[std::get<ShadeShape>(l.All<ShadeShape>(DrawPass::Effects)[0]->shape).first];
+  };
+  const Vec2 still = world(), label = ui(), top = beam();
+  auto* shake = s.Find("Camera").GetComponent<engine::ScreenShake>();
+  shake->Shake(40, 0.4f);
+  float most = 0;
+  for (int frame = 0; frame < 24; ++frame) {  // 0.4 s
+    s.world->Frame(kFrame);
+    const Vec2 d = world() - still;
+    EXPECT_LE(std::hypot(d.x, d.y), 40 * std::sqrt(1 + 0.49f) * 1.001f) << "frame " << frame;
+    most = std::max(most, std::hypot(d.x, d.y));
+    ExpectNear(beam() - top, d, "the shade moves with the world");
+    ExpectNear(ui(), label, "the UI stays still");
+  }
+  EXPECT_GT(most, 10) << "it shook";
+  s.world->Frame(kFrame);
+  ExpectNear(world(), still, "at rest once its time is over");
+
+  // The same times give the same offsets, on every machine.
+  const double t0 = s.world->time().time;
+  shake->Shake(40, 0.4f);
+  EXPECT_EQ(shake->Offset(t0 + 0.1), shake->Offset(t0 + 0.1));
+  EXPECT_NE(shake->Offset(t0 + 0.1), shake->Offset(t0 + 0.15));
+  shake->Shake(std::nanf(""), 0.4f);
+  EXPECT_EQ(shake->Offset(t0 + 0.1), Vec2{}) << "a strength that is not a number is no shake";
+}
+
+TEST(DrawListEffects, AFlashFadesOverTheEffectsUnderTheUi) {
+  Scene s(std::string(kShakyCamera) + ", " + kEffects);
+  const auto flash = [&]() -> const DrawCommand* {
+    const DrawList& l = s.Build();
+    for (const DrawCommand& c : l.commands())
+      if (c.pass == DrawPass::Effects && std::holds_alternative<RectShape>(c.shape)) return &c;
+    return nullptr;
+  };
+  EXPECT_EQ(flash(), nullptr) << "no flash before one is asked for";
+  s.Find("Camera").GetComponent<engine::ScreenFlash>()->Flash({1, 0.1f, 0.1f, 0.5f}, 0.3f);
+  const DrawCommand* c = flash();
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(c->color.a, 0.5f, 1e-6);
+  EXPECT_EQ(c->color.r, 1);
+  const auto& rect = std::get<RectShape>(c->shape);
+  ExpectNear(rect.center, {540, 960}, "over the whole screen");
+  ExpectNear(rect.size, {1080, 1920}, "over the whole screen");
+  const DrawList& l = s.list;
+  const auto at = static_cast<std::size_t>(c - l.commands().data());
+  ASSERT_GT(at, 0u);
+  ASSERT_LT(at + 1, l.commands().size());
+  EXPECT_TRUE(std::holds_alternative<FilmGrainShape>(l.commands()[at - 1].shape)) << "after the film grain";
+  EXPECT_EQ(l.commands()[at + 1].pass, DrawPass::Canvas) << "under the UI";
+
+  float last = 0.5f;
+  for (int frame = 0; frame < 19; ++frame) {  // just past 0.3 s
+    s.world->Frame(kFrame);
+    const DrawCommand* now = flash();
+    if (!now) break;
+    EXPECT_LT(now->color.a, last) << "fading, frame " << frame;
+    last = now->color.a;
+  }
+  EXPECT_EQ(flash(), nullptr) << "gone after 0.3 s";
 }
 
 }  // namespace

@@ -83,6 +83,34 @@ TEST_F(StaticIndexTest, FindsWhatIsNearAndLittleElseAsTheTreeMoves) {
   EXPECT_TRUE(Near(5000, 0).empty());
 }
 
+// Among the one-unit zones: a ground as long as the track, and a barrier with more zones than
+// are sorted in one by one. Both are found where they are, and little else.
+TEST_F(StaticIndexTest, FindsALongZoneAndACrowdedBarrierAmongTheShortOnes) {
+  SceneObject& ground = w.CreateObject("Ground", track);
+  index.Add(200, ground, {100, -5}, {400, 0.5f});
+  SceneObject& crowded = w.CreateObject("Crowded", track);
+  crowded.transform().SetLocalPosition({50, 10, 0});
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    SceneObject& zone = w.CreateObject("C", &crowded);
+    zone.transform().SetLocalPosition({0.5f * static_cast<float>(i), 0, 0});
+    index.Add(201 + i, zone, {0, 0}, {1, 1});
+  }
+  for (const float shift : {0.0f, -70.0f}) {
+    SCOPED_TRACE(shift);
+    track->transform().SetLocalPosition({shift, 0, 0});
+    for (const float x : {-90.0f, 3.0f, 150.0f, 290.0f}) {
+      const std::vector<std::uint32_t> found = Near(x + shift, -5);
+      EXPECT_TRUE(Has(found, 200)) << x;
+      EXPECT_LT(found.size(), 8u) << x;
+    }
+    const std::vector<std::uint32_t> found = Near(52 + shift, 10);
+    EXPECT_TRUE(Has(found, 205));
+    EXPECT_FALSE(Has(found, 200));
+    EXPECT_LT(found.size(), 8u);
+    EXPECT_TRUE(Near(200 + shift, 10).empty());
+  }
+}
+
 TEST_F(StaticIndexTest, NotFiniteCountsAsNear) {
   zones[3]->transform().SetLocalPosition({std::numeric_limits<float>::quiet_NaN(), 0, 0});
   EXPECT_TRUE(Has(Near(5000, 0), 3));

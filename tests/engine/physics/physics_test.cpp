@@ -555,9 +555,9 @@ TEST_P(BodyTypes, ContactsNeedADynamicBody) {
 INSTANTIATE_TEST_SUITE_P(Pairs, BodyTypes,
                          testing::Values(Pairing{"dynamic", "", true}, Pairing{"", "dynamic", true},
                                          Pairing{"dynamic", "dynamic", true}, Pairing{"kinematic", "dynamic", true},
-                                         Pairing{"dynamic", "static", true},
-                                         Pairing{"kinematic", "", false}, Pairing{"kinematic", "kinematic", false},
-                                         Pairing{"static", "", false}, Pairing{"", "", false}),
+                                         Pairing{"dynamic", "static", true}, Pairing{"kinematic", "", false},
+                                         Pairing{"kinematic", "kinematic", false}, Pairing{"static", "", false},
+                                         Pairing{"", "", false}),
                          [](const testing::TestParamInfo<Pairing>& i) {
                            auto n = [](const char* s) { return *s ? std::string(s) : std::string("none"); };
                            return n(i.param.mover) + "_" + n(i.param.target) + "_" + std::to_string(i.index);
@@ -822,6 +822,81 @@ TEST_P(Placement, LeavingFarStaticBodiesOutReportsTheSameAsPlacingEveryBody) {
 // One character; a few; more than are tested one by one (their union is used then).
 INSTANTIATE_TEST_SUITE_P(DynamicBodies, Placement, testing::Values(1, 3, 12));
 
+TEST_F(PhysicsTest, ChangingThePlacementBeginsTheOverlapsThatHoldAnewWithoutAnEnd) {
+  MakeActor();
+  MakeZone(nullptr, "Zone", {0.5f, 0, 0}, {1, 1});
+  SceneObject& far = MakeZone(nullptr, "Far", {9, 0, 0}, {1, 1});
+  Physics2D& physics = w.System<Physics2D>();
+  StepTo(2);
+  // A change begins the overlap anew (both sides hear it); the same setting again does nothing.
+  const std::pair<bool, std::size_t> changes[] = {{true, 2}, {false, 2}, {false, 0}, {true, 2}};
+  for (const auto& [exact, begins] : changes) {
+    SCOPED_TRACE(exact);
+    physics.SetExactPlacement(exact);
+    journal.clear();
+    StepTo(w.time().fixedStepCount + 2);
+    EXPECT_EQ(Count("Actor", true) + Count("Zone", true), begins);
+    EXPECT_EQ(Count("Actor", false), 0u);
+    EXPECT_EQ(Count("Far", true), 0u);
+    far.transform().SetLocalPosition({-0.5f, 0, 0});  // placed anew under either setting: met
+    StepTo(w.time().fixedStepCount + 1);
+    EXPECT_EQ(Count("Far", true), 1u);
+    far.transform().SetLocalPosition({9, 0, 0});
+    StepTo(w.time().fixedStepCount + 1);
+    EXPECT_EQ(Count("Far", false), 1u);
+  }
+}
+
+// A zone whose outline all but meets the character's, turned and scaled and far out or not:
+// whether the step reports a begin, with placement exact or not. Where a static collider and a
+// dynamic one are tested without Box2D's bodies, the closest calls are the ones to get right.
+TEST(PlacementAtTheEdge, OutlinesThatAllButMeetTouchOrNotAsWithEveryBodyPlaced) {
+  struct Case {
+    float zoneTurn, actorTurn, parentScale, at;
+  };
+  const Case cases[] = {{0, 0, 1, 0},   {30, 0, 1, 0},    {90, 0, 1, 0}, {180, 0, 1, 0},
+                        {0, 45, 1, 0},  {-20, 15, 1, 0},  {0, 0, 2.5f, 0}, {0, 0, 1, 1000},
+                        {30, 0, 1, 900}};
+  const float gaps[] = {-1e-3f, -2e-4f, -1e-4f, -5e-5f, -1e-5f, -1e-6f, -1e-7f, 0,     1e-7f, 3e-7f,
+                        6e-7f,  1e-6f,  1.3e-6f, 2e-6f, 5e-6f,  1e-5f,  5e-5f, 1e-4f, 2e-4f, 1e-3f};
+  int touching = 0, apart = 0;
+  for (const Case& c : cases)
+    for (float gap : gaps) {
+      bool begun[2];
+      for (const bool exact : {false, true}) {
+        Journal journal;
+        World w;
+        w.System<Physics2D>().SetExactPlacement(exact);
+        SceneObject& actor = w.CreateObject("Actor");
+        actor.transform().SetLocalPosition({c.at, 0, 0});
+        actor.transform().SetLocalRotation(c.actorTurn);
+        actor.AddComponent<Rigidbody2D>();
+        AddBox(actor, {1, 1});
+        actor.AddComponent<Recorder>(journal);
+        // The zone's outline reaches left `gap` short of the actor's furthest point right.
+        const float r = c.actorTurn * engine::kDegToRad, z = c.zoneTurn * engine::kDegToRad;
+        const float actorReach = 0.5f * (std::abs(std::cos(r)) + std::abs(std::sin(r)));
+        const float zoneReach = c.parentScale * (0.25f * std::abs(std::cos(z)) + 0.5f * std::abs(std::sin(z)));
+        SceneObject& parent = w.CreateObject("Parent");
+        parent.transform().SetLocalScale({c.parentScale, c.parentScale, 1});
+        parent.transform().SetLocalPosition({c.at + actorReach + zoneReach + gap, 0, 0});
+        SceneObject& zone = w.CreateObject("Zone", &parent);
+        zone.transform().SetLocalRotation(c.zoneTurn);
+        AddBox(zone, {0.5f, 1});
+        w.Frame(engine::Time::kFixedStep);
+        begun[exact] = !journal.empty();
+      }
+      SCOPED_TRACE("zone turned " + std::to_string(c.zoneTurn) + ", actor turned " + std::to_string(c.actorTurn) +
+                   ", scale " + std::to_string(c.parentScale) + ", at " + std::to_string(c.at) + ", gap " +
+                   std::to_string(gap));
+      EXPECT_EQ(begun[false], begun[true]);
+      ++(begun[true] ? touching : apart);
+    }
+  // Both answers come up among the closest calls.
+  EXPECT_GT(touching, 20);
+  EXPECT_GT(apart, 20);
+}
+
 // ---- authored from templates ----------------------------------------------------------------
 
 TEST(Physics2DAuthoring, TemplatesSetTheFields) {
@@ -842,7 +917,8 @@ TEST(Physics2DAuthoring, TemplatesSetTheFields) {
 
 TEST(Physics2DAuthoring, UnknownBodyTypeWarnsAndIsDynamic) {
   testsupport::TempAssets assets;
-  assets.Write("Prefabs/Odd.prefab", R"({ "name": "Odd", "components": [ { "type": "Rigidbody2D", "bodyType": "wobbly" } ] })");
+  assets.Write("Prefabs/Odd.prefab",
+               R"({ "name": "Odd", "components": [ { "type": "Rigidbody2D", "bodyType": "wobbly" } ] })");
   engine::LogCapture log;
   Journal journal;
   World w({.assetRoots = {assets.root()}});

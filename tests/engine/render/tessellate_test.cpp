@@ -137,6 +137,68 @@ TEST(Tessellate, ImagesWrapTheirTextureOverTiles) {
 
 // ---- letterbox -------------------------------------------------------------------------------
 
+// How many of the mesh's triangles hold `p` (strictly inside).
+int Cover(const TriangleMesh& m, Vec2 p) {
+  int n = 0;
+  for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const engine::Vertex* v[3];
+    for (int k = 0; k < 3; ++k) v[k] = &m.vertices[static_cast<std::size_t>(m.indices[i + k])];
+    double s[3];
+    for (int k = 0; k < 3; ++k) {
+      const engine::Vertex& a = *v[k];
+      const engine::Vertex& b = *v[(k + 1) % 3];
+      s[k] = (double(b.x) - a.x) * (double(p.y) - a.y) - (double(b.y) - a.y) * (double(p.x) - a.x);
+    }
+    n += (s[0] > 0 && s[1] > 0 && s[2] > 0) || (s[0] < 0 && s[1] < 0 && s[2] < 0);
+  }
+  return n;
+}
+
+bool Inside(const std::vector<Vec2>& polygon, Vec2 p) {  // even-odd
+  bool in = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const Vec2 a = polygon[i], b = polygon[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+TEST(Tessellate, TheShadeCoversTheAreaOutsideThePolygonOnce) {
+  struct Case {
+    const char* what;
+    std::vector<Vec2> polygon;
+  };
+  const Case cases[] = {
+      {"a beam from above reaching past the bottom", {{250, 100}, {330, 100}, {700, 1100}, {-300, 1100}}},
+      {"the same turned the other way round", {{-300, 1100}, {700, 1100}, {330, 100}, {250, 100}}},
+      {"a triangle inside", {{100, 200}, {400, 300}, {200, 700}}},
+      {"a polygon wholly outside", {{600, 100}, {800, 100}, {700, 300}}},
+      {"a polygon over everything", {{-10, -10}, {600, -10}, {600, 1000}, {-10, 1000}}},
+      {"two points: no polygon", {{0, 0}, {100, 100}}},
+  };
+  const engine::ScreenRect area{0, 0, 540, 960};
+  const Vec2 origin{20, 30};  // the viewport's corner in the window
+  for (const Case& c : cases) {
+    TriangleMesh m;
+    engine::TessellateShade(c.polygon.data(), static_cast<std::uint32_t>(c.polygon.size()), area, {0, 0, 0, 0.25f},
+                            origin, m);
+    int wrong = 0;
+    for (float y = 3.37f; y < area.h; y += 17.3f)
+      for (float x = 2.71f; x < area.w; x += 13.1f) {
+        const bool clear = c.polygon.size() >= 3 && Inside(c.polygon, {x, y});
+        wrong += Cover(m, {x + origin.x, y + origin.y}) != (clear ? 0 : 1);
+      }
+    EXPECT_EQ(wrong, 0) << c.what;
+    for (const engine::Vertex& v : m.vertices) {
+      EXPECT_GE(v.x, origin.x - 1e-3f) << c.what << ": within the area";
+      EXPECT_LE(v.x, origin.x + area.w + 1e-3f) << c.what;
+      EXPECT_GE(v.y, origin.y - 1e-3f) << c.what;
+      EXPECT_LE(v.y, origin.y + area.h + 1e-3f) << c.what;
+      EXPECT_EQ(v.a, 64) << c.what;
+    }
+  }
+}
+
 TEST(Letterbox, FitsThePortraitScreenIntoAnyWindow) {
   struct Case {
     int w, h;

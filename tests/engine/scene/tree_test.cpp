@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/scene/scene_path.h"
 #include "engine/scene/world.h"
 #include "tests/engine/scene/probe.h"
 #include "tests/support/temp_assets.h"
@@ -179,6 +180,64 @@ TEST(TreeTest, ChildLookupByNameAndPathFindsInactiveObjects) {
   EXPECT_EQ(root.Find("Spine/Missing"), nullptr);
   EXPECT_EQ(root.Find(""), nullptr);
   EXPECT_EQ(root.Find("Spine/"), &spine);
+}
+
+// One resolver for every slash path (children, authored calls, scripts): the same rules for
+// live, inactive and destroyed objects, from an object or from the scene.
+TEST(TreeTest, SlashPathsFollowOneRuleFromAnObjectAndFromTheScene) {
+  World w;
+  SceneObject& canvas = w.CreateObject("Canvas");
+  SceneObject& a = w.CreateObject("A", &canvas);
+  SceneObject& b = w.CreateObject("B", &a);
+  SceneObject& hidden = w.CreateObject("Hidden", &a);
+  hidden.SetActive(false);
+  SceneObject& closing = w.CreateObject("Panel", &canvas);  // destroyed, not yet freed ...
+  SceneObject& opened = w.CreateObject("Panel", &canvas);   // ... and its successor
+  w.Destroy(closing);
+  SceneObject& field = w.CreateObject("LayerList");
+  SceneObject& layer = w.CreateObject("RoleLayer", &field);
+  SceneObject& oldRoot = w.CreateObject("LayerList");  // a second root of that name, destroyed
+  w.Destroy(oldRoot);
+  struct Case {
+    SceneObject* from;  // nullptr: the scene
+    const char* path;
+    SceneObject* found;
+  };
+  const Case cases[] = {
+      {&b, "", &b},
+      {&b, ".", &b},
+      {&b, "..", &a},
+      {&b, "../..", &canvas},
+      {&b, "../../../LayerList/RoleLayer", &layer},
+      {&b, "../../..", nullptr},  // the scene is no object
+      {&b, "../../../../Canvas", nullptr},
+      {&b, "../../../Nope", nullptr},
+      {&b, "Nope", nullptr},
+      {&b, "../B", &b},
+      {&b, "//..//./B", &b},
+      {&b, "../Hidden", &hidden},  // inactive objects are found
+      {&a, "../Panel", &opened},   // the destroyed one is passed over
+      {nullptr, "Canvas/A/B", &b},
+      {nullptr, "Canvas/A/B/", &b},
+      {nullptr, "Canvas//A", &a},
+      {nullptr, "A", nullptr},  // from the scene a name is a root's
+      {nullptr, "LayerList", &field},
+      {nullptr, "Canvas/Panel", &opened},
+      {nullptr, "", nullptr},
+      {nullptr, "..", nullptr},
+      {&closing, "", nullptr},  // nothing is found from a destroyed object
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from ? c.from->name() : "(scene)") + " -> \"" + c.path + "\"");
+    EXPECT_EQ(engine::FindScenePath(w, c.from, c.path), c.found);
+    if (c.from && *c.path && c.found) {
+      EXPECT_EQ(c.from->Find(c.path), c.found) << "Find follows the same rule";
+    }
+  }
+  EXPECT_EQ(canvas.Find("Panel"), &opened);
+  const engine::PathWalk partial = engine::WalkScenePath(w, nullptr, "Canvas/A/Nope/B");
+  EXPECT_EQ(partial.object, &a) << "as far as the path leads";
+  EXPECT_FALSE(partial.whole);
 }
 
 class Marker : public engine::Component {};

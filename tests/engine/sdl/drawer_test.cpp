@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct Street {
   int lamps = 0;  // small circles along the road, each moved by `lampShift`
   float lampShift = 0;
   float vignette = 0;  // its intensity over the rain; none at 0
+  std::vector<Vec2> beam;  // a shade outside this polygon, under the rain; none when empty
 
   DrawList Build() const {
     DrawList l;
@@ -110,6 +112,12 @@ struct Street {
             DrawPass::World);
     l.Add(engine::TextShape{{20 + pan, 900}, l.AddString("LEVEL 7"), 40, engine::TextAlign::BaselineLeft}, {1, 1, 1, 1},
           DrawPass::World);
+    if (!beam.empty()) {
+      const auto first = static_cast<std::uint32_t>(l.points().size());
+      for (Vec2 p : beam) l.AddPoint(p);
+      l.Add(engine::ShadeShape{first, static_cast<std::uint32_t>(beam.size())}, {0.01f, 0.02f, 0.07f, 0.28f},
+            DrawPass::Effects);
+    }
     for (int i = 0; i < 40; ++i) {
       const std::uint32_t streak = l.AddPoint({float(i * 13 % 540), float(i * 97 % 960)});
       l.AddPoint({float(i * 13 % 540) - 6, float(i * 97 % 960) + 40});
@@ -211,6 +219,54 @@ TEST(KeptWorld, TheVignetteIsKeptWithTheWorldAndTheRainShowsThroughItAsBefore) {
   Screen fresh;
   ExpectSamePixels(faded, fresh.Draw(fading.Build()), "the vignette fading");
   EXPECT_EQ(kept.frontEnd->drawer().lastCalls(), fresh.frontEnd->drawer().lastCalls());
+}
+
+TEST(KeptWorld, TheShadeOutsideABeamIsKeptUnderTheVignette) {
+  // The boss's attack: a beam from above, the shade around it, rain and the vignette. The shade
+  // is kept with the world under the vignette; a change of the world draws it again there, a
+  // beam that moves draws all of it again, and every frame shows what drawing it whole shows.
+  Street before;
+  before.vignette = 0.4f;
+  before.beam = {{250, 60}, {330, 60}, {620, 900}, {-120, 900}};
+  Street moonMoved = before, beamMoved = before, gone = before;
+  moonMoved.moon.x += 0.5f;
+  beamMoved.beam[0].x -= 12;
+  gone.beam.clear();
+  Screen kept;
+  for (int i = 0; i < 3; ++i) kept.Draw(before.Build());
+  // Kept: as the same frame shows from a kept picture of it; drawn again whole: as the first frame
+  // of a fresh screen (which is drawn straight onto it).
+  for (const auto& [what, street, fromKept] :
+       {std::tuple{"the moon moved", moonMoved, true}, std::tuple{"the beam moved", beamMoved, false},
+        std::tuple{"the light off", gone, false}}) {
+    const DrawList list = street.Build();
+    const Picture got = kept.Draw(list);
+    Screen onto;
+    const Picture straight = onto.Draw(list);
+    if (fromKept) {
+      EXPECT_LT(kept.frontEnd->drawer().lastCalls(), onto.frontEnd->drawer().lastCalls()) << what;
+      Screen whole;
+      whole.Draw(list);
+      whole.Draw(list);
+      ExpectSamePixels(got, whole.Draw(list), what);
+    } else {
+      EXPECT_EQ(kept.frontEnd->drawer().lastCalls(), onto.frontEnd->drawer().lastCalls()) << what;
+      ExpectSamePixels(got, straight, what);
+    }
+    for (int i = 0; i < 3; ++i) kept.Draw(list);  // at rest again before the next change
+  }
+  // Outside the beam the sky is darker than inside it, at the same height.
+  const Picture p = Screen().Draw(before.Build());
+  const auto brightness = [&](int x0, int y0) {
+    int sum = 0;
+    for (int y = y0; y < y0 + 8; ++y)
+      for (int x = x0; x < x0 + 8; ++x) {
+        const std::uint32_t c = p.at(x, y);
+        sum += int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF);
+      }
+    return sum;
+  };
+  EXPECT_LT(brightness(96, 246), brightness(286, 246)) << "the sky outside and inside the beam";
 }
 
 TEST(KeptWorld, ManyChangesFromFrameToFrameStayInStep) {

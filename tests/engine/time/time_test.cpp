@@ -155,30 +155,34 @@ TEST_F(TimeTest, RoutineRunsAtOnceToItsFirstWaitThenOnGameTime) {
 
 struct StopCase {
   const char* name;
-  std::function<void(World&, Counter&, std::uint64_t)> stop;
+  std::function<void(World&, Counter&, engine::RoutineHandle&)> stop;
   bool resumesAfterReactivation;  // a stopped routine never comes back
 };
 
-TEST_F(TimeTest, RoutineStopsWithDeactivationDestructionOrItsId) {
+TEST_F(TimeTest, RoutineStopsWithDeactivationDestructionOrItsHandle) {
   const std::vector<StopCase> cases = {
-      {"object deactivated", [](World&, Counter& c, std::uint64_t) { c.object().SetActive(false); }, false},
-      {"parent deactivated", [](World&, Counter& c, std::uint64_t) { c.object().parent()->SetActive(false); }, false},
-      {"object destroyed", [](World& w, Counter& c, std::uint64_t) { w.Destroy(c.object()); }, false},
-      {"stopped by id", [](World&, Counter& c, std::uint64_t id) { c.StopRoutine(id); }, false},
-      {"stop all", [](World&, Counter& c, std::uint64_t) { c.StopAllRoutines(); }, false},
+      {"object deactivated", [](World&, Counter& c, engine::RoutineHandle&) { c.object().SetActive(false); }, false},
+      {"parent deactivated", [](World&, Counter& c, engine::RoutineHandle&) { c.object().parent()->SetActive(false); },
+       false},
+      {"object destroyed", [](World& w, Counter& c, engine::RoutineHandle&) { w.Destroy(c.object()); }, false},
+      {"cancelled by its handle", [](World&, Counter&, engine::RoutineHandle& h) { h.Cancel(); }, false},
+      {"stop all", [](World&, Counter& c, engine::RoutineHandle&) { c.StopAllRoutines(); }, false},
   };
   for (const StopCase& sc : cases) {
     SCOPED_TRACE(sc.name);
     World w;
     SceneObject& parent = w.CreateObject("parent");
     Counter& c = w.CreateObject("c", &parent).AddComponent<Counter>();
-    const std::uint64_t id = c.StartRoutine(Ticks(c, 10, 0.1));
+    engine::RoutineHandle handle = c.StartRoutine(Ticks(c, 10, 0.1));
     w.RunFor(0.25, kFrame);
     const std::size_t before = c.stamps.size();
     ASSERT_GE(before, 3u);
+    EXPECT_TRUE(handle.Active());
     engine::Ref<Counter> ref = c.refAs<Counter>();
-    sc.stop(w, c, id);
+    sc.stop(w, c, handle);
     w.RunFor(0.5, kFrame);
+    EXPECT_FALSE(handle.Active());
+    handle.Cancel();  // again: nothing
     if (!ref) continue;  // destroyed: the routine's frame went with it (ASan checks the rest)
     EXPECT_EQ(c.stamps.size(), before);
     parent.SetActive(true);
@@ -186,6 +190,20 @@ TEST_F(TimeTest, RoutineStopsWithDeactivationDestructionOrItsId) {
     w.RunFor(0.5, kFrame);
     EXPECT_EQ(c.stamps.size(), before);
   }
+}
+
+TEST(RoutineHandleTest, AHandleOutlivingItsWorldReadsInactiveAndCancelsNothing) {
+  engine::RoutineHandle handle;
+  EXPECT_FALSE(handle.Active());
+  handle.Cancel();  // an empty handle: nothing
+  {
+    World w;
+    Counter& c = w.CreateObject("c").AddComponent<Counter>();
+    handle = c.StartRoutine(Ticks(c, 100, 0.1));
+    EXPECT_TRUE(handle.Active());
+  }
+  EXPECT_FALSE(handle.Active());
+  handle.Cancel();  // ASan: the scheduler is gone and is not touched
 }
 
 Routine DeactivateSelf(Counter& c) {
@@ -208,7 +226,7 @@ TEST_F(TimeTest, RoutineOnInactiveObjectDoesNotStart) {
   engine::LogCapture log;
   Counter& c = MakeCounter();
   c.object().SetActive(false);
-  EXPECT_EQ(c.StartRoutine(Ticks(c, 3, 0.1)), 0u);
+  EXPECT_FALSE(c.StartRoutine(Ticks(c, 3, 0.1)).Active());
   EXPECT_TRUE(c.stamps.empty());
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "Routine not started"), 1u);
 }
@@ -247,7 +265,7 @@ Routine HoldsUntilReleased(std::function<void()> onRelease, bool endsAfterFirstW
 struct ReleaseCase {
   const char* name;
   bool endsByItself;
-  std::function<void(World&, Counter&, std::uint64_t)> stop;  // none: the World is destroyed
+  std::function<void(World&, Counter&, engine::RoutineHandle&)> stop;  // none: the World is destroyed
 };
 
 // Whatever ends a routine destroys its frame; the frame's destructors may start and stop other
@@ -255,12 +273,12 @@ struct ReleaseCase {
 // are being walked.
 TEST_F(TimeTest, CodeRunByARoutinesFrameDestructorsIsSafeWhereverTheRoutineEnds) {
   const std::vector<ReleaseCase> cases = {
-      {"stopped by id", false, [](World&, Counter& c, std::uint64_t id) { c.StopRoutine(id); }},
-      {"stop all", false, [](World&, Counter& c, std::uint64_t) { c.StopAllRoutines(); }},
-      {"object deactivated", false, [](World&, Counter& c, std::uint64_t) { c.object().SetActive(false); }},
-      {"object destroyed", false, [](World& w, Counter& c, std::uint64_t) { w.Destroy(c.object()); }},
-      {"component destroyed", false, [](World& w, Counter& c, std::uint64_t) { w.Destroy(c); }},
-      {"ended by itself", true, [](World&, Counter&, std::uint64_t) {}},
+      {"cancelled by its handle", false, [](World&, Counter&, engine::RoutineHandle& h) { h.Cancel(); }},
+      {"stop all", false, [](World&, Counter& c, engine::RoutineHandle&) { c.StopAllRoutines(); }},
+      {"object deactivated", false, [](World&, Counter& c, engine::RoutineHandle&) { c.object().SetActive(false); }},
+      {"object destroyed", false, [](World& w, Counter& c, engine::RoutineHandle&) { w.Destroy(c.object()); }},
+      {"component destroyed", false, [](World& w, Counter& c, engine::RoutineHandle&) { w.Destroy(c); }},
+      {"ended by itself", true, [](World&, Counter&, engine::RoutineHandle&) {}},
       {"world destroyed", false, nullptr},
   };
   for (const ReleaseCase& rc : cases) {
@@ -270,24 +288,24 @@ TEST_F(TimeTest, CodeRunByARoutinesFrameDestructorsIsSafeWhereverTheRoutineEnds)
       World w;
       Counter& c = w.CreateObject("c").AddComponent<Counter>();
       Counter& bystander = w.CreateObject("bystander").AddComponent<Counter>();
-      const std::uint64_t other = bystander.StartRoutine(Ticks(bystander, 1000, 0.01));
+      engine::RoutineHandle other = bystander.StartRoutine(Ticks(bystander, 1000, 0.01));
       std::size_t started = 0, bystanderSteps = 0;
-      const std::uint64_t id = c.StartRoutine(HoldsUntilReleased(
-          [&, other] {
+      engine::RoutineHandle handle = c.StartRoutine(HoldsUntilReleased(
+          [&, other]() mutable {
             ++released;
             // Enough new routines to move the list, on an object made for them (during the
             // World's teardown every other object is on its way out).
             Counter& fresh = w.CreateObject("fresh").AddComponent<Counter>();
             for (int i = 0; i < 64; ++i)
-              if (fresh.StartRoutine(Ticks(fresh, 3, 0.1)) != 0) ++started;
-            fresh.StopRoutine(other);
+              if (fresh.StartRoutine(Ticks(fresh, 3, 0.1)).Active()) ++started;
+            other.Cancel();
             bystanderSteps = bystander.stamps.size();
             w.Destroy(fresh.object());
           },
           rc.endsByItself));
       w.RunFor(0.2, kFrame);
       if (rc.stop) {
-        rc.stop(w, c, id);
+        rc.stop(w, c, handle);
         w.RunFor(0.5, kFrame);
         EXPECT_EQ(released, 1);
         EXPECT_EQ(started, 64u);

@@ -120,28 +120,28 @@ TEST(TweenFloat, StartsFromTheValueAtItsFirstStep) {
   EXPECT_NEAR(v, 7, 1e-3);
 }
 
-TEST(TweenKill, StopsWhereItIsWithoutCompletion) {
+TEST(TweenCancel, StopsWhereItIsWithoutCompletion) {
   engine::World w;
   float v = 0;
   int done = 0;
   TweenHandle h =
       w.System<Tweens>().Float([&] { return v; }, [&](float x) { v = x; }, 1, 1).OnComplete([&] { ++done; });
   Frames(w, 20);
-  EXPECT_TRUE(h.IsActive());
-  h.Kill();
-  EXPECT_FALSE(h.IsActive());
+  EXPECT_TRUE(h.Active());
+  h.Cancel();
+  EXPECT_FALSE(h.Active());
   const float at = v;
   EXPECT_GT(at, 0);
   Frames(w, 60);
   EXPECT_EQ(v, at);
   EXPECT_EQ(done, 0);
-  h.Kill();  // again: nothing
+  h.Cancel();  // again: nothing
   TweenHandle empty;
-  empty.Kill();
-  EXPECT_FALSE(empty.IsActive());
+  empty.Cancel();
+  EXPECT_FALSE(empty.Active());
 }
 
-TEST(TweenKill, SafeInsideCompletionAndInsideAnotherTweensStep) {
+TEST(TweenCancel, SafeInsideCompletionAndInsideAnotherTweensStep) {
   engine::World w;
   auto& tweens = w.System<Tweens>();
   float a = 0, b = 0, c = 0;
@@ -153,13 +153,13 @@ TEST(TweenKill, SafeInsideCompletionAndInsideAnotherTweensStep) {
            .Float([&] { return a; },
                   [&](float x) {
                     a = x;
-                    if (x > 0.5f) hb.Kill();  // inside a step: kills another tween
+                    if (x > 0.5f) hb.Cancel();  // inside a step: cancels another tween
                   },
                   1, 0.5f)
            .OnComplete([&] {
              ++doneA;
-             ha.Kill();  // itself, already completing
-             hc.Kill();  // another one, inside completion
+             ha.Cancel();  // itself, already completing
+             hc.Cancel();  // another one, inside completion
              // Started here: waits for the next frame.
              tweens.Float([&] { return c; }, [&](float x) { c = x; }, -1, 0.1f);
            });
@@ -169,8 +169,8 @@ TEST(TweenKill, SafeInsideCompletionAndInsideAnotherTweensStep) {
   }();
   EXPECT_EQ(doneA, 1);
   EXPECT_EQ(a, 1);
-  EXPECT_FALSE(hb.IsActive());
-  EXPECT_FALSE(hc.IsActive());
+  EXPECT_FALSE(hb.Active());
+  EXPECT_FALSE(hc.Active());
   const float bAt = b;
   Frames(w, 1);
   EXPECT_LT(c, cBefore) << "the tween made in the completion runs from the next frame";
@@ -251,7 +251,7 @@ TEST(TweenBinding, TargetGoneStopsSilently) {
     Frames(w, 120);
     EXPECT_EQ(done, gone == Gone::BoundComponent || gone == Gone::BoundObject ? 1 : 0)
         << "the move survives only there";
-    EXPECT_FALSE(value.IsActive());
+    EXPECT_FALSE(value.Active());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
     (void)move;
   }
@@ -314,7 +314,7 @@ TEST(TweenErrors, ThrowingCallbacksAreLoggedAndStopTheirTween) {
   });
   Frames(w, 10);
   EXPECT_EQ(steps, 1);
-  EXPECT_FALSE(h.IsActive());
+  EXPECT_FALSE(h.Active());
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "boom"), 1u);
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "late"), 1u);
   EXPECT_EQ(w.System<Tweens>().spareCount(), 2u) << "stopped by an exception, their records wait for reuse";
@@ -339,10 +339,10 @@ TEST(TweenReuse, AnEndedTweensRecordServesTheNextOneAndItsOldHandleStaysInert) {
     ++secondDone;
   });
   EXPECT_EQ(tweens.spareCount(), 0u) << "the move's record is taken again";
-  first.Kill();
+  first.Cancel();
   first.SetEase(Ease::Linear).OnComplete([&] { ++staleDone; });
-  EXPECT_FALSE(first.IsActive());
-  EXPECT_TRUE(second.IsActive());
+  EXPECT_FALSE(first.Active());
+  EXPECT_TRUE(second.Active());
   Frames(w, 40);
   EXPECT_EQ(v, 1);
   EXPECT_EQ(secondDone, 1);
@@ -376,10 +376,10 @@ TEST(TweenReuse, CallbacksAreReleasedAtTheEndOfTheStepTheirTweenEndsIn) {
   keep.reset();
   killed.reset();
   Frames(w, 1);
-  stopped.Kill();
-  EXPECT_EQ(releases, 0) << "a killed tween keeps its callbacks until the tweens' next step";
+  stopped.Cancel();
+  EXPECT_EQ(releases, 0) << "a cancelled tween keeps its callbacks until the tweens' next step";
   Frames(w, 1);
-  EXPECT_FALSE(done.IsActive());
+  EXPECT_FALSE(done.Active());
   EXPECT_EQ(releases, 2);
   EXPECT_EQ(tweens.activeCount(), 1u) << "the tween a release started";
   EXPECT_EQ(started, 0);
@@ -392,10 +392,10 @@ TEST(TweenHandleLife, HandleOutlivingItsWorldDoesNothing) {
   {
     engine::World w;
     h = w.System<Tweens>().Float([] { return 0.0f; }, [](float) {}, 1, 1);
-    EXPECT_TRUE(h.IsActive());
+    EXPECT_TRUE(h.Active());
   }
-  EXPECT_FALSE(h.IsActive());
-  h.Kill();
+  EXPECT_FALSE(h.Active());
+  h.Cancel();
   h.SetEase(Ease::Linear).OnComplete([] {});
 }
 

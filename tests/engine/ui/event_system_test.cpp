@@ -382,7 +382,8 @@ TEST_F(PointerRules, AuthoredCallsRunBeforeTheListenersAndReachMethodsByName) {
   world.types().Register<Receiver>("Receiver").Method("Open", &Receiver::Open).Method("Amount", &Receiver::Amount);
   row->AddComponent<Receiver>().log = &log;
   btn->onClick.AddListener([this] { log.push_back("listener"); });
-  btn->SetClickCalls(std::make_shared<const engine::ui::PersistentCalls>(engine::ui::PersistentCalls::Parse(nlohmann::json::parse(
+  btn->SetClickCalls(std::make_shared<
+                     const engine::ui::PersistentCalls>(engine::ui::PersistentCalls::Parse(nlohmann::json::parse(
       R"([{"target": "..", "method": "Open"}, {"target": "..", "method": "Amount", "value": 3}, {"target": "Nope", "method": "Open"}])"))));
   engine::LogCapture logs;
   Tap(kOnButton);
@@ -398,8 +399,9 @@ TEST_F(AuthoredCalls, SetActiveShowsAndHidesItsTargetByTheToggleState) {
   engine::SceneObject& other = world.CreateObject("Elsewhere");  // another root of the scene
   auto& toggle = tab.AddComponent<engine::ui::Toggle>();
   toggle.SetIsOnWithoutNotify(true);
-  toggle.SetValueCalls(std::make_shared<const engine::ui::PersistentCalls>(engine::ui::PersistentCalls::Parse(nlohmann::json::parse(
-      R"([{"target": "../Page", "method": "SetActive"}, {"target": "../../Elsewhere", "method": "SetActive"},
+  toggle.SetValueCalls(
+      std::make_shared<const engine::ui::PersistentCalls>(engine::ui::PersistentCalls::Parse(nlohmann::json::parse(
+          R"([{"target": "../Page", "method": "SetActive"}, {"target": "../../Elsewhere", "method": "SetActive"},
           {"target": "../..", "method": "SetActive"}, {"target": "../Page", "method": "SetActive", "value": "no"}])"))));
   engine::LogCapture logs;
   Tap({300, 300});
@@ -411,23 +413,6 @@ TEST_F(AuthoredCalls, SetActiveShowsAndHidesItsTargetByTheToggleState) {
   Tap({300, 300});
   EXPECT_TRUE(page.activeSelf());
   EXPECT_TRUE(other.activeSelf());
-}
-
-TEST_F(AuthoredCalls, PathsFromAnObjectStepDownUpAndAcrossTheRoots) {
-  engine::SceneObject& a = world.CreateObject("A", canvasObject);
-  engine::SceneObject& b = world.CreateObject("B", &a);
-  engine::SceneObject& field = world.CreateObject("LayerList");
-  engine::SceneObject& layer = world.CreateObject("RoleLayer", &field);
-  struct Case {
-    const char* path;
-    engine::SceneObject* found;
-  };
-  for (const Case c :
-       {Case{"", &b}, Case{".", &b}, Case{"..", &a}, Case{"../..", canvasObject},
-        Case{"../../../LayerList/RoleLayer", &layer}, Case{"../../..", nullptr}, Case{"../../../../Canvas", nullptr},
-        Case{"../../../Nope", nullptr}, Case{"Nope", nullptr}, Case{"../B", &b}, Case{"//..//./B", &b}}) {
-    EXPECT_EQ(engine::ui::FindRelative(b, c.path), c.found) << c.path;
-  }
 }
 
 // Authored calls are read like every authored field: a fault is one error line naming the file

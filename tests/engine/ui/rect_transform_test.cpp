@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "engine/content/resources.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -253,6 +255,28 @@ TEST_F(RectTransformTest, OnlyWhatChangedIsRecomputedAndAQuietFrameRecomputesNot
 
   RectOf(b).SetSizeDelta({80, 80});  // the same value again: no change
   EXPECT_FALSE(RectOf(b).dirty());
+}
+
+// The event system places what changed before the frame is drawn, without anyone reading it:
+// a few rectangles, and more than it keeps track of one by one.
+TEST_F(RectTransformTest, ByTheEndOfEachFrameWhatChangedIsPlacedWithoutBeingRead) {
+  for (const int changed : {1, 5000}) {
+    SCOPED_TRACE(changed);
+    std::vector<engine::SceneObject*> boxes, corners;
+    for (int i = 0; i < changed; ++i) {
+      boxes.push_back(&Element("B" + std::to_string(i), {100, 100}, {50, 50}, parent, false));
+      corners.push_back(&Element("C", {0, 0}, {10, 10}, boxes.back(), false, {0, 0}));  // at the box's corner
+    }
+    world.Frame(uitest::kFrame);
+    for (engine::SceneObject* box : boxes) RectOf(*box).SetSizeDelta({80, 60});
+    world.Frame(uitest::kFrame);
+    int misplaced = 0;
+    for (engine::SceneObject* corner : corners)
+      if (corner->transform().localPosition() != Vec3{-40, -30, 0}) ++misplaced;
+    EXPECT_EQ(misplaced, 0);
+    for (engine::SceneObject* box : boxes) world.Destroy(*box);
+    world.Frame(uitest::kFrame);
+  }
 }
 
 // ---- authoring -----------------------------------------------------------------------------

@@ -12,7 +12,15 @@
 #include <vector>
 
 #include "engine/scene/world.h"
+#include "orvane/core/res_manager.h"
+#include "orvane/core/timer_manager.h"
+#include "orvane/data/user_manager.h"
+#include "orvane/fx/audio_manager.h"
+#include "orvane/fx/effect_manager.h"
+#include "orvane/game/game_manager.h"
 #include "orvane/register.h"
+#include "orvane/sdk/sdk_manager.h"
+#include "orvane/ui/ui_manager.h"
 #include "tests/support/temp_assets.h"
 
 namespace Orvane::SingletonTest {
@@ -293,6 +301,20 @@ TEST_F(MonoSingletonTest, EachWorldHasItsOwnInstances) {
   EXPECT_EQ(AllNamed(world, "Manager").size(), 1u);
 }
 
+// One World after another, each freed before the next is made (where the allocator may put it
+// in the freed one's place): each gets an instance of its own, never the freed one's.
+TEST_F(MonoSingletonTest, AWorldMadeAfterAnotherWasFreedGetsItsOwnInstance) {
+  for (int i = 0; i < 4; ++i) {
+    auto other = std::make_unique<engine::World>(Options());
+    AlphaManager& made = AlphaManager::Instance();
+    EXPECT_EQ(&made.object().world(), other.get());
+    EXPECT_FALSE(made.LogicDebug()) << "a fresh instance";
+    made.SetLogicDebug(true);
+    EXPECT_EQ(&AlphaManager::Instance(), &made);
+  }
+  EXPECT_EQ(&AlphaManager::Instance().object().world(), &world);
+}
+
 TEST_F(MonoSingletonTest, WorldsDestroyedOutOfCreationOrderLeaveTheLookupOnALiveWorld) {
   AlphaManager& mine = AlphaManager::Instance();
   auto middle = std::make_unique<engine::World>(Options());
@@ -314,6 +336,32 @@ TEST(MonoSingletonWithoutWorldTest, InstanceRefusesClearlyAndExistingIsEmpty) {
     ADD_FAILURE() << "no exception";
   } catch (const std::logic_error& e) {
     EXPECT_NE(std::string(e.what()).find("AlphaManager::Instance() needs a World"), std::string::npos) << e.what();
+  }
+}
+
+// Every singleton the game reaches through Instance(), with no World alive: the documented
+// error naming it (SDKManager, on an object of its own, used to dereference a null World).
+TEST(MonoSingletonWithoutWorldTest, EverySingletonOfTheGameRefusesTheSameWay) {
+  ASSERT_EQ(engine::World::Current(), nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> instance;
+  };
+  const Case cases[] = {
+      {"TimerManager", [] { TimerManager::Instance(); }},   {"ResManager", [] { ResManager::Instance(); }},
+      {"UserManager", [] { UserManager::Instance(); }},     {"GameManager", [] { GameManager::Instance(); }},
+      {"UIManager", [] { UIManager::Instance(); }},         {"AudioManager", [] { AudioManager::Instance(); }},
+      {"EffectManager", [] { EffectManager::Instance(); }}, {"SDKManager", [] { SDKManager::Instance(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.instance();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("Orvane::") + c.name + "::Instance() needs a World, and none is alive");
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "orvane/data/user_manager.h"
+#include "orvane/game/game_input.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
 #include "orvane/tools/simulate.h"
@@ -60,8 +61,9 @@ struct Field {
 
 TEST(SoundEffects, EveryEffectHasAShippedClip) {
   engine::World w(engine::WorldOptions{.assetRoots = {ORVANE_ASSETS}});
-  for (SoundEffect e : {SoundEffect::Button, SoundEffect::Gold, SoundEffect::BossCue, SoundEffect::BossAttack,
-                        SoundEffect::Death, SoundEffect::Revive, SoundEffect::Win, SoundEffect::Locked}) {
+  for (SoundEffect e :
+       {SoundEffect::Button, SoundEffect::Gold, SoundEffect::BossCue, SoundEffect::BossAttack, SoundEffect::Death,
+        SoundEffect::Revive, SoundEffect::Win, SoundEffect::Hold, SoundEffect::Release, SoundEffect::Locked}) {
     auto clip = w.System<engine::Audio>().LoadClip(SoundEffectClip(e));
     ASSERT_NE(clip, nullptr) << SoundEffectClip(e);
     EXPECT_GT(clip->length, 0.05) << SoundEffectClip(e);
@@ -137,11 +139,11 @@ TEST(SoundEffects, AWholeRunSoundsAtItsMoments) {
     std::vector<std::string> effects;
   };
   const Case cases[] = {
-      // The start button, then the run: it waits out the attack inside the safe stretch, before
-      // the gold at 23.
+      // The start button, then the run: it holds inside the safe stretch, waits out the attack
+      // and lets go, before the gold at 23.
       {"the reference player wins",
        "bot",
-       {"button", "gold", "boss_cue", "gold", "boss_attack", "gold", "gold", "gold", "win"}},
+       {"button", "gold", "boss_cue", "gold", "hold", "boss_attack", "release", "gold", "gold", "gold", "win"}},
       {"never touching: caught by the attack",
        "run",
        {"button", "gold", "boss_cue", "gold", "gold", "boss_attack", "death"}},
@@ -155,6 +157,30 @@ TEST(SoundEffects, AWholeRunSoundsAtItsMoments) {
     EXPECT_EQ(r.result, c.policy == std::string("bot") ? "win" : "dead");
     EXPECT_EQ(f.Effects(), c.effects);
   }
+}
+
+TEST(SoundEffects, HoldingAndLettingGoSoundOnceEachWhileARunIsOn) {
+  Field f;
+  UserManager::Instance().SetSoundValue(true);
+  const std::vector<GameInput*> surfaces = f.world->FindAll<GameInput>();
+  ASSERT_EQ(surfaces.size(), 1u);
+  GameInput& touch = *surfaces[0];
+  const engine::PointerEventData finger{};
+  touch.OnPointerDown(finger);
+  touch.OnPointerUp(finger);
+  EXPECT_TRUE(f.Effects().empty()) << "no run: a touch does nothing, silently";
+
+  GameManager::isStart = GameManager::isMove = true;
+  touch.OnPointerDown(finger);
+  touch.OnPointerDown(finger);  // a second finger on the held run
+  touch.OnPointerUp(finger);
+  touch.OnPointerUp(finger);  // the other one lifted: the run already moves
+  EXPECT_EQ(f.Effects(), (std::vector<std::string>{"hold", "release"}));
+
+  UserManager::Instance().SetSoundValue(false);
+  touch.OnPointerDown(finger);
+  EXPECT_FALSE(GameManager::isMove) << "the run holds all the same";
+  EXPECT_EQ(f.Effects().size(), 2u) << "the sound switch off: silent";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/gestures.h"
 #include "orvane/core/timer_manager.h"
+#include "orvane/data/clothes_manager.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/register.h"
@@ -34,22 +35,27 @@ UserManager& User() { return UserManager::Instance(); }
 /// The shipped game on a fresh profile, watched from before its scene loads.
 class WatchedGame {
  public:
-  WatchedGame() : world_(engine::WorldOptions{.assetRoots = {ORVANE_ASSETS}, .dataDir = data_.root()}) {
-    GameManager::isStart = GameManager::isMove = false;
-    RegisterTypes(world_.types());
-    watch_.emplace(world_, facts_, figures_);
-    EXPECT_TRUE(world_.LoadScene(kStartScene));
-  }
+  WatchedGame() { Launch(); }
   ~WatchedGame() {
     watch_.reset();
     GameManager::isStart = GameManager::isMove = false;
   }
+  /// The game quit and started again on the same data folder, in the same session.
+  void Launch() {
+    watch_.reset();
+    world_.reset();
+    GameManager::isStart = GameManager::isMove = false;
+    world_.emplace(engine::WorldOptions{.assetRoots = {ORVANE_ASSETS}, .dataDir = data_.root()});
+    RegisterTypes(world_->types());
+    watch_.emplace(*world_, facts_, figures_);
+    EXPECT_TRUE(world_->LoadScene(kStartScene));
+  }
 
   /// Plays `seconds` of frames (also while paused); the first broken invariant, if one broke.
   std::optional<std::string> Play(double seconds, bool rewardReplied = false) {
-    for (const double until = ScriptTime(world_) + seconds; ScriptTime(world_) + 1e-9 < until;) {
+    for (const double until = ScriptTime(*world_) + seconds; ScriptTime(*world_) + 1e-9 < until;) {
       watch_->BeforeFrame(rewardReplied);
-      world_.Frame(kFrame);
+      world_->Frame(kFrame);
       if (auto broken = watch_->AfterFrame()) return broken;
     }
     return std::nullopt;
@@ -59,9 +65,9 @@ class WatchedGame {
     User().SetUnlockLevelIndex(2);
     Play(0.1);
     std::string why;
-    engine::SceneObject* start = PressableStartButton(world_, why);
+    engine::SceneObject* start = PressableStartButton(*world_, why);
     ASSERT_NE(start, nullptr) << why;
-    ASSERT_TRUE(engine::ui::QueueClick(world_, *start).ok);
+    ASSERT_TRUE(engine::ui::QueueClick(*world_, *start).ok);
     Play(0.1);
     ASSERT_TRUE(GameManager::IsStart());
   }
@@ -71,13 +77,14 @@ class WatchedGame {
     TimerManager::Instance().VPInvoke(3, "ShowWinPanel", [] {});
   }
 
-  engine::World& world() { return world_; }
+  engine::World& world() { return *world_; }
+  const std::filesystem::path& data() const { return data_.root(); }
   InvariantWatch& watch() { return *watch_; }
   const PlayFigures& figures() const { return figures_; }
 
  private:
   testsupport::TempAssets data_;
-  engine::World world_;
+  std::optional<engine::World> world_;
   SessionFacts facts_;
   PlayFigures figures_;
   std::optional<InvariantWatch> watch_;
@@ -89,6 +96,14 @@ struct Case {
   std::function<void(WatchedGame&)> act;     // then a second of play
   const char* broken;                        // a part of what breaks; nullptr: everything holds
 };
+
+ClothesManager& Clothes() { return ClothesManager::Instance(); }
+const ClothesItem& Rosa() { return *Clothes().Find(ClothesKind::Role, 2001002); }
+/// Gold to buy with, saved before the game starts again: no gold out of nowhere.
+void WithGold(WatchedGame& g) {
+  User().SetGoldNum(1000);
+  g.Launch();
+}
 
 void NextLevel() {
   User().SetUnlockLevelIndex(User().CurLevel() + 1);
@@ -161,6 +176,36 @@ TEST(InvariantWatch, BreaksWhatThePlayerWouldCallBrokenAndNothingElse) {
          GameManager::SetIsMove(true);
        },
        [](WatchedGame&) { UIManager::Instance().ShowPanel(PanelName::Pause, 0); }, nullptr},
+      {"a purchase paid once", WithGold,
+       [](WatchedGame&) { Clothes().Buy(Rosa()); }, nullptr},
+      {"a purchase paid twice", WithGold,
+       [](WatchedGame&) {
+         Clothes().Buy(Rosa());
+         User().AddGold(-Rosa().price);
+       },
+       "with nothing to pay it"},
+      {"an item owned for nothing", WithGold,
+       [](WatchedGame&) {
+         Clothes().Buy(Rosa());
+         User().AddGold(Rosa().price);
+       },
+       "item 2001002 came to be owned for 0 gold, not its 150"},
+      {"an item bought lost over a new start",
+       [](WatchedGame& g) {
+         WithGold(g);
+         Clothes().Buy(Rosa());
+       },
+       [](WatchedGame& g) {
+         std::filesystem::remove(g.data() / "GAMEDATA" / "ClothesInfo");
+         g.Launch();
+       },
+       "item 2001002, bought before, is no longer owned"},
+      {"an item bought kept over a new start",
+       [](WatchedGame& g) {
+         WithGold(g);
+         Clothes().Buy(Rosa());
+       },
+       [](WatchedGame& g) { g.Launch(); }, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -120,7 +120,8 @@ TEST(Monkey, ClicksReachWhatAFingerReaches) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  EXPECT_EQ(paths(), (std::vector<std::string>{"Canvas/MainPanel/ButtonList/SettingBtn", "Canvas/MainPanel/Gold",
+  EXPECT_EQ(paths(), (std::vector<std::string>{"Canvas/MainPanel/ButtonList/ClothesBtn",
+                                               "Canvas/MainPanel/ButtonList/SettingBtn", "Canvas/MainPanel/Gold",
                                                "Canvas/MainPanel/Level", "Canvas/MainPanel/StartBtn"}));
   UIManager::Instance().ShowPanel(PanelName::Setting, 0);
   world.RunFor(1);

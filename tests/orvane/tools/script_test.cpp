@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -142,11 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"0 wait-active A 50000\n+0 wait-inactive A 50000", 2, "could last until 100000 s here"},
         MalformedCase{"0 wait-active A 86000\n1000 wait-active A 1000", 2, "could last until 87000 s here"},
         // A recording's inputs are read as every authored number is: finite 32-bit, ids in range.
-        MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1e39,"y":-1e39,"id":4294967297}])", 1, "/0/id: integer out of range"},
+        MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1e39,"y":-1e39,"id":4294967297}])", 1,
+                      "/0/id: integer out of range"},
         MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1e39,"y":2,"id":0}])", 1, "/0/x: "},
         MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1,"y":-1e39,"id":0}])", 1, "/0/y: "},
-        MalformedCase{"0 quit\n" R"(0.1 inputs [{"pointer":"up","x":1,"y":2,"id":0},{"pointer":"up","x":1,"y":2,"id":4294967297}])",
-                      2, "/1/id: "},
+        MalformedCase{
+            "0 quit\n"
+            R"(0.1 inputs [{"pointer":"up","x":1,"y":2,"id":0},{"pointer":"up","x":1,"y":2,"id":4294967297}])",
+            2, "/1/id: "},
         MalformedCase{R"(0.1 inputs [{"pointer":"move","x":1,"y":2,"id":0.5}])", 1, "/0/id: "},
         MalformedCase{R"(0.1 inputs [{"pointer":"move","x":"1","y":2,"id":0}])", 1, "/0/x: "},
         MalformedCase{R"(0.1 inputs [{"pointer":"move","x":1,"y":2}])", 1, "a pointer event has"},
@@ -251,7 +256,7 @@ TEST_F(ScriptRunTest, ChecksHoldOrFailWithWhatWasExpectedAndFound) {
       {"expect-active Canvas/Off", false, "Canvas/Off active", "inactive"},
       {"expect-active Canvas/Nope", false, "Canvas/Nope active", "no such object"},
       {"expect-active Canvas/Off/Child", false, "Canvas/Off/Child active", "no such object"},
-      {"expect-active Canvas//Label", false, "Canvas//Label active", "no such object"},
+      {"expect-active Canvas//Label/", true, "", ""},  // empty segments stay, as in every slash path
       {"expect-inactive Canvas/Off", true, "", ""},
       {"expect-inactive Canvas/Nope", true, "", ""},
       {"expect-inactive Canvas/Label", false, "Canvas/Label inactive", "active"},
@@ -279,7 +284,8 @@ TEST_F(ScriptRunTest, ChecksHoldOrFailWithWhatWasExpectedAndFound) {
       EXPECT_EQ(run->failure()->found, c.found);
     }
   }
-  EXPECT_EQ(marks.size(), 7u) << "a failed line ends the run: the line after it never runs";
+  const auto held = std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.holds; });
+  EXPECT_EQ(marks.size(), static_cast<std::size_t>(held)) << "a failed line ends the run: the line after it never runs";
 }
 
 TEST_F(ScriptRunTest, AWaitHoldsAsSoonAsItsConditionDoesAndFailsAfterItsSeconds) {

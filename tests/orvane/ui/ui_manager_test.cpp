@@ -11,6 +11,8 @@
 #include "engine/input/input.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/transition.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/timer_manager.h"
 #include "orvane/game/game_input.h"
@@ -98,6 +100,61 @@ class UIManagerTest : public ::testing::Test {
 };
 
 // ---- showing and hiding ----------------------------------------------------------------------
+
+TEST_F(UIManagerTest, PopupsComeAndGoWithAScaleAndFadeWhileTheirStateChangesAtOnce) {
+  for (const char* name : {"Card1", "Card2", "Screen"}) {
+    const std::string type = name == std::string("Screen") ? "Layer" : "Pop";
+    assets.Write(
+        std::string("Prefabs/UI/") + name + ".prefab",
+        std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "sizeDelta": [600, 400]},
+                     {"type": "Image", "color": "#203040"}, {"type": "BasePanel"}]})");
+    assets.Write(std::string("Config/UI/") + name + ".asset",
+                 std::string(R"({"panelName": ")") + name + R"(", "type": ")" + type + R"("})");
+  }
+  MakeCanvas().AddComponent<engine::ui::Canvas>();
+  const engine::ui::Transitions& t = engine::ui::Transitions::Of(world);
+  const auto coming = [&] {
+    std::vector<std::string> names;
+    for (const auto& r : t.running())
+      if (const engine::SceneObject* o = r.element.live()) names.push_back(o->name());
+    return names;
+  };
+
+  ui().ShowPanel("Screen", 0);
+  EXPECT_TRUE(coming().empty()) << "a layer just shows";
+  ui().ShowPanel("Card1", 0);
+  EXPECT_TRUE(ui().IsPanelShow("Card1")) << "shown from the start of its way in";
+  EXPECT_EQ(coming(), std::vector<std::string>{"Card1"});
+  world.Frame(kFrame);
+  const double start = t.running().front().start;
+  ui().ShowPanel("Card1", 0);
+  ASSERT_EQ(coming(), std::vector<std::string>{"Card1"});
+  EXPECT_EQ(t.running().front().start, start) << "shown again while up: no second way in";
+  world.RunFor(0.25);
+  EXPECT_TRUE(coming().empty()) << "its way in is over after 0.2 s";
+
+  ui().ShowPanel("Card2", 0);
+  EXPECT_FALSE(ui().IsPanelShow("Card1"));
+  EXPECT_TRUE(t.fading().empty()) << "a pop-up covered by another just goes";
+  EXPECT_EQ(coming(), std::vector<std::string>{"Card2"});
+
+  ui().HidePanel("Card2", true, 0);
+  EXPECT_EQ(Panel("Card2"), nullptr) << "gone from the start of its way out";
+  ASSERT_EQ(t.fading().size(), 1u) << "its picture shrinks and fades";
+  EXPECT_EQ(t.fading().front().picture.items.size(), 1u) << "its one image";
+  EXPECT_EQ(coming(), std::vector<std::string>{"Card1"}) << "the one below comes back in";
+  world.RunFor(0.25);
+  EXPECT_TRUE(t.fading().empty());
+  EXPECT_TRUE(coming().empty());
+
+  // A pause holds game time (time scale 0): the pause's own pop-up still comes in.
+  world.time().timeScale = 0;
+  ui().ShowPanel("Card2", 0);
+  EXPECT_EQ(coming(), std::vector<std::string>{"Card2"});
+  for (int i = 0; i < 15; ++i) world.Frame(kFrame);
+  EXPECT_TRUE(coming().empty()) << "in after 0.2 s of frames";
+  world.time().timeScale = 1;
+}
 
 class ShowPlacementTest : public UIManagerTest, public ::testing::WithParamInterface<bool> {};
 

@@ -29,6 +29,9 @@ constexpr const char* kThrown = "IllegalStateException: host double: CallSDKFunc
 /// An analytics event as Java receives it: the one text as name, key and value.
 std::string Event(const std::string& text) { return "AddFirebaseEvent(" + text + "," + text + "," + text + ")"; }
 
+/// A death's vibration as Java receives it: the pattern, then the index.
+constexpr const char* kDeathVibration = "StartVibrator([0, 70, 50, 140],1)";
+
 /// A reply of the double, as it notes it.
 std::string FromJavaThread(const std::string& reply) { return reply + " from host-replies"; }
 
@@ -72,7 +75,8 @@ TEST_F(JavaPanelsTest, ARunIsRevivedThenWonAndPaidSixTimesOverThroughTheJavaHost
   Unlocked(2);  // level 1 without its guide
   Open();
   DieOnLevelOne();
-  EXPECT_EQ(host.Calls(), (Lines{Event("StarGame_1"), Event("ReviveLevel_1")}));
+  EXPECT_EQ(host.Calls(), (Lines{Event("StarGame_1"), kDeathVibration, Event("ReviveLevel_1")}))
+      << "the death vibrates through the host";
 
   Run(0.5);
   ASSERT_EQ(Click("Canvas/RevivePanel/AdsBtn"), "");
@@ -215,7 +219,7 @@ TEST_F(JavaPanelsTest, AnAnalyticsCallThatThrowsInJavaLeavesTheScreensThatMakeIt
   Open();
   engine::LogCapture log;
   DieOnLevelOne();  // the start button's event threw, and the run started all the same
-  EXPECT_EQ(host.Calls(), (Lines{Event("StarGame_1"), Event("ReviveLevel_1")}));
+  EXPECT_EQ(host.Calls(), (Lines{Event("StarGame_1"), kDeathVibration, Event("ReviveLevel_1")}));
   EXPECT_EQ(log.Count(engine::LogLevel::Warning, "AddFirebaseEvent fails on demand"), 2u);
   Run(1.1);
   EXPECT_EQ(TextOf("Canvas/RevivePanel/DownTime/DownTimeTXT"), "4") << "its count-down runs";

@@ -260,21 +260,9 @@ TEST(ScreenShapes, EveryButtonLiesOnTheScreen) {
     t.world.Frame(kFrame);
     engine::SceneObject* canvas = t.world.Find("Canvas");
     const engine::ui::Rect screen = engine::ui::RectTransform::Of(*canvas)->worldRect();
-    int buttons = 0;
-    const std::function<void(engine::SceneObject&)> visit = [&](engine::SceneObject& o) {
-      if (!o.activeInHierarchy()) return;
-      if (o.GetComponent<engine::ui::Button>() && o.name().rfind("Item_", 0) != 0) {  // rows scroll
-        ++buttons;
-        const engine::ui::Rect r = engine::ui::RectTransform::Of(o)->worldRect();
-        EXPECT_GE(r.x, screen.x) << engine::ui::PathOf(o);
-        EXPECT_GE(r.y, screen.y) << engine::ui::PathOf(o);
-        EXPECT_LE(r.x + r.width, screen.x + screen.width) << engine::ui::PathOf(o);
-        EXPECT_LE(r.y + r.height, screen.y + screen.height) << engine::ui::PathOf(o);
-      }
-      for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
-    };
-    visit(*canvas);
-    EXPECT_EQ(buttons, 5) << "start, level, gold, settings, the list's close";
+    const int buttons = t.ButtonsOnTheScreen(
+        *canvas, [](const engine::SceneObject& o) { return o.name().rfind("Item_", 0) == 0; });  // rows scroll
+    EXPECT_EQ(buttons, 6) << "start, level, gold, settings, the wardrobe, the list's close";
     const engine::ui::Rect list = engine::ui::RectTransform::Of(*t.At("Canvas/LevelPanel/LevelList"))->worldRect();
     EXPECT_GE(list.y, screen.y);
     EXPECT_LE(list.y + list.height, screen.y + screen.height);

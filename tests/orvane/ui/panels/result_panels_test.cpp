@@ -61,7 +61,8 @@ TEST_F(RevivePanelTest, LeftAloneItCountsFiveToOneAndGivesUpAboutFiveSecondsLate
     world.Frame(kFrame);
     if (At(kLabel) && TextOf(kLabel) != seen.back()) seen.push_back(TextOf(kLabel));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"", "5", "4", "3", "2", "1"})) << "no sixth value, even for a frame";
+  EXPECT_EQ(seen, (std::vector<std::string>{"5", "4", "3", "2", "1"}))
+      << "5 from the first frame (never an empty ring), and no sixth value, even for a frame";
   EXPECT_NEAR(SinceStart(), 5.0, 0.05);
   EXPECT_TRUE(ui().IsPanelShow("GameFailedPanel"));
   EXPECT_FALSE(GameManager::IsStart());
@@ -337,6 +338,23 @@ TEST_F(WinPanelTest, WithoutGoldOnlyTheNextButtonShowsAtOnce) {
   EXPECT_EQ(Gold(), 100);
   EXPECT_EQ(UserManager::Instance().CurLevel(), 2);
 }
+
+struct GoldTakenCase {
+  int level, gold;
+  const char* text;
+};
+class WinPanelGoldTakenTest : public WinPanelTest, public ::testing::WithParamInterface<GoldTakenCase> {};
+
+TEST_P(WinPanelGoldTakenTest, ItReadsTheGoldTakenOfTheGoldTheLevelPlaced) {
+  Win(GetParam().level, GetParam().level, GetParam().gold);
+  EXPECT_EQ(TextOf("Canvas/WinPanel/GoldTakenTXT"), GetParam().text);
+}
+
+// The game fixture's levels place 5 (level 1), 3 (level 2) and 1 (level 50) gold items; a level
+// past the last plays level 50's track.
+INSTANTIATE_TEST_SUITE_P(Levels, WinPanelGoldTakenTest,
+                         ::testing::Values(GoldTakenCase{1, 5, "5 of 5"}, GoldTakenCase{1, 0, "0 of 5"},
+                                           GoldTakenCase{2, 2, "2 of 3"}, GoldTakenCase{57, 1, "1 of 1"}));
 
 struct RewardCase {
   const char* name;

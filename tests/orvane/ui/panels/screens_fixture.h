@@ -4,12 +4,15 @@
 // replies through the inbox. The simulated host answers nothing unless a test says so.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "orvane/core/event_bus.h"
 #include "orvane/core/notable_events.h"
@@ -120,6 +123,28 @@ class ScreensTest : public ::testing::Test {
     ASSERT_EQ(Click("Canvas/MainPanel/StartBtn"), "");
     ASSERT_TRUE(RunUntilActive("Canvas/RevivePanel", 12));
     world.Frame(kFrame);  // its first frame
+  }
+
+  /// Checks that every button active under `root` lies on the screen (the canvas's rectangle),
+  /// those `skip` names aside; the number checked.
+  int ButtonsOnTheScreen(engine::SceneObject& root,
+                         const std::function<bool(const engine::SceneObject&)>& skip = {}) {
+    const engine::ui::Rect screen = engine::ui::RectTransform::Of(*world.Find("Canvas"))->worldRect();
+    int buttons = 0;
+    const std::function<void(engine::SceneObject&)> visit = [&](engine::SceneObject& o) {
+      if (!o.activeInHierarchy()) return;
+      if (o.GetComponent<engine::ui::Button>() && !(skip && skip(o))) {
+        ++buttons;
+        const engine::ui::Rect r = engine::ui::RectTransform::Of(o)->worldRect();
+        EXPECT_GE(r.x, screen.x) << engine::ui::PathOf(o);
+        EXPECT_GE(r.y, screen.y) << engine::ui::PathOf(o);
+        EXPECT_LE(r.x + r.width, screen.x + screen.width) << engine::ui::PathOf(o);
+        EXPECT_LE(r.y + r.height, screen.y + screen.height) << engine::ui::PathOf(o);
+      }
+      for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
+    };
+    visit(root);
+    return buttons;
   }
 
   testsupport::TempAssets overlay;
