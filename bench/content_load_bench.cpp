@@ -4,13 +4,20 @@
 // checking authored JSON costs a level load.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "bench/bench_levels.h"
 #include "engine/base/log.h"
+#include "engine/content/json_read.h"
 #include "engine/content/resources.h"
 #include "engine/content/template.h"
 #include "engine/scene/world.h"
+#include "orvane/data/level_config.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"
 #include "orvane/game/game_manager.h"
@@ -71,3 +78,19 @@ static void BM_ParseFixtureSceneCold(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_ParseFixtureSceneCold)->Unit(benchmark::kMicrosecond);
+
+// The largest bench level's asset (bench/bench_levels.h, 20,000 zones: 11,000 barrier entries,
+// 1.7 MB), by part: its text parsed into a document (ParseJson) and that document let go, and
+// the document read into the level's record.
+static void BM_ParseBenchLevelAsset(benchmark::State& s) {
+  const std::string text = benchlevels::LevelAsset(static_cast<int>(s.range(0)));
+  for (auto _ : s) benchmark::DoNotOptimize(engine::ParseJson(text));
+  s.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * s.iterations());
+}
+BENCHMARK(BM_ParseBenchLevelAsset)->ArgName("zones")->Arg(20000)->Unit(benchmark::kMillisecond);
+
+static void BM_ReadBenchLevelRecord(benchmark::State& s) {
+  const nlohmann::json document = engine::ParseJson(benchlevels::LevelAsset(static_cast<int>(s.range(0))));
+  for (auto _ : s) benchmark::DoNotOptimize(Orvane::ParseConfig<Orvane::LevelConfig>(document, "bench level"));
+}
+BENCHMARK(BM_ReadBenchLevelRecord)->ArgName("zones")->Arg(20000)->Unit(benchmark::kMillisecond);

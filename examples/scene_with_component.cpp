@@ -26,7 +26,6 @@ int main() {
   engine::SceneObject& wheel = world.CreateObject("Wheel");
   wheel.AddComponent<Spinner>();                        // its hooks run from the next frame on
   world.RunFor(2.0);                                    // frames of 1/60 s, two game seconds
-  std::printf("Wheel turned %.0f degrees in %.0f game seconds\n", wheel.transform().localRotation(),
-              world.time().time);
+  std::printf("Wheel turned %.0f degrees in %.0f game seconds\n", wheel.transform().localRotation(), world.time().time);
   return 0;
 }

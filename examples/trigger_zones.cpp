@@ -19,7 +19,8 @@ class Walker : public engine::Component {
 
  private:
   void Say(const char* what, engine::Collider2D& zone) {
-    std::printf("%.2f s: %s %s '%s'\n", world().time().time, object().name().c_str(), what, zone.object().name().c_str());
+    std::printf("%.2f s: %s %s '%s'\n", world().time().time, object().name().c_str(), what,
+                zone.object().name().c_str());
   }
 };
 

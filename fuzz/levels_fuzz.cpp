@@ -1,5 +1,6 @@
 // A level asset and its barrier templates on any content, as `orvane check-levels` reads them
-// (its invariants only, no play), and the asset as every other configuration record.
+// (its invariants only, no play), and the asset as every other configuration record, from its
+// document and straight from its text (the same record, or the text reader gives up).
 //
 // An input is up to four files separated by lines "----": the first is the asset of level 1,
 // file i (1 to 3) the barrier template of id i, so a level names them by "id": 1 to 3. Every
@@ -44,9 +45,16 @@ struct Fixture {
   const fs::path assets = folder.root() / "assets", dataDir = folder.root() / "data";
 };
 
+// The record of type T from the asset's document; read straight from its text, it is the same
+// one, or the text reader gave up.
 template <class T>
-void ReadAs(engine::Resources& store, const std::string& key) {
-  if (std::shared_ptr<const nlohmann::json> json = store.LoadAsset(key)) Orvane::ParseConfig<T>(*json, key);
+std::shared_ptr<const T> ReadAs(engine::Resources& store, const std::string& key, std::string_view text) {
+  std::shared_ptr<const T> record;
+  if (std::shared_ptr<const nlohmann::json> json = store.LoadAsset(key)) record = Orvane::ParseConfig<T>(*json, key);
+  if constexpr (requires(const T& r) { r == r; })
+    if (std::shared_ptr<const T> fromText = Orvane::ParseConfigText<T>(text); fromText && !(record && *fromText == *record))
+      std::abort();
+  return record;
 }
 
 }  // namespace
@@ -79,12 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     engine::World world(engine::WorldOptions{.assetRoots = roots, .dataDir = fixture.dataDir});
     engine::Resources& store = world.resources();
-    if (std::shared_ptr<const nlohmann::json> json = store.LoadAsset(level))
-      config = ParseConfig<LevelConfig>(*json, level);
-    ReadAs<MoveConfig>(store, level);
-    ReadAs<UIConfig>(store, level);
-    ReadAs<ClothesConfig>(store, level);
-    ReadAs<SpriteAtlas>(store, level);
+    config = ReadAs<LevelConfig>(store, level, files[0]);
+    ReadAs<MoveConfig>(store, level, files[0]);
+    ReadAs<UIConfig>(store, level, files[0]);
+    ReadAs<ClothesConfig>(store, level, files[0]);
+    ReadAs<SpriteAtlas>(store, level, files[0]);
   }
   const auto barriers = config ? static_cast<int>(config->barrierList.size()) : 0;
   const auto gold = config ? static_cast<int>(config->goldPosXList.size()) : 0;

@@ -57,7 +57,8 @@ PoseStates ParsePoses(const json& j) {
   reader.ExpectDepth(j, root);
   if (!j.is_object()) JsonFail(root, "expected an object of state names");
   PoseStates out;
-  for (auto it = j.begin(); it != j.end(); ++it) out.emplace_back(it.key(), ReadPose(reader, *it, JsonPath(root, it.key())));
+  for (auto it = j.begin(); it != j.end(); ++it)
+    out.emplace_back(it.key(), ReadPose(reader, *it, JsonPath(root, it.key())));
   return out;
 }
 

@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -106,10 +110,321 @@ class DocumentBuilder {
   json* member_ = nullptr;
 };
 
+// Reads the text a span at a time into the builder, where the library's lexer takes it a
+// character at a time (a long level's asset runs to megabytes). It reads what the library reads
+// and builds the same values, but gives up (false) at whatever it does not handle itself: every
+// fault of the text, and the rare forms (a byte-order mark, a \u escape of a lone surrogate);
+// the library then reads the text from the start, so that a fault is reported as the library
+// reports it. Containers nest on a stack of its own, never on the call stack.
+class Scanner {
+ public:
+  Scanner(std::string_view text, JsonEvents& out) : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
+
+  bool Run() {
+    std::vector<char> open;  // '{' or '[' of each container being read
+    SkipBlanks();
+    while (true) {
+      // A value.
+      if (p_ == end_) return false;
+      switch (*p_) {
+        case '{':
+          ++p_;
+          if (!out_.StartObject()) return false;
+          SkipBlanks();
+          if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            if (!out_.EndObject()) return false;
+            break;
+          }
+          open.push_back('{');
+          if (!Key()) return false;
+          continue;
+        case '[':
+          ++p_;
+          if (!out_.StartArray()) return false;
+          SkipBlanks();
+          if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            if (!out_.EndArray()) return false;
+            break;
+          }
+          open.push_back('[');
+          continue;
+        case '"': {
+          json::string_t v;
+          if (!String(v) || !out_.String(v)) return false;
+          break;
+        }
+        case 't':
+          if (!Word("true") || !out_.Bool(true)) return false;
+          break;
+        case 'f':
+          if (!Word("false") || !out_.Bool(false)) return false;
+          break;
+        case 'n':
+          if (!Word("null") || !out_.Null()) return false;
+          break;
+        default:
+          if (!Number()) return false;
+      }
+      // After a value: the next member or element, or the ends of containers.
+      while (true) {
+        SkipBlanks();
+        if (open.empty()) return p_ == end_;
+        if (p_ == end_) return false;
+        const char c = *p_++;
+        if (c == ',') {
+          SkipBlanks();
+          if (open.back() == '{' && !Key()) return false;
+          break;
+        }
+        if (c != (open.back() == '{' ? '}' : ']')) return false;
+        if (!(open.back() == '{' ? out_.EndObject() : out_.EndArray())) return false;
+        open.pop_back();
+      }
+    }
+  }
+
+ private:
+  void SkipBlanks() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool Word(std::string_view w) {
+    if (static_cast<std::size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+
+  // `"name":`, and the blanks after it.
+  bool Key() {
+    if (p_ == end_ || *p_ != '"') return false;
+    json::string_t k;
+    if (!String(k)) return false;
+    SkipBlanks();
+    if (p_ == end_ || *p_ != ':') return false;
+    ++p_;
+    if (!out_.Key(k)) return false;
+    SkipBlanks();
+    return true;
+  }
+
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  // The four hex digits after "\u"; -1 when they are not.
+  int Code() {
+    if (end_ - p_ < 4) return -1;
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int h = Hex(p_[i]);
+      if (h < 0) return -1;
+      v = v * 16 + h;
+    }
+    p_ += 4;
+    return v;
+  }
+  static void Append(json::string_t& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  // Bytes after a lead byte of UTF-8 (the library's ranges: no overlong form, no surrogate, none
+  // past U+10FFFF); 0 for a byte that leads nothing.
+  bool Utf8() {
+    const auto b = [this](std::ptrdiff_t i) { return static_cast<unsigned char>(p_[i]); };
+    const unsigned char lead = b(0);
+    int n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      n = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      n = 2;
+      if (lead == 0xE0) lo = 0xA0;
+      if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      n = 3;
+      if (lead == 0xF0) lo = 0x90;
+      if (lead == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (end_ - p_ <= n) return false;
+    if (b(1) < lo || b(1) > hi) return false;
+    for (int i = 2; i <= n; ++i)
+      if (b(i) < 0x80 || b(i) > 0xBF) return false;
+    p_ += n + 1;
+    return true;
+  }
+
+  // A string from its opening quote.
+  bool String(json::string_t& out) {
+    ++p_;
+    while (true) {
+      const char* run = p_;
+      while (p_ != end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c < 0x80) {
+          ++p_;
+        } else if (!Utf8()) {
+          return false;
+        }
+      }
+      out.append(run, p_);
+      if (p_ == end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
+      if (*p_++ == '"') return true;
+      if (p_ == end_) return false;
+      switch (*p_++) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          const int cp = Code();
+          if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            const int low = Code();
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            Append(out, 0x10000 + ((static_cast<std::uint32_t>(cp) - 0xD800) << 10) +
+                            (static_cast<std::uint32_t>(low) - 0xDC00));
+          } else {
+            Append(out, static_cast<std::uint32_t>(cp));
+          }
+          break;
+        }
+        default: return false;
+      }
+    }
+  }
+
+  // A number, as the library reads it: an integer that fits 64 bits (signed when negative),
+  // else the double the text rounds to (strtod's, in the "C" locale the program keeps).
+  bool Number() {
+    const char* start = p_;
+    const bool negative = p_ != end_ && *p_ == '-';
+    if (negative) ++p_;
+    const auto digits = [this] {
+      const char* from = p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      return static_cast<std::size_t>(p_ - from);
+    };
+    const char* intStart = p_;
+    const std::size_t intDigits = digits();
+    if (intDigits == 0 || (intDigits > 1 && *intStart == '0')) return false;
+    std::size_t fracDigits = 0;
+    bool exponent = false;
+    if (p_ != end_ && *p_ == '.') {
+      ++p_;
+      if ((fracDigits = digits()) == 0) return false;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      exponent = true;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (digits() == 0) return false;
+    }
+    if (!exponent && fracDigits == 0 && intDigits <= 19) {
+      // At most 19 digits: no overflow of 64 bits unsigned.
+      std::uint64_t v = 0;
+      for (const char* d = intStart; d != p_; ++d) v = v * 10 + static_cast<std::uint64_t>(*d - '0');
+      if (!negative) return out_.Unsigned(v);
+      if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
+        return out_.Integer(v == 0 ? 0 : static_cast<std::int64_t>(~v + 1));
+    }
+    if (!exponent && fracDigits == 0 && !negative && intDigits == 20) {
+      std::uint64_t v = 0;
+      bool fits = true;
+      for (const char* d = intStart; d != p_ && fits; ++d) {
+        const auto digit = static_cast<std::uint64_t>(*d - '0');
+        fits = v <= (std::numeric_limits<std::uint64_t>::max() - digit) / 10;
+        v = v * 10 + digit;
+      }
+      if (fits) return out_.Unsigned(v);
+    }
+    // A fraction of at most 15 digits and a small power of ten without exponent: both exact in
+    // a double, so one division rounds as strtod does. Anything else goes to strtod.
+    double value;
+    if (!exponent && intDigits + fracDigits <= 15) {
+      static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      std::uint64_t m = 0;
+      for (const char* d = intStart; d != p_; ++d)
+        if (*d != '.') m = m * 10 + static_cast<std::uint64_t>(*d - '0');
+      value = static_cast<double>(m) / kTens[fracDigits];
+      if (negative) value = -value;
+    } else {
+      const std::string token(start, p_);
+      value = std::strtod(token.c_str(), nullptr);
+      if (!std::isfinite(value)) return false;  // the library refuses a number past a double
+    }
+    return out_.Float(value);
+  }
+
+  const char* p_;
+  const char* end_;
+  JsonEvents& out_;
+};
+
+// The scanner's events into a document.
+class BuildDocument final : public JsonEvents {
+ public:
+  explicit BuildDocument(DocumentBuilder& b) : b_(b) {}
+  bool Null() override { return b_.null(); }
+  bool Bool(bool v) override { return b_.boolean(v); }
+  bool Integer(std::int64_t v) override { return b_.number_integer(v); }
+  bool Unsigned(std::uint64_t v) override { return b_.number_unsigned(v); }
+  bool Float(double v) override { return b_.number_float(v, kNoText); }
+  bool String(std::string& v) override { return b_.string(v); }
+  bool StartObject() override { return b_.start_object(static_cast<std::size_t>(-1)); }
+  bool Key(std::string& k) override { return b_.key(k); }
+  bool EndObject() override { return b_.end_object(); }
+  bool StartArray() override { return b_.start_array(static_cast<std::size_t>(-1)); }
+  bool EndArray() override { return b_.end_array(); }
+
+ private:
+  static inline const json::string_t kNoText;
+  DocumentBuilder& b_;
+};
+
 }  // namespace
+
+bool ScanJson(std::string_view text, JsonEvents& events) { return Scanner(text, events).Run(); }
 
 json ParseJson(std::string_view text) {
   json document;
+  {
+    DocumentBuilder builder(document);
+    BuildDocument events(builder);
+    try {
+      if (ScanJson(text, events)) return document;
+    } catch (const std::bad_alloc&) {
+      builder.Dismantle();
+      throw;
+    }
+    builder.Dismantle();  // what it built before it gave up
+  }
+  document = nullptr;
   DocumentBuilder builder(document);
   try {
     json::sax_parse(text, &builder);

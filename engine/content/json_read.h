@@ -11,6 +11,7 @@
 // a wrong type, a number out of its range or an unknown member is an error at the value's
 // own path. Error lines have one form: "Malformed <kind> <file>: <path>: <problem>".
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <span>
@@ -34,6 +35,33 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 /// allocating: the library's own destruction of a large value allocates, and a second failure
 /// there would end the program.
 nlohmann::json ParseJson(std::string_view text);
+
+/// What a scan of JSON text hands on, in document order, as the library's own parser meets it:
+/// integers that fit 64 bits (Integer below zero, Unsigned from zero), other numbers as the
+/// double they round to. Each returns false to end the scan there.
+class JsonEvents {
+ public:
+  virtual bool Null() = 0;
+  virtual bool Bool(bool v) = 0;
+  virtual bool Integer(std::int64_t v) = 0;
+  virtual bool Unsigned(std::uint64_t v) = 0;
+  virtual bool Float(double v) = 0;
+  virtual bool String(std::string& v) = 0;  // may be moved from
+  virtual bool StartObject() = 0;
+  virtual bool Key(std::string& k) = 0;     // may be moved from
+  virtual bool EndObject() = 0;
+  virtual bool StartArray() = 0;
+  virtual bool EndArray() = 0;
+
+ protected:
+  ~JsonEvents() = default;
+};
+
+/// Scans the JSON document `text` into `events`, as ParseJson reads it: true when the whole
+/// text was read; false when an event ended the scan, or when the text has a fault or one of
+/// the rarer forms ParseJson leaves to the library (a byte-order mark, a NUL ending the text),
+/// and then what was handed on until that point is all there is.
+bool ScanJson(std::string_view text, JsonEvents& events);
 
 /// Where a value sits in its document. A link refers to its parent and to the key's text, so
 /// both must outlive it (keep paths as locals while walking the document).

@@ -245,6 +245,19 @@ bool StaysBelowARoot(const fs::path& rel) {
   return std::none_of(rel.begin(), rel.end(), [](const fs::path& part) { return part == ".."; });
 }
 
+// True when no part of `rel` under `root` is a symbolic link: then root/rel lies where the
+// root does, and its real path needs no resolving.
+bool NoLinkBelow(const fs::path& root, const fs::path& rel) {
+  fs::path at = root;
+  for (const fs::path& part : rel) {
+    at /= part;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (ec || fs::is_symlink(st)) return false;
+  }
+  return true;
+}
+
 // True when the real path `real` (links resolved) lies inside one of `realRoots`.
 bool InsideSomeRoot(const fs::path& real, const std::vector<fs::path>& realRoots) {
   for (const fs::path& realRoot : realRoots) {
@@ -277,11 +290,14 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
   }
   const fs::path rel = fs::path(std::string(path) + std::string(extension));
   if (path.empty() || !StaysBelowARoot(rel)) return std::nullopt;
-  for (const fs::path& root : roots_) {
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    const fs::path& root = roots_[i];
     std::error_code ec;
     fs::path full = root / rel;
     if (!fs::is_regular_file(full, ec)) continue;
     // A symbolic link inside a root may lead anywhere; only files inside some root are content.
+    // Without one below the root (the root resolved once), the file is inside it.
+    if (!RealRoots()[i].empty() && NoLinkBelow(root, rel)) return full;
     const fs::path real = fs::canonical(full, ec);
     if (!ec && InsideSomeRoot(real, RealRoots())) return full;
     LogError("Resource " + full.string() + " leads to " + (ec ? ec.message() : real.string()) +
@@ -387,6 +403,22 @@ std::shared_ptr<const json> Resources::LoadAsset(std::string_view path) {
   LogError(error);
   rejected_.emplace(key, std::move(error));
   return nullptr;
+}
+
+std::optional<std::string> Resources::ReadUnkeptAsset(std::string_view path) {
+  const std::string key = std::string(path) + ".asset";
+  if (cache_.count(key) || rejected_.count(key)) return std::nullopt;
+  std::optional<fs::path> located = Locate(path, ".asset");
+  if (!located) return std::nullopt;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(*located, ec);
+  if (ec || size <= keepUnusedBytes_ || size > kMaxBytes) return std::nullopt;
+  std::ifstream in(*located, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(size)) || in.peek() != std::ifstream::traits_type::eof())
+    return std::nullopt;  // changed under the read: the document's reading sees what is there
+  ++parseCount_;
+  return text;
 }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {

@@ -73,6 +73,12 @@ class Resources {
 
   /// A configuration asset's JSON object; nullptr when missing or malformed.
   std::shared_ptr<const nlohmann::json> LoadAsset(std::string_view path);
+  /// The text of the configuration asset at `path` when the store would not keep its document:
+  /// it is not cached and its file is longer than the budget of unused files' text, so the
+  /// document would go as soon as it was read (a long level). A reader that takes the text
+  /// straight into its record skips the document. Nothing otherwise, and nothing when the file
+  /// cannot be read whole (LoadAsset then says why).
+  std::optional<std::string> ReadUnkeptAsset(std::string_view path);
   /// An object template (.prefab); nullptr when missing or malformed.
   std::shared_ptr<const Template> LoadTemplate(std::string_view path);
   /// A scene (.scene); nullptr when missing or malformed.

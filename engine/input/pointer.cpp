@@ -1,6 +1,5 @@
 #include "engine/input/pointer.h"
 
-
 #include "engine/scene/guarded_call.h"
 #include "engine/scene/object.h"
 

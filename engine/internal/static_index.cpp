@@ -563,7 +563,10 @@ class StaticIndex::Descent {
     for (const ChildIndex::Entry& e : ix->wide) TryEntry(*ix, e, s);
     for (std::size_t i = 0; i < ix->loose.size(); ++i) Try(ix->loose[i], s);
     ix->looseTests += ix->loose.size();
-    if (ix->NeedsSort()) index_.InnerChanged(n);  // sorted anew before the next query
+    // Sorted anew before the next query. Marked once the walk is over: marking now would make
+    // the node loose in its parent, whose loose children the walk may be about to try, and the
+    // node would be entered (and its colliders reported) twice.
+    if (ix->NeedsSort()) index_.resort_.push_back(n);
   }
 
  private:
@@ -682,6 +685,8 @@ void StaticIndex::Query(const std::vector<Bounds>& boxes, float reach, std::vect
     world.count = 1;
   }
   Descent(*this, out).Enter(kWorld, world);
+  for (const std::uint32_t n : resort_) InnerChanged(n);
+  resort_.clear();
 }
 
 }  // namespace engine

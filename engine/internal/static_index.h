@@ -97,7 +97,7 @@ class StaticIndex final : public TransformWatcher {
   void Remove(std::uint32_t slot);
 
   /// Appends to `out` the slot of every collider whose world box may come within `reach` of
-  /// one of `boxes` (world space).
+  /// one of `boxes` (world space), each once.
   void Query(const std::vector<Bounds>& boxes, float reach, std::vector<std::uint32_t>& out);
 
   /// Nodes in use; for tests and diagnostics.
@@ -134,6 +134,7 @@ class StaticIndex final : public TransformWatcher {
   std::vector<std::uint32_t> freeNodes_;
   ChunkedTable<Item> items_;  // by slot
   std::vector<float> lengths_;  // BuildChildIndex's, kept for its room
+  std::vector<std::uint32_t> resort_;  // nodes a query found due for a sort
 };
 
 }  // namespace engine

@@ -32,8 +32,9 @@ struct Material {
 
 enum class SpriteShape { Rect, RoundedRect, Circle, Polygon, Line, Image };
 inline constexpr EnumName<SpriteShape> kSpriteShapeNames[] = {
-    {SpriteShape::Rect, "rect"},       {SpriteShape::RoundedRect, "roundedRect"}, {SpriteShape::Circle, "circle"},
-    {SpriteShape::Polygon, "polygon"}, {SpriteShape::Line, "line"},               {SpriteShape::Image, "image"}};
+    {SpriteShape::Rect, "rect"},     {SpriteShape::RoundedRect, "roundedRect"},
+    {SpriteShape::Circle, "circle"}, {SpriteShape::Polygon, "polygon"},
+    {SpriteShape::Line, "line"},     {SpriteShape::Image, "image"}};
 
 /// One shape in its object's local units. Box shapes (rect, rounded rect, circle — an ellipse
 /// when the size is not square — and image) are `size` centred on `offset`; a polygon fills the

@@ -135,7 +135,9 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyPending_ && owner_->activeInHierarchy(); }
 
-void Component::Invoke(std::string_view method, float delay) { world().impl_->scheduler.Invoke(*this, method, delay, -1); }
+void Component::Invoke(std::string_view method, float delay) {
+  world().impl_->scheduler.Invoke(*this, method, delay, -1);
+}
 
 void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
   world().impl_->scheduler.Invoke(*this, method, delay, std::max(interval, 0.0f));
@@ -145,8 +147,9 @@ void Component::CancelInvoke(std::string_view method) { world().impl_->scheduler
 
 bool Component::IsInvoking(std::string_view method) const { return world().impl_->scheduler.IsInvoking(*this, method); }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return world().impl_->scheduler.Start(*this, std::move(routine)); }
-
+RoutineHandle Component::StartRoutine(Routine routine) {
+  return world().impl_->scheduler.Start(*this, std::move(routine));
+}
 
 void Component::StopAllRoutines() { world().impl_->scheduler.StopAllOf(*this); }
 

@@ -35,8 +35,8 @@ std::string ExpectedNames(const std::vector<std::string_view>& names) {
   return out;
 }
 
-std::optional<FieldError> ParseJsonField(FieldValue& v,
-                                         const std::function<std::shared_ptr<const void>(const nlohmann::json&)>& parse) {
+std::optional<FieldError> ParseJsonField(
+    FieldValue& v, const std::function<std::shared_ptr<const void>(const nlohmann::json&)>& parse) {
   const auto& json = std::get<std::shared_ptr<const nlohmann::json>>(v);
   try {
     std::shared_ptr<const void> parsed = parse(*json);

@@ -38,9 +38,9 @@ class Component;
 
 /// An authored field value, converted from the template's JSON when the template is parsed. An
 /// enum field holds its value as an int; a JSON field its parsed form (shared by every instance).
-using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, std::vector<float>,
-                                std::vector<std::string>, std::shared_ptr<const nlohmann::json>,
-                                std::shared_ptr<const void>>;
+using FieldValue =
+    std::variant<bool, int, float, std::string, Vec2, Vec3, Color, std::vector<float>, std::vector<std::string>,
+                 std::shared_ptr<const nlohmann::json>, std::shared_ptr<const void>>;
 
 enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, FloatList, StringList, Json };
 
@@ -90,8 +90,8 @@ std::string ExpectedNamesOf(const Names& names) {
 }
 /// Parses a JSON field's value in place (`v` holds the subtree; afterwards its parsed form); a
 /// JsonError thrown by `parse` becomes the field's error at the fault's path.
-std::optional<FieldError> ParseJsonField(FieldValue& v,
-                                         const std::function<std::shared_ptr<const void>(const nlohmann::json&)>& parse);
+std::optional<FieldError> ParseJsonField(
+    FieldValue& v, const std::function<std::shared_ptr<const void>(const nlohmann::json&)>& parse);
 
 struct MethodBinding {
   bool takesValue = false;
@@ -202,9 +202,11 @@ class TypeBuilder {
   /// A field authored as one of `names` (a table of EnumName<E>, or of the game's enum members),
   /// stored in `member` or passed to `setter`.
   template <class E, class Names>
-  TypeBuilder& EnumField(std::string name, E T::* member, const Names& names, UnknownName unknown = UnknownName::Refuse) {
-    return Enum<E>(std::move(name), names, unknown,
-                   [member](Component& c, const FieldValue& v) { static_cast<T&>(c).*member = static_cast<E>(std::get<int>(v)); });
+  TypeBuilder& EnumField(std::string name, E T::* member, const Names& names,
+                         UnknownName unknown = UnknownName::Refuse) {
+    return Enum<E>(std::move(name), names, unknown, [member](Component& c, const FieldValue& v) {
+      static_cast<T&>(c).*member = static_cast<E>(std::get<int>(v));
+    });
   }
   template <class E, class Names>
   TypeBuilder& EnumField(std::string name, void (T::*setter)(E), const Names& names,
@@ -221,11 +223,13 @@ class TypeBuilder {
   TypeBuilder& JsonField(std::string name, void (T::*setter)(A), P (*parse)(const nlohmann::json&)) {
     static_assert(std::is_same_v<std::remove_cvref_t<A>, std::shared_ptr<const P>>,
                   "a JSON field's setter takes the parsed value as std::shared_ptr<const P>");
-    FieldBinding b{std::move(name), FieldKind::Json,
-                   [setter](Component& c, const FieldValue& v) {
-                     (static_cast<T&>(c).*setter)(std::static_pointer_cast<const P>(std::get<std::shared_ptr<const void>>(v)));
-                   },
-                   {}};
+    FieldBinding b{
+        std::move(name),
+        FieldKind::Json,
+        [setter](Component& c, const FieldValue& v) {
+          (static_cast<T&>(c).*setter)(std::static_pointer_cast<const P>(std::get<std::shared_ptr<const void>>(v)));
+        },
+        {}};
     b.prepare = [parse](FieldValue& v) {
       return ParseJsonField(v, [parse](const nlohmann::json& j) -> std::shared_ptr<const void> {
         return std::make_shared<const P>(parse(j));
@@ -260,7 +264,8 @@ class TypeBuilder {
     std::vector<std::pair<std::string_view, int>> names;
     for (const auto& n : table) names.emplace_back(n.name, static_cast<int>(static_cast<E>(n.value)));
     FieldBinding b{std::move(name), FieldKind::String, std::move(set), {}};
-    b.prepare = [names = std::move(names), problem = ExpectedNamesOf(table), unknown](FieldValue& v) -> std::optional<FieldError> {
+    b.prepare = [names = std::move(names), problem = ExpectedNamesOf(table),
+                 unknown](FieldValue& v) -> std::optional<FieldError> {
       const std::string& text = std::get<std::string>(v);
       for (const auto& [n, value] : names)
         if (n == text) {

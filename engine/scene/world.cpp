@@ -46,8 +46,7 @@ constexpr std::size_t kKeptSnapshotRoom = 1024;
 }  // namespace
 
 World::World(WorldOptions options)
-    : content_(options.content ? std::move(options.content)
-                               : std::make_shared<Content>(std::move(options.assetRoots))),
+    : content_(options.content ? std::move(options.content) : std::make_shared<Content>(std::move(options.assetRoots))),
       random_(options.seed),
       impl_(std::make_unique<Impl>(*this)) {
   platform_.persistentDataPath = std::move(options.dataDir);
@@ -190,15 +189,24 @@ void World::Impl::ApplyPendingScene() {
     }
 }
 
-void World::ForEachActive(const std::function<void(SceneObject&)>& fn) const {
-  std::vector<SceneObject*> stack;
-  for (auto it = impl_->roots.rbegin(); it != impl_->roots.rend(); ++it) stack.push_back(it->get());
+void World::ForEachActive(const std::function<bool(SceneObject&)>& fn) const {
+  // Each level of the walk is a list of siblings and the next one to visit: the stack grows
+  // with the tree's depth, not with its size.
+  struct Level {
+    const std::vector<std::unique_ptr<SceneObject>>* siblings;
+    std::size_t next;
+  };
+  std::vector<Level> stack{{&impl_->roots, 0}};
   while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    if (!o->activeSelf_) continue;
-    fn(*o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    Level& level = stack.back();
+    if (level.next >= level.siblings->size()) {
+      stack.pop_back();
+      continue;
+    }
+    SceneObject& o = *(*level.siblings)[level.next++];
+    if (!o.activeSelf_) continue;
+    if (!fn(o)) return;
+    if (!o.children_.empty()) stack.push_back({&o.children_, 0});
   }
 }
 
@@ -213,7 +221,8 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 SceneObject* World::FindIf(const std::function<bool(const SceneObject&)>& pred) const {
   SceneObject* found = nullptr;
   ForEachActive([&](SceneObject& o) {
-    if (!found && pred(o)) found = &o;
+    if (pred(o)) found = &o;
+    return found == nullptr;  // the first one found ends the walk
   });
   return found;
 }

@@ -103,6 +103,7 @@ class World {
         Component& c = *o.component(i);
         if (T* t = c.As<T>(); t && !c.destroyPending()) out.push_back(t);
       }
+      return true;
     });
     return out;
   }
@@ -163,7 +164,8 @@ class World {
 
   WorldSystem* SystemAt(std::size_t key) const;
   void AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order);
-  void ForEachActive(const std::function<void(SceneObject&)>& fn) const;
+  /// Calls `fn` on the active objects in tree order until it returns false.
+  void ForEachActive(const std::function<bool(SceneObject&)>& fn) const;
 
   // The services handed out above; the rest is the Impl's.
   Time time_;

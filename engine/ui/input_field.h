@@ -33,9 +33,10 @@ namespace engine::ui {
 class Text;
 
 enum class InputContentType { Standard, IntegerNumber, DecimalNumber };
-inline constexpr EnumName<InputContentType> kInputContentTypeNames[] = {{InputContentType::Standard, "standard"},
-                                                                        {InputContentType::IntegerNumber, "integerNumber"},
-                                                                        {InputContentType::DecimalNumber, "decimalNumber"}};
+inline constexpr EnumName<InputContentType> kInputContentTypeNames[] = {
+    {InputContentType::Standard, "standard"},
+    {InputContentType::IntegerNumber, "integerNumber"},
+    {InputContentType::DecimalNumber, "decimalNumber"}};
 
 class InputField : public Selectable {
  public:

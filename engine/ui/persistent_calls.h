@@ -6,10 +6,11 @@
 //   "onClick": [{"target": "../..", "method": "EditorButtonClick"}, {"target": "Label", "method": "Flash", "value": 2}]
 //
 // "target": slash path from the widget's object (engine/scene/scene_path.h); ".." steps up to the
-// parent (and from a root to the scene, whose children are the roots); empty or absent is the widget's object itself. "method": the method name.
-// "value" (optional): true/false, a number or a string passed to the method; without it the event's own value is passed
-// (a toggle's new state), or nothing. A target or receiver that is missing is a warning line. "SetActive" is the one
-// method of the object itself: it shows or hides the target by the value (a tab's toggle showing its page: {"target":
+// parent (and from a root to the scene, whose children are the roots); empty or absent is the widget's object itself.
+// "method": the method name. "value" (optional): true/false, a number or a string passed to the method; without it the
+// event's own value is passed (a toggle's new state), or nothing. A target or receiver that is missing is a warning
+// line. "SetActive" is the one method of the object itself: it shows or hides the target by the value (a tab's toggle
+// showing its page: {"target":
 // "../../Page_1", "method": "SetActive"}).
 #include <memory>
 #include <optional>

@@ -31,8 +31,9 @@ namespace engine::ui {
 class RectTransform;
 
 enum class MovementType { Unrestricted, Elastic, Clamped };
-inline constexpr EnumName<MovementType> kMovementTypeNames[] = {
-    {MovementType::Unrestricted, "unrestricted"}, {MovementType::Elastic, "elastic"}, {MovementType::Clamped, "clamped"}};
+inline constexpr EnumName<MovementType> kMovementTypeNames[] = {{MovementType::Unrestricted, "unrestricted"},
+                                                                {MovementType::Elastic, "elastic"},
+                                                                {MovementType::Clamped, "clamped"}};
 
 class ScrollRect : public Component,
                    public InitializePotentialDragHandler,

@@ -28,9 +28,9 @@ class RectTransform;
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 inline constexpr EnumName<SliderDirection> kSliderDirectionNames[] = {{SliderDirection::LeftToRight, "leftToRight"},
-                                                                       {SliderDirection::RightToLeft, "rightToLeft"},
-                                                                       {SliderDirection::BottomToTop, "bottomToTop"},
-                                                                       {SliderDirection::TopToBottom, "topToBottom"}};
+                                                                      {SliderDirection::RightToLeft, "rightToLeft"},
+                                                                      {SliderDirection::BottomToTop, "bottomToTop"},
+                                                                      {SliderDirection::TopToBottom, "topToBottom"}};
 
 class Slider : public Selectable, public DragHandler {
  public:

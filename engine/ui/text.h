@@ -40,10 +40,10 @@ enum class TextAlignment {
 };
 /// The names a template writes: the enumerator, first letter lower case.
 inline constexpr EnumName<TextAlignment> kTextAlignmentNames[] = {
-    {TextAlignment::UpperLeft, "upperLeft"},   {TextAlignment::UpperCenter, "upperCenter"},
-    {TextAlignment::UpperRight, "upperRight"}, {TextAlignment::MiddleLeft, "middleLeft"},
+    {TextAlignment::UpperLeft, "upperLeft"},       {TextAlignment::UpperCenter, "upperCenter"},
+    {TextAlignment::UpperRight, "upperRight"},     {TextAlignment::MiddleLeft, "middleLeft"},
     {TextAlignment::MiddleCenter, "middleCenter"}, {TextAlignment::MiddleRight, "middleRight"},
-    {TextAlignment::LowerLeft, "lowerLeft"},   {TextAlignment::LowerCenter, "lowerCenter"},
+    {TextAlignment::LowerLeft, "lowerLeft"},       {TextAlignment::LowerCenter, "lowerCenter"},
     {TextAlignment::LowerRight, "lowerRight"}};
 
 /// One stretch of one style on one line.

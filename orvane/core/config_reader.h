@@ -40,6 +40,7 @@ struct ConfigEnumName {
 };
 
 struct ConfigReadContext;
+struct ConfigBindings;
 
 /// One JSON object being read into a record; knows its JSON path for error messages.
 class ConfigNode {
@@ -65,13 +66,24 @@ class ConfigNode {
   template <class E>
     requires std::is_enum_v<E>
   void Field(std::string_view key, E& out) {
+    const std::span<const ConfigEnumName> names(ConfigFormat<E>::kNames);
+    if (bindings_) {
+      Bind(key, [&out, names](const nlohmann::json& v, const engine::JsonReader& r) {
+        out = static_cast<E>(EnumValue(v, r, engine::JsonPath(), names));
+      });
+      return;
+    }
     int value = static_cast<int>(out);
-    if (EnumField(key, value, std::span<const ConfigEnumName>(ConfigFormat<E>::kNames))) out = static_cast<E>(value);
+    if (EnumField(key, value, names)) out = static_cast<E>(value);
   }
 
   /// A list of records, each element a JSON object read by ConfigFormat<R>, in list order.
   template <class R>
   void Field(std::string_view key, std::vector<R>& out) {
+    if (bindings_) {
+      BindRecords(key, [&out] { out.clear(); }, [&out](ConfigNode& element) { ConfigFormat<R>::Read(element, out.emplace_back()); });
+      return;
+    }
     std::vector<R> list;
     const bool present = Records(key, [&list](ConfigNode& element) {
       R record;
@@ -84,7 +96,18 @@ class ConfigNode {
  private:
   friend bool ReadConfig(const nlohmann::json&, std::string_view, std::set<std::string>*,
                          const std::function<void(ConfigNode&)>&);
+  friend class ConfigStream;
+  friend struct ConfigBindings;
   ConfigNode(const nlohmann::json& object, const engine::JsonPath& path, ConfigReadContext& context);
+  /// A node that reads nothing itself: each Field tells `bindings` where its member's value
+  /// goes (ReadConfigText).
+  explicit ConfigNode(ConfigBindings& bindings);
+
+  using ValueRead = std::function<void(const nlohmann::json& value, const engine::JsonReader& reader)>;
+  void Bind(std::string_view key, ValueRead read);
+  void BindRecords(std::string_view key, std::function<void()> startList, std::function<void(ConfigNode&)> element);
+  static int EnumValue(const nlohmann::json& v, const engine::JsonReader& reader, const engine::JsonPath& at,
+                       std::span<const ConfigEnumName> names);
 
   /// The member `key`, marked as known; nullptr when absent.
   const nlohmann::json* Take(std::string_view key);
@@ -93,10 +116,11 @@ class ConfigNode {
   /// Warns about every member nobody took.
   void WarnUnknown() const;
 
-  const nlohmann::json* object_;
+  const nlohmann::json* object_ = nullptr;
   const engine::JsonPath& path_;
-  ConfigReadContext* context_;
+  ConfigReadContext* context_ = nullptr;
   std::vector<std::string_view> taken_;  // member names, as stored in the JSON object
+  ConfigBindings* bindings_ = nullptr;   // set for a node of ReadConfigText
 };
 
 /// Reads the asset `root` (loaded from `file`) through `read`. False when the content is
@@ -113,6 +137,22 @@ std::shared_ptr<const T> ParseConfig(const nlohmann::json& root, std::string_vie
   auto record = std::make_shared<T>();
   if (!ReadConfig(root, file, warned, [&record](ConfigNode& node) { ConfigFormat<T>::Read(node, *record); }))
     return nullptr;
+  return record;
+}
+
+/// Reads an asset's text straight into its record through `read` (ConfigFormat<T>::Read),
+/// without building its document: the same record ParseConfig reads from the document. False,
+/// with nothing logged, unless the text is plain: a fault, a member no Read asks for, a value
+/// that is not of its kind, a value nested deeper than a vector's members, or a form of JSON
+/// that ParseJson leaves to the library makes it give up, and ParseConfig on the document then
+/// reads it and says what is wrong.
+bool ReadConfigText(std::string_view text, const std::function<void(ConfigNode&)>& read);
+
+/// The record of type T read straight from `text` (ReadConfigText); nullptr when it gives up.
+template <class T>
+std::shared_ptr<const T> ParseConfigText(std::string_view text) {
+  auto record = std::make_shared<T>();
+  if (!ReadConfigText(text, [&record](ConfigNode& node) { ConfigFormat<T>::Read(node, *record); })) return nullptr;
   return record;
 }
 

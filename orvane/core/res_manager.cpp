@@ -1,5 +1,8 @@
 #include "orvane/core/res_manager.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/audio/audio.h"
 #include "engine/base/log.h"
 #include "engine/content/resources.h"
@@ -25,8 +28,16 @@ engine::SceneObject* ResManager::Instantiate(const std::string& path) {
   return instance;
 }
 
-std::shared_ptr<const void> ResManager::LoadRecord(std::type_index type, std::string_view path, RecordParser parse) {
+std::shared_ptr<const void> ResManager::LoadRecord(std::type_index type, std::string_view path, RecordParser parse,
+                                                   TextParser parseText) {
   engine::Resources& store = world().resources();
+  // A document the store would drop at once is not built at all when the text reads straight
+  // into the record; anything the text reader gives up on is read from the document below.
+  if (const std::optional<std::string> text = store.ReadUnkeptAsset(path))
+    if (std::shared_ptr<const void> record = parseText(*text)) {
+      UnloadUnused();
+      return record;
+    }
   std::shared_ptr<const nlohmann::json> json = store.LoadAsset(path);
   std::shared_ptr<const void> record;
   if (json) {

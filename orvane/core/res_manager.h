@@ -44,7 +44,8 @@ class ResManager : public MonoSingleton<ResManager> {
   /// there is no asset (not logged) or it is malformed (logged once). Shared and read-only.
   template <class T>
   std::shared_ptr<const T> LoadConfig(std::string_view path) {
-    return std::static_pointer_cast<const T>(LoadRecord(std::type_index(typeid(T)), path, &ParseRecord<T>));
+    return std::static_pointer_cast<const T>(
+        LoadRecord(std::type_index(typeid(T)), path, &ParseRecord<T>, &ParseRecordText<T>));
   }
 
   /// The names of the configuration assets right in `folder` ("Config/Level/" lists "00001",
@@ -73,9 +74,17 @@ class ResManager : public MonoSingleton<ResManager> {
                                                  std::set<std::string>* warned) {
     return ParseConfig<T>(root, file, warned);
   }
+  using TextParser = std::shared_ptr<const void> (*)(std::string_view text);
+  template <class T>
+  static std::shared_ptr<const void> ParseRecordText(std::string_view text) {
+    return ParseConfigText<T>(text);
+  }
 
   engine::SceneObject* Instantiate(const std::string& path);
-  std::shared_ptr<const void> LoadRecord(std::type_index type, std::string_view path, RecordParser parse);
+  /// A record too long to keep as a document is read straight from its text (`parseText`),
+  /// when that can be; else from the store's document (`parse`).
+  std::shared_ptr<const void> LoadRecord(std::type_index type, std::string_view path, RecordParser parse,
+                                         TextParser parseText);
   void UnloadUnused();
 
   struct CachedRecord {

@@ -13,7 +13,7 @@ engine::SceneObject& ManagerObject(engine::World& world) {
   return made;
 }
 
-void Missing(const std::type_info& type) {
+void MissingWorld(const std::type_info& type) {
   throw std::logic_error(engine::DemangledName(type) + "::Instance() needs a World, and none is alive");
 }
 

@@ -7,7 +7,7 @@
 // created on first Instance(); placed duplicates are destroyed.
 // SharedComponent<T>: what every component kept once per World is built on (MonoSingleton, and
 // SDKManager on its own object): the World's slot for T, made anew once destroyed, and the one
-// error for an Instance() with no World alive (Missing).
+// error for an Instance() with no World alive (MissingWorld).
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -121,15 +121,15 @@ class MonoSingletonHolders : public engine::WorldSystem {
 engine::SceneObject& ManagerObject(engine::World& world);
 
 /// The error of `type`::Instance() called with no World alive: there is no scene to put it in.
-[[noreturn]] void Missing(const std::type_info& type);
+[[noreturn]] void MissingWorld(const std::type_info& type);
 
 /// The one T of a World, kept in the World's slot for T.
 template <class T>
 struct SharedComponent {
-  /// The World its Instance() works in: the current one, or Missing().
+  /// The World its Instance() works in: the current one, or MissingWorld().
   static engine::World& World() {
     engine::World* world = engine::World::Current();
-    if (!world) Missing(typeid(T));
+    if (!world) MissingWorld(typeid(T));
     return *world;
   }
   /// The live instance of `world`; else the one `make(world)` returns, remembered.

@@ -19,11 +19,15 @@ struct ClothesData {
   std::string id;
   std::string name;
   int price = 0;
+
+  friend bool operator==(const ClothesData&, const ClothesData&) = default;
 };
 
 struct ClothesConfig {
   std::vector<ClothesData> _DataList;
   std::string previewPose;
+
+  friend bool operator==(const ClothesConfig&, const ClothesConfig&) = default;
 };
 
 template <>

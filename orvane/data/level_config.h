@@ -18,6 +18,8 @@ struct LevelConfig {
   std::vector<BarrierData> barrierList;  // one barrier built per entry, in list order
   std::vector<float> goldPosXList;       // track x of each gold item, in placing order
   float endPositionX = 0;                // track x of the end marker; progress divisor, 0: no progress
+
+  friend bool operator==(const LevelConfig&, const LevelConfig&) = default;
 };
 
 /// SaveConst::LEVEL_CONFIG_PATH + the level number with at least five digits, zero-padded:

@@ -12,6 +12,8 @@ struct MoveConfig {
   bool isRandom = true;   // true: a random height each time a decoration is (re)placed
   engine::Vec3 moveX{};   // x: start x; y: the next one starts at or below it; z: recycled at or below it
   engine::Vec2 randomY{};  // ends of the random height range, either order
+
+  friend bool operator==(const MoveConfig&, const MoveConfig&) = default;
 };
 
 template <>

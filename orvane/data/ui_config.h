@@ -12,6 +12,8 @@ enum class PanelType : int { Layer = 0, Pop = 1, Title = 2, Mask = 3 };
 struct UIConfig {
   std::string panelName;  // as authored; panels are identified by the asset's resource name
   PanelType type = PanelType::Layer;
+
+  friend bool operator==(const UIConfig&, const UIConfig&) = default;
 };
 
 template <>

@@ -6,6 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/base/log.h"
 #include "engine/render/effects.h"
+#include "orvane/core/missing.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
@@ -18,10 +19,6 @@ namespace Orvane {
 namespace {
 
 constexpr const char* kAttackTag = "BossATKTime";
-
-void Missing(const engine::SceneObject& where, std::string_view what) {
-  engine::LogError("'" + where.name() + "': no " + std::string(what));
-}
 
 }  // namespace
 

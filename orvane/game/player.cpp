@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "orvane/core/missing.h"
 #include "orvane/core/res_manager.h"
 #include "orvane/core/save_const.h"
 #include "orvane/core/timer_manager.h"
@@ -24,10 +25,6 @@
 
 namespace Orvane {
 namespace {
-
-void Missing(const engine::SceneObject& where, std::string_view what) {
-  engine::LogError("'" + where.name() + "': no " + std::string(what));
-}
 
 // What a death feels like: its sound and a short double buzz (both behind the sound switch),
 // and a shake and a red flash of the world's picture (behind the screen-effects switch).

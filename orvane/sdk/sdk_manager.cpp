@@ -28,17 +28,18 @@ BaseSDK* FindImplementation(engine::SceneObject& o) {
 }  // namespace
 
 SDKManager& SDKManager::Instance() {
-  SDKManager* shared = &SharedComponent<SDKManager>::Get(SharedComponent<SDKManager>::World(), [](engine::World& world) -> SDKManager& {
-    engine::SceneObject* o =
-        world.FindIf([](const engine::SceneObject& s) { return s.name() == kObjectName && !s.destroyPending(); });
-    if (!o) {
-      o = &world.CreateObject(std::string(kObjectName));
-      world.SurviveSceneLoad(*o);
-    }
+  SDKManager* shared =
+      &SharedComponent<SDKManager>::Get(SharedComponent<SDKManager>::World(), [](engine::World& world) -> SDKManager& {
+        engine::SceneObject* o =
+            world.FindIf([](const engine::SceneObject& s) { return s.name() == kObjectName && !s.destroyPending(); });
+        if (!o) {
+          o = &world.CreateObject(std::string(kObjectName));
+          world.SurviveSceneLoad(*o);
+        }
     // A new component reads Instance from its OnCreate and finds itself there.
-    if (SDKManager* placed = o->GetComponent<SDKManager>()) return *placed;
-    return o->AddComponent<SDKManager>();
-  });
+        if (SDKManager* placed = o->GetComponent<SDKManager>()) return *placed;
+        return o->AddComponent<SDKManager>();
+      });
   BaseSDK* impl = shared->baseSdk_.get();
   if (!impl || impl->destroyPending()) {
     impl = FindImplementation(shared->object());

@@ -212,20 +212,12 @@ std::shared_ptr<const LevelConfig> ReadLevel(engine::Resources& resources, int l
   return config;
 }
 
-// One simulation on a fresh profile of its own, in a folder removed when it ends, over the
-// content every play shares.
-std::optional<SimulateResult> Play(const SimulateOptions& o, const std::shared_ptr<engine::Content>& content,
+// One simulation on a fresh profile of its own, kept in memory, over the content every play
+// shares; the plays' data folder (the simulated host's analytics) is a throw-away one.
+std::optional<SimulateResult> Play(SimulateOptions o, const std::shared_ptr<engine::Content>& content,
                                    const std::filesystem::path& dataDir, std::string* error) {
-  std::string name = "level-" + std::to_string(o.level) + "-" + o.policy;
-  if (o.passShelterAtCue > 0) name += "-pass-" + std::to_string(o.passShelterAtCue);
-  const std::filesystem::path profile = dataDir / name;
-  std::error_code ec;
-  std::filesystem::remove_all(profile, ec);
-  std::filesystem::create_directories(profile, ec);
-  std::optional<SimulateResult> r =
-      SimulateLevel(o, {.content = content, .dataDir = profile, .scratchData = true}, error);
-  std::filesystem::remove_all(profile, ec);
-  return r;
+  o.profileInMemory = true;
+  return SimulateLevel(o, {.content = content, .dataDir = dataDir, .scratchData = true}, error);
 }
 
 // What the plays need to know of a level's barriers, read from their templates beforehand (the

@@ -149,8 +149,9 @@ struct CheckLevelsOptions {
   bool teaches = true;
 };
 
-/// Checks and plays the levels over `assetRoots`, each simulation on a fresh profile in a
-/// folder of its own under `dataDir`. Empty when the play field cannot be loaded (`error` says
+/// Checks and plays the levels over `assetRoots`, each simulation on a fresh profile kept in
+/// memory, in a World whose data folder is `dataDir` (a throw-away one: only the simulated
+/// host's analytics go there). Empty when the play field cannot be loaded (`error` says
 /// why).
 std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
                                      const std::vector<std::filesystem::path>& assetRoots,

@@ -192,11 +192,12 @@ std::string FormatMonkeyReport(const MonkeyOptions& o, const MonkeyReport& r, do
   char line[512];
   std::snprintf(line, sizeof line,
                 "monkey, seed %llu: %d sessions (%d launches), %s game seconds in %llu frames; %d wins, %d deaths, "
-                "%d revives, %d advertisements, %d purchases; %d invariants held after every frame; %.2f s CPU (%.0f "
+                "%d revives, %d advertisements, %d purchases; %d invariants %s; %.2f s CPU (%.0f "
                 "game seconds per CPU second)",
                 static_cast<unsigned long long>(o.seed), r.sessions, r.launches, Seconds(r.gameSeconds).c_str(),
-                static_cast<unsigned long long>(r.frames), f.wins, f.deaths, f.revives, f.advertisements,
-                f.purchases, InvariantWatch::kInvariants, cpuSeconds, rate);
+                static_cast<unsigned long long>(r.frames), f.wins, f.deaths, f.revives, f.advertisements, f.purchases,
+                InvariantWatch::kInvariants,
+                r.broken ? "checked after every frame until one broke" : "held after every frame", cpuSeconds, rate);
   return std::string(line) + "\npanels seen: " + (panels.empty() ? "none" : panels);
 }
 

@@ -79,7 +79,8 @@ std::optional<std::vector<float>> ParseFrameTimes(const std::string& text, std::
 // What an "inputs" line holds: pointers, keys, typed text and the host's messages, in order.
 using RecordedEvent = std::variant<engine::PointerEvent, engine::Key, std::string, engine::InboxMessage>;
 
-engine::PointerEvent ReadPointer(const engine::JsonReader& reader, const nlohmann::json& e, const engine::JsonPath& at) {
+engine::PointerEvent ReadPointer(const engine::JsonReader& reader, const nlohmann::json& e,
+                                 const engine::JsonPath& at) {
   engine::PointerEvent p;
   int members = 0;
   reader.ReadObject(e, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
@@ -103,12 +104,16 @@ engine::PointerEvent ReadPointer(const engine::JsonReader& reader, const nlohman
   return p;
 }
 
-engine::InboxMessage ReadMessage(const engine::JsonReader& reader, const nlohmann::json& m, const engine::JsonPath& at) {
+engine::InboxMessage ReadMessage(const engine::JsonReader& reader, const nlohmann::json& m,
+                                 const engine::JsonPath& at) {
   engine::InboxMessage out;
   int members = 0;
   if (!m.is_object()) engine::JsonFail(at, "a host message has \"object\", \"method\" and \"text\"");
   reader.ReadObject(m, at, [&](const std::string& key, const nlohmann::json& v, const engine::JsonPath& here) {
-    std::string* field = key == "object" ? &out.object : key == "method" ? &out.method : key == "text" ? &out.text : nullptr;
+    std::string* field = key == "object"   ? &out.object
+                         : key == "method" ? &out.method
+                         : key == "text"   ? &out.text
+                                           : nullptr;
     if (!field) return false;
     *field = reader.ReadString(v, here);
     ++members;
@@ -325,9 +330,7 @@ void AddRecordingActions(ScriptActions& actions) {
                 c.frameTimes.insert(c.frameTimes.end(), times->begin(), times->end());
                 return StepResult::Done();
               });
-  actions.Add("inputs",
-              {{{Kind::Text, "JSON"}},
-               [](const ScriptLine& l) { return CheckInputs(l.Str(0)); }},
+  actions.Add("inputs", {{{Kind::Text, "JSON"}}, [](const ScriptLine& l) { return CheckInputs(l.Str(0)); }},
               [](ScriptContext& c) {
                 // Delivered by the next frame, as the session's front end queued it.
                 if (c.calls == 0) Deliver(ReadInputs(c.line.Str(0)), c.world);

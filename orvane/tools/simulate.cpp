@@ -14,8 +14,10 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/gestures.h"
 #include "orvane/core/event_bus.h"
+#include "orvane/core/nrbf.h"
 #include "orvane/data/user_manager.h"
 #include "orvane/game/barrier_layer.h"
+#include "orvane/game/game_layer.h"
 #include "orvane/game/game_manager.h"
 #include "orvane/game/player.h"
 #include "orvane/register.h"
@@ -83,6 +85,23 @@ class Finger {
   bool down_ = false;
 };
 
+// The play field's character and level track, through its layers; the first of the World's
+// otherwise. (A search of the whole World would walk every barrier of a long level.)
+Player* ThePlayer(engine::World& world) {
+  if (GameManager* game = GameManager::Existing(); GameLayer* field = game ? game->GameLayer() : nullptr)
+    if (RoleLayer* role = field->RoleLayer())
+      if (Player* p = role->CurPlayer()) return p;
+  std::vector<Player*> players = world.FindAll<Player>();
+  return players.empty() ? nullptr : players.front();
+}
+
+BarrierLayer* TheTrack(engine::World& world) {
+  if (GameManager* game = GameManager::Existing(); GameLayer* field = game ? game->GameLayer() : nullptr)
+    if (BarrierLayer* track = field->BarrierLayer()) return track;
+  std::vector<BarrierLayer*> layers = world.FindAll<BarrierLayer>();
+  return layers.empty() ? nullptr : layers.front();
+}
+
 }  // namespace
 
 engine::SceneObject* PressableStartButton(engine::World& world, std::string& problem) {
@@ -133,10 +152,7 @@ int ReferencePlayer::attacksBegun() const { return state_->boss.attacksBegun; }
 int ReferencePlayer::cuesShown() const { return state_->boss.shows; }
 
 bool ReferencePlayer::CharacterSafe() {
-  const Player* p = state_->player.Get([&]() -> Player* {
-    std::vector<Player*> players = state_->world.FindAll<Player>();
-    return players.empty() ? nullptr : players.front();
-  });
+  const Player* p = state_->player.Get([&] { return ThePlayer(state_->world); });
   return p && p->IsSafety();
 }
 
@@ -202,10 +218,7 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   // How far the track has moved: the character's place along the level.
   engine::Cached<BarrierLayer> track;
   const auto distance = [&]() -> double {
-    const BarrierLayer* layer = track.Get([&]() -> BarrierLayer* {
-      std::vector<BarrierLayer*> layers = world.FindAll<BarrierLayer>();
-      return layers.empty() ? nullptr : layers.front();
-    });
+    const BarrierLayer* layer = track.Get([&] { return TheTrack(world); });
     return layer ? -layer->transform().localPosition().x : 0.0;
   };
   bool wasSafe = false;
@@ -282,6 +295,7 @@ std::optional<SimulateResult> SimulateLevel(const SimulateOptions& options, engi
   const bool shared = wo.content != nullptr;
   engine::World world(std::move(wo));
   if (!shared) RegisterTypes(world.types());
+  if (options.profileInMemory) world.System<StartingProfile>().bytes = Nrbf::Write(ToRecord(UserInfoData{}));
   if (!world.LoadScene(kStartScene)) {
     if (error)
       *error = std::string("No start scene: ") + kStartScene + " is missing or malformed under the asset roots";

@@ -28,6 +28,9 @@ struct SimulateOptions {
   /// The reference player runs through the safe zone it stands in or first reaches after the
   /// boss's K-th cue of the run (1 for the first) and stops in the next one; 0: it never does.
   int passShelterAtCue = 0;
+  /// SimulateLevel plays on a new player's profile kept in memory (StartingProfile): the data
+  /// folder's profile is neither read nor written (a level check's many plays).
+  bool profileInMemory = false;
 };
 
 /// A stretch of the run in which the character was safe, in track distance (how far the track

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/render/draw_list.h"
+#include "engine/render/letterbox.h"
 #include "engine/sdl/video.h"
 #include "orvane/data/user_manager.h"
 #include "tests/support/pixels.h"
@@ -204,6 +205,34 @@ TEST(ShippedScreens, TheRevivePanelComesUpAfterADeath) {
   ASSERT_GT(below.h, 40);
   EXPECT_LT(MeanBrightness(p, below), 0.7 * MeanBrightness(running, below)) << "dimmed";
   EXPECT_GT(card.w, 400) << "the card spans the phone's width";
+}
+
+TEST(ShippedScreens, ThePauseButtonShowsTwoBarsInEveryWindow) {
+  // Down to a 300x300 window (the game 169 pixels wide) the pause sign stays two bars with a gap
+  // between them, never one square that reads as "stop".
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{300, 300}, Case{360, 640}, Case{540, 960}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    ScreenSession s({ORVANE_ASSETS}, "Scenes/Main", c.width, c.height);
+    SetProfile(2, 0);
+    ASSERT_EQ(s.Play(std::string(kMainUp) +
+                     "+0 click Canvas/MainPanel/StartBtn\n+0.5 expect-active Canvas/MainPanel/PauseBtn\n"),
+              "");
+    const Picture p = s.Frame();
+    const engine::Letterbox box = s.frontEnd().video().letterbox();
+    const ScreenRect sign = *s.Bounds("Canvas/MainPanel/PauseBtn");
+    const int y = box.y + static_cast<int>(sign.y + sign.h / 2);
+    int bars = 0;
+    bool inBar = false;
+    for (int x = box.x + int(sign.x); x < box.x + int(sign.x + sign.w); ++x) {
+      const bool light = Brightness(p.at(x, y)) > 450;
+      bars += light && !inBar;
+      inBar = light;
+    }
+    EXPECT_EQ(bars, 2) << "light runs across the middle of the pause button";
+  }
 }
 
 TEST(ShippedScreens, HotPixelOffInTheSettingsLeavesTheEdgeUndarkened) {

@@ -1,8 +1,9 @@
 #pragma once
 // The game as a player sees it, for tests that probe pixels and for the drawing benchmarks: the
-// start scene on some asset roots in a hidden 540x960 window of the desktop front end, drawn by
-// SDL's software renderer under the offscreen driver, frame after fixed 1/60 s frame, and played
-// by the lines of a scripted run (the same clicks and touches a player's pointer makes).
+// start scene on some asset roots in a hidden window of the desktop front end (540x960 unless
+// told), drawn by SDL's software renderer under the offscreen driver, frame after fixed 1/60 s
+// frame, and played by the lines of a scripted run (the same clicks and touches a player's
+// pointer makes).
 //
 //   testsupport::ScreenSession s({ORVANE_ASSETS});
 //   Orvane::UserManager::Instance().SetGoldNum(120);  // the profile, before the first frame
@@ -37,15 +38,17 @@ class ScreenSession {
   static constexpr float kFrame = engine::sdl::FrontEnd::kFrameSeconds;
 
   /// The start scene loaded on `roots` (earlier roots win) with a fresh profile; no frame run
-  /// yet, so the profile can still be changed before the screens read it.
-  explicit ScreenSession(std::vector<std::filesystem::path> roots, const std::string& scene = "Scenes/Main") {
+  /// yet, so the profile can still be changed before the screens read it. The window is
+  /// `width` x `height` pixels, the game's screen letterboxed inside it.
+  explicit ScreenSession(std::vector<std::filesystem::path> roots, const std::string& scene = "Scenes/Main",
+                         int width = 540, int height = 960) {
     UseOffscreenSdl();
     ResetRunFlags();
     world_ =
         std::make_unique<engine::World>(engine::WorldOptions{.assetRoots = std::move(roots), .dataDir = data_.root()});
     Orvane::RegisterTypes(world_->types());
     engine::sdl::FrontEndOptions o;
-    o.video = {.width = 540, .height = 960, .hidden = true, .software = true};
+    o.video = {.width = width, .height = height, .hidden = true, .software = true};
     o.sound = false;
     o.fixedFrame = kFrame;
     frontEnd_ = std::make_unique<engine::sdl::FrontEnd>(*world_, o);

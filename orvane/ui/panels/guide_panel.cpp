@@ -29,8 +29,6 @@ void GuidePanel::DeclareHandlers(HandlerTable& table) const {
 void GuidePanel::OnEnable() { EventBus::Instance().Register(*this); }
 void GuidePanel::OnDisable() { EventBus::Instance().UnRegister(*this); }
 
-void GuidePanel::Register(engine::ComponentTypes& types) {
-  types.Register<GuidePanel>("GuidePanel");
-}
+void GuidePanel::Register(engine::ComponentTypes& types) { types.Register<GuidePanel>("GuidePanel"); }
 
 }  // namespace Orvane

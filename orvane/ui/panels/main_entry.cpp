@@ -12,8 +12,6 @@ void Main::OnStart() {
   UIManager::Instance().ShowPanel(PanelName::Loading, 0);
 }
 
-void Main::Register(engine::ComponentTypes& types) {
-  types.Register<Main>("Main");
-}
+void Main::Register(engine::ComponentTypes& types) { types.Register<Main>("Main"); }
 
 }  // namespace Orvane

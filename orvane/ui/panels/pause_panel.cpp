@@ -58,8 +58,6 @@ void PausePanel::LeaveRun(bool again) {
   if (again) main->StartRun();
 }
 
-void PausePanel::Register(engine::ComponentTypes& types) {
-  types.Register<PausePanel>("PausePanel");
-}
+void PausePanel::Register(engine::ComponentTypes& types) { types.Register<PausePanel>("PausePanel"); }
 
 }  // namespace Orvane

@@ -22,8 +22,6 @@ void QuitPanel::YesBtnClick() { world().platform().quitRequested = true; }
 
 void QuitPanel::NoBtnClick() { UIManager::Instance().HidePanel(PanelName::Quit, true, 0); }
 
-void QuitPanel::Register(engine::ComponentTypes& types) {
-  types.Register<QuitPanel>("QuitPanel");
-}
+void QuitPanel::Register(engine::ComponentTypes& types) { types.Register<QuitPanel>("QuitPanel"); }
 
 }  // namespace Orvane

@@ -129,8 +129,6 @@ engine::Vec2 RunGold::StartPoint() {
   return {local.x - (r.x + r.width * 0.5f), local.y - (r.y + r.height * 0.5f)};
 }
 
-void RunGold::Register(engine::ComponentTypes& types) {
-  types.Register<RunGold>("RunGold");
-}
+void RunGold::Register(engine::ComponentTypes& types) { types.Register<RunGold>("RunGold"); }
 
 }  // namespace Orvane

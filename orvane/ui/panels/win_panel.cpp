@@ -127,8 +127,6 @@ void WinPanel::GetNextLevel() {
   UIManager::Instance().HidePanel(PanelName::Win, true, 0);
 }
 
-void WinPanel::Register(engine::ComponentTypes& types) {
-  types.Register<WinPanel>("WinPanel");
-}
+void WinPanel::Register(engine::ComponentTypes& types) { types.Register<WinPanel>("WinPanel"); }
 
 }  // namespace Orvane

@@ -226,7 +226,9 @@ TEST(JsonPathFormat, PointersEscapeTheirKeysAndTheDocumentIsWrittenSlash) {
 
 }  // namespace
 
-// ParseJson builds the document the library's own parser does, and fails where it fails.
+// ParseJson builds the document the library's own parser does, and fails where it fails: the
+// same values of the same kinds (an integer stays an integer, -0.0 stays negative), the same
+// error. Its own scanner reads most text; the rest goes to the library's parser.
 TEST(ParseJsonText, GivesTheLibrarysDocumentAndItsErrors) {
   std::string deep;
   for (int i = 0; i < 1000; ++i) deep += R"({"a": [)";
@@ -237,13 +239,47 @@ TEST(ParseJsonText, GivesTheLibrarysDocumentAndItsErrors) {
       R"({"a": 1, "b": [1, 2.5, "x", null, {}, []], "c": {"d": {"e": false}}})",
       R"({"a": 1, "a": 2})",  // the last one holds, as in the library
       R"([[[]], [{}], {"k": [{"k": []}]}])", deep,
+      // Numbers at the edges of each kind: integers of 64 bits, signed below zero, doubles beyond.
+      "[-0, 0, -0.0, 0.0, 1.0, -1.5, 0.1, 0.3, 123.456, 165.1, 1e3, 1E-3, 2.5e+2, -2.5e-2]",
+      "[9223372036854775807, 9223372036854775808, -9223372036854775808, -9223372036854775809]",
+      "[18446744073709551616, 99999999999999999999, -99999999999999999999, 123456789012345678901234]",
+      "[0.123456789012345, 0.1234567890123456, 1234567890123456.5, 9007199254740993.0, 4.9e-324, 1e-400]",
+      "[1.7976931348623157e308, 2.2250738585072014e-308, 5e-324, 123e-20, 1e22, 1e23]",
+      // Strings: every escape, UTF-8 of every length, a NUL and a pair of surrogates escaped.
+      R"(["\"\\\/\b\f\n\r\t", "\u0000\u001f\u00E9\u20ac\uFFFF", "\ud83d\ude00", "é€😀", "\u007f"])",
+      "\"\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\"",
+      " \t\r\n{ \"k\" \t:\n[ 1 ,\r2 ] , \"\" : \"\" } \n",
+      "\xef\xbb\xbf{\"after a byte-order mark\": 1}",
+      std::string("{\"the library ends the text at a NUL\": 1}\0, 2", 45),
   };
   for (const std::string& text : documents) {
     SCOPED_TRACE(text.substr(0, 60));
-    EXPECT_EQ(engine::ParseJson(text), nlohmann::json::parse(text));
+    const nlohmann::json theirs = nlohmann::json::parse(text);
+    const nlohmann::json ours = engine::ParseJson(text);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours.dump(), theirs.dump());  // the kinds too: 1 and 1.0, -0.0 and 0.0
   }
-  for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "1 2", "nul", "\"open"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_THROW(engine::ParseJson(bad), nlohmann::json::parse_error);
+  const std::string bad[] = {
+      "", " ", "{", "[1,]", "{\"a\" 1}", "1 2", "nul", "\"open", "[01]", "[-]", "[1.]", "[.5]", "[1e]", "[+1]",
+      "[1e400]", "[-1e400]", "{\"a\":1,}", "{,}", "[,1]", "{\"a\":}", "{1:2}", "[\"\\x\"]", "[\"\\u12\"]",
+      "[\"\\ud800\"]", "[\"\\udc00\"]", "[\"\\ud800\\u0041\"]", "[\"tab\there\"]", std::string("[\"\0\"]", 5),
+      "\"\xc0\x80\"", "\"\xe0\x80\x80\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xff\"", "\"\xc2\"",
+      "[1]]", "{}}", "[true false]", "[tru]", "// a comment\n{}",
+  };
+  for (const std::string& text : bad) {
+    SCOPED_TRACE(text);
+    std::string theirs;
+    try {
+      const nlohmann::json read = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {  // a parse error, or a number out of range
+      theirs = e.what();
+    }
+    ASSERT_FALSE(theirs.empty()) << "the library reads it";
+    try {
+      const nlohmann::json read = engine::ParseJson(text);
+      ADD_FAILURE() << "read";
+    } catch (const nlohmann::json::exception& e) {
+      EXPECT_EQ(e.what(), theirs);
+    }
   }
 }

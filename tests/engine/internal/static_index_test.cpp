@@ -111,6 +111,29 @@ TEST_F(StaticIndexTest, FindsALongZoneAndACrowdedBarrierAmongTheShortOnes) {
   }
 }
 
+// The track among enough roots for the world to sort them. A few barriers moved (tested one by
+// one until the track is sorted anew), then most roots (so that the world sorts the track in
+// again, with its barriers still loose): the query that brings the track's own sort due, and
+// those after it, report every collider near once.
+TEST_F(StaticIndexTest, AQueryThatBringsASortDueReportsEachColliderOnce) {
+  std::vector<SceneObject*> roots;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    SceneObject& root = w.CreateObject("Root");
+    root.transform().SetLocalPosition({static_cast<float>(10 * i), 50, 0});
+    index.Add(300 + i, root, {0, 0}, {1, 1});
+    roots.push_back(&root);
+  }
+  ASSERT_EQ(Near(100, 0, 2).size(), 5u);  // both sorted now
+  for (std::uint32_t i = 95; i < 105; ++i)
+    zones[i]->parent()->transform().SetLocalPosition({static_cast<float>(i) + 0.25f, 0, 0});
+  for (SceneObject* root : roots) root->transform().SetLocalPosition(root->transform().localPosition() + Vec3{0, 1, 0});
+  for (int query = 0; query < 400; ++query) {
+    const std::vector<std::uint32_t> found = Near(100, 0, 2);
+    ASSERT_TRUE(Has(found, 100)) << query;
+    ASSERT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end()) << "reported twice, query " << query;
+  }
+}
+
 TEST_F(StaticIndexTest, NotFiniteCountsAsNear) {
   zones[3]->transform().SetLocalPosition({std::numeric_limits<float>::quiet_NaN(), 0, 0});
   EXPECT_TRUE(Has(Near(5000, 0), 3));

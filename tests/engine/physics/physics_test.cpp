@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -555,9 +556,9 @@ TEST_P(BodyTypes, ContactsNeedADynamicBody) {
 INSTANTIATE_TEST_SUITE_P(Pairs, BodyTypes,
                          testing::Values(Pairing{"dynamic", "", true}, Pairing{"", "dynamic", true},
                                          Pairing{"dynamic", "dynamic", true}, Pairing{"kinematic", "dynamic", true},
-                                         Pairing{"dynamic", "static", true},
-                                         Pairing{"kinematic", "", false}, Pairing{"kinematic", "kinematic", false},
-                                         Pairing{"static", "", false}, Pairing{"", "", false}),
+                                         Pairing{"dynamic", "static", true}, Pairing{"kinematic", "", false},
+                                         Pairing{"kinematic", "kinematic", false}, Pairing{"static", "", false},
+                                         Pairing{"", "", false}),
                          [](const testing::TestParamInfo<Pairing>& i) {
                            auto n = [](const char* s) { return *s ? std::string(s) : std::string("none"); };
                            return n(i.param.mover) + "_" + n(i.param.target) + "_" + std::to_string(i.index);
@@ -676,11 +677,11 @@ class Spin : public Component {
 // switched off and on, reshaped, moved to another track, tracks and a body teleported, a parent
 // squashed to zero scale, and handlers that make, destroy and deactivate zones while the events
 // are delivered.
-Journal RunBusyTrack(bool exact, int dynamics) {
+Journal RunBusyTrack(bool exact, int dynamics, unsigned seed) {
   Journal journal;
   World w;
   w.System<Physics2D>().SetExactPlacement(exact);
-  std::mt19937 rng(1234);
+  std::mt19937 rng(seed);
   auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
 
@@ -800,27 +801,39 @@ Journal RunBusyTrack(bool exact, int dynamics) {
   return journal;
 }
 
-class Placement : public testing::TestWithParam<int> {};
+class Placement : public testing::TestWithParam<std::tuple<int, unsigned>> {};
 
 TEST_P(Placement, LeavingFarStaticBodiesOutReportsTheSameAsPlacingEveryBody) {
-  const Journal exact = RunBusyTrack(true, GetParam());
-  const Journal lazy = RunBusyTrack(false, GetParam());
+  const auto [dynamics, seed] = GetParam();
+  const Journal exact = RunBusyTrack(true, dynamics, seed);
+  const Journal lazy = RunBusyTrack(false, dynamics, seed);
   // The scene is busy enough to mean something: zones of every kind are met, those made by
   // handlers among them.
   for (const char* kind : {"Z", "Y", "R", "N"})
     EXPECT_GT(std::count_if(exact.begin(), exact.end(), [&](const Hit& h) { return h.receiver.starts_with(kind); }), 2)
         << kind;
-  ASSERT_EQ(lazy.size(), exact.size());
-  for (std::size_t i = 0; i < exact.size(); ++i) {
+  // A pair ends only after it began, once (a collider switched off or destroyed ends its pairs
+  // unheard, so a pair may begin again without an end between).
+  for (const Journal* journal : {&exact, &lazy}) {
+    std::set<std::pair<std::string, std::string>> touching;
+    for (const Hit& h : *journal)
+      if (h.begin)
+        touching.insert({h.receiver, h.other});
+      else
+        ASSERT_EQ(touching.erase({h.receiver, h.other}), 1u) << h << (journal == &exact ? " (exact)" : " (lazy)");
+  }
+  for (std::size_t i = 0; i < std::min(exact.size(), lazy.size()); ++i) {
     const Hit& a = exact[i];
     const Hit& b = lazy[i];
     ASSERT_TRUE(a.receiver == b.receiver && a.other == b.other && a.begin == b.begin && a.step == b.step)
         << "event " << i << ": " << a << " vs " << b;
   }
+  ASSERT_EQ(lazy.size(), exact.size());
 }
 
-// One character; a few; more than are tested one by one (their union is used then).
-INSTANTIATE_TEST_SUITE_P(DynamicBodies, Placement, testing::Values(1, 3, 12));
+// One character; a few; more than are tested one by one (their union is used then); each in
+// ten scenes.
+INSTANTIATE_TEST_SUITE_P(DynamicBodies, Placement, testing::Combine(testing::Values(1, 3, 12), testing::Range(1u, 11u)));
 
 TEST_F(PhysicsTest, ChangingThePlacementBeginsTheOverlapsThatHoldAnewWithoutAnEnd) {
   MakeActor();
@@ -917,7 +930,8 @@ TEST(Physics2DAuthoring, TemplatesSetTheFields) {
 
 TEST(Physics2DAuthoring, UnknownBodyTypeWarnsAndIsDynamic) {
   testsupport::TempAssets assets;
-  assets.Write("Prefabs/Odd.prefab", R"({ "name": "Odd", "components": [ { "type": "Rigidbody2D", "bodyType": "wobbly" } ] })");
+  assets.Write("Prefabs/Odd.prefab",
+               R"({ "name": "Odd", "components": [ { "type": "Rigidbody2D", "bodyType": "wobbly" } ] })");
   engine::LogCapture log;
   Journal journal;
   World w({.assetRoots = {assets.root()}});

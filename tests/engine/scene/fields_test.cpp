@@ -42,7 +42,8 @@ Ints ParseInts(const nlohmann::json& j) {
   const engine::JsonPath root;
   if (!j.is_array()) engine::JsonFail(root, "expected a list of numbers");
   Ints out;
-  for (std::size_t i = 0; i < j.size(); ++i) out.values.push_back(reader.ReadInt(j[i], engine::JsonPath(root, i), 0, 9));
+  for (std::size_t i = 0; i < j.size(); ++i)
+    out.values.push_back(reader.ReadInt(j[i], engine::JsonPath(root, i), 0, 9));
   return out;
 }
 
@@ -65,8 +66,7 @@ class Fields : public ::testing::Test {
   /// The object of a one-component template `component` (its JSON members), or nullptr.
   SceneObject* Load(const std::string& component) {
     const std::string name = "T" + std::to_string(++made_);
-    assets.Write("Prefabs/" + name + ".prefab",
-                 R"({"name": "x", "components": [)" + component + "]}");
+    assets.Write("Prefabs/" + name + ".prefab", R"({"name": "x", "components": [)" + component + "]}");
     return world.Instantiate("Prefabs/" + name);
   }
   std::vector<std::string> Lines(const engine::LogCapture& log, engine::LogLevel level) const {
@@ -91,7 +91,9 @@ TEST_F(Fields, AnEnumFieldTakesEachOfItsNamesAndRefusesTheTemplateForAnyOtherLis
   };
   const std::vector<Case> cases = {
       {"Text", "alignment", "lowerRight",
-       [](SceneObject& o) { return o.GetComponent<engine::ui::Text>()->alignment() == engine::ui::TextAlignment::LowerRight; },
+       [](SceneObject& o) {
+         return o.GetComponent<engine::ui::Text>()->alignment() == engine::ui::TextAlignment::LowerRight;
+       },
        R"(expected "upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter", "middleRight", "lowerLeft", "lowerCenter" or "lowerRight")"},
       {"Slider", "direction", "topToBottom",
        [](SceneObject& o) {

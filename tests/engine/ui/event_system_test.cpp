@@ -382,7 +382,8 @@ TEST_F(PointerRules, AuthoredCallsRunBeforeTheListenersAndReachMethodsByName) {
   world.types().Register<Receiver>("Receiver").Method("Open", &Receiver::Open).Method("Amount", &Receiver::Amount);
   row->AddComponent<Receiver>().log = &log;
   btn->onClick.AddListener([this] { log.push_back("listener"); });
-  btn->SetClickCalls(std::make_shared<const engine::ui::PersistentCalls>(engine::ui::PersistentCalls::Parse(nlohmann::json::parse(
+  btn->SetClickCalls(std::make_shared<
+                     const engine::ui::PersistentCalls>(engine::ui::PersistentCalls::Parse(nlohmann::json::parse(
       R"([{"target": "..", "method": "Open"}, {"target": "..", "method": "Amount", "value": 3}, {"target": "Nope", "method": "Open"}])"))));
   engine::LogCapture logs;
   Tap(kOnButton);
@@ -398,8 +399,9 @@ TEST_F(AuthoredCalls, SetActiveShowsAndHidesItsTargetByTheToggleState) {
   engine::SceneObject& other = world.CreateObject("Elsewhere");  // another root of the scene
   auto& toggle = tab.AddComponent<engine::ui::Toggle>();
   toggle.SetIsOnWithoutNotify(true);
-  toggle.SetValueCalls(std::make_shared<const engine::ui::PersistentCalls>(engine::ui::PersistentCalls::Parse(nlohmann::json::parse(
-      R"([{"target": "../Page", "method": "SetActive"}, {"target": "../../Elsewhere", "method": "SetActive"},
+  toggle.SetValueCalls(
+      std::make_shared<const engine::ui::PersistentCalls>(engine::ui::PersistentCalls::Parse(nlohmann::json::parse(
+          R"([{"target": "../Page", "method": "SetActive"}, {"target": "../../Elsewhere", "method": "SetActive"},
           {"target": "../..", "method": "SetActive"}, {"target": "../Page", "method": "SetActive", "value": "no"}])"))));
   engine::LogCapture logs;
   Tap({300, 300});

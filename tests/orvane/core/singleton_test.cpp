@@ -348,9 +348,9 @@ TEST(MonoSingletonWithoutWorldTest, EverySingletonOfTheGameRefusesTheSameWay) {
     std::function<void()> instance;
   };
   const Case cases[] = {
-      {"TimerManager", [] { TimerManager::Instance(); }}, {"ResManager", [] { ResManager::Instance(); }},
-      {"UserManager", [] { UserManager::Instance(); }},   {"GameManager", [] { GameManager::Instance(); }},
-      {"UIManager", [] { UIManager::Instance(); }},       {"AudioManager", [] { AudioManager::Instance(); }},
+      {"TimerManager", [] { TimerManager::Instance(); }},   {"ResManager", [] { ResManager::Instance(); }},
+      {"UserManager", [] { UserManager::Instance(); }},     {"GameManager", [] { GameManager::Instance(); }},
+      {"UIManager", [] { UIManager::Instance(); }},         {"AudioManager", [] { AudioManager::Instance(); }},
       {"EffectManager", [] { EffectManager::Instance(); }}, {"SDKManager", [] { SDKManager::Instance(); }},
   };
   for (const Case& c : cases) {
@@ -359,7 +359,8 @@ TEST(MonoSingletonWithoutWorldTest, EverySingletonOfTheGameRefusesTheSameWay) {
       c.instance();
       ADD_FAILURE() << "no exception";
     } catch (const std::logic_error& e) {
-      EXPECT_EQ(std::string(e.what()), std::string("Orvane::") + c.name + "::Instance() needs a World, and none is alive");
+      EXPECT_EQ(std::string(e.what()),
+                std::string("Orvane::") + c.name + "::Instance() needs a World, and none is alive");
     }
   }
 }

@@ -295,7 +295,9 @@ TEST_F(ClothesManagerTest, AnUnreadableFileIsKeptAsideOrLeftBeNeverTakenForNothi
       EXPECT_EQ(Users().GoldNum(), 1000);
       EXPECT_EQ(GoldOnDisk(), 1000);
       EXPECT_EQ(fs::symlink_status(File()).type(), typeBefore);
-      if (typeBefore == fs::file_type::regular) EXPECT_EQ(ReadBytes(File()), before);
+      if (typeBefore == fs::file_type::regular) {
+        EXPECT_EQ(ReadBytes(File()), before);
+      }
       EXPECT_FALSE(fs::exists(Folder() / "ClothesInfo.unreadable"));
     }
     Util::SetReadFaultHookForTesting({});

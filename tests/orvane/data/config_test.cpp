@@ -7,7 +7,10 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
 #include "engine/content/resources.h"
@@ -31,6 +34,12 @@ const fs::path kHostile = fs::path(ORVANE_FIXTURES) / "hostile";
 std::string ReadText(const fs::path& file) {
   std::ifstream in(file);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// `json` with blanks after it, past the text the store keeps of files nobody holds.
+std::string Padded(std::string json) {
+  json.append(engine::Resources::kKeepUnusedBytes, ' ');
+  return json;
 }
 
 void ExpectDefaultBarrier(const BarrierData& d) {
@@ -253,13 +262,17 @@ TEST(ConfigLoadBad, WrongFieldIsOneErrorNamingFileAndPathAndLoadsNothing) {
       {"clothes id a number", "Config/Clothes/A", R"({"_DataList":[{"id":5}]})", "/_DataList/0/id",
        As<ClothesConfig>()},
   };
+  // As written, and padded past what the store keeps of unused files: a file that long is read
+  // straight from its text, which gives up on every fault here, and the fault is reported from
+  // the document just the same.
+  for (const bool padded : {false, true}) {
   testsupport::TempAssets assets;
-  for (const BadAsset& c : cases) assets.Write(std::string(c.path) + ".asset", c.json);
+  for (const BadAsset& c : cases) assets.Write(std::string(c.path) + ".asset", padded ? Padded(c.json) : c.json);
   engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
   ResManager& res = ResManager::Instance();
 
   for (const BadAsset& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + (padded ? ", padded" : ""));
     engine::LogCapture log;
     EXPECT_FALSE(c.loads(res, c.path));
     ASSERT_EQ(log.Lines().size(), 1u);
@@ -269,10 +282,13 @@ TEST(ConfigLoadBad, WrongFieldIsOneErrorNamingFileAndPathAndLoadsNothing) {
     EXPECT_NE(line.text.find(file.string()), std::string::npos) << line.text;
     EXPECT_NE(line.text.find(": " + std::string(c.field) + ": "), std::string::npos) << line.text;
 
-    // Reported once: the verdict is kept with the store's copy of the file.
+    // Reported once: the verdict is kept with the store's copy of the file (a file too long to
+    // keep is read again at the next load, and its fault is said again).
+    if (padded) continue;
     log.Clear();
     EXPECT_FALSE(c.loads(res, c.path));
     EXPECT_TRUE(log.Lines().empty());
+  }
   }
 }
 
@@ -280,6 +296,8 @@ TEST(ConfigLoadUnknown, UnknownFieldsWarnOnceAndTheRestLoads) {
   testsupport::TempAssets assets;
   const fs::path file = assets.Write("Config/Level/00001.asset",
                                      R"({"barrierList":[{"id":1001,"colour":"red"}],"endPositionX":40,"author":"me"})");
+  // Too long to keep: its text reader gives up at the unknown members, the document warns.
+  const fs::path longFile = assets.Write("Config/Level/00002.asset", Padded(R"({"endPositionX":40,"author":"me"})"));
   engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
   ResManager& res = ResManager::Instance();
 
@@ -293,6 +311,11 @@ TEST(ConfigLoadUnknown, UnknownFieldsWarnOnceAndTheRestLoads) {
   EXPECT_EQ(log.Count(engine::LogLevel::Warning, file.string() + ": /barrierList/0/colour"), 1u);
   EXPECT_EQ(log.Count(engine::LogLevel::Warning, file.string() + ": /author"), 1u);
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+  auto longLevel = res.LoadConfig<LevelConfig>(LevelConfigKey(2));
+  ASSERT_TRUE(longLevel);
+  EXPECT_EQ(longLevel->endPositionX, 40);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, longFile.string() + ": /author"), 1u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 3u);
 
   const fs::path move = assets.Write("Config/Move/Birds.asset", R"({"speed":1,"moveX":{"x":3,"w":9}})");
   auto birds = res.LoadConfig<MoveConfig>("Config/Move/Birds");
@@ -310,6 +333,87 @@ TEST(ConfigLoadUnknown, UnknownFieldsWarnOnceAndTheRestLoads) {
   world.resources().SetRoots({assets.root()});
   ASSERT_TRUE(res.LoadConfig<LevelConfig>(LevelConfigKey(1)));
   ASSERT_TRUE(res.LoadConfig<MoveConfig>("Config/Move/Birds"));
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+// The text reader gives the record the document gives, for every form a value may take; it
+// gives up (and the document is read instead) at whatever the document would refuse or warn
+// about. A level too long to keep is read once, straight from its text.
+TEST(ConfigText, ReadsTheRecordTheDocumentGivesOrGivesUp) {
+  const auto same = [](const auto& text) {
+    using T = typename std::remove_cvref_t<decltype(text)>::Record;
+    SCOPED_TRACE(text.json);
+    const auto fromDocument = ParseConfig<T>(nlohmann::json::parse(text.json), "text");
+    const auto fromText = ParseConfigText<T>(text.json);
+    ASSERT_TRUE(fromDocument);
+    ASSERT_TRUE(fromText);
+    EXPECT_TRUE(*fromText == *fromDocument);
+  };
+  struct Level {
+    using Record = LevelConfig;
+    std::string json;
+  };
+  struct Move {
+    using Record = MoveConfig;
+    std::string json;
+  };
+  struct Ui {
+    using Record = UIConfig;
+    std::string json;
+  };
+  struct Clothes {
+    using Record = ClothesConfig;
+    std::string json;
+  };
+  for (int level = 1; level <= 50; ++level)
+    same(Level{ReadText(fs::path(ORVANE_ASSETS) / (LevelConfigKey(level) + ".asset"))});
+  for (const char* json : {
+           R"({})", R"({"barrierList": []})",
+           R"({"barrierList": [{}, {"id": 7}], "goldPosXList": [], "endPositionX": 0})",
+           R"({"barrierList": [{"id": 1}], "barrierList": [{"id": 2}, {"id": 3}], "endPositionX": 1, "endPositionX": 2.5})",
+           R"({"goldPosXList": [1, 2.25, -3e2, 1E1], "endPositionX": -0.0})",
+           R"({"barrierList": [{"id": -2147483648, "positionX": 3.4028234e38, "isATK": false, "changeSpeed": 1e-45}]})",
+       })
+    same(Level{json});
+  for (const char* json : {R"({"speed": 2, "moveX": [1, 2, 3], "randomY": {"x": 1, "y": -1}})",
+                           R"({"moveX": {"z": 5}, "randomY": [4, 5], "isFollow": false, "isRandom": false})"})
+    same(Move{json});
+  for (const char* json : {R"({"panelName": "Main\u00e9", "type": "Pop"})", R"({"type": 2})", R"({"panelName": "é"})"})
+    same(Ui{json});
+  same(Clothes{R"({"_DataList": [{"id": "a"}, {"id": "\ud83d\ude00"}, {}]})"});
+
+  // Each gives up where the document is refused or warns, also at faults of the JSON itself.
+  for (const char* json : {
+           R"([])", R"(3)", R"({"barrierList": {}})", R"({"barrierList": [3]})", R"({"barrierList": [[]]})",
+           R"({"barrierList": [{"id": 1.5}]})", R"({"barrierList": [{"colour": "red"}]})", R"({"author": "me"})",
+           R"({"endPositionX": "far"})", R"({"endPositionX": 1e39})", R"({"goldPosXList": [[1]]})",
+           R"({"goldPosXList": {"x": 1}})", R"({"endPositionX": [1]})", R"({"barrierList": [{"id": 1},]})",
+           R"({"endPositionX": 1} x)", "\xef\xbb\xbf{}",
+       }) {
+    SCOPED_TRACE(json);
+    EXPECT_FALSE(ParseConfigText<LevelConfig>(json));
+  }
+  for (const char* json : {R"({"moveX": [1, 2]})", R"({"moveX": {"x": 1, "w": 2}})", R"({"moveX": [[1], 2, 3]})"}) {
+    SCOPED_TRACE(json);
+    EXPECT_FALSE(ParseConfigText<MoveConfig>(json));
+  }
+  for (const char* json : {R"({"type": "Popup"})", R"({"type": 7})", R"({"type": 1.0})"}) {
+    SCOPED_TRACE(json);
+    EXPECT_FALSE(ParseConfigText<UIConfig>(json));
+  }
+
+  // Through the store: a level too long to keep is read once, and is the level its document is.
+  testsupport::TempAssets assets;
+  std::string json = ReadText(fs::path(ORVANE_ASSETS) / (LevelConfigKey(50) + ".asset"));
+  while (json.size() <= engine::Resources::kKeepUnusedBytes) json = Padded(json);
+  assets.Write(LevelConfigKey(1) + ".asset", json);
+  engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
+  engine::LogCapture log;
+  const auto level = ResManager::Instance().LoadConfig<LevelConfig>(LevelConfigKey(1));
+  ASSERT_TRUE(level);
+  EXPECT_TRUE(*level == *ParseConfig<LevelConfig>(nlohmann::json::parse(json), "text"));
+  EXPECT_EQ(world.resources().parseCount(), 1u);
+  EXPECT_EQ(world.resources().cachedCount(), 0u);  // no document was made to keep
   EXPECT_TRUE(log.Lines().empty());
 }
 

@@ -295,7 +295,8 @@ TEST(CheckLevelsCommand, APassingLevelReportsItsRunsAndExitsZero) {
   EXPECT_NEAR(l["margin"].get<double>(), 1.5, 0.1);
   EXPECT_EQ(l["runResult"], "timeout");  // never touching: the guide holds the track
   EXPECT_EQ(l["pass"], true);
-  EXPECT_TRUE(std::filesystem::is_empty(data.root()));  // the profiles went with their runs
+  // The plays' profiles were kept in memory: no save folder was made, nothing was saved.
+  EXPECT_FALSE(std::filesystem::exists(data.root() / "GAMEDATA"));
 }
 
 TEST(CheckLevelsCommand, WithoutAPlayFieldNothingIsReported) {

@@ -152,6 +152,17 @@ TEST(Monkey, TheCommandLine) {
   EXPECT_EQ(j["gameSeconds"], 10.0);
   EXPECT_EQ(j["frames"], 600);
   EXPECT_TRUE(j["panels"].is_array());
+
+  // The plain summary says the invariants held only when they did.
+  ASSERT_EQ(run("--seed 9 --seconds 10 --assets " ORVANE_ASSETS), 0) << ReadText(out);
+  EXPECT_NE(ReadText(out).find(" invariants held after every frame"), std::string::npos) << ReadText(out);
+  ASSERT_EQ(run("--seed 6 --sessions 5 --seconds 120 --assets " + (kOverlays / "dead-end").string() +
+                " --assets " ORVANE_ASSETS),
+            1);
+  const std::string broken = ReadText(out);
+  EXPECT_NE(broken.find("a dead end"), std::string::npos) << broken;
+  EXPECT_EQ(broken.find("invariants held"), std::string::npos) << broken;
+  EXPECT_NE(broken.find(" invariants checked after every frame until one broke"), std::string::npos) << broken;
 }
 #endif
 

@@ -103,7 +103,8 @@ TEST_F(ScriptCommandTest, TheExecutablesExitCodes) {
       {"1 quit\n0.5 quit\n", 2, ":2: the time 0.5 comes before the line above (1)"},
       {"1e308 quit\n", 2, ":1: the time 1e+308 is past the 86400 s a script may last"},
       {"+0 wait-active Canvas/Hidden 1e9\n", 2, ":1: SECONDS 1e+09 is past"},
-      {"0 quit\n0.1 inputs [{\"pointer\":\"down\",\"x\":1e39,\"y\":-1e39,\"id\":4294967297}]\n", 2, ":2: /0/id: integer out of range"},
+      {"0 quit\n0.1 inputs [{\"pointer\":\"down\",\"x\":1e39,\"y\":-1e39,\"id\":4294967297}]\n", 2,
+       ":2: /0/id: integer out of range"},
       {nullptr, 2, "--script"},
   };
   int n = 0;

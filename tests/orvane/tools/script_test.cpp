@@ -144,11 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"0 wait-active A 50000\n+0 wait-inactive A 50000", 2, "could last until 100000 s here"},
         MalformedCase{"0 wait-active A 86000\n1000 wait-active A 1000", 2, "could last until 87000 s here"},
         // A recording's inputs are read as every authored number is: finite 32-bit, ids in range.
-        MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1e39,"y":-1e39,"id":4294967297}])", 1, "/0/id: integer out of range"},
+        MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1e39,"y":-1e39,"id":4294967297}])", 1,
+                      "/0/id: integer out of range"},
         MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1e39,"y":2,"id":0}])", 1, "/0/x: "},
         MalformedCase{R"(0.1 inputs [{"pointer":"down","x":1,"y":-1e39,"id":0}])", 1, "/0/y: "},
-        MalformedCase{"0 quit\n" R"(0.1 inputs [{"pointer":"up","x":1,"y":2,"id":0},{"pointer":"up","x":1,"y":2,"id":4294967297}])",
-                      2, "/1/id: "},
+        MalformedCase{
+            "0 quit\n"
+            R"(0.1 inputs [{"pointer":"up","x":1,"y":2,"id":0},{"pointer":"up","x":1,"y":2,"id":4294967297}])",
+            2, "/1/id: "},
         MalformedCase{R"(0.1 inputs [{"pointer":"move","x":1,"y":2,"id":0.5}])", 1, "/0/id: "},
         MalformedCase{R"(0.1 inputs [{"pointer":"move","x":"1","y":2,"id":0}])", 1, "/0/x: "},
         MalformedCase{R"(0.1 inputs [{"pointer":"move","x":1,"y":2}])", 1, "a pointer event has"},
