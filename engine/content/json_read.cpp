@@ -15,6 +15,7 @@
 #include "engine/base/color.h"
 #include "engine/base/decimal.h"
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 
 namespace engine {
 using nlohmann::json;
@@ -227,23 +228,6 @@ class Scanner {
     p_ += 4;
     return v;
   }
-  static void Append(json::string_t& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
   // Bytes after a lead byte of UTF-8 (the library's ranges: no overlong form, no surrogate, none
   // past U+10FFFF); 0 for a byte that leads nothing.
   bool Utf8() {
@@ -307,10 +291,10 @@ class Scanner {
             p_ += 2;
             const int low = Code();
             if (low < 0xDC00 || low > 0xDFFF) return false;
-            Append(out, 0x10000 + ((static_cast<std::uint32_t>(cp) - 0xD800) << 10) +
+            AppendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(cp) - 0xD800) << 10) +
                             (static_cast<std::uint32_t>(low) - 0xDC00));
           } else {
-            Append(out, static_cast<std::uint32_t>(cp));
+            AppendUtf8(out, static_cast<char32_t>(cp));
           }
           break;
         }

@@ -10,6 +10,14 @@ namespace {
 
 float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 
+// A vector in a parent's space in the axes of a transform turned by `degrees` and scaled by
+// `scale` inside it: turned back, then unscaled (0 on an axis the scale collapses).
+Vec3 IntoAxes(Vec3 v, float degrees, Vec3 scale) {
+  const float r = -degrees * kDegToRad;
+  const float c = degrees == 0 ? 1 : std::cos(r), s = degrees == 0 ? 0 : std::sin(r);
+  return {SafeDiv(v.x * c - v.y * s, scale.x), SafeDiv(v.x * s + v.y * c, scale.y), SafeDiv(v.z, scale.z)};
+}
+
 }  // namespace
 
 void Transform::TellWatcher() {
@@ -48,11 +56,20 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 
 Vec3 Transform::ParentToLocal(Vec3 q) const {
   // The inverse of this transform's own step: translate, turn back, unscale.
-  const Vec3 d = q - localPosition_;
-  const float r = -localRotation_ * kDegToRad;
-  const float c = localRotation_ == 0 ? 1 : std::cos(r), s = localRotation_ == 0 ? 0 : std::sin(r);
-  return {SafeDiv(d.x * c - d.y * s, localScale_.x), SafeDiv(d.x * s + d.y * c, localScale_.y),
-          SafeDiv(d.z, localScale_.z)};
+  return IntoAxes(q - localPosition_, localRotation_, localScale_);
+}
+
+Vec3 Transform::InverseTransformDirection(Vec3 v) const {
+  const SceneObject* parent = owner_.parent();
+  if (parent) v = parent->transform().InverseTransformDirection(v);
+  if (localRotation_ == 0 && localScale_.x == 1 && localScale_.y == 1 && localScale_.z == 1) return v;
+  return IntoAxes(v, localRotation_, localScale_);  // ParentToLocal without the translation
+}
+
+void Transform::Translate(Vec3 delta) {
+  const SceneObject* parent = owner_.parent();
+  localPosition_ = localPosition_ + (parent ? parent->transform().InverseTransformDirection(delta) : delta);
+  Changed();
 }
 
 Vec3 Transform::position() const {

@@ -101,8 +101,12 @@ class Transform {
   /// World position: the local position carried through every parent's placement.
   Vec3 position() const;
   void SetPosition(Vec3 world);
-  /// Moves by `delta` in world space.
-  void Translate(Vec3 delta) { SetPosition(position() + delta); }
+  /// Moves by `delta` in world space: the delta, as a direction, is carried into the parent's
+  /// space (each ancestor turning it back and unscaling it) and added to the local position, so
+  /// a move does not round through the world position (under unturned, unscaled parents the new
+  /// local position is the one float sum). On an axis a parent's zero scale collapses, the world
+  /// position cannot move and the local value stays.
+  void Translate(Vec3 delta);
   /// World rotation in degrees and world scale (the sum and the product along the chain).
   float rotation() const;
   Vec3 lossyScale() const;
@@ -116,6 +120,8 @@ class Transform {
   /// The last step of InverseTransformPoint: a point in the parent's space to local space (a
   /// walk down the tree maps one level at a time with it).
   Vec3 ParentToLocal(Vec3 inParent) const;
+  /// A direction in world space (a move, not a place) in this transform's local space.
+  Vec3 InverseTransformDirection(Vec3 world) const;
 
   /// The World's watcher hears of this transform's changes, with `tag`, while it is not 0.
   void Watch(std::uint32_t tag) { watchTag_ = tag; }

@@ -123,6 +123,55 @@ TEST(TreeTest, SetParentKeepsWorldOrLocalValues) {
   EXPECT_EQ(b.parent(), nullptr);
 }
 
+// A move is carried into the parent's space as a direction and added to the local position: under
+// a placed parent the local position is the float sum of the moves (no rounding through the
+// world position), under a turned and scaled one the world position moves by the delta, and a
+// parent collapsed on an axis keeps the child's local value on it.
+TEST(TreeTest, TranslateAddsTheMoveInTheParentsSpace) {
+  World w;
+  SceneObject& track = w.CreateObject("track");
+  track.transform().SetLocalPosition({1000.3f, -7.1f, 0});
+  SceneObject& deco = w.CreateObject("deco", &track);
+  deco.transform().SetLocalPosition({0.7f, 0.2f, 0});
+  float x = 0.7f, y = 0.2f;
+  for (int i = 0; i < 200; ++i) {
+    deco.transform().Translate({-0.05f, 0.01f, 0});
+    x += -0.05f;
+    y += 0.01f;
+  }
+  EXPECT_EQ(deco.transform().localPosition().x, x);
+  EXPECT_EQ(deco.transform().localPosition().y, y);
+  // 200 moves of 0.05 from 0.7 to the right of 1000.3 (rounded through a world x near 1000 each,
+  // the moves drifted 0.0025 here).
+  EXPECT_NEAR(deco.transform().position().x, 991.0f, 2e-4);
+
+  struct Case {
+    float rotation;
+    Vec3 scale;
+    Vec3 delta;
+    Vec3 expectedLocal;  // from a child at local (1, 1, 1)
+  };
+  const Case cases[] = {
+      {90, {1, 1, 1}, {0, 2, 0}, {3, 1, 1}},        // turned: world +y is local +x
+      {0, {2, 4, 0.5f}, {1, 1, 1}, {1.5f, 1.25f, 3}},  // scaled: the move shrinks with the parent
+      {180, {2, 2, 1}, {4, 0, 0}, {-1, 1, 1}},
+      {0, {0, 1, 1}, {5, 5, 0}, {1, 6, 1}},  // collapsed x: the world cannot move on it, the local stays
+  };
+  for (const Case& c : cases) {
+    World cw;
+    SceneObject& p = cw.CreateObject("p");
+    p.transform().SetLocalPosition({3, -2, 1});
+    p.transform().SetLocalRotation(c.rotation);
+    p.transform().SetLocalScale(c.scale);
+    SceneObject& ch = cw.CreateObject("c", &p);
+    ch.transform().SetLocalPosition({1, 1, 1});
+    const Vec3 before = ch.transform().position();
+    ch.transform().Translate(c.delta);
+    ExpectNear(ch.transform().localPosition(), c.expectedLocal);
+    if (c.scale.x != 0) ExpectNear(ch.transform().position(), before + c.delta);
+  }
+}
+
 TEST(TreeTest, SetParentRefusesCycles) {
   World w;
   SceneObject& a = w.CreateObject("a");
