@@ -224,6 +224,7 @@ Resources::~Resources() = default;
 void Resources::SetRoots(std::vector<fs::path> roots) {
   roots_ = std::move(roots);
   realRoots_.clear();
+  located_.clear();
   cache_.clear();
   rejected_.clear();
   lru_.clear();
@@ -282,10 +283,24 @@ const std::vector<fs::path>& Resources::RealRoots() const {
 }
 
 std::optional<fs::path> Resources::Locate(std::string_view path, std::string_view extension) const {
+  if (!filesFixed_) {
+    bool refused = false;
+    return Find(path, extension, refused);
+  }
+  std::string key = std::string(path) + std::string(extension);
+  if (auto it = located_.find(key); it != located_.end()) return it->second;
+  bool refused = false;
+  std::optional<fs::path> file = Find(path, extension, refused);
+  if (!refused) located_.emplace(std::move(key), file);
+  return file;
+}
+
+std::optional<fs::path> Resources::Find(std::string_view path, std::string_view extension, bool& refused) const {
   // The OS would cut a name at a NUL (losing the extension) or take other control characters
   // literally: such a name is never a resource.
   if (HasControlCharacter(path)) {
     LogError("Resource name \"" + Printable(path) + "\" has a control character; refused");
+    refused = true;
     return std::nullopt;
   }
   const fs::path rel = fs::path(std::string(path) + std::string(extension));
@@ -302,6 +317,7 @@ std::optional<fs::path> Resources::Locate(std::string_view path, std::string_vie
     if (!ec && InsideSomeRoot(real, RealRoots())) return full;
     LogError("Resource " + full.string() + " leads to " + (ec ? ec.message() : real.string()) +
              ", outside every asset root; refused");
+    refused = true;
     return std::nullopt;
   }
   return std::nullopt;

@@ -90,6 +90,10 @@ class Resources {
   /// How many unused files, and bytes of their text, UnloadUnused keeps from now on: a tool
   /// whose Worlds share this store one after another keeps what the next one reads again.
   void SetUnusedBudget(std::size_t files, std::size_t bytes);
+  /// The roots' files stay as they are while this store lives (a tool reading a shipped tree):
+  /// Locate then asks the file system once per name, keeping where it found the file or that
+  /// no root has it; a refused name is still refused and logged at every lookup.
+  void SetFilesFixed() { filesFixed_ = true; }
   std::size_t cachedCount() const { return cache_.size(); }
   /// Files parsed since construction (a cache hit does not count).
   std::uint64_t parseCount() const { return parseCount_; }
@@ -113,6 +117,8 @@ class Resources {
   std::shared_ptr<const void> Cached(const std::string& key);
   void Store(const std::string& key, std::shared_ptr<const void> data, std::size_t bytes);
   const std::vector<std::filesystem::path>& RealRoots() const;
+  /// Locate's look in the roots; `refused` is set when the name was refused (and logged).
+  std::optional<std::filesystem::path> Find(std::string_view path, std::string_view extension, bool& refused) const;
   /// `baseDepth`: objects above this file's root in the template being loaded; `failure`, for a
   /// template referred to from another, receives the cause and nothing is logged here.
   std::shared_ptr<const Template> LoadTree(std::string_view path, std::string_view extension, bool scene,
@@ -123,6 +129,9 @@ class Resources {
   /// Each root with its links resolved, found on first need (empty while it cannot be resolved,
   /// e.g. not made yet): every lookup compares a file's real path with them.
   mutable std::vector<std::filesystem::path> realRoots_;
+  bool filesFixed_ = false;
+  /// With fixed files: name + extension -> what Locate found for it.
+  mutable std::unordered_map<std::string, std::optional<std::filesystem::path>> located_;
   std::unordered_map<std::string, Entry> cache_;
   std::list<std::string> lru_;  // most recent first
   std::size_t cachedBytes_ = 0;  // of every cached file's text

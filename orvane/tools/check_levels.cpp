@@ -428,6 +428,7 @@ std::vector<LevelReport> CheckLevels(const CheckLevelsOptions& options,
   // Every play reads the same files: parsed once, and kept for the next play.
   const std::shared_ptr<engine::Content> content = MakeGameContent(assetRoots);
   content->resources.SetUnusedBudget(kKeptFiles, kKeptBytes);
+  content->resources.SetFilesFixed();  // and each found once
   {
     engine::World store(engine::WorldOptions{.content = content, .dataDir = dataDir, .scratchData = true});
     BarrierTemplates templates(store.resources());

@@ -144,6 +144,38 @@ TEST(ResourcesTest, FilesWhoseRealPathIsOutsideEveryRootAreRefused) {
   }
 }
 
+// A store whose files are fixed asks the file system once per name: what it found, or that no
+// root has the name, holds after the files change (a store not fixed sees the change, and new
+// roots are looked in afresh); a refused name is refused and logged at every lookup.
+TEST(ResourcesTest, FixedFilesAreFoundOnceAndRefusalsStayLoud) {
+  namespace fs = std::filesystem;
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "not fixed");
+    testsupport::TempAssets root, outside;
+    const fs::path a = root.Write("Config/A.asset", "{}");
+    outside.Write("secret.asset", "{}");
+    fs::create_symlink(outside.root() / "secret.asset", root.root() / "Config/Escape.asset");
+    World w(engine::WorldOptions{.assetRoots = {root.root()}});
+    auto& r = w.resources();
+    if (fixed) r.SetFilesFixed();
+    EXPECT_EQ(r.Locate("Config/A", ".asset"), a);
+    EXPECT_EQ(r.Locate("Config/B", ".asset"), std::nullopt);
+    fs::remove(a);
+    const fs::path b = root.Write("Config/B.asset", "{}");
+    EXPECT_EQ(r.Locate("Config/A", ".asset"), fixed ? std::optional(a) : std::nullopt);
+    EXPECT_EQ(r.Locate("Config/B", ".asset"), fixed ? std::nullopt : std::optional(b));
+    EXPECT_EQ(r.Locate("Config/A", ".prefab"), std::nullopt) << "the extension is part of the name";
+    for (int i = 0; i < 2; ++i) {
+      LogCapture log;
+      EXPECT_EQ(r.Locate("Config/Escape", ".asset"), std::nullopt);
+      EXPECT_EQ(log.Count(LogLevel::Error, "outside every asset root; refused"), 1u);
+    }
+    r.SetRoots({root.root()});
+    EXPECT_EQ(r.Locate("Config/B", ".asset"), b);
+    EXPECT_EQ(r.Locate("Config/A", ".asset"), std::nullopt);
+  }
+}
+
 struct MalformedCase {
   const char* name;
   const char* text;
