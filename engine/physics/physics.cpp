@@ -38,6 +38,13 @@ class PlacementCache {
 
   /// The placement of `o`, valid until the next call.
   const Affine2D& Of(const SceneObject& o) {
+    // The last object again (a second collider on it), or one of its siblings.
+    if (depth_ > 0 && chain_[depth_ - 1] == &o) return placement_[depth_ - 1];
+    if (depth_ > 1 && chain_[depth_ - 2] == o.parent()) {
+      placement_[depth_ - 1] = placement_[depth_ - 2] * o.transform().localPlacement();
+      chain_[depth_ - 1] = &o;
+      return placement_[depth_ - 1];
+    }
     const SceneObject* path[kMaxDepth];
     std::size_t n = 0;
     for (const SceneObject* p = &o; p; p = p->parent()) {
@@ -670,6 +677,7 @@ void Physics2D::FixedStep(float) {
   // A pair begins or ends at most once per step. Box2D's order among pairs depends on its
   // internals; ours is: every end before any begin (leaving one zone and entering the next in
   // the same step reads as that), each in the order the colliders were enabled.
+  if (m.pending.empty()) return;  // most steps
   std::sort(m.pending.begin(), m.pending.end(), [](const Impl::Event& x, const Impl::Event& y) {
     if (x.begin != y.begin) return !x.begin;
     if (x.serialA != y.serialA) return x.serialA < y.serialA;
