@@ -169,8 +169,19 @@ void Scheduler::RunRoutines() {
 }
 
 void Scheduler::Sweep() {
-  std::erase_if(delayed_, [](const DelayedCall& d) { return d.cancelled || !d.target; });
-  std::erase_if(routines_, [](const RoutineRecord& r) { return r.stopped && !r.running && !r.handle; });
+  // Most frames end nothing: a plain look first (the lists are short).
+  auto gone = [](const DelayedCall& d) { return d.cancelled || !d.target; };
+  auto ended = [](const RoutineRecord& r) { return r.stopped && !r.running && !r.handle; };
+  for (const DelayedCall& d : delayed_)
+    if (gone(d)) {
+      std::erase_if(delayed_, gone);
+      break;
+    }
+  for (const RoutineRecord& r : routines_)
+    if (ended(r)) {
+      std::erase_if(routines_, ended);
+      break;
+    }
 }
 
 void Scheduler::Close() {

@@ -70,18 +70,33 @@ struct World::Impl {
   SceneObject& Build(const TemplateNode& node, SceneObject* parent);
   void Reconcile(SceneObject& root);
   void ReconcileComponent(Component& c);
-  void RunPendingStarts();
+  /// The first-frame hooks of the components queued since the last call (most frames: none).
+  void RunPendingStarts() {
+    if (!pendingStarts.empty()) RunStarts();
+  }
+  void RunStarts();
   /// Lists `c` in the walks of the hooks its type has (when enabled).
   void JoinWalks(Component& c);
   /// `c` no longer reports enabled: its slots are dropped at the next compaction.
   void LeaveWalks(Component& c);
   /// `c` is being freed: its slots read as null from now on.
   void UnlistFromWalks(Component& c);
-  void RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name);
+  /// Calls `hook` on the walk's members that are enabled and started (a walk may be empty).
+  void RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name) {
+    if (!walk.members.empty()) RunWalk(walk, hook, name);
+  }
+  void RunWalk(Walk& walk, void (Component::*hook)(), std::string_view name);
   void Compact(Walk& walk);
   Delivery Call(SceneObject& object, std::string_view method, const Value& value);
   void DeliverInbox();
-  void FlushDestroyed();
+  /// Frees what was destroyed (and loads a scene asked for), then compacts the walks.
+  void FlushDestroyed() {
+    if (!pendingDestroy.empty() || !pendingComponentDestroy.empty() || pendingScene) FreeDestroyed();
+    if (fixedStepWalk.holes) Compact(fixedStepWalk);
+    if (updateWalk.holes) Compact(updateWalk);
+    scheduler.Sweep();
+  }
+  void FreeDestroyed();
   /// Marks the object, its components and everything below for destruction.
   void MarkDestroyed(SceneObject& object);
   void Free(SceneObject& object);

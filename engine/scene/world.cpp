@@ -324,7 +324,7 @@ void World::Impl::ReconcileComponent(Component& c) {
   if (keep && !o.activeInHierarchy()) scheduler.StopAllOf(c);
 }
 
-void World::Impl::RunPendingStarts() {
+void World::Impl::RunStarts() {
   // Starts queued by these hooks run in this same pass.
   for (std::size_t i = 0; i < pendingStarts.size(); ++i) {
     Component* c = pendingStarts[i].get();
@@ -371,7 +371,7 @@ void World::Impl::UnlistFromWalks(Component& c) {
 // The fixed-step and per-frame walks: `hook` of every started, enabled member, in the order
 // they were first enabled. Components enabled during the walk are appended past `n` and wait
 // for the next walk; slots freed or disabled during it are skipped.
-void World::Impl::RunHooks(Walk& walk, void (Component::*hook)(), std::string_view name) {
+void World::Impl::RunWalk(Walk& walk, void (Component::*hook)(), std::string_view name) {
   const std::size_t n = walk.members.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = walk.members[i];
@@ -413,7 +413,7 @@ void World::Impl::DeliverInbox() {
 
 // ---- destruction -----------------------------------------------------------------------
 
-void World::Impl::FlushDestroyed() {
+void World::Impl::FreeDestroyed() {
   // Destroyed hooks may destroy more; loop until nothing is pending.
   while (!pendingDestroy.empty() || !pendingComponentDestroy.empty() || pendingScene) {
     std::vector<Ref<Component>> comps;
@@ -456,9 +456,6 @@ void World::Impl::FlushDestroyed() {
     }
     if (pendingScene && pendingDestroy.empty() && pendingComponentDestroy.empty()) ApplyPendingScene();
   }
-  Compact(fixedStepWalk);
-  Compact(updateWalk);
-  scheduler.Sweep();
 }
 
 void World::Impl::FreeComponent(Component& c) {
