@@ -133,10 +133,16 @@ struct StaticIndex::ChildIndex {
     std::uint32_t sorted;  // the child's place in `current`
   };
   bool alongY = false;
-  std::vector<Entry> entries;   // ascending along the axis
-  std::vector<float> lows;      // their low ends along the axis
-  std::vector<float> reachHi;   // the furthest high end of the entries up to each one
-  Reach sortedReach;            // of `entries`
+  // The entries in the ascending order of their low ends along the axis, their reach as it
+  // stands unturned (the `x` or `y` of their Reach) taken in: a query on an unturned path finds
+  // the entries it overlaps along the axis without growing. One on a turned path, or meeting an
+  // entry turned below, grows by the largest `any` it may meet (times its stretch), which bounds
+  // how much further such an entry reaches.
+  std::vector<Entry> entries;
+  std::vector<float> lows;      // their low ends, reach included
+  std::vector<float> reachHi;   // the furthest high end, reach included, of the entries up to each one
+  float turnedAny = 0;          // the largest `any` of the entries turned below
+  float allAny = 0;             // the largest `any` of them all
   std::vector<Entry> wide;      // tested one by one
   Bounds all = Bounds::Empty();  // of the sorted children's entries, as sorted
   Reach reach;                   // of the sorted children's entries
@@ -149,6 +155,10 @@ struct StaticIndex::ChildIndex {
   /// When the loose children are many, or testing them one by one has cost the queries since
   /// the sort about what sorting them in once costs (children that have settled then cost
   /// nothing more; those that keep moving are loose again at once).
+  /// An entry's low and high ends along the axis, its unturned reach taken in.
+  float Low(const Entry& e) const { return alongY ? e.centres.minY - e.reach.y : e.centres.minX - e.reach.x; }
+  float High(const Entry& e) const { return alongY ? e.centres.maxY + e.reach.y : e.centres.maxX + e.reach.x; }
+
   /// The first entry whose low end is above `v`: looked for from where the last search found
   /// it (a step's queries land near the last step's), by a binary search when it is not near.
   std::size_t FirstAbove(float v) {
@@ -469,18 +479,15 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   // Sorted along the axis the children spread along more (the track's x). (The sort's ties go by
   // child and collider, so that the order does not depend on the sort's own.)
   ix.alongY = !ix.all.empty() && ix.all.maxY - ix.all.minY > ix.all.maxX - ix.all.minX;
-  auto lo = [&](const ChildIndex::Entry& e) { return ix.alongY ? e.centres.minY : e.centres.minX; };
-  auto hi = [&](const ChildIndex::Entry& e) { return ix.alongY ? e.centres.maxY : e.centres.maxX; };
+  auto lo = [&](const ChildIndex::Entry& e) { return ix.Low(e); };
+  auto hi = [&](const ChildIndex::Entry& e) { return ix.High(e); };
   std::sort(ix.entries.begin(), ix.entries.end(), [&](const ChildIndex::Entry& a, const ChildIndex::Entry& b) {
     return lo(a) < lo(b) || (lo(a) == lo(b) && (a.child < b.child || (a.child == b.child && a.item < b.item)));
   });
   // Wide: longer along the axis (reach included) than eight times the median and than 32
   // entries' share of the node's span, so that sorted in it would lengthen the walk back of
   // the queries that land on it by more than testing it on its own costs them all.
-  auto length = [&](const ChildIndex::Entry& e) {
-    const float reach = e.reach.straight ? (ix.alongY ? e.reach.y : e.reach.x) : e.reach.any;
-    return hi(e) - lo(e) + 2 * reach;
-  };
+  auto length = [&](const ChildIndex::Entry& e) { return hi(e) - lo(e) + (e.reach.straight ? 0 : 2 * e.reach.any); };
   float longest = std::numeric_limits<float>::infinity();
   if (!ix.entries.empty()) {
     std::vector<float>& lengths = lengths_;
@@ -493,7 +500,7 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
   }
   ix.lows.clear();
   ix.reachHi.clear();
-  ix.sortedReach = Reach{};
+  ix.turnedAny = ix.allAny = 0;
   float furthest = -std::numeric_limits<float>::infinity();
   std::size_t kept = 0;
   for (const ChildIndex::Entry& e : ix.entries) {
@@ -504,7 +511,8 @@ void StaticIndex::BuildChildIndex(std::uint32_t n) {
     furthest = std::max(furthest, hi(e));
     ix.lows.push_back(lo(e));
     ix.reachHi.push_back(furthest);
-    ix.sortedReach.Add(e.reach);
+    ix.allAny = std::max(ix.allAny, e.reach.any);
+    if (!e.reach.straight) ix.turnedAny = std::max(ix.turnedAny, e.reach.any);
     ix.entries[kept++] = e;
   }
   ix.entries.resize(kept);
@@ -539,15 +547,17 @@ class StaticIndex::Descent {
       for (std::uint32_t k = node.firstChild; k != kNone; k = index_.nodes_[k].next) Try(k, s);
       return;
     }
-    const Bounds q = ix->sortedReach.Around(s.all, s.straight, s.stretch);
-    const float lo = ix->alongY ? q.minY : q.minX, hi = ix->alongY ? q.maxY : q.maxX;
+    // How much further than its unturned reach an entry may reach here (see ChildIndex).
+    const float grow = (s.straight ? ix->turnedAny : ix->allAny) * s.stretch;
+    const float lo = (ix->alongY ? s.all.minY : s.all.minX) - grow;
+    const float hi = (ix->alongY ? s.all.maxY : s.all.maxX) + grow;
     if (lo != lo || hi != hi) {  // not a number: anywhere
       for (const ChildIndex::Entry& e : ix->entries) TryEntry(*ix, e, s);
     } else {
       std::size_t i = ix->FirstAbove(hi);
       for (; i > 0 && ix->reachHi[i - 1] >= lo; --i) {
         const ChildIndex::Entry& e = ix->entries[i - 1];
-        if ((ix->alongY ? e.centres.maxY : e.centres.maxX) >= lo) TryEntry(*ix, e, s);
+        if (ix->High(e) >= lo) TryEntry(*ix, e, s);
       }
     }
     for (const ChildIndex::Entry& e : ix->wide) TryEntry(*ix, e, s);

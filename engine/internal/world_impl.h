@@ -31,6 +31,12 @@ struct World::Impl {
   struct SystemEntry {
     std::unique_ptr<WorldSystem> system;
     int order;
+    std::uint8_t phases;  // WorldSystem::Phase bits
+  };
+  /// The systems each phase calls, in order.
+  struct PhaseLists {
+    std::vector<WorldSystem*> fixedStep, input, render;
+    std::vector<std::pair<WorldSystem*, int>> late;  // with their order
   };
   /// The components one walked hook (OnFixedStep, OnUpdate) is called on: those whose type has
   /// the hook (TypeFacts), in the order they were enabled; a slot is null once its component is
@@ -85,7 +91,11 @@ struct World::Impl {
   void StopRoutinesBelow(SceneObject& object);
   void FreeComponent(Component& c);
   void ApplyPendingScene();
-  const std::vector<std::pair<WorldSystem*, int>>& PhaseSystems();
+  const PhaseLists& PhaseSystems() {
+    if (systemsChanged) ListPhases();
+    return phaseSystems;
+  }
+  void ListPhases();
 
   World& world;
   double accumulator = 0;
@@ -104,7 +114,7 @@ struct World::Impl {
   std::vector<SystemEntry> systems;       // sorted by order
   // What a phase walks: systems as it stood when the phase began, so a system created by a
   // callback inside a phase neither shifts nor repeats the walk; it joins at the next phase.
-  std::vector<std::pair<WorldSystem*, int>> phaseSystems;
+  PhaseLists phaseSystems;
   bool systemsChanged = false;
 };
 

@@ -344,6 +344,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     b.placed = p;
     b.placedBox = BoundsOf(p);
     ++stats.bodiesMoved;
+    placed = true;
   }
 
   /// Takes the body out of the physics world; its contacts end silently.
@@ -406,6 +407,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     b.placed = p;
     b.placedBox = BoundsOf(p);
     ++stats.bodiesMoved;
+    placed = true;
   }
 
   /// Reports the begins and ends between the pairs that touched after the last step
@@ -466,6 +468,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   std::uint64_t nextGroup = 1;
   bool quiet = false;
   bool exact = false;
+  bool placed = false;  // a body was made or placed anew since the physics world last sensed
   b2World b2{b2Vec2(0, 0)};  // last: destroyed first, while the callbacks above still exist
 };
 
@@ -659,7 +662,10 @@ void Physics2D::FixedStep(float) {
   PlaceBodies();
   if (!m.exact) m.ReportTouches();
   m.stats.bodies = static_cast<std::size_t>(m.b2.GetBodyCount());
-  m.Sense();
+  // With no body made or placed anew since the last step there is no new pair to find, and with
+  // no contact nothing to test: the physics world's step would change nothing.
+  if (m.placed || m.b2.GetContactCount() > 0) m.Sense();
+  m.placed = false;
   m.stats.events = m.pending.size();
   // A pair begins or ends at most once per step. Box2D's order among pairs depends on its
   // internals; ours is: every end before any begin (leaving one zone and entering the next in

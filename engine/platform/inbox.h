@@ -22,6 +22,8 @@ class Inbox {
   /// Takes every waiting message (main thread). With none waiting it takes no lock: a message
   /// posted meanwhile waits for the next call, as one posted a moment later would.
   std::vector<InboxMessage> Take();
+  /// Whether a message may be waiting (Take would take one); no lock.
+  bool Waiting() const { return any_.load(std::memory_order_acquire); }
 
  private:
   std::mutex mutex_;

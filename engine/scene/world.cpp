@@ -399,6 +399,7 @@ void World::Impl::Compact(Walk& walk) {
 }
 
 void World::Impl::DeliverInbox() {
+  if (!world.inbox_.Waiting()) return;
   for (InboxMessage& m : world.inbox_.Take()) {
     SceneObject* target = world.Find(m.object);
     if (!target) {
@@ -505,22 +506,28 @@ WorldSystem* World::SystemAt(std::size_t key) const {
   return key < impl_->systemIndex.size() ? impl_->systemIndex[key] : nullptr;
 }
 
-void World::AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order) {
+void World::AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order, std::uint8_t phases) {
   if (key >= impl_->systemIndex.size()) impl_->systemIndex.resize(key + 1, nullptr);
   impl_->systemIndex[key] = system.get();
   auto pos = std::upper_bound(impl_->systems.begin(), impl_->systems.end(), order,
                               [](int o, const Impl::SystemEntry& e) { return o < e.order; });
-  impl_->systems.insert(pos, Impl::SystemEntry{std::move(system), order});
+  impl_->systems.insert(pos, Impl::SystemEntry{std::move(system), order, phases});
   impl_->systemsChanged = true;
 }
 
-const std::vector<std::pair<WorldSystem*, int>>& World::Impl::PhaseSystems() {
-  if (systemsChanged) {
-    phaseSystems.clear();
-    for (const SystemEntry& e : systems) phaseSystems.emplace_back(e.system.get(), e.order);
-    systemsChanged = false;
+void World::Impl::ListPhases() {
+  PhaseLists& p = phaseSystems;
+  p.fixedStep.clear();
+  p.input.clear();
+  p.late.clear();
+  p.render.clear();
+  for (const SystemEntry& e : systems) {
+    if (e.phases & WorldSystem::kFixedStep) p.fixedStep.push_back(e.system.get());
+    if (e.phases & WorldSystem::kInput) p.input.push_back(e.system.get());
+    if (e.phases & WorldSystem::kLate) p.late.emplace_back(e.system.get(), e.order);
+    if (e.phases & WorldSystem::kRender) p.render.push_back(e.system.get());
   }
-  return phaseSystems;
+  systemsChanged = false;
 }
 
 // ---- the frame -------------------------------------------------------------------------
@@ -549,12 +556,12 @@ void World::Frame(float frameSeconds) {
     impl.accumulator -= Time::kFixedStep;
     ++time_.fixedStepCount;
     impl.RunHooks(impl.fixedStepWalk, &Component::OnFixedStep, "OnFixedStep");
-    for (auto [system, order] : impl.PhaseSystems()) system->FixedStep(Time::kFixedStep);
+    for (WorldSystem* system : impl.PhaseSystems().fixedStep) system->FixedStep(Time::kFixedStep);
   }
 
   // 3. Messages from the host, then input and UI pointer events.
   impl.DeliverInbox();
-  for (auto [system, order] : impl.PhaseSystems()) system->Input();
+  for (WorldSystem* system : impl.PhaseSystems().input) system->Input();
 
   // 4. First-frame hooks of what steps 2 and 3 enabled, so nothing misses its first update.
   impl.RunPendingStarts();
@@ -563,7 +570,7 @@ void World::Frame(float frameSeconds) {
   impl.RunHooks(impl.updateWalk, &Component::OnUpdate, "OnUpdate");
 
   // 6. Timers (systems ordered before 0), delayed calls, routines, then tweens and animations.
-  const auto& late = impl.PhaseSystems();
+  const auto& late = impl.PhaseSystems().late;
   for (auto [system, order] : late)
     if (order < 0) system->Late(time_.deltaTime);
   impl.scheduler.RunDelayedCalls();
@@ -572,7 +579,7 @@ void World::Frame(float frameSeconds) {
     if (order >= 0) system->Late(time_.deltaTime);
 
   // 7. Render.
-  for (auto [system, order] : impl.PhaseSystems()) system->Render();
+  for (WorldSystem* system : impl.PhaseSystems().render) system->Render();
   if (renderer_) renderer_->Render(*this);
 
   // 8. Deferred destruction: whatever this frame destroyed is gone before the next physics step.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/random.h"
@@ -31,7 +32,8 @@ struct TemplateNode;
 
 /// A subsystem the frame loop drives at fixed points. Created on first use by World::System<T>(),
 /// which needs T(World&); T may set kOrder to run its Late phase before (< 0) or after (>= 0)
-/// the World's delayed calls and routines.
+/// the World's delayed calls and routines. The frame loop calls a system only in the phases
+/// its type overrides (publicly).
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
@@ -39,6 +41,19 @@ class WorldSystem {
   virtual void Input() {}                    // UI pointer events
   virtual void Late(float /*dt*/) {}         // timers, tweens, animations
   virtual void Render() {}
+
+  /// The phases above, as bits of a system type's set.
+  enum Phase : std::uint8_t { kFixedStep = 1, kInput = 2, kLate = 4, kRender = 8 };
+  /// The phases T overrides.
+  template <class T>
+  static constexpr std::uint8_t PhasesOf() {
+    std::uint8_t phases = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedStep), void (WorldSystem::*)(float)>) phases |= kFixedStep;
+    if constexpr (!std::is_same_v<decltype(&T::Input), void (WorldSystem::*)()>) phases |= kInput;
+    if constexpr (!std::is_same_v<decltype(&T::Late), void (WorldSystem::*)(float)>) phases |= kLate;
+    if constexpr (!std::is_same_v<decltype(&T::Render), void (WorldSystem::*)()>) phases |= kRender;
+    return phases;
+  }
 };
 
 /// Backend seam: draws the World once per frame (the headless backend has none).
@@ -139,7 +154,7 @@ class World {
     if constexpr (requires { T::kOrder; }) order = T::kOrder;
     auto s = std::make_unique<T>(*this);
     T& ref = *s;
-    AddSystem(TypeKey<T>(), std::move(s), order);
+    AddSystem(TypeKey<T>(), std::move(s), order, WorldSystem::PhasesOf<T>());
     return ref;
   }
   template <class T>
@@ -163,7 +178,7 @@ class World {
   struct Impl;  // engine/internal/world_impl.h
 
   WorldSystem* SystemAt(std::size_t key) const;
-  void AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order);
+  void AddSystem(std::size_t key, std::unique_ptr<WorldSystem> system, int order, std::uint8_t phases);
   /// Calls `fn` on the active objects in tree order until it returns false.
   void ForEachActive(const std::function<bool(SceneObject&)>& fn) const;
 
