@@ -18,6 +18,23 @@ Vec3 IntoAxes(Vec3 v, float degrees, Vec3 scale) {
   return {SafeDiv(v.x * c - v.y * s, scale.x), SafeDiv(v.x * s + v.y * c, scale.y), SafeDiv(v.z, scale.z)};
 }
 
+// Unturned and unscaled: a direction is the same in its space and its parent's.
+bool KeepsDirections(const Transform& t) {
+  const Vec3 s = t.localScale();
+  return t.localRotation() == 0 && s.x == 1 && s.y == 1 && s.z == 1;
+}
+
+const Transform* ParentOf(const Transform& t) {
+  const SceneObject* parent = t.object().parent();
+  return parent ? &parent->transform() : nullptr;
+}
+
+// `v` in the space of every transform from the root down to `t`, one after another.
+Vec3 DirectionDownTo(const Transform& t, Vec3 v) {
+  if (const Transform* parent = ParentOf(t)) v = DirectionDownTo(*parent, v);
+  return KeepsDirections(t) ? v : IntoAxes(v, t.localRotation(), t.localScale());
+}
+
 }  // namespace
 
 void Transform::TellWatcher() {
@@ -60,10 +77,21 @@ Vec3 Transform::ParentToLocal(Vec3 q) const {
 }
 
 Vec3 Transform::InverseTransformDirection(Vec3 v) const {
-  const SceneObject* parent = owner_.parent();
-  if (parent) v = parent->transform().InverseTransformDirection(v);
-  if (localRotation_ == 0 && localScale_.x == 1 && localScale_.y == 1 && localScale_.z == 1) return v;
-  return IntoAxes(v, localRotation_, localScale_);  // ParentToLocal without the translation
+  // ParentToLocal without the translation, root first. Most ancestors of a moving object keep
+  // directions: one walk up finds those that do not (a deep chain of them takes the long way).
+  constexpr int kShaped = 8;
+  const Transform* shaped[kShaped];
+  int n = 0;
+  for (const Transform* t = this; t; t = ParentOf(*t)) {
+    if (KeepsDirections(*t)) continue;
+    if (n == kShaped) return DirectionDownTo(*this, v);
+    shaped[n++] = t;
+  }
+  while (n > 0) {
+    const Transform& t = *shaped[--n];
+    v = IntoAxes(v, t.localRotation_, t.localScale_);
+  }
+  return v;
 }
 
 void Transform::Translate(Vec3 delta) {

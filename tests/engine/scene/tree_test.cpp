@@ -170,6 +170,30 @@ TEST(TreeTest, TranslateAddsTheMoveInTheParentsSpace) {
     ExpectNear(ch.transform().localPosition(), c.expectedLocal);
     if (c.scale.x != 0) ExpectNear(ch.transform().position(), before + c.delta);
   }
+
+  // Under a long chain of turned, scaled parents (with plain ones between) the world position
+  // still moves by the delta, whether few or many of them turn it.
+  for (const int turned : {3, 12}) {
+    SCOPED_TRACE(turned);
+    World cw;
+    SceneObject* parent = nullptr;
+    for (int i = 0; i < 2 * turned; ++i) {
+      SceneObject& o = cw.CreateObject("o", parent);
+      o.transform().SetLocalPosition({1, 0.5f, 0});
+      if (i % 2 == 0) {
+        o.transform().SetLocalRotation(25);
+        o.transform().SetLocalScale({1.25f, 0.8f, 1});
+      }
+      parent = &o;
+    }
+    SceneObject& ch = cw.CreateObject("c", parent);
+    const Vec3 before = ch.transform().position();
+    ch.transform().Translate({-2, 3, 0.5f});
+    const Vec3 after = ch.transform().position();
+    EXPECT_NEAR(after.x, before.x - 2, 1e-3);
+    EXPECT_NEAR(after.y, before.y + 3, 1e-3);
+    EXPECT_NEAR(after.z, before.z + 0.5f, 1e-3);
+  }
 }
 
 TEST(TreeTest, SetParentRefusesCycles) {
