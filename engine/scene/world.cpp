@@ -583,7 +583,7 @@ void World::Frame(float frameSeconds) {
   impl.FlushDestroyed();
   input_.EndFrame();
   impl.inFrame = false;
-  g_framing = IsLive(saved) ? saved : nullptr;
+  g_framing = saved && IsLive(saved) ? saved : nullptr;
 }
 
 void World::RunFor(double gameSeconds, float frameSeconds) {
