@@ -629,20 +629,50 @@ TEST_P(Reshaped, TakesEffectAtTheNextStep) {
   EXPECT_EQ(journal.size(), 6u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, Reshaped,
-    testing::Values(
-        Reshape{"Size",
-                [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetSize(apart ? Vec2{0.2f, 1} : Vec2{1, 1}); }},
-        Reshape{"Offset", [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetOffset(apart ? Vec2{0, 3} : Vec2{}); }},
-        Reshape{"Scale", [](SceneObject& z, BoxCollider2D&,
-                            bool apart) { z.transform().SetLocalScale(apart ? Vec3{0.2f, 1, 1} : Vec3{1, 1, 1}); }},
-        Reshape{"Rotation",
-                [](SceneObject& z, BoxCollider2D& c, bool apart) {
-                  c.SetSize({0.2f, 3});
-                  z.transform().SetLocalRotation(apart ? 0.0f : 90.0f);
-                }}),
-    [](const testing::TestParamInfo<Reshape>& i) { return std::string(i.param.name); });
+// The same with the zone a body of its own (kinematic): the pair is then the physics world's,
+// and nothing else moves in the steps that the change alone must bring about.
+class ReshapedBody : public Reshaped {};
+
+TEST_P(ReshapedBody, TakesEffectAtTheNextStepWithNothingElseMoving) {
+  MakeActor();
+  SceneObject& zone = MakeZone(nullptr, "Zone", {0.8f, 0, 0}, {1, 1});
+  zone.AddComponent<Rigidbody2D>().bodyType = engine::BodyType::Kinematic;
+  auto& c = *zone.GetComponent<BoxCollider2D>();
+  StepTo(3);
+  ASSERT_EQ(Count("Zone", true), 1u);
+  GetParam().change(zone, c, true);
+  StepTo(5);
+  EXPECT_EQ(Count("Zone", false), 1u);
+  GetParam().change(zone, c, false);
+  StepTo(7);
+  EXPECT_EQ(Count("Zone", true), 2u);
+  // Taken away (its contact ends unheard), then made anew onto the still actor: a begin at the
+  // next step.
+  zone.SetActive(false);
+  StepTo(9);
+  zone.SetActive(true);
+  StepTo(10);
+  EXPECT_EQ(Count("Zone", true), 3u);
+  EXPECT_EQ(Count("Actor", true), 3u);
+  EXPECT_EQ(journal.size(), 8u);
+}
+
+const auto kChanges = testing::Values(
+    Reshape{"Moved", [](SceneObject& z, BoxCollider2D&,
+                        bool apart) { z.transform().SetLocalPosition(apart ? Vec3{3, 0, 0} : Vec3{0.8f, 0, 0}); }},
+    Reshape{"Size", [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetSize(apart ? Vec2{0.2f, 1} : Vec2{1, 1}); }},
+    Reshape{"Offset", [](SceneObject&, BoxCollider2D& c, bool apart) { c.SetOffset(apart ? Vec2{0, 3} : Vec2{}); }},
+    Reshape{"Scale", [](SceneObject& z, BoxCollider2D&,
+                        bool apart) { z.transform().SetLocalScale(apart ? Vec3{0.2f, 1, 1} : Vec3{1, 1, 1}); }},
+    Reshape{"Rotation", [](SceneObject& z, BoxCollider2D& c, bool apart) {
+              c.SetSize({0.2f, 3});
+              z.transform().SetLocalRotation(apart ? 0.0f : 90.0f);
+            }});
+
+INSTANTIATE_TEST_SUITE_P(Changes, Reshaped, kChanges,
+                         [](const testing::TestParamInfo<Reshape>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, ReshapedBody, kChanges,
+                         [](const testing::TestParamInfo<Reshape>& i) { return std::string(i.param.name); });
 
 // ---- placing only what matters gives the same events as placing everything ------------------
 
