@@ -176,7 +176,8 @@ struct CheckLevelsCommand {
   bool json = false, noPlay = false;
 
   void Add(CLI::App& parent) {
-    app = parent.add_subcommand("check-levels", "Check every level's invariants, then play it with the reference player");
+    app =
+        parent.add_subcommand("check-levels", "Check every level's invariants, then play it with the reference player");
     app->add_option("--assets", assets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
     app->add_option("--level", check.levels, "Level to check (repeatable; default: every level)")
         ->check(CLI::Range(1, INT_MAX));
@@ -203,7 +204,8 @@ struct MonkeyCommand {
   void Add(CLI::App& parent) {
     app = parent.add_subcommand(
         "monkey", "Play at random as an impatient player, checking after every frame that nothing is lost or stuck");
-    app->add_option("--seed", options.seed, "Seed of the sessions (the same seed plays the same)")->capture_default_str();
+    app->add_option("--seed", options.seed, "Seed of the sessions (the same seed plays the same)")
+        ->capture_default_str();
     app->add_option("--sessions", options.sessions, "Players, one after another, each on a profile of its own")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
@@ -211,8 +213,7 @@ struct MonkeyCommand {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app->add_option_function<std::string>(
-           "--ad-outcome",
-           [this](const std::string& name) { options.adOutcome = Orvane::AdOutcomeFromName(name); },
+           "--ad-outcome", [this](const std::string& name) { options.adOutcome = Orvane::AdOutcomeFromName(name); },
            "What the simulated host answers to each advertisement (default random)")
         ->check(CLI::IsMember({"random", "success", "failure", "never"}));
     app->add_option("--assets", assets, "Asset root (repeatable; earlier roots win)")->check(CLI::ExistingDirectory);
@@ -244,7 +245,8 @@ struct PlayCommand {
     secondsOption =
         app.add_option("--seconds", seconds, "Game seconds to run (headless: default 10; window: until closed)")
             ->check(runSeconds);
-    app.add_option("--screenshot", window.screenshot, "Write the last frame as PNG (with --seconds; no display needed)");
+    app.add_option("--screenshot", window.screenshot,
+                   "Write the last frame as PNG (with --seconds; no display needed)");
     app.add_flag("--stats", window.stats, "Print frames drawn and CPU time per frame at exit");
     app.add_flag("--debug-ui", window.debugUi, "Start with the touch areas outlined in blue (F2 in the window)");
     app.add_flag("--software", window.software, "Draw with SDL's software renderer (no GPU needed, less memory)");
@@ -321,7 +323,8 @@ struct PlayCommand {
     return Orvane::RunScriptCommand(o, std::cout, std::cerr);
   }
 
-  int RunInWindow([[maybe_unused]] Context& c, [[maybe_unused]] HostSession& session, const Orvane::ReplaySetup& replay) {
+  int RunInWindow([[maybe_unused]] Context& c, [[maybe_unused]] HostSession& session,
+                  const Orvane::ReplaySetup& replay) {
     if (!window.screenshot.empty() && !*secondsOption) {
       std::fprintf(stderr, "--screenshot needs --seconds S (the game time of the frame to write)\n");
       return 2;

@@ -52,7 +52,8 @@ std::shared_ptr<const T> ReadAs(engine::Resources& store, const std::string& key
   std::shared_ptr<const T> record;
   if (std::shared_ptr<const nlohmann::json> json = store.LoadAsset(key)) record = Orvane::ParseConfig<T>(*json, key);
   if constexpr (requires(const T& r) { r == r; })
-    if (std::shared_ptr<const T> fromText = Orvane::ParseConfigText<T>(text); fromText && !(record && *fromText == *record))
+    if (std::shared_ptr<const T> fromText = Orvane::ParseConfigText<T>(text);
+        fromText && !(record && *fromText == *record))
       std::abort();
   return record;
 }
@@ -76,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<fs::path> roots = {fixture.assets};
   std::string error;
-  const std::vector<LevelReport> reports =
-      CheckLevels({.levels = {1}, .play = false}, roots, fixture.dataDir, &error);
+  const std::vector<LevelReport> reports = CheckLevels({.levels = {1}, .play = false}, roots, fixture.dataDir, &error);
   if (reports.size() != 1) std::abort();
   const LevelReport& report = reports.front();
   if (report.bot || report.run) std::abort();

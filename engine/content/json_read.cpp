@@ -292,7 +292,7 @@ class Scanner {
             const int low = Code();
             if (low < 0xDC00 || low > 0xDFFF) return false;
             AppendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(cp) - 0xD800) << 10) +
-                            (static_cast<std::uint32_t>(low) - 0xDC00));
+                                (static_cast<std::uint32_t>(low) - 0xDC00));
           } else {
             AppendUtf8(out, static_cast<char32_t>(cp));
           }
@@ -351,7 +351,8 @@ class Scanner {
     // a double, so one division rounds as strtod does. Anything else goes to strtod.
     double value;
     if (!exponent && intDigits + fracDigits <= 15) {
-      static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
       std::uint64_t m = 0;
       for (const char* d = intStart; d != p_; ++d)
         if (*d != '.') m = m * 10 + static_cast<std::uint64_t>(*d - '0');

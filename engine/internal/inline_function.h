@@ -26,7 +26,8 @@ class InlineFunction<R(Args...), Capacity> {
   InlineFunction() noexcept = default;
   InlineFunction(std::nullptr_t) noexcept {}
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, InlineFunction> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
+    requires(!std::is_same_v<std::remove_cvref_t<F>, InlineFunction> &&
+             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
   InlineFunction(F&& f) {
     using D = std::decay_t<F>;
     if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D> || IsStdFunction<D>::value)
@@ -76,8 +77,8 @@ class InlineFunction<R(Args...), Capacity> {
   template <class S>
   struct IsStdFunction<std::function<S>> : std::true_type {};
   template <class D>
-  static constexpr bool kInPlace = sizeof(D) <= Capacity && alignof(D) <= alignof(std::max_align_t) &&
-                                   std::is_nothrow_move_constructible_v<D>;
+  static constexpr bool kInPlace =
+      sizeof(D) <= Capacity && alignof(D) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<D>;
   template <class D>
   static constexpr Ops kInPlaceOps{
       [](void* s, Args&&... args) -> R { return std::invoke(*static_cast<D*>(s), std::forward<Args>(args)...); },

@@ -595,9 +595,8 @@ class StaticIndex::Descent {
     const Node& root = index_.nodes_[k];
     const Affine2D local = root.object->transform().localPlacement();
     Affine2D toOwn;
-    const bool overflows =
-        root.inner.finite() &&
-        !std::isfinite(RowBound(local) * Magnitude(root.inner) + std::max(std::abs(local.tx), std::abs(local.ty)));
+    const bool overflows = root.inner.finite() && !std::isfinite(RowBound(local) * Magnitude(root.inner) +
+                                                                 std::max(std::abs(local.tx), std::abs(local.ty)));
     if (!Invert(local, toOwn) || overflows) {  // as Inside has it
       CollectAll(k);
       return;

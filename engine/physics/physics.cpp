@@ -103,8 +103,8 @@ bool Touch(const Pose& a, const Pose& b) {
                               std::abs(dy * a.cosA - dx * a.sinA) - a.hy - (b.hx * s + b.hy * c),
                               std::abs(dx * b.cosA + dy * b.sinA) - b.hx - (a.hx * c + a.hy * s),
                               std::abs(dy * b.cosA - dx * b.sinA) - b.hy - (a.hx * s + a.hy * c)});
-  const float room = 1e-4f + 4e-6f * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y) + a.hx + a.hy +
-                                      b.hx + b.hy);
+  const float room =
+      1e-4f + 4e-6f * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y) + a.hx + a.hy + b.hx + b.hy);
   if (gap > room) return false;
   if (gap < -room) return true;
   b2PolygonShape sa, sb;

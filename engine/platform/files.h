@@ -64,8 +64,7 @@ enum class ReadEnd { Read, TooLarge, Failed };
 /// `injectedError`, when given, is asked before every read: a non-zero errno fails that read as
 /// the system would (tests).
 ReadEnd ReadToEnd(const FileDescriptor& file, const std::filesystem::path& path, std::size_t maxBytes,
-                  std::vector<std::uint8_t>& out, std::string& error,
-                  const std::function<int()>& injectedError = {});
+                  std::vector<std::uint8_t>& out, std::string& error, const std::function<int()>& injectedError = {});
 /// The whole of a regular file (opened as OpenRegularFile does); nothing and `error` set when it
 /// cannot be read.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, Links links, std::string& error);

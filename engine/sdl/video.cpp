@@ -67,8 +67,9 @@ std::unique_ptr<Video> Video::Open(const VideoOptions& o, std::string* error) {
   if (!o.hidden && driver && std::string_view(driver) == "offscreen" && !(asked && *asked)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (error)
-      *error = "No display to open the window on (a picture needs none: --screenshot FILE --seconds S; "
-               "SDL_VIDEODRIVER=offscreen runs the window unseen)";
+      *error =
+          "No display to open the window on (a picture needs none: --screenshot FILE --seconds S; "
+          "SDL_VIDEODRIVER=offscreen runs the window unseen)";
     return nullptr;
   }
   std::unique_ptr<Video> v(new Video());

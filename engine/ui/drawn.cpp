@@ -19,7 +19,6 @@ Vec2 InCanvas(const SceneObject& o, Vec2 local) {
   return {p.x, p.y};
 }
 
-
 /// The tint a Selectable on the label's object gives it (white without one).
 Color SelectableTint(const SceneObject& o) {
   const Selectable* s = o.GetComponent<Selectable>();

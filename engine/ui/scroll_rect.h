@@ -12,7 +12,8 @@
 // the overshoot past an edge grows ever more slowly (rubber band); after release it returns
 // to the edge with a critically damped spring of time elasticity seconds. Clamped: the content
 // never passes an edge. Inertia: the release velocity decays by decelerationRate per second and
-// stops below 1 unit/s (clamped, also at the edge it reaches). Velocity and springs run on real (unscaled) frame time, in OnUpdate.
+// stops below 1 unit/s (clamped, also at the edge it reaches). Velocity and springs run on real (unscaled) frame time,
+// in OnUpdate.
 //
 // Value-changed: onValueChanged gets normalizedPosition() on every move of the content or change
 // of the bounds — at once for drags and SetNormalizedPosition, at the next frame's update for a

@@ -47,42 +47,55 @@ void ConfigNode::WarnUnknown() const {
 }
 
 void ConfigNode::Field(std::string_view key, bool& out) {
-  if (bindings_) return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadBool(v, engine::JsonPath()); });
+  if (bindings_)
+    return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadBool(v, engine::JsonPath()); });
   if (const json* j = Take(key)) out = context_->reader.ReadBool(*j, JsonPath(path_, key));
 }
 
 void ConfigNode::Field(std::string_view key, int& out) {
-  if (bindings_) return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadInt(v, engine::JsonPath()); });
+  if (bindings_)
+    return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadInt(v, engine::JsonPath()); });
   if (const json* j = Take(key)) out = context_->reader.ReadInt(*j, JsonPath(path_, key));
 }
 
 void ConfigNode::Field(std::string_view key, float& out) {
-  if (bindings_) return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadFloat(v, engine::JsonPath()); });
+  if (bindings_)
+    return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadFloat(v, engine::JsonPath()); });
   if (const json* j = Take(key)) out = context_->reader.ReadFloat(*j, JsonPath(path_, key));
 }
 
 void ConfigNode::Field(std::string_view key, std::string& out) {
-  if (bindings_) return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadString(v, engine::JsonPath()); });
+  if (bindings_)
+    return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadString(v, engine::JsonPath()); });
   if (const json* j = Take(key)) out = context_->reader.ReadString(*j, JsonPath(path_, key));
 }
 
 void ConfigNode::Field(std::string_view key, engine::Vec2& out) {
-  if (bindings_) return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadVec2(v, engine::JsonPath(), out); });
+  if (bindings_)
+    return Bind(key,
+                [&out](const json& v, const engine::JsonReader& r) { out = r.ReadVec2(v, engine::JsonPath(), out); });
   if (const json* j = Take(key)) out = context_->reader.ReadVec2(*j, JsonPath(path_, key), out);
 }
 
 void ConfigNode::Field(std::string_view key, engine::Vec3& out) {
-  if (bindings_) return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadVec3(v, engine::JsonPath(), out, false); });
+  if (bindings_)
+    return Bind(key, [&out](const json& v, const engine::JsonReader& r) {
+      out = r.ReadVec3(v, engine::JsonPath(), out, false);
+    });
   if (const json* j = Take(key)) out = context_->reader.ReadVec3(*j, JsonPath(path_, key), out, false);
 }
 
 void ConfigNode::Field(std::string_view key, std::vector<float>& out) {
-  if (bindings_) return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadFloatList(v, engine::JsonPath()); });
+  if (bindings_)
+    return Bind(key,
+                [&out](const json& v, const engine::JsonReader& r) { out = r.ReadFloatList(v, engine::JsonPath()); });
   if (const json* j = Take(key)) out = context_->reader.ReadFloatList(*j, JsonPath(path_, key));
 }
 
 void ConfigNode::Field(std::string_view key, std::vector<std::string>& out) {
-  if (bindings_) return Bind(key, [&out](const json& v, const engine::JsonReader& r) { out = r.ReadStringList(v, engine::JsonPath()); });
+  if (bindings_)
+    return Bind(key,
+                [&out](const json& v, const engine::JsonReader& r) { out = r.ReadStringList(v, engine::JsonPath()); });
   if (const json* j = Take(key)) out = context_->reader.ReadStringList(*j, JsonPath(path_, key));
 }
 
@@ -159,9 +172,9 @@ bool ReadConfig(const json& root, std::string_view file, std::set<std::string>* 
 struct ConfigBindings {
   struct Binding {
     std::string_view key;
-    ConfigNode::ValueRead read;                   // a value's member
-    std::function<void()> startList;              // a list of records' member: emptied first,
-    std::function<void(ConfigNode&)> element;     // then one record added and bound per element
+    ConfigNode::ValueRead read;  // a value's member
+    std::function<void()> startList;  // a list of records' member: emptied first,
+    std::function<void(ConfigNode&)> element;  // then one record added and bound per element
   };
   std::vector<Binding> bindings;
 
@@ -313,9 +326,9 @@ class ConfigStream final : public engine::JsonEvents {
 
   const std::function<void(ConfigNode&)>& read_;
   const engine::JsonReader& reader_;
-  std::vector<ConfigBindings> objects_;                // the objects open, the asset's first
+  std::vector<ConfigBindings> objects_;  // the objects open, the asset's first
   std::vector<const ConfigBindings::Binding*> pending_;  // each one's member whose value is next
-  std::vector<bool> inList_;                           // each one's member being a list of records
+  std::vector<bool> inList_;  // each one's member being a list of records
   bool gathering_ = false;
   const ConfigBindings::Binding* gatherFor_ = nullptr;
   json gathered_;

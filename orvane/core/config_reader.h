@@ -81,7 +81,9 @@ class ConfigNode {
   template <class R>
   void Field(std::string_view key, std::vector<R>& out) {
     if (bindings_) {
-      BindRecords(key, [&out] { out.clear(); }, [&out](ConfigNode& element) { ConfigFormat<R>::Read(element, out.emplace_back()); });
+      BindRecords(
+          key, [&out] { out.clear(); },
+          [&out](ConfigNode& element) { ConfigFormat<R>::Read(element, out.emplace_back()); });
       return;
     }
     std::vector<R> list;

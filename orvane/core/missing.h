@@ -3,7 +3,8 @@
 // asset's part): "'<object>': no <what>". The step then does nothing, as the game's rule for
 // missing content has it.
 //
-//   if (auto* end = zone.GetComponentInParent<BarrierByEnd>()) ... else Missing(zone, "BarrierByEnd on the zone or above it");
+//   if (auto* end = zone.GetComponentInParent<BarrierByEnd>()) ... else Missing(zone, "BarrierByEnd on the zone or
+//   above it");
 #include <string_view>
 
 namespace engine {

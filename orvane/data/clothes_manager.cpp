@@ -149,9 +149,7 @@ ClothesManager::LoadOutcome ClothesManager::Load(bool forGame) {
       data_ = std::move(*read);
       if (forGame) SettlePayment();
       return LoadOutcome::Loaded;
-    case Util::ReadStatus::Missing:
-      data_.emplace();
-      return LoadOutcome::Loaded;
+    case Util::ReadStatus::Missing: data_.emplace(); return LoadOutcome::Loaded;
     case Util::ReadStatus::BadContent:
       if (forGame && savesToFile_) {
         // The bad file stays for support to look at; the wardrobe starts again.

@@ -135,8 +135,9 @@ std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates&
     }
     if (t.goldOrEnd) {
       add(Where::Barrier, i, "not-a-barrier",
-          BarrierName(b) + " is the gold item or the end marker, which the track places from goldPosXList and "
-                           "endPositionX");
+          BarrierName(b) +
+              " is the gold item or the end marker, which the track places from goldPosXList and "
+              "endPositionX");
       continue;
     }
     if (b.isChangeSpeed && !t.speed)
@@ -354,8 +355,8 @@ void PlayLevel(LevelReport& report, const Layout& layout, bool withRun, const st
   const SimulateResult& bot = *report.bot;
   if (withRun) {
     const double runLimit = std::min(kBotSeconds, bot.seconds + kRunExtraSeconds);
-    report.run = Play({.level = report.level, .policy = "run", .maxSeconds = runLimit, .frameSeconds = kFrame},
-                      content, dataDir, error);
+    report.run = Play({.level = report.level, .policy = "run", .maxSeconds = runLimit, .frameSeconds = kFrame}, content,
+                      dataDir, error);
   }
   char detail[160];
   if (bot.result != "win") {

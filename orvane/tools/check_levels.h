@@ -108,8 +108,8 @@ std::vector<LevelProblem> LintLevel(const LevelConfig& config, BarrierTemplates&
 
 /// The things a level can have, in the order `teaches` lists them (see the top of this file).
 inline constexpr const char* kFeatures[] = {
-    "shelter",   "gold",       "short-shelter", "slow-zone",    "fast-zone",         "moving-cue",
-    "dormant-cue", "narrow-shelter", "two-shelters", "gold-past-shelter", "dormant-before-live", "flyers"};
+    "shelter",     "gold",           "short-shelter", "slow-zone",         "fast-zone",           "moving-cue",
+    "dormant-cue", "narrow-shelter", "two-shelters",  "gold-past-shelter", "dormant-before-live", "flyers"};
 inline constexpr double kShortWindow = 0.8;   // seconds
 inline constexpr double kNarrowWindow = 0.5;  // seconds
 inline constexpr float kInView = 8;  // track units: the screen shows about this much ahead of the character

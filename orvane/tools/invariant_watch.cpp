@@ -216,11 +216,14 @@ std::optional<std::string> InvariantWatch::CheckClothes() {
     std::string error;
     const Util::ReadStatus status = Util::ReadRecord(
         SaveConst::CLOTHES_DATA,
-        [&disk](const SavedRecord& r, std::string& why) { return (disk = ClothesInfoData::FromRecord(r, why)).has_value(); },
+        [&disk](const SavedRecord& r, std::string& why) {
+          return (disk = ClothesInfoData::FromRecord(r, why)).has_value();
+        },
         error);
     // Nothing bought and nothing worn is never written: no file is that wardrobe too.
-    const bool asInMemory = status == Util::ReadStatus::Read ? *disk == *now
-                                                              : status == Util::ReadStatus::Missing && *now == ClothesInfoData{};
+    const bool asInMemory = status == Util::ReadStatus::Read
+                                ? *disk == *now
+                                : status == Util::ReadStatus::Missing && *now == ClothesInfoData{};
     if (!asInMemory) return "the wardrobe on disk differs from the one in memory" + (error.empty() ? "" : ": " + error);
   }
   clothes_ = *now;

@@ -247,9 +247,7 @@ std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> LoadedSaves() {
 
 }  // namespace
 
-SessionRecorder::SessionRecorder(engine::World& world) : world_(world) {
-  std::tie(profile_, clothes_) = LoadedSaves();
-}
+SessionRecorder::SessionRecorder(engine::World& world) : world_(world) { std::tie(profile_, clothes_) = LoadedSaves(); }
 
 void SessionRecorder::BeforeFrame(float frameSeconds, const std::vector<engine::InputRecord>& input) {
   Frame f{ScriptTime(world_), frameSeconds, {}};

@@ -34,9 +34,7 @@ std::string_view StripComment(std::string_view line) {
   return line;
 }
 
-std::optional<double> ParseNumber(std::string_view word) {
-  return engine::ParseDecimal(word);
-}
+std::optional<double> ParseNumber(std::string_view word) { return engine::ParseDecimal(word); }
 
 // Reads one line's words; every error is a reason for the line.
 class Cursor {
@@ -138,7 +136,8 @@ std::optional<std::string> ReadArgs(Cursor& cursor, const ScriptActionSyntax& sy
     if (expected.kind == ScriptArgKind::Number || expected.kind == ScriptArgKind::Seconds) {
       std::optional<double> v = ParseNumber(*word);
       if (!v) return std::string(expected.name) + " is not a number: '" + *word + "'";
-      if (expected.kind == ScriptArgKind::Seconds && *v < 0) return std::string(expected.name) + " must not be negative";
+      if (expected.kind == ScriptArgKind::Seconds && *v < 0)
+        return std::string(expected.name) + " must not be negative";
       if (expected.kind == ScriptArgKind::Seconds && *v > kMaxRunSeconds)
         return std::string(expected.name) + " " + FormatSeconds(*v) + " is past the " + kMaxRunText +
                " s a script may last";

@@ -104,8 +104,8 @@ engine::Vec2 MoveToShow(const engine::ui::ScrollRect& view, const engine::ui::Re
     const float hidden = at(all.size()) - at(shown.size());
     if (hidden <= 0) continue;
     // Normalized 0 shows the content's low edge (left, bottom), 1 its high edge.
-    const float past = std::max(0.0f, at(target.max()) - at(shown.max())) -
-                       std::max(0.0f, at(shown.min()) - at(target.min()));
+    const float past =
+        std::max(0.0f, at(target.max()) - at(shown.max())) - std::max(0.0f, at(shown.min()) - at(target.min()));
     (axis == 0 ? move.x : move.y) = past / hidden;
   }
   return move;
@@ -122,7 +122,9 @@ StepResult BringIntoView(ScriptContext& c, const std::string& path, ScrollSearch
   engine::ui::ScrollRect* view = end.object ? ScrollViewOf(*end.object) : nullptr;
   if (!view || !view->content()) return StepResult::Done();
   const engine::Vec2 now = view->normalizedPosition();
-  const auto clamp01 = [](engine::Vec2 v) { return engine::Vec2{std::clamp(v.x, 0.0f, 1.0f), std::clamp(v.y, 0.0f, 1.0f)}; };
+  const auto clamp01 = [](engine::Vec2 v) {
+    return engine::Vec2{std::clamp(v.x, 0.0f, 1.0f), std::clamp(v.y, 0.0f, 1.0f)};
+  };
   engine::Vec2 next = now;
   const engine::ui::RectTransform* rect = end.whole ? engine::ui::RectTransform::Of(*end.object) : nullptr;
   if (rect && end.object->activeInHierarchy()) {
@@ -289,7 +291,8 @@ StepResult DoubleTap(ScriptContext& c) {
   if (c.calls == 0) {
     const std::string& path = c.line.Str(0);
     engine::SceneObject* target = FindPath(c.world, path);
-    if (!target || !target->activeInHierarchy()) return StepResult::Failed("a double tap at " + path, WhyInactive(target));
+    if (!target || !target->activeInHierarchy())
+      return StepResult::Failed("a double tap at " + path, WhyInactive(target));
     const std::optional<engine::Vec2> centre = engine::ui::ScreenCenter(*target);
     if (!centre) return StepResult::Failed("a double tap at " + path, path + " is no UI element on a canvas");
     c.state = *centre;

@@ -12,9 +12,9 @@
 // axis only; a new child "content" (pivot and anchors at the top-left) becomes its content; the
 // view's size is taken once; with needMask, a nearly transparent Image and a Mask clip the items.
 // A refresh sizes the content, binds the slots from the start index (slot i shows element
-// start + i, and is named after it: "0", "1", ...), and deactivates the slots not in use. Slot objects are made in order as needed
-// and never destroyed. A scroll step refreshes only when the start index changes; every data
-// change refreshes.
+// start + i, and is named after it: "0", "1", ...), and deactivates the slots not in use. Slot objects are made in
+// order as needed and never destroyed. A scroll step refreshes only when the start index changes; every data change
+// refreshes.
 //
 // Items: the template's root carries a UIListViewItem. One that answers NeedClickEvent() true
 // gets a transparent full-size button "item_click_btn" over it at its first frame; a click on it

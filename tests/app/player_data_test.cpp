@@ -118,9 +118,9 @@ TEST(PlayerData, AReplayIsRefusedAPlayersFolderAndLeavesItAsItIs) {
 
     for (const char* mode : {"--headless", "--screenshot shot.png --seconds 2"}) {
       SCOPED_TRACE(mode);
-      const auto r = Orvane("cd " + root.path().string() + " &&",
-                            std::string(mode) + " --script " + recording.string() + " --data-dir " + player.string() +
-                                kAssets);
+      const auto r =
+          Orvane("cd " + root.path().string() + " &&",
+                 std::string(mode) + " --script " + recording.string() + " --data-dir " + player.string() + kAssets);
       EXPECT_EQ(r.code, 2) << r.out;
       EXPECT_NE(r.out.find("a recorded session replays on the profile it carries, in a throw-away folder; "
                            "--data-dir is not used with one"),
@@ -184,9 +184,9 @@ TEST(PlayerData, ARecordingCarriesTheProfileTheGameRead) {
     const fs::path data = root.path() / "data";
     c.make(data / "GAMEDATA");
     const fs::path recording = root.path() / "bug.script";
-    const auto r = Orvane(memoryLimit, "--screenshot " + (root.path() / "shot.png").string() +
-                                           " --seconds 0.5 --record " + recording.string() + " --data-dir " +
-                                           data.string() + kAssets);
+    const auto r =
+        Orvane(memoryLimit, "--screenshot " + (root.path() / "shot.png").string() + " --seconds 0.5 --record " +
+                                recording.string() + " --data-dir " + data.string() + kAssets);
     EXPECT_EQ(r.code, 0) << r.out;
     const Bytes text = ReadBytes(recording);
     std::string error;

@@ -93,8 +93,7 @@ const std::vector<std::string> kDressing = {
     "Canvas/ClothesPanel/InfoPanel/ToPanel_1/Item_3",  // owned before the session: worn at once
     "Canvas/ClothesPanel/InfoPanel/ToggleGroup/Tg_2",
     "Canvas/ClothesPanel/InfoPanel/ToPanel_2/Item_2",  // a hat for sale: asked, then bought
-    "Canvas/ClothesPanel/Confirm/Box/BuyBtn",
-    "Canvas/ClothesPanel/InfoPanel/CloseBtn",
+    "Canvas/ClothesPanel/Confirm/Box/BuyBtn",         "Canvas/ClothesPanel/InfoPanel/CloseBtn",
 };
 
 // A player at the window: looks at the screens and presses with the mouse, as SDL events at the
@@ -236,7 +235,8 @@ Outcome RecordSession(const std::filesystem::path& dataDir, Plan plan, const std
     engine::World world(engine::WorldOptions{.assetRoots = kShipped, .dataDir = dataDir});
     RegisterTypes(world.types());
     if (plan == Plan::DressAndWin)  // owned before the session: the recording must carry it
-      testing::WriteBytes(dataDir / "GAMEDATA" / "ClothesInfo", Nrbf::Write(ClothesInfoData{.owned = {2001003}}.ToRecord()));
+      testing::WriteBytes(dataDir / "GAMEDATA" / "ClothesInfo",
+                          Nrbf::Write(ClothesInfoData{.owned = {2001003}}.ToRecord()));
     UserManager::Instance().SetUnlockLevelIndex(2);
     UserManager::Instance().SetGoldNum(plan == Plan::DressAndWin ? 100 : 7);
     engine::sdl::FrontEndOptions o;
@@ -403,10 +403,15 @@ TEST(RecordReplay, AHostMessageNotInUtf8IsRecordedWithReplacementCharacters) {
   testing::TempDataDir data;
   engine::World world(engine::WorldOptions{.assetRoots = kShipped, .dataDir = data.path()});
   SessionRecorder recorder(world);
-  world.inbox().Post({"SDKManager", "FormAndroid", "ShowRewardedAd_\xff" "1"});
+  world.inbox().Post({"SDKManager", "FormAndroid",
+                      "ShowRewardedAd_\xff"
+                      "1"});
   ASSERT_NO_THROW(recorder.BeforeFrame(1.0f / 60, {}));
   const std::string text = recorder.Text();
-  EXPECT_NE(text.find("\"text\":\"ShowRewardedAd_\xef\xbf\xbd" "1\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"text\":\"ShowRewardedAd_\xef\xbf\xbd"
+                      "1\""),
+            std::string::npos)
+      << text;
   EXPECT_EQ(world.inbox().Take().size(), 1u) << "the message is still delivered";
 }
 

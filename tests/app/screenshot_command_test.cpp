@@ -69,7 +69,8 @@ TEST(ScreenshotCommand, ScriptLinesTakeScreenshotsToo) {
   EXPECT_EQ(r.code, 1) << "a failed line fails the run:\n" << r.out;
   EXPECT_NE(r.out.find("fail.script:1:"), std::string::npos) << r.out;
 
-  const std::string late = out.Write("late.script", "0.5 screenshot " + early + "\n5 expect-active Canvas/Hint\n").string();
+  const std::string late =
+      out.Write("late.script", "0.5 screenshot " + early + "\n5 expect-active Canvas/Hint\n").string();
   r = RunOrvane("--screenshot " + last + " --seconds 1 --script " + late + " --data-dir " +
                 (out.root() / "data").string() + kLook);
   EXPECT_EQ(r.code, 1) << "the run stopped before the script's last line:\n" << r.out;

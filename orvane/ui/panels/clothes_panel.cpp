@@ -179,7 +179,8 @@ void ClothesPanel::Offer(const ClothesItem& item, bool afterFailedSave) {
   if (!sells)
     ask = item.name + " cannot be bought now: the wardrobe cannot be saved.";
   else if (affordable)
-    ask = std::string(afterFailedSave ? "The wardrobe could not be saved: nothing was paid.\n" : "") + "Buy <color=#FFC861>" + item.name + "</color>\nfor " + std::to_string(item.price) + " gold?";
+    ask = std::string(afterFailedSave ? "The wardrobe could not be saved: nothing was paid.\n" : "") +
+          "Buy <color=#FFC861>" + item.name + "</color>\nfor " + std::to_string(item.price) + " gold?";
   else
     ask = "<color=#FFC861>" + item.name + "</color>\ncosts " + std::to_string(item.price) + " gold:\nyou need " +
           std::to_string(item.price - gold) + " more.";

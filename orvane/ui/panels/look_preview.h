@@ -30,7 +30,6 @@ std::vector<engine::ShapePart> LookShapes(engine::World& world, const std::vecto
 
 /// Replaces the children of `area` with images drawing `shapes`, fitted into its rectangle.
 void FillLookPreview(engine::SceneObject& area, const std::vector<engine::ShapePart>& shapes);
-void FillLookPreview(engine::SceneObject& area, const std::vector<std::string>& templates,
-                            std::string_view pose);
+void FillLookPreview(engine::SceneObject& area, const std::vector<std::string>& templates, std::string_view pose);
 
 }  // namespace Orvane

@@ -30,7 +30,7 @@ class Animator;
 namespace engine::ui {
 class Graphic;
 class Slider;
-}
+}  // namespace engine::ui
 
 namespace engine {
 class ComponentTypes;

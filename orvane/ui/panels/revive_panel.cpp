@@ -41,14 +41,13 @@ void RevivePanel::OnStart() {
 void RevivePanel::StartCountdown(double seconds) {
   countdownEnds_ = world().time().time + seconds;
   const int run = ++countdownRun_;
-  TimerManager::Instance().CountdownTimer(static_cast<float>(seconds), kCountdownTag,
-                                          [self = refAs<RevivePanel>(), run](std::string s) {
-                                            RevivePanel* panel = self.live();
+  TimerManager::Instance().CountdownTimer(
+      static_cast<float>(seconds), kCountdownTag, [self = refAs<RevivePanel>(), run](std::string s) {
+        RevivePanel* panel = self.live();
                                             // A stopped count-down's last "0" must not close the panel.
-                                            if (panel && panel->countdownRun_ == run && !panel->adRequested_ &&
-                                                panel->object().activeInHierarchy())
-                                              panel->CountDown(s);
-                                          });
+        if (panel && panel->countdownRun_ == run && !panel->adRequested_ && panel->object().activeInHierarchy())
+          panel->CountDown(s);
+      });
 }
 
 void RevivePanel::CountDown(const std::string& secondsLeft) {

@@ -82,12 +82,29 @@ TEST(Decimal, OnlyAWholeFiniteDecimalNumberIsRead) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"1", 1.0},        {"-0.25", -0.25},     {".5", 0.5},          {"3.", 3.0},
-      {"1e-3", 0.001},   {"2.5E+2", 250.0},    {"007", 7.0},         {"1e-310", 1e-310},
-      {"", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},  {"+1", std::nullopt},
-      {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
-      {"0x10", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"1,5", std::nullopt},
-      {"1e400", std::nullopt}, {"1e-400", std::nullopt}, {"--1", std::nullopt},
+      {"1", 1.0},
+      {"-0.25", -0.25},
+      {".5", 0.5},
+      {"3.", 3.0},
+      {"1e-3", 0.001},
+      {"2.5E+2", 250.0},
+      {"007", 7.0},
+      {"1e-310", 1e-310},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {"0x10", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1e400", std::nullopt},
+      {"1e-400", std::nullopt},
+      {"--1", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(engine::ParseDecimal(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(engine::ParseDecimal("0e-400"), 0.0) << "a zero written small is still zero";

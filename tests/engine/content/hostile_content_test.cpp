@@ -124,8 +124,7 @@ TEST(HostileContent, EachCaseIsOneClearErrorAndNothingAborts) {
        "Prefabs/Through.prefab",
        [](const auto& dir) {
          dir.Write("Prefabs/Forty.prefab", Nested(39, R"({"children": [)", "{}", "]}"));
-         dir.Write("Prefabs/Through.prefab",
-                   Nested(32, R"({"children": [)", R"({"template": "Prefabs/Forty"})", "]}"));
+         dir.Write("Prefabs/Through.prefab", Nested(32, R"({"children": [)", R"({"template": "Prefabs/Forty"})", "]}"));
        }},
       {"templates of two of the one before, 20 times over",
        "Prefabs/Twofold/20",

@@ -86,12 +86,12 @@ TEST(InlineFunction, EmptyLikeStdFunctionAndCallingEmptyThrows) {
 }
 
 TEST(InlineFunction, ArgumentsAndResultsPassThroughAndAThrowingTargetStaysCallable) {
-  InlineFunction<std::unique_ptr<int>(std::unique_ptr<int>, const std::string&)> f =
-      [](std::unique_ptr<int> p, const std::string& s) {
-        if (s == "fail") throw std::runtime_error("asked to");
-        *p += static_cast<int>(s.size());
-        return p;
-      };
+  InlineFunction<std::unique_ptr<int>(std::unique_ptr<int>, const std::string&)> f = [](std::unique_ptr<int> p,
+                                                                                        const std::string& s) {
+    if (s == "fail") throw std::runtime_error("asked to");
+    *p += static_cast<int>(s.size());
+    return p;
+  };
   EXPECT_EQ(*f(std::make_unique<int>(1), "abc"), 4);
   EXPECT_THROW(f(std::make_unique<int>(1), "fail"), std::runtime_error);
   EXPECT_EQ(*f(std::make_unique<int>(2), "x"), 3);

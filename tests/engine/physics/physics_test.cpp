@@ -863,7 +863,8 @@ TEST_P(Placement, LeavingFarStaticBodiesOutReportsTheSameAsPlacingEveryBody) {
 
 // One character; a few; more than are tested one by one (their union is used then); each in
 // ten scenes.
-INSTANTIATE_TEST_SUITE_P(DynamicBodies, Placement, testing::Combine(testing::Values(1, 3, 12), testing::Range(1u, 11u)));
+INSTANTIATE_TEST_SUITE_P(DynamicBodies, Placement,
+                         testing::Combine(testing::Values(1, 3, 12), testing::Range(1u, 11u)));
 
 TEST_F(PhysicsTest, ChangingThePlacementBeginsTheOverlapsThatHoldAnewWithoutAnEnd) {
   MakeActor();
@@ -897,11 +898,10 @@ TEST(PlacementAtTheEdge, OutlinesThatAllButMeetTouchOrNotAsWithEveryBodyPlaced) 
   struct Case {
     float zoneTurn, actorTurn, parentScale, at;
   };
-  const Case cases[] = {{0, 0, 1, 0},   {30, 0, 1, 0},    {90, 0, 1, 0}, {180, 0, 1, 0},
-                        {0, 45, 1, 0},  {-20, 15, 1, 0},  {0, 0, 2.5f, 0}, {0, 0, 1, 1000},
-                        {30, 0, 1, 900}};
-  const float gaps[] = {-1e-3f, -2e-4f, -1e-4f, -5e-5f, -1e-5f, -1e-6f, -1e-7f, 0,     1e-7f, 3e-7f,
-                        6e-7f,  1e-6f,  1.3e-6f, 2e-6f, 5e-6f,  1e-5f,  5e-5f, 1e-4f, 2e-4f, 1e-3f};
+  const Case cases[] = {{0, 0, 1, 0},    {30, 0, 1, 0},   {90, 0, 1, 0},   {180, 0, 1, 0}, {0, 45, 1, 0},
+                        {-20, 15, 1, 0}, {0, 0, 2.5f, 0}, {0, 0, 1, 1000}, {30, 0, 1, 900}};
+  const float gaps[] = {-1e-3f, -2e-4f, -1e-4f,  -5e-5f, -1e-5f, -1e-6f, -1e-7f, 0,     1e-7f, 3e-7f,
+                        6e-7f,  1e-6f,  1.3e-6f, 2e-6f,  5e-6f,  1e-5f,  5e-5f,  1e-4f, 2e-4f, 1e-3f};
   int touching = 0, apart = 0;
   for (const Case& c : cases)
     for (float gap : gaps) {

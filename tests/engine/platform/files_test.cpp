@@ -213,10 +213,11 @@ TEST(Files, TemporaryNamesAreTheReplacedFilesOwn) {
     bool temporary;
   };
   const Case cases[] = {
-      {"UserInfo.tmp.123.0", true},  {"UserInfo.tmp.4194304.999", true}, {"notes.tmp.1.1", false},
-      {"UserInfo.tmp.1.", false},    {"UserInfo.tmp..1", false},         {"UserInfo.tmp.1.2.3", false},
-      {"XUserInfo.tmp.1.2", false},  {"UserInfo.tmp.x.1", false},        {"UserInfo", false},
-      {"UserInfo.unreadable.tmp.1.2", false},
+      {"UserInfo.tmp.123.0", true}, {"UserInfo.tmp.4194304.999", true},
+      {"notes.tmp.1.1", false},     {"UserInfo.tmp.1.", false},
+      {"UserInfo.tmp..1", false},   {"UserInfo.tmp.1.2.3", false},
+      {"XUserInfo.tmp.1.2", false}, {"UserInfo.tmp.x.1", false},
+      {"UserInfo", false},          {"UserInfo.unreadable.tmp.1.2", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsTemporaryNameOf(c.entry, "UserInfo"), c.temporary) << c.entry;
   // What ReplaceFile leaves when it stops half-way has such a name.

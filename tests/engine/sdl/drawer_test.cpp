@@ -332,7 +332,7 @@ TEST(Shapes, TinyCirclesAreDotsNotCrosses) {
   for (int i = 0; i < 4; ++i) {
     const int x = static_cast<int>(centres[i].x), y = static_cast<int>(centres[i].y);
     EXPECT_GT(testsupport::Brightness(p.at(x, y)), 600) << "dot " << i << ": its middle";
-    for (const auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+    for (const auto& [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
       EXPECT_LT(testsupport::Brightness(p.at(x + dx, y + dy)), 300) << "dot " << i << ": corner " << dx << ", " << dy;
   }
 }

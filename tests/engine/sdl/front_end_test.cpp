@@ -247,12 +247,15 @@ TEST(FrontEndDrawing, EachImageCaseIsDrawnOrOneClearErrorWithinItsMemory) {
   };
   const Case cases[] = {
       // 140 KB of file; 1.17 GB once decoded, were it decoded.
-      {"12000 x 12000", BlackPng(12000, 12000), 64 * kMiB, "12000x12000 pixels, more than the 4096x4096 an image may be"},
+      {"12000 x 12000", BlackPng(12000, 12000), 64 * kMiB,
+       "12000x12000 pixels, more than the 4096x4096 an image may be"},
       {"one pixel too wide", BlackPng(4097, 1), 64 * kMiB, "4097x1 pixels, more than the 4096x4096 an image may be"},
       {"one pixel too high", BlackPng(1, 4097), 64 * kMiB, "1x4097 pixels, more than the 4096x4096 an image may be"},
       {"4096 x 4096, at the cap", BlackPng(4096, 4096), 256 * kMiB, nullptr},
-      {"a BMP named .png", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-       64 * kMiB, "not a PNG image"},
+      {"a BMP named .png",
+       {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       64 * kMiB,
+       "not a PNG image"},
       {"the signature alone", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 64 * kMiB, "not a PNG image"},
       {"an empty file", {}, 64 * kMiB, "not a PNG image"},
   };

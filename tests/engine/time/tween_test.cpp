@@ -335,9 +335,8 @@ TEST(TweenReuse, AnEndedTweensRecordServesTheNextOneAndItsOldHandleStaysInert) {
   EXPECT_EQ(tweens.spareCount(), 1u);
 
   float v = 0;
-  TweenHandle second = tweens.Float([&] { return v; }, [&](float x) { v = x; }, 1, 0.5f).OnComplete([&] {
-    ++secondDone;
-  });
+  TweenHandle second =
+      tweens.Float([&] { return v; }, [&](float x) { v = x; }, 1, 0.5f).OnComplete([&] { ++secondDone; });
   EXPECT_EQ(tweens.spareCount(), 0u) << "the move's record is taken again";
   first.Cancel();
   first.SetEase(Ease::Linear).OnComplete([&] { ++staleDone; });

@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunsCase{"a huge size is capped", "<size=99999999999>big", {{"big", engine::ui::kMaxRichTextSize, kBase}}},
         RunsCase{"a '<' before a tag stays and the tag opens", "<<size=9>x", {{"<", 14, kBase}, {"x", 9, kBase}}},
         RunsCase{"a '>' before the first '<' closes nothing", "a>b<size=9>c", {{"a>b", 14, kBase}, {"c", 9, kBase}}},
-        RunsCase{"a '<' with no '>' after it stays, the tags before it hold",
-                 "<size=9>a<b<c", {{"a<b<c", 9, kBase}}},
+        RunsCase{"a '<' with no '>' after it stays, the tags before it hold", "<size=9>a<b<c", {{"a<b<c", 9, kBase}}},
         RunsCase{"unknown markup is text", "<b>x</b><color=red>y", {{"<b>x</b><color=red>y", 14, kBase}}},
         RunsCase{"a bad hex colour is text", "<color=#GG0000>z", {{"<color=#GG0000>z", 14, kBase}}}),
     [](const ::testing::TestParamInfo<RunsCase>& i) { return "Case" + std::to_string(i.index); });

@@ -88,8 +88,8 @@ TEST(ClothesCrash, APurchaseKilledAtAnySaveIsPaidOnceOrNotAtAll) {
       EXPECT_EQ(log.Count(engine::LogLevel::Warning, "gold goes from"), settled ? 1u : 0u);
       EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
       const std::vector<std::string> files = ListNames(dir.path() / "GAMEDATA");
-      EXPECT_EQ(files, bought ? (std::vector<std::string>{"ClothesInfo", "UserInfo"})
-                              : std::vector<std::string>{"UserInfo"})
+      EXPECT_EQ(files,
+                bought ? (std::vector<std::string>{"ClothesInfo", "UserInfo"}) : std::vector<std::string>{"UserInfo"})
           << "no temporary file is left";
     }
   }

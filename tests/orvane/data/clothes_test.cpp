@@ -228,7 +228,8 @@ TEST_F(ClothesManagerTest, PuttingOnAsksForOwnershipAndSavesAtOnce) {
     EXPECT_FALSE(Clothes().PutOn(*item)) << "not owned";
     EXPECT_NE(Clothes().Worn(item->kind), item->id);
   }
-  for (const ClothesItem* item : {&hat, &boss, &role}) ASSERT_EQ(Clothes().Buy(*item), ClothesManager::BuyResult::Bought);
+  for (const ClothesItem* item : {&hat, &boss, &role})
+    ASSERT_EQ(Clothes().Buy(*item), ClothesManager::BuyResult::Bought);
   EXPECT_EQ(Clothes().Worn(ClothesKind::Hat), hat.id);
   EXPECT_EQ(Users().BossID(), boss.id);
   EXPECT_EQ(Users().RoleID(), role.id);
@@ -255,8 +256,7 @@ TEST_F(ClothesManagerTest, AnUnreadableFileIsKeptAsideOrLeftBeNeverTakenForNothi
   };
   const Case cases[] = {
       {"bad bytes", [](const fs::path& f) { WriteBytes(f, {0, 1, 2, 3, 4}); }, true},
-      {"a profile in its place",
-       [](const fs::path& f) { WriteBytes(f, Nrbf::Write(ToRecord(UserInfoData{}))); }, true},
+      {"a profile in its place", [](const fs::path& f) { WriteBytes(f, Nrbf::Write(ToRecord(UserInfoData{}))); }, true},
       {"an I/O error",
        [](const fs::path& f) {
          WriteBytes(f, Nrbf::Write(ClothesInfoData{.owned = {2001002}}.ToRecord()));
@@ -384,7 +384,8 @@ TEST_F(ClothesManagerTest, AReplayPlaysOnTheWardrobeItCarriesAndTouchesNoFile) {
   UserInfoData start;
   start.goldNum = 1000;
   world_->System<StartingProfile>().bytes = Nrbf::Write(ToRecord(start));
-  world_->System<StartingClothes>().bytes = Nrbf::Write(ClothesInfoData{.owned = {2001002}, .hatID = 2002001}.ToRecord());
+  world_->System<StartingClothes>().bytes =
+      Nrbf::Write(ClothesInfoData{.owned = {2001002}, .hatID = 2002001}.ToRecord());
   EXPECT_EQ(Clothes().Data(), (ClothesInfoData{.owned = {2001002}, .hatID = 2002001}));
   EXPECT_EQ(Clothes().Buy(Item(ClothesKind::Role, 2)), ClothesManager::BuyResult::Bought);
   EXPECT_EQ(ReadBytes(File()), before);

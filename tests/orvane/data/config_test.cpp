@@ -266,29 +266,29 @@ TEST(ConfigLoadBad, WrongFieldIsOneErrorNamingFileAndPathAndLoadsNothing) {
   // straight from its text, which gives up on every fault here, and the fault is reported from
   // the document just the same.
   for (const bool padded : {false, true}) {
-  testsupport::TempAssets assets;
-  for (const BadAsset& c : cases) assets.Write(std::string(c.path) + ".asset", padded ? Padded(c.json) : c.json);
-  engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
-  ResManager& res = ResManager::Instance();
+    testsupport::TempAssets assets;
+    for (const BadAsset& c : cases) assets.Write(std::string(c.path) + ".asset", padded ? Padded(c.json) : c.json);
+    engine::World world(engine::WorldOptions{.assetRoots = {assets.root()}});
+    ResManager& res = ResManager::Instance();
 
-  for (const BadAsset& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + (padded ? ", padded" : ""));
-    engine::LogCapture log;
-    EXPECT_FALSE(c.loads(res, c.path));
-    ASSERT_EQ(log.Lines().size(), 1u);
-    const engine::LogLine& line = log.Lines()[0];
-    EXPECT_EQ(line.level, engine::LogLevel::Error);
-    const fs::path file = assets.root() / (std::string(c.path) + ".asset");
-    EXPECT_NE(line.text.find(file.string()), std::string::npos) << line.text;
-    EXPECT_NE(line.text.find(": " + std::string(c.field) + ": "), std::string::npos) << line.text;
+    for (const BadAsset& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (padded ? ", padded" : ""));
+      engine::LogCapture log;
+      EXPECT_FALSE(c.loads(res, c.path));
+      ASSERT_EQ(log.Lines().size(), 1u);
+      const engine::LogLine& line = log.Lines()[0];
+      EXPECT_EQ(line.level, engine::LogLevel::Error);
+      const fs::path file = assets.root() / (std::string(c.path) + ".asset");
+      EXPECT_NE(line.text.find(file.string()), std::string::npos) << line.text;
+      EXPECT_NE(line.text.find(": " + std::string(c.field) + ": "), std::string::npos) << line.text;
 
     // Reported once: the verdict is kept with the store's copy of the file (a file too long to
     // keep is read again at the next load, and its fault is said again).
-    if (padded) continue;
-    log.Clear();
-    EXPECT_FALSE(c.loads(res, c.path));
-    EXPECT_TRUE(log.Lines().empty());
-  }
+      if (padded) continue;
+      log.Clear();
+      EXPECT_FALSE(c.loads(res, c.path));
+      EXPECT_TRUE(log.Lines().empty());
+    }
   }
 }
 
@@ -367,13 +367,15 @@ TEST(ConfigText, ReadsTheRecordTheDocumentGivesOrGivesUp) {
   };
   for (int level = 1; level <= 50; ++level)
     same(Level{ReadText(fs::path(ORVANE_ASSETS) / (LevelConfigKey(level) + ".asset"))});
-  for (const char* json : {
-           R"({})", R"({"barrierList": []})",
-           R"({"barrierList": [{}, {"id": 7}], "goldPosXList": [], "endPositionX": 0})",
-           R"({"barrierList": [{"id": 1}], "barrierList": [{"id": 2}, {"id": 3}], "endPositionX": 1, "endPositionX": 2.5})",
-           R"({"goldPosXList": [1, 2.25, -3e2, 1E1], "endPositionX": -0.0})",
-           R"({"barrierList": [{"id": -2147483648, "positionX": 3.4028234e38, "isATK": false, "changeSpeed": 1e-45}]})",
-       })
+  for (
+      const char* json : {
+          R"({})",
+          R"({"barrierList": []})",
+          R"({"barrierList": [{}, {"id": 7}], "goldPosXList": [], "endPositionX": 0})",
+          R"({"barrierList": [{"id": 1}], "barrierList": [{"id": 2}, {"id": 3}], "endPositionX": 1, "endPositionX": 2.5})",
+          R"({"goldPosXList": [1, 2.25, -3e2, 1E1], "endPositionX": -0.0})",
+          R"({"barrierList": [{"id": -2147483648, "positionX": 3.4028234e38, "isATK": false, "changeSpeed": 1e-45}]})",
+      })
     same(Level{json});
   for (const char* json : {R"({"speed": 2, "moveX": [1, 2, 3], "randomY": {"x": 1, "y": -1}})",
                            R"({"moveX": {"z": 5}, "randomY": [4, 5], "isFollow": false, "isRandom": false})"})
@@ -384,11 +386,22 @@ TEST(ConfigText, ReadsTheRecordTheDocumentGivesOrGivesUp) {
 
   // Each gives up where the document is refused or warns, also at faults of the JSON itself.
   for (const char* json : {
-           R"([])", R"(3)", R"({"barrierList": {}})", R"({"barrierList": [3]})", R"({"barrierList": [[]]})",
-           R"({"barrierList": [{"id": 1.5}]})", R"({"barrierList": [{"colour": "red"}]})", R"({"author": "me"})",
-           R"({"endPositionX": "far"})", R"({"endPositionX": 1e39})", R"({"goldPosXList": [[1]]})",
-           R"({"goldPosXList": {"x": 1}})", R"({"endPositionX": [1]})", R"({"barrierList": [{"id": 1},]})",
-           R"({"endPositionX": 1} x)", "\xef\xbb\xbf{}",
+           R"([])",
+           R"(3)",
+           R"({"barrierList": {}})",
+           R"({"barrierList": [3]})",
+           R"({"barrierList": [[]]})",
+           R"({"barrierList": [{"id": 1.5}]})",
+           R"({"barrierList": [{"colour": "red"}]})",
+           R"({"author": "me"})",
+           R"({"endPositionX": "far"})",
+           R"({"endPositionX": 1e39})",
+           R"({"goldPosXList": [[1]]})",
+           R"({"goldPosXList": {"x": 1}})",
+           R"({"endPositionX": [1]})",
+           R"({"barrierList": [{"id": 1},]})",
+           R"({"endPositionX": 1} x)",
+           "\xef\xbb\xbf{}",
        }) {
     SCOPED_TRACE(json);
     EXPECT_FALSE(ParseConfigText<LevelConfig>(json));

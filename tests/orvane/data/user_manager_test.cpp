@@ -298,7 +298,8 @@ void UserManagerTest::ExpectLeftAloneAndNothingSaved(const ReadFailure& c) {
   c.arrange(File());
   const std::vector<std::string> before = ListNames(Folder());
   const fs::file_status statusBefore = fs::symlink_status(File());
-  Util::SetReadFaultHookForTesting([&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
+  Util::SetReadFaultHookForTesting(
+      [&](Util::ReadStep step, const fs::path&) { return step == c.step ? c.injected : 0; });
   {
     engine::World world(engine::WorldOptions{.assetRoots = {}, .dataDir = dir_.path()});
     log_.Clear();
@@ -505,9 +506,9 @@ TEST_F(UserManagerTest, TheFolderIsFreeAgainOnceItsGameIsGone) {
 // own. A game that does not hold the folder touches none: they may be the holder's save under way.
 TEST_F(UserManagerTest, TheGameHoldingTheFolderRemovesTemporaryFilesOfInterruptedSaves) {
   const std::vector<std::string> stale = {"UserInfo.tmp.123.0", "UserInfo.tmp.4194304.999"};
-  const std::vector<std::string> kept = {"UserInfo.tmp.x", "UserInfo.tmp.1.", "notes.tmp.txt", ".tmp.1.2",
-                                         "UserInfo.unreadable", "notes.tmp.1.1", "Other.tmp.1.2",
-                                         "XUserInfo.tmp.1.2", "UserInfo.tmp.1.2.3", "UserInfo.unreadable.tmp.1.2"};
+  const std::vector<std::string> kept = {
+      "UserInfo.tmp.x", "UserInfo.tmp.1.", "notes.tmp.txt",     ".tmp.1.2",           "UserInfo.unreadable",
+      "notes.tmp.1.1",  "Other.tmp.1.2",   "XUserInfo.tmp.1.2", "UserInfo.tmp.1.2.3", "UserInfo.unreadable.tmp.1.2"};
   Util::SavaData("UserInfo", kStored);
   for (const auto& name : stale) WriteBytes(Folder() / name, Bytes{1});
   for (const auto& name : kept) WriteBytes(Folder() / name, Bytes{2});

@@ -206,7 +206,10 @@ TEST(LevelTrackBuild, ALevelPastTheObjectCapBuildsNothingWithOneErrorLine) {
   for (int i = 0; i < 101; ++i) gold101 += (i ? ", " : "") + std::to_string(1 + i * 0.1);
   const Case cases[] = {
       {"two barriers of 50000 objects: at the cap", {Entry(4001, 4), Entry(4001, 8)}, "[]", 1, nullptr},
-      {"three of them", {Entry(4001, 4), Entry(4001, 8), Entry(4001, 12)}, "[]", 1,
+      {"three of them",
+       {Entry(4001, 4), Entry(4001, 8), Entry(4001, 12)},
+       "[]",
+       1,
        "builds 150000 objects, more than the 100000 a level may: the track stays empty"},
       {"20 barriers of 99000 objects", std::vector<std::string>(20, Entry(4002, 4)), "[]", 1,
        "builds 1980000 objects, more than the 100000"},
@@ -256,8 +259,8 @@ TEST(LevelTrackSource, TheLevelsOwnElseTheNearestConfiguredBelow) {
     int level;
     int source;  // 0: none
   };
-  const Case cases[] = {{5, 5},   {6, 5},   {8, 5},   {10, 9},  {12, 11}, {13, 11}, {15, 11}, {31, 11},
-                        {50, 50}, {51, 50}, {99999, 50}, {3, 2}, {1, 1}, {0, -3}, {-2, -3}, {-3, -3}, {-4, 0}};
+  const Case cases[] = {{5, 5},   {6, 5},      {8, 5}, {10, 9}, {12, 11}, {13, 11}, {15, 11}, {31, 11}, {50, 50},
+                        {51, 50}, {99999, 50}, {3, 2}, {1, 1},  {0, -3},  {-2, -3}, {-3, -3}, {-4, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     engine::LogCapture log;

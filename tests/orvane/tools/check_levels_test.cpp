@@ -141,9 +141,10 @@ class ShelterWidths : public LintTest {
                     R"({"name": ")" + std::to_string(id) + R"(", "components": [{"type": "BarrierDefault"}],
                         "children": [
                           {"name": "Enter", "components": [{"type": "BoxCollider2D", "size": [1, 6], "isTrigger": true}]},
-                          {"name": "Out", "position": [)" + std::to_string(outX) + R"(, 0],
-                           "components": [{"type": "BoxCollider2D", "size": [)" + std::to_string(outWidth) +
-                        R"(, 6], "isTrigger": true}]}]})");
+                          {"name": "Out", "position": [)" +
+                        std::to_string(outX) + R"(, 0],
+                           "components": [{"type": "BoxCollider2D", "size": [)" +
+                        std::to_string(outWidth) + R"(, 6], "isTrigger": true}]}]})");
     };
     shelter(kWide, 14, 3);
     shelter(kNarrow, 2, 1);
@@ -406,9 +407,8 @@ TEST(CheckLevelsChoices, ALevelTeachesWhatNoLevelBelowItHasEvenWhenCheckedAlone)
 TEST(CheckLevelsChoices, TheJsonReportCarriesTeachesAndChoices) {
   testsupport::TempAssets data;
   std::ostringstream out, err;
-  EXPECT_EQ(RunCheckLevelsCommand({.levels = {3, 4}}, {kChoices, kScreens, kGame, kShipped}, data.root(), true, out,
-                                  err),
-            0)
+  EXPECT_EQ(
+      RunCheckLevelsCommand({.levels = {3, 4}}, {kChoices, kScreens, kGame, kShipped}, data.root(), true, out, err), 0)
       << err.str();
   const std::vector<nlohmann::json> lines = JsonLines(out.str());
   ASSERT_EQ(lines.size(), 3u);
@@ -421,7 +421,8 @@ TEST(CheckLevelsChoices, TheJsonReportCarriesTeachesAndChoices) {
   EXPECT_EQ(gold["far"]["barrier"], 2);
   EXPECT_NEAR(gold["near"]["window"].get<double>(), 0.88, 0.03);
   EXPECT_NEAR(gold["far"]["margin"].get<double>(), 1.2, 0.1);
-  EXPECT_EQ(lines[1]["choices"], nlohmann::json::parse(R"([{"kind": "dormant-before-live", "dormant": 3, "live": 4}])"));
+  EXPECT_EQ(lines[1]["choices"],
+            nlohmann::json::parse(R"([{"kind": "dormant-before-live", "dormant": 3, "live": 4}])"));
   // Without play, nothing is known of either.
   std::ostringstream lint;
   RunCheckLevelsCommand({.levels = {3}, .play = false}, {kChoices, kGame}, data.root(), true, lint, err);

@@ -176,8 +176,7 @@ TEST(InvariantWatch, BreaksWhatThePlayerWouldCallBrokenAndNothingElse) {
          GameManager::SetIsMove(true);
        },
        [](WatchedGame&) { UIManager::Instance().ShowPanel(PanelName::Pause, 0); }, nullptr},
-      {"a purchase paid once", WithGold,
-       [](WatchedGame&) { Clothes().Buy(Rosa()); }, nullptr},
+      {"a purchase paid once", WithGold, [](WatchedGame&) { Clothes().Buy(Rosa()); }, nullptr},
       {"a purchase paid twice", WithGold,
        [](WatchedGame&) {
          Clothes().Buy(Rosa());

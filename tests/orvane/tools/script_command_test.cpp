@@ -65,7 +65,9 @@ TEST_F(ScriptCommandTest, AFailedLineNotInUtf8IsStillReportedWithItsLine) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("check.script:2: 1 click Canvas/\xff"), std::string::npos) << r.err;
   // The result line stays JSON: the byte that is no UTF-8 is the replacement character there.
-  EXPECT_NE(r.out.find(R"("result":"fail","line":2,"expected":"a click on Canvas/)" "\xEF\xBF\xBD\""), std::string::npos)
+  EXPECT_NE(r.out.find(R"("result":"fail","line":2,"expected":"a click on Canvas/)"
+                       "\xEF\xBF\xBD\""),
+            std::string::npos)
       << r.out;
 }
 

@@ -597,7 +597,8 @@ class ScriptScrollTest : public ScriptPointerTest {
       rect.SetSizeDelta({200, 100});
       rect.SetAnchoredPosition({0, y});
       o.AddComponent<engine::ui::Image>();
-      o.AddComponent<engine::ui::Button>().onClick.AddListener([this, name = std::string(name)] { clicks.push_back(name); });
+      o.AddComponent<engine::ui::Button>().onClick.AddListener(
+          [this, name = std::string(name)] { clicks.push_back(name); });
     }
     actions.Add("far-shown", {}, [this](ScriptContext&) {
       const engine::ui::Rect view = engine::ui::RectTransform::Of(Find("List"))->worldRect();
@@ -630,8 +631,8 @@ TEST_F(ScriptScrollTest, ScrollToShowsTheElementOrSaysWhyNot) {
     const char* path;
     const char* found;
   };
-  for (const Case& c : {Case{"Canvas/List/Content/Nowhere", "no such object"}, Case{"Canvas/Btn", "it is in no scroll view"},
-                        Case{"Canvas/Off", "inactive"}}) {
+  for (const Case& c : {Case{"Canvas/List/Content/Nowhere", "no such object"},
+                        Case{"Canvas/Btn", "it is in no scroll view"}, Case{"Canvas/Off", "inactive"}}) {
     SCOPED_TRACE(c.path);
     Play(std::string("0 scroll-to ") + c.path);
     ASSERT_TRUE(run->failure());

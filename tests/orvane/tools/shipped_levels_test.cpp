@@ -68,9 +68,9 @@ TEST(ShippedRamp, TheFirstLevelsTeachOneThingEachAndChoicesFollow) {
   ASSERT_EQ(reports.size(), static_cast<std::size_t>(GameConst::MaxLevelNum)) << error;
   using Things = std::vector<std::string>;
   const Things lessons[] = {
-      {"shelter", "gold"},    {"short-shelter"},  {"slow-zone"},          {"fast-zone"},
-      {"moving-cue"},         {"dormant-cue"},    {"narrow-shelter"},     {"two-shelters"},
-      {"gold-past-shelter"},  {"dormant-before-live"}, {"flyers"},
+      {"shelter", "gold"},   {"short-shelter"},       {"slow-zone"},      {"fast-zone"},
+      {"moving-cue"},        {"dormant-cue"},         {"narrow-shelter"}, {"two-shelters"},
+      {"gold-past-shelter"}, {"dormant-before-live"}, {"flyers"},
   };
   for (const LevelReport& r : reports) {
     SCOPED_TRACE("level " + std::to_string(r.level));
@@ -101,7 +101,8 @@ TEST(ShippedLevelsPastTheLast, AreWonByTheReferencePlayer) {
     SCOPED_TRACE("level " + std::to_string(level));
     testsupport::TempAssets data;
     std::string error;
-    const std::optional<SimulateResult> r = SimulateLevel({.level = level, .policy = "bot"}, {kAssets}, data.root(), &error);
+    const std::optional<SimulateResult> r =
+        SimulateLevel({.level = level, .policy = "bot"}, {kAssets}, data.root(), &error);
     ASSERT_TRUE(r.has_value()) << error;
     EXPECT_EQ(r->result, "win");
     EXPECT_EQ(r->deaths, 0);

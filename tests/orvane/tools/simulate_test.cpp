@@ -153,9 +153,9 @@ TEST(SimulateRuns, PassingAShelterStopsInTheNextOne) {
     SCOPED_TRACE(c.name);
     testsupport::TempAssets data;
     std::string error;
-    const std::optional<SimulateResult> r = SimulateLevel(
-        {.level = c.level, .policy = "bot", .frameSeconds = 0.02f, .passShelterAtCue = c.pass}, kChoiceRoots,
-        data.root(), &error);
+    const std::optional<SimulateResult> r =
+        SimulateLevel({.level = c.level, .policy = "bot", .frameSeconds = 0.02f, .passShelterAtCue = c.pass},
+                      kChoiceRoots, data.root(), &error);
     ASSERT_TRUE(r.has_value()) << error;
     EXPECT_EQ(r->result, c.result);
     ASSERT_EQ(r->attacksSeen.size(), 1u);

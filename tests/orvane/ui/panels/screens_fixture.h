@@ -127,8 +127,7 @@ class ScreensTest : public ::testing::Test {
 
   /// Checks that every button active under `root` lies on the screen (the canvas's rectangle),
   /// those `skip` names aside; the number checked.
-  int ButtonsOnTheScreen(engine::SceneObject& root,
-                         const std::function<bool(const engine::SceneObject&)>& skip = {}) {
+  int ButtonsOnTheScreen(engine::SceneObject& root, const std::function<bool(const engine::SceneObject&)>& skip = {}) {
     const engine::ui::Rect screen = engine::ui::RectTransform::Of(*world.Find("Canvas"))->worldRect();
     int buttons = 0;
     const std::function<void(engine::SceneObject&)> visit = [&](engine::SceneObject& o) {

@@ -98,7 +98,8 @@ TEST_F(WardrobeTest, BuyingAsksFirstThenTakesTheGoldOnceAndTheRunWearsIt) {
   const ClothesItem rosa = Item(ClothesKind::Role, 1);
   ASSERT_EQ(Click(Card(1, 2)), "");
   ASSERT_TRUE(Active(kConfirm));
-  EXPECT_EQ(Plain(std::string(kConfirm) + "/Box/Text"), "Buy " + rosa.name + "\nfor " + std::to_string(rosa.price) + " gold?");
+  EXPECT_EQ(Plain(std::string(kConfirm) + "/Box/Text"),
+            "Buy " + rosa.name + "\nfor " + std::to_string(rosa.price) + " gold?");
   EXPECT_TRUE(Active(std::string(kConfirm) + "/Box/BuyBtn"));
   EXPECT_FALSE(Active(std::string(kConfirm) + "/Box/GoldBtn"));
   EXPECT_GT(At(std::string(kConfirm) + "/Box/Figure")->childCount(), 0u);
@@ -143,9 +144,9 @@ TEST_F(WardrobeTest, TooLittleGoldSaysHowMuchMoreAndLeadsToTheShop) {
   OpenWardrobe(100);
   const ClothesItem moss = Item(ClothesKind::Role, 2);
   ASSERT_EQ(Click(Card(1, 3)), "");
-  EXPECT_EQ(Plain(std::string(kConfirm) + "/Box/Text"),
-            moss.name + "\ncosts " + std::to_string(moss.price) + " gold:\nyou need " + std::to_string(moss.price - 100) +
-                " more.");
+  EXPECT_EQ(Plain(std::string(kConfirm) + "/Box/Text"), moss.name + "\ncosts " + std::to_string(moss.price) +
+                                                            " gold:\nyou need " + std::to_string(moss.price - 100) +
+                                                            " more.");
   EXPECT_FALSE(Active(std::string(kConfirm) + "/Box/BuyBtn"));
   ASSERT_EQ(Click(std::string(kConfirm) + "/Box/GoldBtn"), "");
   EXPECT_TRUE(Active("Canvas/ShopPanel"));
@@ -303,7 +304,9 @@ TEST_F(WardrobeTest, RandomTapsNeverSpendGoldTwiceNorLoseWhatWasBought) {
         std::optional<ClothesInfoData> disk;
         Util::ReadRecord(
             "ClothesInfo",
-            [&](const SavedRecord& r, std::string& why) { return (disk = ClothesInfoData::FromRecord(r, why)).has_value(); },
+            [&](const SavedRecord& r, std::string& why) {
+              return (disk = ClothesInfoData::FromRecord(r, why)).has_value();
+            },
             error);
         ASSERT_TRUE(disk) << error;
         ASSERT_EQ(*disk, clothes.Data()) << "frame " << frame;
