@@ -152,6 +152,10 @@ struct SharedComponent {
   }
   /// The instance Get() would return, if it exists already; never makes one.
   static T* Existing(engine::World* world) {
+    // Get()'s last answer stands for the slot: only Get() fills the slot, and it notes what it
+    // put there.
+    if (world && last_.world == world)
+      if (engine::Component* c = last_.instance.get(); c && !c->object().destroyPending()) return static_cast<T*>(c);
     auto* holders = world ? world->FindSystem<MonoSingletonHolders>() : nullptr;
     if (!holders) return nullptr;
     engine::Component* c = holders->template Slot<T>().get();
