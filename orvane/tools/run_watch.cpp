@@ -9,9 +9,16 @@
 #include "engine/scene/world.h"
 #include "orvane/core/notable_events.h"
 #include "orvane/core/timer_manager.h"
+#include "orvane/game/game_manager.h"
 #include "orvane/ui/ui_manager.h"
 
 namespace Orvane {
+namespace {
+
+// Asked at every poll: made once.
+const std::string kWinTag = GameManager::kShowWinPanel, kReviveTag = GameManager::kShowRevivePanel;
+
+}  // namespace
 
 bool TimerTagPending(const std::string& tag) {
   const TimerManager* timers = TimerManager::Existing();
@@ -117,8 +124,8 @@ void RunWatch::PollCountdowns() {
 
 void RunWatch::PollResults() {
   // The character schedules the result panel at the deciding moment.
-  const bool death = TimerTagPending("ShowRevivePanel");
-  const bool win = TimerTagPending("ShowWinPanel");
+  const bool death = TimerTagPending(kReviveTag);
+  const bool win = TimerTagPending(kWinTag);
   if (death && !state_->deathPending) Write("death", nlohmann::ordered_json::object());
   if (win && !state_->winPending) Write("win", nlohmann::ordered_json::object());
   state_->deathPending = death;

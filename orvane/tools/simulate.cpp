@@ -33,6 +33,10 @@ namespace {
 // Game seconds the start scene may take to show a start button that can be pressed.
 constexpr double kStartWaitSeconds = 5;
 
+// Names asked for every frame, made once.
+const std::string kWinTag = GameManager::kShowWinPanel, kReviveTag = GameManager::kShowRevivePanel;
+const std::string kGuidePanel = PanelName::Guide;
+
 /// Watches the boss on the bus: a threat runs from the boss showing up until its attack ends.
 class BossWatch : public Subscriber {
  public:
@@ -165,7 +169,7 @@ void ReferencePlayer::Act() {
     if (s.passedSafe && !safe) s.pass = State::Pass::Done;
   }
   const bool hold = s.boss.threats > 0 && safe && s.pass != State::Pass::Passing;
-  if (UIManager::Instance().IsPanelShow(PanelName::Guide)) {
+  if (UIManager::Instance().IsPanelShow(kGuidePanel)) {
     s.finger.Press();  // any touch closes the guide; lift again next frame unless holding
   } else if (hold != s.finger.down()) {
     hold ? s.finger.Press() : s.finger.Lift();
@@ -225,11 +229,11 @@ SimulateResult Simulate(engine::World& world, const SimulateOptions& options) {
   double safeSince = 0;
   double at = distance();
   while (true) {
-    if (TimerTagPending("ShowWinPanel")) {
+    if (TimerTagPending(kWinTag)) {
       r.result = "win";
       break;
     }
-    if (TimerTagPending("ShowRevivePanel")) {
+    if (TimerTagPending(kReviveTag)) {
       r.result = "dead";
       r.deaths = 1;
       break;
