@@ -56,6 +56,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   std::unique_ptr<SceneObject> self = std::move(*it);
   from.erase(it);
   parent_ = parent;
+  world_.CountShapeChange();  // the chain above this object and everything below it is another
   (parent ? parent->children_ : world_.impl_->roots).push_back(std::move(self));
 
   if (keepWorld) transform_.SetWorldPlacement(worldPos, worldRot, worldScale);

@@ -37,6 +37,8 @@ Vec3 DirectionDownTo(const Transform& t, Vec3 v) {
 
 }  // namespace
 
+void Transform::ShapeChanged() { owner_.world().CountShapeChange(); }
+
 void Transform::TellWatcher() {
   if (TransformWatcher* w = owner_.world().transformWatcher()) w->Moved(owner_, watchTag_);
 }
@@ -79,6 +81,9 @@ Vec3 Transform::ParentToLocal(Vec3 q) const {
 Vec3 Transform::InverseTransformDirection(Vec3 v) const {
   // ParentToLocal without the translation, root first. Most ancestors of a moving object keep
   // directions: one walk up finds those that do not (a deep chain of them takes the long way).
+  // A chain found plain stays plain until something in the World turns, scales or re-parents.
+  const std::uint64_t shapes = owner_.world().shapeChanges();
+  if (plainChainAt_ == shapes) return v;
   constexpr int kShaped = 8;
   const Transform* shaped[kShaped];
   int n = 0;
@@ -87,6 +92,7 @@ Vec3 Transform::InverseTransformDirection(Vec3 v) const {
     if (n == kShaped) return DirectionDownTo(*this, v);
     shaped[n++] = t;
   }
+  if (n == 0) plainChainAt_ = shapes;
   while (n > 0) {
     const Transform& t = *shaped[--n];
     v = IntoAxes(v, t.localRotation_, t.localScale_);
@@ -121,6 +127,7 @@ Vec3 Transform::lossyScale() const {
 void Transform::SetWorldPlacement(Vec3 position, float rotation, Vec3 scale) {
   SetPosition(position);
   const SceneObject* parent = owner_.parent();
+  ShapeChanged();
   if (!parent) {
     localRotation_ = rotation;
     localScale_ = scale;

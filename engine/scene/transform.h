@@ -72,11 +72,13 @@ class Transform {
   }
   float localRotation() const { return localRotation_; }
   void SetLocalRotation(float degrees) {
+    if (!(degrees == localRotation_)) ShapeChanged();
     localRotation_ = degrees;
     Changed();
   }
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
+    if (!(s == localScale_)) ShapeChanged();
     localScale_ = s;
     Changed();
   }
@@ -133,6 +135,7 @@ class Transform {
     if (watchTag_ != 0) TellWatcher();
   }
   void TellWatcher();
+  void ShapeChanged();  // counted by the World (World::shapeChanges)
   Affine2D TurnedPlacement() const;  // localPlacement() of a turned transform
 
   SceneObject& owner_;
@@ -140,6 +143,9 @@ class Transform {
   Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
+  // The World's shape-change count at which this transform and all its ancestors were found
+  // unturned and unscaled (directions pass through unchanged); 0: not known.
+  mutable std::uint64_t plainChainAt_ = 0;
 };
 
 }  // namespace engine

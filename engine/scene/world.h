@@ -146,6 +146,11 @@ class World {
   /// Hears of the changes of watched transforms (Transform::Watch); the physics system's index.
   TransformWatcher* transformWatcher() const { return transformWatcher_; }
   void SetTransformWatcher(TransformWatcher* watcher) { transformWatcher_ = watcher; }
+  /// Counts the changes that can alter how a world direction maps into an object's space: a
+  /// transform turned or scaled anew, an object given a new parent. What a transform remembers of
+  /// its chain of ancestors holds while the count stays (Transform::InverseTransformDirection).
+  std::uint64_t shapeChanges() const { return shapeChanges_; }
+  void CountShapeChange() { ++shapeChanges_; }
 
   template <class T>
   T& System() {
@@ -191,6 +196,7 @@ class World {
   Platform platform_;
   Renderer* renderer_ = nullptr;
   TransformWatcher* transformWatcher_ = nullptr;
+  std::uint64_t shapeChanges_ = 1;  // above 0, which no remembered chain holds
   std::unique_ptr<Impl> impl_;  // last: the scene goes before the services it uses
 };
 

@@ -196,6 +196,49 @@ TEST(TreeTest, TranslateAddsTheMoveInTheParentsSpace) {
   }
 }
 
+// A move under a plain chain is remembered as needing no mapping; every change that makes the
+// chain map directions differently (an ancestor turned or scaled, by itself or through its world
+// placement, an ancestor or the mover given a new parent) is seen by the next move.
+TEST(TreeTest, TranslateSeesTheChainChangeAfterAPlainMove) {
+  struct Change {
+    const char* name;
+    void (*apply)(SceneObject& grand, SceneObject& parent, SceneObject& mover, SceneObject& turned);
+  };
+  const Change changes[] = {
+      {"grandparent turned",
+       [](SceneObject& g, SceneObject&, SceneObject&, SceneObject&) { g.transform().SetLocalRotation(90); }},
+      {"grandparent scaled",
+       [](SceneObject& g, SceneObject&, SceneObject&, SceneObject&) { g.transform().SetLocalScale({2, 0.5f, 1}); }},
+      {"parent placed turned in the world",
+       [](SceneObject&, SceneObject& p, SceneObject&, SceneObject&) {
+         p.transform().SetWorldPlacement(p.transform().position(), 30, {1, 1, 1});
+       }},
+      {"parent moved under a turned object",
+       [](SceneObject&, SceneObject& p, SceneObject&, SceneObject& t) { p.SetParent(&t, false); }},
+      {"mover moved under a turned object",
+       [](SceneObject&, SceneObject&, SceneObject& m, SceneObject& t) { m.SetParent(&t, false); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    World w;
+    SceneObject& turned = w.CreateObject("turned");
+    turned.transform().SetLocalRotation(-45);
+    turned.transform().SetLocalScale({1.5f, 1.5f, 1});
+    SceneObject& grand = w.CreateObject("grand");
+    grand.transform().SetLocalPosition({4, 1, 0});
+    SceneObject& parent = w.CreateObject("parent", &grand);
+    parent.transform().SetLocalPosition({-1, 2, 0});
+    SceneObject& mover = w.CreateObject("mover", &parent);
+    mover.transform().Translate({1, 0, 0});  // plain all the way up
+    mover.transform().Translate({1, 0, 0});
+    EXPECT_EQ(mover.transform().localPosition().x, 2);
+    c.apply(grand, parent, mover, turned);
+    const Vec3 before = mover.transform().position();
+    mover.transform().Translate({-2, 3, 0});
+    ExpectNear(mover.transform().position(), before + Vec3{-2, 3, 0});
+  }
+}
+
 TEST(TreeTest, SetParentRefusesCycles) {
   World w;
   SceneObject& a = w.CreateObject("a");
