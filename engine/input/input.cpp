@@ -22,6 +22,7 @@ std::string_view KeyName(Key key) {
 }
 
 void Input::DispatchPointers(const std::function<void(const PointerEvent&)>& dispatch) {
+  if (pointers_.empty()) return;  // most frames: nothing to hand over, the storage stays where it is
   // The queue's storage and a spare one trade places, so queueing stops allocating once warm;
   // pointers queued by the handlers go to the fresh queue, for the next frame.
   std::vector<PointerEvent> events = std::move(spare_);
