@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kNone = UINT32_MAX;
 constexpr std::uint32_t kWorld = 0;
 // A node with more children than this sorts them (ChildIndex)...
-constexpr std::uint32_t kIndexedChildren = 16;
+constexpr std::uint32_t kIndexedChildren = 8;
 // ...and sorts in the colliders of a child with at most this many at or below it instead of
 // the child.
 constexpr std::uint32_t kSortedInColliders = 8;
