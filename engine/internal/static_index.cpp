@@ -28,7 +28,7 @@ float Magnitude(const Bounds& b) {
 float Slack(const Bounds& b) { return 1e-3f + Magnitude(b) * 1e-5f; }
 
 // The bounds of the image of `b` under the linear part (a b; c d) and offset (tx, ty) of `m`.
-Bounds Map(const Affine2D& m, const Bounds& b) {
+inline Bounds Map(const Affine2D& m, const Bounds& b) {
   if (b.empty()) return b;
   Bounds out;
   if (m.b == 0 && m.c == 0 && m.a == 1 && m.d == 1) {  // moved only, as most objects are
@@ -600,14 +600,7 @@ class StaticIndex::Descent {
     Affine2D placed = index_.nodes_[k].object->transform().localPlacement();
     float scale = ScaleBound(placed);
     bool turned = placed.rotation != 0;
-    std::uint32_t n = k;
-    while (index_.nodes_[n].Passage()) {
-      n = index_.nodes_[n].firstChild;
-      const Affine2D local = index_.nodes_[n].object->transform().localPlacement();
-      placed = placed * local;
-      scale *= ScaleBound(local);
-      turned = turned || local.rotation != 0;
-    }
+    const std::uint32_t n = index_.nodes_[k].Passage() ? PassThrough(k, placed, scale, turned) : k;
     const Node& node = index_.nodes_[n];
     Affine2D toOwn;
     const bool overflows = node.inner.finite() && !std::isfinite(RowBound(placed) * Magnitude(node.inner) +
@@ -621,6 +614,20 @@ class StaticIndex::Descent {
     const Space t = Into(world, toOwn, turned, scale * RowBound(toOwn));
     if (!Near(node.innerReach.Around(node.inner, t.straight, t.stretch), t)) return;
     Enter(n, t);
+  }
+
+  // The passage below `n`, placed by `placed` (whose links' largest scales multiply to `scale`
+  // and turn or not): followed down to the first node that holds more, which it returns, with
+  // the placements, scales and turns on the way taken in.
+  std::uint32_t PassThrough(std::uint32_t n, Affine2D& placed, float& scale, bool& turned) const {
+    while (index_.nodes_[n].Passage()) {
+      n = index_.nodes_[n].firstChild;
+      const Affine2D local = index_.nodes_[n].object->transform().localPlacement();
+      placed = placed * local;
+      scale *= ScaleBound(local);
+      turned = turned || local.rotation != 0;
+    }
+    return n;
   }
 
   void Try(std::uint32_t k, const Space& s) {
