@@ -593,9 +593,9 @@ class StaticIndex::Descent {
 
   // A root of a World with few: the boxes are mapped into its space from its placement of the
   // moment and its inner bounds tested there, so that a root moving every step keeps no entry up
-  // to date. A root that holds nothing but one child (the level's layer list above its track)
-  // is passed through down to the first node that holds more (Node::Passage), in one map composed as
-  // the exact poses compose it: the track moving every step below it keeps no entry either.
+  // to date. A root that holds nothing but one child (the level's layer list above its track) is
+  // passed through down to the first node that holds more (Node::Passage), in one map composed
+  // as the exact poses compose it: the track moving every step below it keeps no entry either.
   void TryRoot(std::uint32_t k, const Space& world) {
     Affine2D placed = index_.nodes_[k].object->transform().localPlacement();
     float scale = ScaleBound(placed);
