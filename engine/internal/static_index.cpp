@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kNone = UINT32_MAX;
 constexpr std::uint32_t kWorld = 0;
 // A node with more children than this sorts them (ChildIndex)...
-constexpr std::uint32_t kIndexedChildren = 16;
+constexpr std::uint32_t kIndexedChildren = 8;
 // ...and sorts in the colliders of a child with at most this many at or below it instead of
 // the child.
 constexpr std::uint32_t kSortedInColliders = 8;
@@ -28,7 +28,7 @@ float Magnitude(const Bounds& b) {
 float Slack(const Bounds& b) { return 1e-3f + Magnitude(b) * 1e-5f; }
 
 // The bounds of the image of `b` under the linear part (a b; c d) and offset (tx, ty) of `m`.
-Bounds Map(const Affine2D& m, const Bounds& b) {
+inline Bounds Map(const Affine2D& m, const Bounds& b) {
   if (b.empty()) return b;
   Bounds out;
   if (m.b == 0 && m.c == 0 && m.a == 1 && m.d == 1) {  // moved only, as most objects are
@@ -208,6 +208,9 @@ struct StaticIndex::Node {
   std::uint32_t sortedAt = kNone;  // its place in the parent's ChildIndex::current, while valid
   std::uint32_t looseAt = kNone;   // place in the parent's ChildIndex::loose
   std::unique_ptr<ChildIndex> sorted;
+
+  /// Holds no collider and one child: a query of a root passes through it (Descent::TryRoot).
+  bool Passage() const { return firstItem == kNone && children == 1; }
 };
 
 StaticIndex::StaticIndex(World& world) : world_(world) {
@@ -589,21 +592,42 @@ class StaticIndex::Descent {
   }
 
   // A root of a World with few: the boxes are mapped into its space from its placement of the
-  // moment and its inner bounds tested there, so that a root moving every step (the level
-  // track) keeps no entry up to date.
+  // moment and its inner bounds tested there, so that a root moving every step keeps no entry up
+  // to date. A root that holds nothing but one child (the level's layer list above its track) is
+  // passed through down to the first node that holds more (Node::Passage), in one map composed
+  // as the exact poses compose it: the track moving every step below it keeps no entry either.
   void TryRoot(std::uint32_t k, const Space& world) {
-    const Node& root = index_.nodes_[k];
-    const Affine2D local = root.object->transform().localPlacement();
+    Affine2D placed = index_.nodes_[k].object->transform().localPlacement();
+    float scale = ScaleBound(placed);
+    bool turned = placed.rotation != 0;
+    const std::uint32_t n = index_.nodes_[k].Passage() ? PassThrough(k, placed, scale, turned) : k;
+    const Node& node = index_.nodes_[n];
     Affine2D toOwn;
-    const bool overflows = root.inner.finite() && !std::isfinite(RowBound(local) * Magnitude(root.inner) +
-                                                                 std::max(std::abs(local.tx), std::abs(local.ty)));
-    if (!Invert(local, toOwn) || overflows) {  // as Inside has it
+    const bool overflows = node.inner.finite() && !std::isfinite(RowBound(placed) * Magnitude(node.inner) +
+                                                                 std::max(std::abs(placed.tx), std::abs(placed.ty)));
+    if (!Invert(placed, toOwn) || overflows) {  // as Inside has it
       CollectAll(k);
       return;
     }
-    const Space t = Into(world, toOwn, local.rotation != 0, ScaleBound(local) * RowBound(toOwn));
-    if (!Near(root.innerReach.Around(root.inner, t.straight, t.stretch), t)) return;
-    Enter(k, t);
+    // A world length maps into the node's space at most RowBound(toOwn) times longer, and the
+    // reach below it grows by at most `scale` on the way up.
+    const Space t = Into(world, toOwn, turned, scale * RowBound(toOwn));
+    if (!Near(node.innerReach.Around(node.inner, t.straight, t.stretch), t)) return;
+    Enter(n, t);
+  }
+
+  // The passage below `n`, placed by `placed` (whose links' largest scales multiply to `scale`
+  // and turn or not): followed down to the first node that holds more, which it returns, with
+  // the placements, scales and turns on the way taken in.
+  std::uint32_t PassThrough(std::uint32_t n, Affine2D& placed, float& scale, bool& turned) const {
+    while (index_.nodes_[n].Passage()) {
+      n = index_.nodes_[n].firstChild;
+      const Affine2D local = index_.nodes_[n].object->transform().localPlacement();
+      placed = placed * local;
+      scale *= ScaleBound(local);
+      turned = turned || local.rotation != 0;
+    }
+    return n;
   }
 
   void Try(std::uint32_t k, const Space& s) {
@@ -668,8 +692,11 @@ void StaticIndex::Query(const std::vector<Bounds>& boxes, float reach, std::vect
   if (top.sorted || top.children > kIndexedChildren) {
     if (top.innerStale) RefreshInner(kWorld);
   } else {  // the roots' own bounds only: their entries are made by the query (TryRoot)
-    for (std::uint32_t k = top.firstChild; k != kNone; k = nodes_[k].next)
-      if (nodes_[k].innerStale) RefreshInner(k);
+    for (std::uint32_t k = top.firstChild; k != kNone; k = nodes_[k].next) {
+      std::uint32_t n = k;  // past the passage, whose bounds no query reads (they stay stale)
+      while (nodes_[n].Passage()) n = nodes_[n].firstChild;
+      if (nodes_[n].innerStale) RefreshInner(n);
+    }
     top.innerStale = false;
   }
   Descent::Space world;

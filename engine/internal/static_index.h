@@ -21,10 +21,13 @@
 // chain is turned, half its width and half its height times the product of each axis's scales.
 //
 // A query maps its boxes into the space of each node it enters, once, and tests the node's
-// children there. A node with many children sorts them along one axis (ChildIndex), so that a
-// query finds the few near it with a binary search; a child with few colliders below it is
-// sorted in as those colliders (the level track's barriers as their zones), so that a query
-// of the track lands on the zones themselves.
+// children there. Below a root (of a World with few), objects that hold nothing but one child
+// (the level's layer list above its track) are passed through in one map: their own bounds are
+// never read, and the track moving every step below them keeps no entry up to date. A node
+// with many children sorts them along one axis (ChildIndex), so that a query finds the few near
+// it with a binary search; a child with few colliders below it is sorted in as those colliders
+// (the level track's barriers as their zones), so that a query of the track lands on the zones
+// themselves.
 //
 // Queries are conservative: they may report a collider a little beyond the reach (the caller
 // tests its exact pose), never leave one out. Anything that is not finite counts as near.

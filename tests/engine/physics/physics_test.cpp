@@ -706,8 +706,11 @@ class Spin : public Component {
 // bodies (most of them turning as they drift) and one kinematic body. Along the way: zones
 // switched off and on, reshaped, moved to another track, tracks and a body teleported, a parent
 // squashed to zero scale, and handlers that make, destroy and deactivate zones while the events
-// are delivered.
-Journal RunBusyTrack(bool exact, int dynamics, unsigned seed) {
+// are delivered. `layered`: as the game lays out a level, the roots with colliders are few: each
+// track lies in a lane of its own layer (objects that hold nothing but the one below them; one
+// layer turned, one stretched, each moved now and then, and one lane holding a zone of its own
+// every other while), and the zones at the root lie under one holder.
+Journal RunBusyTrack(bool exact, int dynamics, unsigned seed, bool layered = false) {
   Journal journal;
   World w;
   w.System<Physics2D>().SetExactPlacement(exact);
@@ -764,8 +767,24 @@ Journal RunBusyTrack(bool exact, int dynamics, unsigned seed) {
   };
 
   const float speeds[] = {-4.7f, -2.3f, -3.1f};
+  std::vector<SceneObject*> layers;
+  SceneObject* laneZone = nullptr;
   for (int track = 0; track < 3; ++track) {
-    SceneObject& t = w.CreateObject("Track" + std::to_string(track));
+    SceneObject* lane = nullptr;
+    if (layered) {
+      SceneObject& layer = w.CreateObject("Layer" + std::to_string(track));
+      layer.transform().SetLocalPosition({0.3f * static_cast<float>(track), 0.1f, 0});
+      if (track == 0) layer.transform().SetLocalRotation(3);
+      if (track == 2) layer.transform().SetLocalScale({1.1f, 0.9f, 1});
+      layers.push_back(&layer);
+      lane = &w.CreateObject("Lane" + std::to_string(track), &layer);
+      if (track == 0) {
+        laneZone = &w.CreateObject("LaneZone", lane);
+        AddBox(*laneZone, {1, 4});
+        laneZone->AddComponent<Recorder>(journal);
+      }
+    }
+    SceneObject& t = w.CreateObject("Track" + std::to_string(track), lane);
     t.transform().SetLocalPosition({2, 0, 0});
     t.transform().SetLocalRotation(track == 1 ? 7.0f : 0.0f);
     t.AddComponent<Mover>(Vec3{speeds[track], 0, 0});
@@ -789,8 +808,9 @@ Journal RunBusyTrack(bool exact, int dynamics, unsigned seed) {
       barriers.push_back(b.ref());
     }
   }
+  SceneObject* free = layered ? &w.CreateObject("Free") : nullptr;
   for (int i = 0; i < 24; ++i) {  // zones at the root, a few of them moving
-    SceneObject& z = makeZone(nullptr, "R" + std::to_string(i), 5);
+    SceneObject& z = makeZone(free, "R" + std::to_string(i), 5);
     z.transform().SetLocalPosition({uni(-10, 40), uni(-3, 3), 0});
     if (i % 6 == 0) z.AddComponent<Mover>(Vec3{-2, 0.2f, 0});
   }
@@ -818,6 +838,9 @@ Journal RunBusyTrack(bool exact, int dynamics, unsigned seed) {
     if (step % 59 == 0) {  // a barrier moves to another track
       barriers[pick(barriers.size())]->SetParent(tracks[pick(tracks.size())], step % 2 == 0);
     }
+    if (layered && step % 29 == 0) laneZone->SetActive(!laneZone->activeSelf());
+    if (layered && step % 53 == 0)
+      layers[pick(layers.size())]->transform().SetLocalPosition({uni(-1, 1), uni(-0.5f, 0.5f), 0});
     if (step % 97 == 0) {  // a parent squashed flat, then restored
       if (squashed) {
         squashed->transform().SetLocalScale({1, 1, 1});
@@ -831,12 +854,12 @@ Journal RunBusyTrack(bool exact, int dynamics, unsigned seed) {
   return journal;
 }
 
-class Placement : public testing::TestWithParam<std::tuple<int, unsigned>> {};
+class Placement : public testing::TestWithParam<std::tuple<int, unsigned, bool>> {};
 
 TEST_P(Placement, LeavingFarStaticBodiesOutReportsTheSameAsPlacingEveryBody) {
-  const auto [dynamics, seed] = GetParam();
-  const Journal exact = RunBusyTrack(true, dynamics, seed);
-  const Journal lazy = RunBusyTrack(false, dynamics, seed);
+  const auto [dynamics, seed, layered] = GetParam();
+  const Journal exact = RunBusyTrack(true, dynamics, seed, layered);
+  const Journal lazy = RunBusyTrack(false, dynamics, seed, layered);
   // The scene is busy enough to mean something: zones of every kind are met, those made by
   // handlers among them.
   for (const char* kind : {"Z", "Y", "R", "N"})
@@ -862,9 +885,9 @@ TEST_P(Placement, LeavingFarStaticBodiesOutReportsTheSameAsPlacingEveryBody) {
 }
 
 // One character; a few; more than are tested one by one (their union is used then); each in
-// ten scenes.
+// ten scenes, with many roots and with few.
 INSTANTIATE_TEST_SUITE_P(DynamicBodies, Placement,
-                         testing::Combine(testing::Values(1, 3, 12), testing::Range(1u, 11u)));
+                         testing::Combine(testing::Values(1, 3, 12), testing::Range(1u, 11u), testing::Bool()));
 
 TEST_F(PhysicsTest, ChangingThePlacementBeginsTheOverlapsThatHoldAnewWithoutAnEnd) {
   MakeActor();
