@@ -860,10 +860,10 @@ TEST_P(Placement, LeavingFarStaticBodiesOutReportsTheSameAsPlacingEveryBody) {
   const auto [dynamics, seed, layered] = GetParam();
   const Journal exact = RunBusyTrack(true, dynamics, seed, layered);
   const Journal lazy = RunBusyTrack(false, dynamics, seed, layered);
-  // The scene is busy enough to mean something: zones of every kind are met, those made by
-  // handlers among them.
+  // The scene is busy enough to mean something: zones of every kind are met (a meeting is heard
+  // by both sides), those made by handlers among them.
   for (const char* kind : {"Z", "Y", "R", "N"})
-    EXPECT_GT(std::count_if(exact.begin(), exact.end(), [&](const Hit& h) { return h.receiver.starts_with(kind); }), 2)
+    EXPECT_GE(std::count_if(exact.begin(), exact.end(), [&](const Hit& h) { return h.receiver.starts_with(kind); }), 2)
         << kind;
   // A pair ends only after it began, once (a collider switched off or destroyed ends its pairs
   // unheard, so a pair may begin again without an end between).
