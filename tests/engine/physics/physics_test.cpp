@@ -610,22 +610,31 @@ struct Reshape {
 
 void PrintTo(const Reshape& r, std::ostream* os) { *os << r.name; }
 
-class Reshaped : public PhysicsTest, public testing::WithParamInterface<Reshape> {};
+class Reshaped : public PhysicsTest, public testing::WithParamInterface<Reshape> {
+ protected:
+  // The actor meets the zone (a kinematic body of its own when `body`); the change takes the two
+  // apart, then the change undone brings them together again, each a step later.
+  SceneObject& ApartAndBackAgain(bool body) {
+    MakeActor();
+    SceneObject& zone = MakeZone(nullptr, "Zone", {0.8f, 0, 0}, {1, 1});
+    if (body) zone.AddComponent<Rigidbody2D>().bodyType = engine::BodyType::Kinematic;
+    auto& c = *zone.GetComponent<BoxCollider2D>();
+    StepTo(3);
+    EXPECT_EQ(Count("Zone", true), 1u);
+    GetParam().change(zone, c, true);
+    StepTo(5);
+    EXPECT_EQ(Count("Zone", false), 1u);
+    EXPECT_EQ(Count("Actor", false), 1u);
+    GetParam().change(zone, c, false);
+    StepTo(7);
+    EXPECT_EQ(Count("Zone", true), 2u);
+    EXPECT_EQ(Count("Actor", true), 2u);
+    return zone;
+  }
+};
 
 TEST_P(Reshaped, TakesEffectAtTheNextStep) {
-  MakeActor();
-  SceneObject& zone = MakeZone(nullptr, "Zone", {0.8f, 0, 0}, {1, 1});
-  auto& c = *zone.GetComponent<BoxCollider2D>();
-  StepTo(3);
-  ASSERT_EQ(Count("Zone", true), 1u);
-  GetParam().change(zone, c, true);
-  StepTo(5);
-  EXPECT_EQ(Count("Zone", false), 1u);
-  EXPECT_EQ(Count("Actor", false), 1u);
-  GetParam().change(zone, c, false);
-  StepTo(7);
-  EXPECT_EQ(Count("Zone", true), 2u);
-  EXPECT_EQ(Count("Actor", true), 2u);
+  ApartAndBackAgain(false);
   EXPECT_EQ(journal.size(), 6u);
 }
 
@@ -634,18 +643,7 @@ TEST_P(Reshaped, TakesEffectAtTheNextStep) {
 class ReshapedBody : public Reshaped {};
 
 TEST_P(ReshapedBody, TakesEffectAtTheNextStepWithNothingElseMoving) {
-  MakeActor();
-  SceneObject& zone = MakeZone(nullptr, "Zone", {0.8f, 0, 0}, {1, 1});
-  zone.AddComponent<Rigidbody2D>().bodyType = engine::BodyType::Kinematic;
-  auto& c = *zone.GetComponent<BoxCollider2D>();
-  StepTo(3);
-  ASSERT_EQ(Count("Zone", true), 1u);
-  GetParam().change(zone, c, true);
-  StepTo(5);
-  EXPECT_EQ(Count("Zone", false), 1u);
-  GetParam().change(zone, c, false);
-  StepTo(7);
-  EXPECT_EQ(Count("Zone", true), 2u);
+  SceneObject& zone = ApartAndBackAgain(true);
   // Taken away (its contact ends unheard), then made anew onto the still actor: a begin at the
   // next step.
   zone.SetActive(false);

@@ -340,33 +340,21 @@ TEST(ConfigLoadUnknown, UnknownFieldsWarnOnceAndTheRestLoads) {
 // gives up (and the document is read instead) at whatever the document would refuse or warn
 // about. A level too long to keep is read once, straight from its text.
 TEST(ConfigText, ReadsTheRecordTheDocumentGivesOrGivesUp) {
-  const auto same = [](const auto& text) {
-    using T = typename std::remove_cvref_t<decltype(text)>::Record;
-    SCOPED_TRACE(text.json);
-    const auto fromDocument = ParseConfig<T>(nlohmann::json::parse(text.json), "text");
-    const auto fromText = ParseConfigText<T>(text.json);
+  // `record` names the record type (std::type_identity<T>).
+  const auto same = [](auto record, const std::string& json) {
+    using T = typename decltype(record)::type;
+    SCOPED_TRACE(json);
+    const auto fromDocument = ParseConfig<T>(nlohmann::json::parse(json), "text");
+    const auto fromText = ParseConfigText<T>(json);
     ASSERT_TRUE(fromDocument);
     ASSERT_TRUE(fromText);
     EXPECT_TRUE(*fromText == *fromDocument);
   };
-  struct Level {
-    using Record = LevelConfig;
-    std::string json;
-  };
-  struct Move {
-    using Record = MoveConfig;
-    std::string json;
-  };
-  struct Ui {
-    using Record = UIConfig;
-    std::string json;
-  };
-  struct Clothes {
-    using Record = ClothesConfig;
-    std::string json;
-  };
+  constexpr std::type_identity<LevelConfig> kLevel;
+  constexpr std::type_identity<MoveConfig> kMove;
+  constexpr std::type_identity<UIConfig> kUi;
   for (int level = 1; level <= 50; ++level)
-    same(Level{ReadText(fs::path(ORVANE_ASSETS) / (LevelConfigKey(level) + ".asset"))});
+    same(kLevel, ReadText(fs::path(ORVANE_ASSETS) / (LevelConfigKey(level) + ".asset")));
   for (
       const char* json : {
           R"({})",
@@ -376,13 +364,13 @@ TEST(ConfigText, ReadsTheRecordTheDocumentGivesOrGivesUp) {
           R"({"goldPosXList": [1, 2.25, -3e2, 1E1], "endPositionX": -0.0})",
           R"({"barrierList": [{"id": -2147483648, "positionX": 3.4028234e38, "isATK": false, "changeSpeed": 1e-45}]})",
       })
-    same(Level{json});
+    same(kLevel, json);
   for (const char* json : {R"({"speed": 2, "moveX": [1, 2, 3], "randomY": {"x": 1, "y": -1}})",
                            R"({"moveX": {"z": 5}, "randomY": [4, 5], "isFollow": false, "isRandom": false})"})
-    same(Move{json});
+    same(kMove, json);
   for (const char* json : {R"({"panelName": "Main\u00e9", "type": "Pop"})", R"({"type": 2})", R"({"panelName": "é"})"})
-    same(Ui{json});
-  same(Clothes{R"({"_DataList": [{"id": "a"}, {"id": "\ud83d\ude00"}, {}]})"});
+    same(kUi, json);
+  same(std::type_identity<ClothesConfig>{}, R"({"_DataList": [{"id": "a"}, {"id": "\ud83d\ude00"}, {}]})");
 
   // Each gives up where the document is refused or warns, also at faults of the JSON itself.
   for (const char* json : {
